@@ -1,0 +1,302 @@
+#include "foundation/cvTunes.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "foundation/cvClock.h"
+#include "foundation/cvFile.h"
+#include "foundation/cvLit.h"
+#include "foundation/cvSayer.h"
+#include "foundation/cvStr.h"
+#include "platform/CodePage.h"
+#include "platform/FileErr.h"
+
+namespace {
+
+// The text before the first ";".
+std::string CutComment(const std::string& s) {
+  size_t p = s.find(';');
+  return p == std::string::npos ? s : s.substr(0, p);
+}
+
+bool HasOpenBracket(const std::string& s) { return s.find('[') != std::string::npos; }
+
+// A "[" with a "]" after it: a section header, which ends the section before it.
+bool IsSectionLine(const std::string& s) {
+  size_t p = s.find('[');
+  return p != std::string::npos && s.find(']', p + 1) != std::string::npos;
+}
+
+std::string FolderOf(const std::string& name) {
+  size_t p = name.find_last_of("\\/");
+  return p == std::string::npos ? std::string() : name.substr(0, p + 1);
+}
+
+// "cvtmp" + time of day hhmmss + ".ini" in the file's folder; a counter is added while a file
+// of that name exists.
+std::string TempNameFor(const std::string& fileName) {
+  std::string stem = FolderOf(fileName) + "cvtmp" + MsToHHMMSS(MsClock());
+  std::string name = stem + ".ini";
+  for (int n = 1; platform::PathExists(name) && n < 1000000; ++n) name = stem + "_" + IntStr(n) + ".ini";
+  return name;
+}
+
+}  // namespace
+
+TTunes::TTunes(const std::string& Name_, const std::string& FileName)
+    : Names(std::make_unique<TStringList>()), Values(std::make_unique<TStringList>()), Name(Name_) {
+  InFile = OutFile = ExpandFileName(FileName);
+  Load();
+}
+
+TTunes::~TTunes() { FreeLists(); }
+
+void TTunes::FreeLists() {
+  Names.reset();
+  Values.reset();
+  Name.clear();
+  InFile.clear();
+  OutFile.clear();
+}
+
+void TTunes::Reload(const std::string& FileName) {
+  InFile = OutFile = ExpandFileName(FileName);
+  Load();
+}
+
+void TTunes::Load() {
+  if (InFile.empty()) InFile = OutFile;
+  if (InFile.empty()) {
+    WARN("Для списка загружаемых параметров ["_cp + Name + "] не задан входной файл!"_cp);
+    return;
+  }
+  LoadFromFile(InFile);
+}
+
+void TTunes::LoadFromFile(const std::string& FileName) {
+  if (!platform::IsRegularFile(FileName)) {
+    if (InFile.empty()) InFile = FileName;
+    if (OutFile.empty()) OutFile = FileName;
+    return;
+  }
+  const std::string header = "[" + Name + "]";
+  TTextFile F;
+  TxtOpen(F, 0, FileName);
+  bool found = false;
+  while (!F.Eof() && !found) found = CutComment(F.ReadLn()).find(header) != std::string::npos;
+  while (found && !F.Eof()) {
+    std::string line = CutComment(F.ReadLn());
+    if (HasOpenBracket(line)) {
+      if (IsSectionLine(line)) break;
+      continue;
+    }
+    size_t eq = line.find('=');
+    if (eq == std::string::npos || eq == 0) continue;
+    Set(line.substr(0, eq), TrimSp(line.substr(eq + 1)));
+  }
+  F.Close();
+}
+
+void TTunes::Save() {
+  if (OutFile.empty()) OutFile = InFile;
+  if (OutFile.empty()) {
+    WARN("Для списка сохраняемых параметров ["_cp + Name + "] не задан выходной файл!"_cp);
+    return;
+  }
+  SaveToFile(OutFile);
+}
+
+// Lines of the old file are copied with their own bytes and line ends, so every other section
+// stays byte for byte as it was (a file in code page 1251 is converted to UTF-8 as a whole).
+// The old section ends at the first line whose text before ";" holds a "[" with a "]" after it,
+// the same rule as loading uses, so a commented-out header inside the section is not taken for
+// the next section.
+void TTunes::SaveToFile(const std::string& FileName) {
+  const std::string header = "[" + Name + "]";
+  const bool exists = platform::IsRegularFile(FileName);
+  TTextFile src;
+  if (exists) TxtOpen(src, 0, FileName);
+  const std::string tmp = TempNameFor(FileName);
+  TTextFile dst;
+  TxtOpen(dst, 1, tmp);
+  try {
+    const bool utf8 = src.SourceIsUtf8();
+    std::string raw, eol;
+    bool openLine = false;  // the last line written has no line end
+    auto copyLine = [&] {
+      dst.WriteRaw((utf8 ? raw : platform::Cp1251ToUtf8(raw)) + eol);
+      openLine = eol.empty();
+    };
+    bool found = false;
+    if (exists) {
+      while (src.ReadLnRaw(raw, eol)) {
+        std::string text = utf8 ? platform::Utf8ToCp1251(raw) : raw;
+        if (text.find(header) != std::string::npos) {
+          found = true;
+          break;
+        }
+        copyLine();
+      }
+    }
+    if (openLine) dst.WriteRaw("\n");
+    dst.WriteLn(header);
+    for (int i = 0; i < Count() && Values && i < Values->Count(); ++i)
+      dst.WriteLn((*Names)[i] + "=" + (*Values)[i]);
+    dst.WriteLn();
+    if (found) {
+      while (src.ReadLnRaw(raw, eol)) {
+        std::string text = utf8 ? platform::Utf8ToCp1251(raw) : raw;
+        if (IsSectionLine(CutComment(text))) {
+          copyLine();
+          break;
+        }
+      }
+    }
+    while (exists && src.ReadLnRaw(raw, eol)) copyLine();
+    if (exists) src.Close();
+    dst.Flush(true);
+    dst.Close();
+    if (exists) {
+      struct stat st;
+      if (::stat(platform::SysPath(FileName).c_str(), &st) == 0)
+        ::chmod(platform::SysPath(tmp).c_str(), st.st_mode & 07777);
+    }
+    if (::rename(platform::SysPath(tmp).c_str(), platform::SysPath(FileName).c_str()) != 0) {
+      int32_t code = platform::DosErrorFromErrno(errno);
+      throw EInOutError("I/O error " + IntStr(code) + " rename \"" + tmp + "\" -> \"" + FileName +
+                        "\"");
+    }
+  } catch (...) {
+    try {
+      if (dst.IsOpen()) dst.Close();
+    } catch (...) {
+    }
+    ::unlink(platform::SysPath(tmp).c_str());
+    throw;
+  }
+  OutFile = FileName;
+}
+
+int TTunes::Count() const { return Names ? Names->Count() : 0; }
+
+int TTunes::IndexOfKey(const std::string& Key) const {
+  if (!Names || !Values) return -1;
+  for (int i = 0; i < Names->Count() && i < Values->Count(); ++i)
+    if ((*Names)[i] == Key) return i;
+  return -1;
+}
+
+std::string TTunes::Get(const std::string& Key) const {
+  int i = IndexOfKey(Key);
+  return i < 0 ? std::string() : (*Values)[i];
+}
+
+std::string TTunes::GetDef(const std::string& Key, const std::string& Default) const {
+  std::string v = Get(Key);
+  return v.empty() ? Default : v;
+}
+
+int32_t TTunes::GetInt(const std::string& Key) const {
+  int32_t code = 0;
+  return ValIntCode(Get(Key), code);
+}
+
+int32_t TTunes::GetIntDef(const std::string& Key, int32_t Default) const {
+  std::string v = Get(Key);
+  if (v.empty()) return Default;
+  int32_t code = 0;
+  return ValIntCode(v, code);
+}
+
+int32_t TTunes::GetIntCode(const std::string& Key, int32_t& Code) const {
+  std::string v = Get(Key);
+  if (v.empty()) {
+    Code = -1;
+    return 8421504;
+  }
+  return ValIntCode(v, Code);
+}
+
+bool TTunes::Flag(const std::string& Key) const {
+  std::string v = Get(Key);
+  return v.size() == 1 && (v[0] == '1' || v[0] == 'Y' || v[0] == 'y');
+}
+
+bool TunesFlag(const TTunes* Tunes, const std::string& Key) {
+  if (!Tunes) ErrAbs("Вызов Tunes параметр=<"_cp + Key + "> когда еще не было Create!"_cp);
+  return Tunes->Flag(Key);
+}
+
+void TTunes::Set(const std::string& Key, const std::string& Value) {
+  if (!Names) {
+    WARN("Tunes SLN Not Assigned N=" + Key + " Value=" + Value);
+    return;
+  }
+  if (!Values) {
+    WARN("Tunes SLV Not Assigned N=" + Key + " Value=" + Value);
+    return;
+  }
+  int i = IndexOfKey(Key);
+  if (i >= 0) {
+    Values->Put(i, Value);
+  } else {
+    Names->Add(Key);
+    Values->Add(Value);
+  }
+}
+
+void TTunes::SetInt(const std::string& Key, int32_t Value) { Set(Key, IntStr(Value)); }
+
+void TTunes::SetFlag(const std::string& Key, bool Value) {
+  if (Value) Set(Key, "1");
+  else Clear(Key);
+}
+
+void TTunes::Clear(const std::string& Key) {
+  if (!Names) {
+    WARN("Tunes.Clear SLN Not Assigned N=" + Key);
+    return;
+  }
+  for (int i = Names->Count() - 1; i >= 0; --i)
+    if ((*Names)[i] == Key) {
+      Names->Delete(i);
+      if (Values && i < Values->Count()) Values->Delete(i);
+      return;
+    }
+}
+
+std::unique_ptr<TStringList> TTunes::SubNames(const std::string& Word) const {
+  auto list = std::make_unique<TStringList>();
+  for (int i = 0; i < Count(); ++i) {
+    const std::string& key = (*Names)[i];
+    if (QWordN(key, 1, '|') != Word) continue;
+    std::string w = QWordN(key, 2, '|');
+    bool held = false;
+    for (int k = 0; k < list->Count() && !held; ++k) held = (*list)[k] == w;
+    if (!held) list->Add(w);
+  }
+  return list;
+}
+
+std::unique_ptr<TStringList> TTunes::SubNames2(const std::string& Words) const {
+  auto list = std::make_unique<TStringList>();
+  const std::string w1 = QWordN(Words, 1, '|'), w2 = QWordN(Words, 2, '|');
+  for (int i = 0; i < Count(); ++i) {
+    const std::string& key = (*Names)[i];
+    if (QWordN(key, 1, '|') != w1 || QWordN(key, 2, '|') != w2) continue;
+    std::string w = QWordN(key, 3, '|');
+    bool held = false;
+    for (int k = 0; k < list->Count() && !held; ++k) held = (*list)[k] == w;
+    if (!held) list->Add(w);
+  }
+  return list;
+}
+
+void TTunes::TestPrint() const {
+  std::string text = "Набор настроек ["_cp + Name + "] - тестовый вывод"_cp;
+  for (int i = 0; i < Count() && Values && i < Values->Count(); ++i)
+    text += "\n\r" + (*Names)[i] + "=" + (*Values)[i];
+  WARNAbs(text);
+}
