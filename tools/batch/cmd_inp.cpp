@@ -1,0 +1,52 @@
+// The table import of the editor's ".INP" files, headless.
+#include <iostream>
+
+#include "foundation/cvJob.h"
+#include "foundation/cvSayer.h"
+#include "linedata/cvDM.h"
+#include "linedata/cvInpImport.h"
+#include "tools/batch/Batch.h"
+
+namespace {
+
+// import [--db FILE] [--warn] DESCRIPTION: the description's data imported into the line
+// database (FILE, else the database of the program's application root) in one transaction;
+// Ctrl-C leaves the database as it was. Prints the counts; non-zero when nothing was imported.
+int Import(const std::vector<std::string>& Args) {
+  std::string db, desc;
+  bool warn = false;
+  for (size_t i = 0; i < Args.size(); ++i) {
+    if (Args[i] == "--db" && i + 1 < Args.size())
+      db = batch::Cp(Args[++i]);
+    else if (Args[i] == "--warn")
+      warn = true;
+    else if (desc.empty() && Args[i].rfind("--", 0) != 0)
+      desc = batch::Cp(Args[i]);
+    else
+      return batch::Usage();
+  }
+  if (desc.empty()) return batch::Usage();
+  if (warn) Sayer->WarnOn();
+  batch::UseProgramRoot();
+  if (db.empty()) db = TDM::DefaultFileName();
+  TDM D;
+  if (!D.Connect(db)) {
+    std::cerr << "corvesta-batch: " << batch::U8(Sayer->LastText.empty() ? db : Sayer->LastText)
+              << "\n";
+    return 1;
+  }
+  TInpImportResult r;
+  TJob job("import " + desc);
+  const int rc = batch::RunAsJob(job, [&](TJob& J) {
+    if (!ImportByInpFile(J, D, desc, &r) && !J.Cancelled()) J.Fail("nothing imported");
+  });
+  D.Disconnect();
+  if (rc == 0)
+    std::cout << "lines " << r.Lines << " skipped " << r.Skipped << " added " << r.Added
+              << " edited " << r.Edited << "\n";
+  return rc;
+}
+
+const TBatchCommand kImport{"import", "import [--db FILE] [--warn] DESCRIPTION.INP", Import};
+
+}  // namespace
