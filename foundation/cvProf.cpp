@@ -148,10 +148,16 @@ void AddTicks(TSlot& S, int64_t D) {
 
 }  // namespace
 
-void time_routine(std::string_view Name, bool QStart) {
+namespace {
+
+int64_t Now(const TProfiler& P) { return static_cast<int64_t>(P.Ticks ? P.Ticks() : CpuTicks()); }
+
+// time_routine, returning on an opening the calling thread's counter of the section (null for
+// "main" and beyond the sections a thread counts itself).
+TSlot* Route(std::string_view Name, bool QStart) {
   TProfiler& P = Profiler;
-  if (!P.Enabled) return;
-  const int64_t t = static_cast<int64_t>(P.Ticks ? P.Ticks() : CpuTicks());
+  if (!P.Enabled) return nullptr;
+  const int64_t t = Now(P);
   TThreadSections& T = ThreadSections();
   const uint64_t g = gGeneration.load(std::memory_order_relaxed);
   if (T.Generation.load(std::memory_order_relaxed) != g) T.Renew(g);
@@ -161,12 +167,12 @@ void time_routine(std::string_view Name, bool QStart) {
       if (QStart) {
         s->Start.store(t, std::memory_order_relaxed);
         s->Calls.store(s->Calls.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-        return;
+        return s;
       }
       const int64_t own = s->Start.load(std::memory_order_relaxed);
       if (own != kNoStart) {
         AddTicks(*s, t - own);
-        return;
+        return nullptr;
       }
     }
   }
@@ -190,7 +196,7 @@ void time_routine(std::string_view Name, bool QStart) {
       WARNAbs("Error in time_routine. Profiling new routine " + std::string(Name) + "\n\r" +
               "But profile has been called with QStart=False" + "\r\n" +
               SListToStr(&P.Names));
-      return;
+      return nullptr;
     }
     // the first section of all registers whatever QStart says
     Register(P, Name, t);
@@ -217,7 +223,34 @@ void time_routine(std::string_view Name, bool QStart) {
   }
   if (T.Find(Name) < 0 && i < kBlockSlots * kBlocks)
     T.Keys.push_back({std::string(Name), i});
+  return QStart && Name != "main" ? T.Slot(i) : nullptr;
 }
+
+}  // namespace
+
+void time_routine(std::string_view Name, bool QStart) { Route(Name, QStart); }
+
+TTimedSection::TTimedSection(std::string_view Name)
+    : name_(Name), generation_(gGeneration.load(std::memory_order_relaxed)) {
+  slot_ = Route(name_, true);
+}
+
+TTimedSection::~TTimedSection() {
+  // closed through the counter found at the opening, unless the profiler was reset since
+  const TProfiler& P = Profiler;
+  if (slot_ && P.Enabled && generation_ == gGeneration.load(std::memory_order_relaxed)) {
+    const int64_t t = Now(P);
+    TSlot& s = *static_cast<TSlot*>(slot_);
+    const int64_t own = s.Start.load(std::memory_order_relaxed);
+    if (own != kNoStart) {
+      AddTicks(s, t - own);
+      return;
+    }
+  }
+  time_routine(name_, false);
+}
+
+
 
 void ProfilingCollect() {
   TProfiler& P = Profiler;

@@ -44,16 +44,19 @@ void time_routine(std::string_view Name, bool QStart);
 // Every thread's ticks and calls summed into Profiler's lists (StartTicks: the latest opening).
 void ProfilingCollect();
 
-// A profiler section open for the life of the object (the name must outlive it).
+// A profiler section open for the life of the object (the name must outlive it), closed on the
+// thread that opened it; the closing goes straight to the counter the opening found.
 class TTimedSection {
  public:
-  explicit TTimedSection(std::string_view Name) : name_(Name) { time_routine(name_, true); }
-  ~TTimedSection() { time_routine(name_, false); }
+  explicit TTimedSection(std::string_view Name);
+  ~TTimedSection();
   TTimedSection(const TTimedSection&) = delete;
   TTimedSection& operator=(const TTimedSection&) = delete;
 
  private:
   std::string_view name_;
+  void* slot_ = nullptr;
+  uint64_t generation_ = 0;
 };
 // Builds the report and hands it to the report viewer under the title "Executing_Profile";
 // "main" is closed before and opened again after.

@@ -176,57 +176,67 @@ struct TFit {
   const double* W;
   double Cont;
   double P[3];  // DLD, Lam0, d0
-  double Cost() {
-    ++tEvaluations;
-    return GaussXi2(X, Y, W, Cont, P[0], P[1], P[2]);
+  // The reduced offsets and the model's exponentials at the current width and centre, while
+  // Here (a search along d0 keeps them; one along the width or the centre ends them).
+  double U[7] = {}, E[7] = {};
+  bool Here = false;
+  // The offsets u = (X - L) / w and exponentials exp(-u^2) at width w and centre L: the same
+  // operations as GaussXi2's, the exponentials called one after another.
+  void Exps(double w, double L, double* u, double* e) const {
+    for (int k = 0; k < 7; ++k) u[k] = (X[k] - L) / w;
+    for (int k = 0; k < 7; ++k) e[k] = std::exp(-u[k] * u[k]);
   }
-  // The cost with parameter j at V. Along d0 the model's exponentials stay: taken from E (the
-  // same operations as GaussXi2, so the same value).
-  double E[7] = {};
-  bool EValid = false;
-  double CostAt(int j, double V) {
-    if (j == 2 && EValid) {
-      ++tEvaluations;
-      const double depth = Cont - V;
-      double s = 0;
-      for (int k = 0; k < 7; ++k) {
-        const double r = Cont - depth * E[k] - Y[k];
-        s += W[k] * r * r;
-      }
-      return s;
+  // The cost from the exponentials with the depth Cont - d0 (GaussXi2's sum).
+  double Sum(double d0, const double* e) const {
+    const double depth = Cont - d0;
+    double s = 0;
+    for (int k = 0; k < 7; ++k) {
+      const double r = Cont - depth * e[k] - Y[k];
+      s += W[k] * r * r;
     }
-    const double keep = P[j];
-    P[j] = V;
-    const double f = Cost();
-    P[j] = keep;
-    return f;
+    return s;
   }
-  // The cost at V along the width (j = 0) or the centre (j = 1), the same value as CostAt's,
-  // and its first and second derivative there (from the same exponentials).
-  double CostSlope(int j, double V, double& G, double& H) {
+  // The cost with parameter j at V (the same value as GaussXi2's).
+  double CostAt(int j, double V) {
     ++tEvaluations;
-    const double w = j == 0 ? V : P[0], L = j == 1 ? V : P[1], D = Cont - P[2];
-    const double iw = 1 / w, iw2 = iw * iw;
+    if (j == 2 && Here) return Sum(V, E);
+    double u[7], e[7];
+    Exps(j == 0 ? V : P[0], j == 1 ? V : P[1], u, e);
+    return Sum(j == 2 ? V : P[2], e);
+  }
+  // The cost at the width w and centre L from their offsets and exponentials, and its first and
+  // second derivative along the width (j = 0) or the centre (j = 1).
+  double Slope(int j, double w, const double* u, const double* e, double& G, double& H) const {
+    const double D = Cont - P[2], iw = 1 / w, iw2 = iw * iw;
     double s = 0;
     G = H = 0;
     for (int k = 0; k < 7; ++k) {
-      const double u = (X[k] - L) / w, u2 = u * u, e = std::exp(-u * u);
-      const double r = Cont - D * e - Y[k];
+      const double u2 = u[k] * u[k];
+      const double r = Cont - D * e[k] - Y[k];
       s += W[k] * r * r;
       // d e / d(param) = e de, d2 e / d(param)2 = e dde
-      const double de = j == 0 ? 2 * u2 * iw : 2 * u * iw;
+      const double de = j == 0 ? 2 * u2 * iw : 2 * u[k] * iw;
       const double dde = j == 0 ? (4 * u2 - 6) * u2 * iw2 : (4 * u2 - 2) * iw2;
-      const double dr = -D * e * de;
+      const double dr = -D * e[k] * de;
       G += W[k] * r * dr;
-      H += W[k] * (dr * dr - r * D * e * dde);
+      H += W[k] * (dr * dr - r * D * e[k] * dde);
     }
     G *= 2;
     H *= 2;
     return s;
   }
+  // The cost with parameter j (0 or 1) at V, the same value as CostAt's, and its derivatives.
+  double CostSlope(int j, double V, double& G, double& H) {
+    ++tEvaluations;
+    const double w = j == 0 ? V : P[0];
+    double u[7], e[7];
+    Exps(w, j == 1 ? V : P[1], u, e);
+    return Slope(j, w, u, e, G, H);
+  }
   // Where the cost along parameter j is least, from Start (a point where it falls towards
   // the direction of S): exact along d0 (the cost is quadratic in it), Newton's steps along
-  // the others. False where no minimum is found (a concave stretch, no convergence).
+  // the others, each from the grid point nearest the step's end (its cost kept for the
+  // search). False where no minimum is found (a concave stretch, no convergence).
   bool Least(int j, double Start, double S, double G0, double H0, double& V) {
     if (j == 2) {
       // r_k = a_k + d0 E_k with a_k = Cont - Cont E_k - Y_k
@@ -240,7 +250,7 @@ struct TFit {
       V = -sae / see;
       return std::isfinite(V);
     }
-    double x = Start, g = G0, h = H0;
+    double x = Start, g = G0, h = H0, last = 0;
     for (int it = 0;; ++it) {
       if (!(h > 0) || !std::isfinite(g)) return false;
       const double dx = -g / h;
@@ -251,7 +261,16 @@ struct TFit {
         return true;
       }
       if (it == 12) return false;
-      CostSlope(j, x, g, h);
+      // the next step from the grid point nearest x, whose cost the search will likely need
+      const double kx = std::nearbyint((x - Start) / S);
+      if (!(kx >= 1 && kx < 0x1p44) || kx == last) {
+        CostSlope(j, x, g, h);
+        continue;
+      }
+      last = kx;
+      const int64_t k = static_cast<int64_t>(kx);
+      x = Start + static_cast<double>(k) * S;
+      Keep(k, CostSlope(j, x, g, h));
     }
   }
   // Grid costs of the running search (index, cost), the last few kept.
@@ -259,6 +278,12 @@ struct TFit {
   int64_t KeptK[kKept] = {};
   double KeptF[kKept] = {};
   int KeptN = 0, KeptNext = 0;
+  void Keep(int64_t k, double c) {
+    KeptK[KeptNext] = k;
+    KeptF[KeptNext] = c;
+    KeptNext = (KeptNext + 1) % kKept;
+    KeptN = std::min(KeptN + 1, kKept);
+  }
   // One-dimensional search of parameter j from its value with step S, the obsolete fit's rule:
   // step by S while the cost falls, then the parabola through the last three costs. As the
   // steps shrink by 3 or 5 a search while the optimum of one parameter drifts with the others,
@@ -273,9 +298,10 @@ struct TFit {
   // the walk would go on beyond 2^44 steps (no result).
   bool Search(int j, double S) {
     constexpr int64_t kMax = int64_t{1} << 44;
-    EValid = j == 2;
-    if (EValid)
-      for (int k = 0; k < 7; ++k) E[k] = GaussE(X[k] - P[1], P[0]);
+    if (j == 2 && !Here) {
+      Exps(P[0], P[1], U, E);
+      Here = true;
+    }
     KeptN = KeptNext = 0;
     double va = P[j], vb = va + S;
     double fa = 0, fb = 0, ga = 0, ha = 0, gb = 0, hb = 0;
@@ -283,7 +309,12 @@ struct TFit {
       fa = CostAt(j, va);
       fb = CostAt(j, vb);
     } else {
-      fa = CostSlope(j, va, ga, ha);
+      if (Here) {
+        ++tEvaluations;
+        fa = Slope(j, P[0], U, E, ga, ha);  // at the current point, whose exponentials are known
+      } else {
+        fa = CostSlope(j, va, ga, ha);
+      }
       fb = CostSlope(j, vb, gb, hb);
     }
     if (fb > fa) {
@@ -301,10 +332,7 @@ struct TFit {
       for (int i = 0; i < KeptN; ++i)
         if (KeptK[i] == k) return KeptF[i];
       const double c = CostAt(j, v(k));
-      KeptK[KeptNext] = k;
-      KeptF[KeptNext] = c;
-      KeptNext = (KeptNext + 1) % kKept;
-      KeptN = std::min(KeptN + 1, kKept);
+      Keep(k, c);
       return c;
     };
     // the walk's rule: it goes on from k while the cost at k falls below the one at k - 1
@@ -367,6 +395,7 @@ struct TFit {
     const double fA = f(k - 2), fB = f(k - 1), fC = f(k);
     const double d1 = fB - fA, d2 = fC - fB;
     P[j] = d1 == d2 ? v(k - 1) : v(k - 2) + 2 * S * d1 / (d1 - d2);
+    if (j != 2) Here = false;
     return true;
   }
 };
