@@ -108,6 +108,41 @@ TEST_F(ProfilerTest, OpeningAndClosingSections) {
   EXPECT_EQ(Calls("s"), 1);
 }
 
+// A scoped section closes the counter its opening found: nested openings of one name count as
+// paired time_routine calls do; a reset or a disabled profiler in between is honoured.
+TEST_F(ProfilerTest, TimedSectionsCloseWhatTheyOpened) {
+  {
+    g_ticks = 10;
+    TTimedSection outer("t");
+    g_ticks = 15;
+    {
+      TTimedSection inner("t");
+      g_ticks = 25;
+    }
+    g_ticks = 40;
+  }
+  EXPECT_EQ(Calls("t"), 2);
+  EXPECT_EQ(Total("t"), 10 + 25);  // each close from the latest opening
+  {
+    TTimedSection s("u");
+    ProfilingReset();
+    g_ticks = 50;
+  }
+  EXPECT_EQ(Profiler.Count, 1);  // the close after the reset registered "u" afresh
+  EXPECT_EQ(Calls("u"), 1);
+  EXPECT_EQ(Total("u"), 0);
+  {
+    g_ticks = 60;
+    TTimedSection s("u");
+    Profiler.Enabled = false;
+    g_ticks = 90;
+  }
+  Profiler.Enabled = true;
+  EXPECT_EQ(Calls("u"), 2);
+  EXPECT_EQ(Total("u"), 0);
+  EXPECT_TRUE(said.empty());
+}
+
 TEST_F(ProfilerTest, ReportListsSectionsByShare) {
   g_ticks = 0;
   time_routine("main", true);
