@@ -146,10 +146,6 @@ void AddTicks(TSlot& S, int64_t D) {
   S.Total.store(S.Total.load(std::memory_order_relaxed) + D, std::memory_order_relaxed);
 }
 
-}  // namespace
-
-namespace {
-
 int64_t Now(const TProfiler& P) { return static_cast<int64_t>(P.Ticks ? P.Ticks() : CpuTicks()); }
 
 // time_routine, returning on an opening the calling thread's counter of the section (null for
@@ -235,6 +231,21 @@ TTimedSection::TTimedSection(std::string_view Name)
   slot_ = Route(name_, true);
 }
 
+TTimedSection::TTimedSection(std::string_view Name, TSectionHint& Hint)
+    : name_(Name), generation_(gGeneration.load(std::memory_order_relaxed)) {
+  const TProfiler& P = Profiler;
+  if (Hint.Slot && P.Enabled && Hint.Generation == generation_) {
+    // the thread's counter, as an opening by name would find it
+    TSlot& s = *static_cast<TSlot*>(Hint.Slot);
+    s.Start.store(Now(P), std::memory_order_relaxed);
+    s.Calls.store(s.Calls.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    slot_ = Hint.Slot;
+    return;
+  }
+  slot_ = Route(name_, true);
+  Hint = {slot_, generation_};
+}
+
 TTimedSection::~TTimedSection() {
   // closed through the counter found at the opening, unless the profiler was reset since
   const TProfiler& P = Profiler;
@@ -249,8 +260,6 @@ TTimedSection::~TTimedSection() {
   }
   time_routine(name_, false);
 }
-
-
 
 void ProfilingCollect() {
   TProfiler& P = Profiler;

@@ -44,11 +44,20 @@ void time_routine(std::string_view Name, bool QStart);
 // Every thread's ticks and calls summed into Profiler's lists (StartTicks: the latest opening).
 void ProfilingCollect();
 
+// Where a section counts on one thread, kept by a call site (thread_local) so that opening the
+// section there again skips the search by name; a reset of the profiler makes it stale.
+struct TSectionHint {
+  void* Slot = nullptr;
+  uint64_t Generation = 0;
+};
+
 // A profiler section open for the life of the object (the name must outlive it), closed on the
 // thread that opened it; the closing goes straight to the counter the opening found.
 class TTimedSection {
  public:
   explicit TTimedSection(std::string_view Name);
+  // Opened through Hint, the calling thread's own, which always names this section.
+  TTimedSection(std::string_view Name, TSectionHint& Hint);
   ~TTimedSection();
   TTimedSection(const TTimedSection&) = delete;
   TTimedSection& operator=(const TTimedSection&) = delete;

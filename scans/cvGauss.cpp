@@ -178,14 +178,18 @@ struct TFit {
   double P[3];  // DLD, Lam0, d0
   // The reduced offsets and the model's exponentials at the current width and centre, while
   // Here (a search along d0 keeps them; one along the width or the centre ends them).
-  double U[7] = {}, E[7] = {};
+  using TRow = double[7];  // one value a point
+  TRow U = {}, E = {};
   bool Here = false;
-  // The offsets u = (X - L) / w and exponentials exp(-u^2) at width w and centre L: the same
-  // operations as GaussXi2's, the exponentials called one after another.
-  void Exps(double w, double L, double* u, double* e) const {
-    for (int k = 0; k < 7; ++k) u[k] = (X[k] - L) / w;
-    for (int k = 0; k < 7; ++k) e[k] = std::exp(-u[k] * u[k]);
+  // The offsets u = (X - L) / w and exponentials exp(-u^2) at N points (widths w, centres L):
+  // the same operations as GaussXi2's, the exponentials of all points called one after another.
+  void Exps(int N, const double* w, const double* L, TRow* u, TRow* e) const {
+    for (int i = 0; i < N; ++i)
+      for (int k = 0; k < 7; ++k) u[i][k] = (X[k] - L[i]) / w[i];
+    for (int i = 0; i < N; ++i)
+      for (int k = 0; k < 7; ++k) e[i][k] = std::exp(-u[i][k] * u[i][k]);
   }
+  void Exps(double w, double L, TRow& u, TRow& e) const { Exps(1, &w, &L, &u, &e); }
   // The cost from the exponentials with the depth Cont - d0 (GaussXi2's sum).
   double Sum(double d0, const double* e) const {
     const double depth = Cont - d0;
@@ -200,7 +204,7 @@ struct TFit {
   double CostAt(int j, double V) {
     ++tEvaluations;
     if (j == 2 && Here) return Sum(V, E);
-    double u[7], e[7];
+    TRow u, e;
     Exps(j == 0 ? V : P[0], j == 1 ? V : P[1], u, e);
     return Sum(j == 2 ? V : P[2], e);
   }
@@ -229,7 +233,7 @@ struct TFit {
   double CostSlope(int j, double V, double& G, double& H) {
     ++tEvaluations;
     const double w = j == 0 ? V : P[0];
-    double u[7], e[7];
+    TRow u, e;
     Exps(w, j == 1 ? V : P[1], u, e);
     return Slope(j, w, u, e, G, H);
   }
@@ -278,6 +282,27 @@ struct TFit {
   int64_t KeptK[kKept] = {};
   double KeptF[kKept] = {};
   int KeptN = 0, KeptNext = 0;
+  bool Known(int64_t k) const {
+    for (int i = 0; i < KeptN; ++i)
+      if (KeptK[i] == k) return true;
+    return false;
+  }
+  // The costs along the width or the centre at the grid points Base + K[i] S (i < N), kept: the
+  // exponentials of all computed together (the same values as CostAt's).
+  void Batch(int j, double Base, double S, const int64_t* K, int N) {
+    double w[3], L[3];
+    TRow u[3], e[3];
+    for (int i = 0; i < N; ++i) {
+      const double V = Base + static_cast<double>(K[i]) * S;
+      w[i] = j == 0 ? V : P[0];
+      L[i] = j == 1 ? V : P[1];
+    }
+    Exps(N, w, L, u, e);
+    for (int i = 0; i < N; ++i) {
+      ++tEvaluations;
+      Keep(K[i], Sum(P[2], e[i]));
+    }
+  }
   void Keep(int64_t k, double c) {
     KeptK[KeptNext] = k;
     KeptF[KeptNext] = c;
@@ -309,13 +334,14 @@ struct TFit {
       fa = CostAt(j, va);
       fb = CostAt(j, vb);
     } else {
-      if (Here) {
-        ++tEvaluations;
-        fa = Slope(j, P[0], U, E, ga, ha);  // at the current point, whose exponentials are known
-      } else {
-        fa = CostSlope(j, va, ga, ha);
-      }
-      fb = CostSlope(j, vb, gb, hb);
+      // the second point's exponentials, with the first's unless known (the current point's)
+      const double w[2] = {j == 0 ? vb : P[0], j == 0 ? va : P[0]};
+      const double L[2] = {j == 1 ? vb : P[1], j == 1 ? va : P[1]};
+      TRow u[2], e[2];
+      Exps(Here ? 1 : 2, w, L, u, e);
+      tEvaluations += 2;
+      fa = Here ? Slope(j, w[1], U, E, ga, ha) : Slope(j, w[1], u[1], e[1], ga, ha);
+      fb = Slope(j, w[0], u[0], e[0], gb, hb);
     }
     if (fb > fa) {
       std::swap(va, vb);
@@ -352,6 +378,14 @@ struct TFit {
         if (at > static_cast<double>(lo) && at < static_cast<double>(std::min(wall, kMax))) {
           predicted = true;
           const int64_t p = static_cast<int64_t>(std::ceil(at));
+          if (j != 2) {
+            // the grid costs the check will likely need, together
+            int64_t need[3];
+            int n = 0;
+            for (int64_t k = std::max<int64_t>(p - 2, 1); k <= p; ++k)
+              if (!Known(k)) need[n++] = k;
+            Batch(j, base, S, need, n);
+          }
           if (p - 1 > lo) (falls(p - 1) ? lo : hi) = p - 1;
           if (hi == 0) (falls(p) ? lo : hi) = p;
           if (hi != 0 && hi - lo > 2) {
@@ -408,7 +442,8 @@ constexpr std::string_view kServName[3] = {"GetGaussPar.ServDLD", "GetGaussPar.S
 void GetGaussPar(const TAIn& A, int32_t i1, int32_t i2, int32_t Mode, double Cont, double DLD0,
                  double StepDLD, double StepLam0, double StepD0, double& DLD, double& Lam0,
                  double& d0, int32_t& KMin) {
-  TTimedSection timed("GetGaussPar");
+  thread_local TSectionHint hint;
+  TTimedSection timed("GetGaussPar", hint);
   WARNAbs(ObsoleteText(1));
   const int32_t n = static_cast<int32_t>(NOf(A));
   int32_t mn = 0;
@@ -441,8 +476,9 @@ void GetGaussPar(const TAIn& A, int32_t i1, int32_t i2, int32_t Mode, double Con
   double step[3] = {StepDLD, StepLam0, StepD0};
   const double shrink[3] = {3, 5, 5};
   bool ended = true;
+  thread_local TSectionHint hints[3];
   auto serv = [&](int j) {
-    TTimedSection t(kServName[j]);
+    TTimedSection t(kServName[j], hints[j]);
     if (ended) ended = fit.Search(j, step[j]);
     step[j] /= shrink[j];
   };
@@ -472,7 +508,8 @@ void GetGaussPar(const TAIn& A, int32_t i1, int32_t i2, int32_t Mode, double Con
 void Get3GaussPar(const TAIn& A, int32_t i1, int32_t i2, double Cont, double DLD0,
                   double StepDLD, double StepLam0, double StepD0, TGauss3& DLD, TGauss3& Lam0,
                   TGauss3& d0, int32_t& KMin) {
-  TTimedSection timed("Get3GaussPar");
+  thread_local TSectionHint hint;
+  TTimedSection timed("Get3GaussPar", hint);
   WARNAbs(ObsoleteText(3));
   for (int mode = 5; mode >= 3; --mode) {
     const size_t e = static_cast<size_t>(mode - 2);
