@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <string_view>
@@ -184,10 +185,45 @@ struct TFit {
   // The offsets u = (X - L) / w and exponentials exp(-u^2) at N points (widths w, centres L):
   // the same operations as GaussXi2's, the exponentials of all points called one after another.
   void Exps(int N, const double* w, const double* L, TRow* u, TRow* e) const {
+    if (Memo) {
+      ExpsMemo(N, w, L, u, e);
+      return;
+    }
     for (int i = 0; i < N; ++i)
       for (int k = 0; k < 7; ++k) u[i][k] = (X[k] - L[i]) / w[i];
     for (int i = 0; i < N; ++i)
       for (int k = 0; k < 7; ++k) e[i][k] = std::exp(-u[i][k] * u[i][k]);
+  }
+  // Exps through the thread's memo of offsets and exponentials, keyed by the exact width,
+  // centre and first abscissa (the others follow it by whole pixels). Every fit's first width
+  // search starts from the same width on a pixel, so its points recur from fit to fit.
+  bool Memo = false;
+  struct TMemo {
+    static constexpr int kSlots = 64;
+    uint64_t Key[kSlots][3] = {};
+    bool Used[kSlots] = {};
+    TRow U[kSlots], E[kSlots];
+  };
+  void ExpsMemo(int N, const double* w, const double* L, TRow* u, TRow* e) const {
+    thread_local TMemo memo;
+    for (int i = 0; i < N; ++i) {
+      uint64_t key[3];
+      std::memcpy(&key[0], &w[i], 8);
+      std::memcpy(&key[1], &L[i], 8);
+      std::memcpy(&key[2], &X[0], 8);
+      const int slot = static_cast<int>(
+          ((key[0] * 0x9E3779B97F4A7C15u) ^ (key[1] * 0xC2B2AE3D27D4EB4Fu) ^ key[2]) >> 58);
+      TRow& mu = memo.U[slot];
+      TRow& me = memo.E[slot];
+      if (!(memo.Used[slot] && std::equal(key, key + 3, memo.Key[slot]))) {
+        for (int k = 0; k < 7; ++k) mu[k] = (X[k] - L[i]) / w[i];
+        for (int k = 0; k < 7; ++k) me[k] = std::exp(-mu[k] * mu[k]);
+        std::copy(key, key + 3, memo.Key[slot]);
+        memo.Used[slot] = true;
+      }
+      std::copy(mu, mu + 7, u[i]);
+      std::copy(me, me + 7, e[i]);
+    }
   }
   void Exps(double w, double L, TRow& u, TRow& e) const { Exps(1, &w, &L, &u, &e); }
   // The cost from the exponentials with the depth Cont - d0 (GaussXi2's sum).
@@ -482,7 +518,9 @@ void GetGaussPar(const TAIn& A, int32_t i1, int32_t i2, int32_t Mode, double Con
     if (ended) ended = fit.Search(j, step[j]);
     step[j] /= shrink[j];
   };
+  fit.Memo = true;
   serv(0);
+  fit.Memo = false;
   for (int g = 1; g <= 6; ++g) {
     const int first = g % 2 == 1 ? 2 : 1, second = 3 - first;
     serv(first);

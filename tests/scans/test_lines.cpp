@@ -721,6 +721,38 @@ TEST(GaussModel, ObsoleteFitEqualsTheSearchesWalkedToTheirEnds) {
   EXPECT_EQ(GaussFitsUnended(), 0);
 }
 
+// The fits keep the exponentials of recurring points per thread: a profile fitted after others
+// gives, bit for bit, what it gives on a thread that fitted nothing before.
+TEST(GaussModel, ObsoleteFitDoesNotDependOnTheFitsBefore) {
+  const double C = 25000;
+  auto profile = [&](double w, double d, double x0) {
+    TAIn A(113, 0);
+    for (int i = 1; i <= 112; ++i)
+      A[i] = static_cast<int32_t>(std::lround(C * (1 - d * Gauss((i - x0) / w))));
+    return A;
+  };
+  const TAIn target = profile(2.2, 0.5, 30.4);
+  const std::vector<TAIn> others = {profile(3.3, 0.9, 30.1), profile(1.5, 0.1, 29.8),
+                                    profile(2.2, 0.5, 30.6), profile(8.0, 0.5, 30.0)};
+  auto fit = [&](const TAIn& A) {
+    TGauss3 dld{}, lam0{}, d0{};
+    int32_t kmin = 0;
+    Warnings([&] { Get3GaussPar(A, 1, 56, C, 5.0, 0.2, 0.1, -0.01 * C, dld, lam0, d0, kmin); });
+    std::vector<double> r;
+    for (size_t e = 1; e <= 3; ++e) r.insert(r.end(), {dld[e], lam0[e], d0[e]});
+    return r;
+  };
+  std::vector<double> cold;
+  std::thread([&] { cold = fit(target); }).join();
+  std::vector<double> warm;
+  std::thread([&] {
+    for (const TAIn& A : others) fit(A);
+    warm = fit(target);
+  }).join();
+  ASSERT_EQ(cold.size(), 9u);
+  for (size_t i = 0; i < cold.size(); ++i) EXPECT_EQ(cold[i], warm[i]) << i;
+}
+
 TEST(GaussModel, ObsoleteFitRefusesAWindowLeavingTheProfile) {
   // A zero pixel: its minimum is the window's first pixel, three points would lie before it.
   const TAIn A(113, 0);
