@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <typeinfo>
 
@@ -259,6 +260,27 @@ TTimedSection::~TTimedSection() {
     }
   }
   time_routine(name_, false);
+}
+
+void TTimedSection::Switch(std::string_view Name, TSectionHint& Hint) {
+  const TProfiler& P = Profiler;
+  const uint64_t g = gGeneration.load(std::memory_order_relaxed);
+  if (slot_ && Hint.Slot && P.Enabled && generation_ == g && Hint.Generation == g) {
+    TSlot& a = *static_cast<TSlot*>(slot_);
+    const int64_t own = a.Start.load(std::memory_order_relaxed);
+    if (own != kNoStart) {
+      const int64_t t = Now(P);
+      AddTicks(a, t - own);
+      TSlot& b = *static_cast<TSlot*>(Hint.Slot);
+      b.Start.store(t, std::memory_order_relaxed);
+      b.Calls.store(b.Calls.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+      name_ = Name;
+      slot_ = Hint.Slot;
+      return;
+    }
+  }
+  this->~TTimedSection();
+  new (this) TTimedSection(Name, Hint);
 }
 
 void ProfilingCollect() {

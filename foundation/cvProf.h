@@ -58,6 +58,8 @@ class TTimedSection {
   explicit TTimedSection(std::string_view Name);
   // Opened through Hint, the calling thread's own, which always names this section.
   TTimedSection(std::string_view Name, TSectionHint& Hint);
+  // Closes this section and opens Name through Hint, with one reading of the clock.
+  void Switch(std::string_view Name, TSectionHint& Hint);
   ~TTimedSection();
   TTimedSection(const TTimedSection&) = delete;
   TTimedSection& operator=(const TTimedSection&) = delete;

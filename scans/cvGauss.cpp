@@ -326,7 +326,7 @@ struct TFit {
   // The costs along the width or the centre at the grid points Base + K[i] S (i < N), kept: the
   // exponentials of all computed together (the same values as CostAt's).
   void Batch(int j, double Base, double S, const int64_t* K, int N) {
-    double w[3], L[3];
+    double w[3] = {}, L[3] = {};
     TRow u[3], e[3];
     for (int i = 0; i < N; ++i) {
       const double V = Base + static_cast<double>(K[i]) * S;
@@ -512,22 +512,28 @@ void GetGaussPar(const TAIn& A, int32_t i1, int32_t i2, int32_t Mode, double Con
   double step[3] = {StepDLD, StepLam0, StepD0};
   const double shrink[3] = {3, 5, 5};
   bool ended = true;
-  thread_local TSectionHint hints[3];
-  auto serv = [&](int j) {
-    TTimedSection t(kServName[j], hints[j]);
-    if (ended) ended = fit.Search(j, step[j]);
-    step[j] /= shrink[j];
-  };
-  fit.Memo = true;
-  serv(0);
-  fit.Memo = false;
-  for (int g = 1; g <= 6; ++g) {
-    const int first = g % 2 == 1 ? 2 : 1, second = 3 - first;
-    serv(first);
-    serv(second);
-    serv(first);
-    serv(second);
+  {
+    // each search in its own section, one closing as the next opens
+    thread_local TSectionHint hints[3];
+    TTimedSection section(kServName[0], hints[0]);
+    bool opened = false;
+    auto serv = [&](int j) {
+      if (opened) section.Switch(kServName[j], hints[j]);
+      opened = true;
+      if (ended) ended = fit.Search(j, step[j]);
+      step[j] /= shrink[j];
+    };
+    fit.Memo = true;
     serv(0);
+    fit.Memo = false;
+    for (int g = 1; g <= 6; ++g) {
+      const int first = g % 2 == 1 ? 2 : 1, second = 3 - first;
+      serv(first);
+      serv(second);
+      serv(first);
+      serv(second);
+      serv(0);
+    }
   }
   if (!ended) {
     // a cost that falls without end along one parameter: no result, an error of the run

@@ -143,6 +143,36 @@ TEST_F(ProfilerTest, TimedSectionsCloseWhatTheyOpened) {
   EXPECT_TRUE(said.empty());
 }
 
+// Hinted openings and switches count as openings and closings by name do, the switch with one
+// reading of the clock; hints made stale by a reset fall back to the names.
+TEST_F(ProfilerTest, SwitchingSectionsThroughHints) {
+  TSectionHint ha, hb;
+  for (int round = 0; round < 2; ++round) {
+    g_ticks = 100;
+    TTimedSection s("a", ha);
+    g_ticks = 130;
+    s.Switch("b", hb);
+    g_ticks = 150;
+    s.Switch("a", ha);
+    g_ticks = 155;
+  }
+  EXPECT_EQ(Total("a"), 2 * (30 + 5));
+  EXPECT_EQ(Calls("a"), 4);
+  EXPECT_EQ(Total("b"), 2 * 20);
+  EXPECT_EQ(Calls("b"), 2);
+  {
+    TTimedSection s("a", ha);
+    ProfilingReset();
+    g_ticks = 200;
+    s.Switch("b", hb);
+    g_ticks = 210;
+  }
+  EXPECT_EQ(Calls("a"), 1);  // registered afresh by the closing after the reset
+  EXPECT_EQ(Total("b"), 10);
+  EXPECT_EQ(Calls("b"), 1);
+  EXPECT_TRUE(said.empty());
+}
+
 TEST_F(ProfilerTest, ReportListsSectionsByShare) {
   g_ticks = 0;
   time_routine("main", true);
