@@ -185,10 +185,12 @@ struct TFit {
   // The offsets u = (X - L) / w and exponentials exp(-u^2) at N points (widths w, centres L):
   // the same operations as GaussXi2's, the exponentials of all points called one after another.
   void Exps(int N, const double* w, const double* L, TRow* u, TRow* e) const {
-    if (Memo) {
+    if (Memo)
       ExpsMemo(N, w, L, u, e);
-      return;
-    }
+    else
+      ExpsPlain(N, w, L, u, e);
+  }
+  void ExpsPlain(int N, const double* w, const double* L, TRow* u, TRow* e) const {
     for (int i = 0; i < N; ++i)
       for (int k = 0; k < 7; ++k) u[i][k] = (X[k] - L[i]) / w[i];
     for (int i = 0; i < N; ++i)
@@ -216,8 +218,7 @@ struct TFit {
       TRow& mu = memo.U[slot];
       TRow& me = memo.E[slot];
       if (!(memo.Used[slot] && std::equal(key, key + 3, memo.Key[slot]))) {
-        for (int k = 0; k < 7; ++k) mu[k] = (X[k] - L[i]) / w[i];
-        for (int k = 0; k < 7; ++k) me[k] = std::exp(-mu[k] * mu[k]);
+        ExpsPlain(1, w + i, L + i, &mu, &me);
         std::copy(key, key + 3, memo.Key[slot]);
         memo.Used[slot] = true;
       }
