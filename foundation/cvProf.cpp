@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
-#include <new>
 #include <stdexcept>
 #include <typeinfo>
 
@@ -149,6 +148,20 @@ void AddTicks(TSlot& S, int64_t D) {
 
 int64_t Now(const TProfiler& P) { return static_cast<int64_t>(P.Ticks ? P.Ticks() : CpuTicks()); }
 
+// A section's opening at tick T on the thread owning S.
+void OpenAt(TSlot& S, int64_t T) {
+  S.Start.store(T, std::memory_order_relaxed);
+  S.Calls.store(S.Calls.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
+// Its closing at tick T, from its latest opening on that thread; false where it has none.
+bool CloseAt(TSlot& S, int64_t T) {
+  const int64_t own = S.Start.load(std::memory_order_relaxed);
+  if (own == kNoStart) return false;
+  AddTicks(S, T - own);
+  return true;
+}
+
 // time_routine, returning on an opening the calling thread's counter of the section (null for
 // "main" and beyond the sections a thread counts itself).
 TSlot* Route(std::string_view Name, bool QStart) {
@@ -162,15 +175,10 @@ TSlot* Route(std::string_view Name, bool QStart) {
     const int i = T.Find(Name);
     if (TSlot* s = i >= 0 ? T.Slot(i) : nullptr) {
       if (QStart) {
-        s->Start.store(t, std::memory_order_relaxed);
-        s->Calls.store(s->Calls.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        OpenAt(*s, t);
         return s;
       }
-      const int64_t own = s->Start.load(std::memory_order_relaxed);
-      if (own != kNoStart) {
-        AddTicks(*s, t - own);
-        return nullptr;
-      }
+      if (CloseAt(*s, t)) return nullptr;
     }
   }
   std::lock_guard<std::mutex> guard(gLock);
@@ -201,12 +209,10 @@ TSlot* Route(std::string_view Name, bool QStart) {
     if (TSlot* s = T.Slot(i)) s->Start.store(t, std::memory_order_relaxed);
   } else if (TSlot* s = T.Slot(i)) {
     if (QStart) {
-      s->Start.store(t, std::memory_order_relaxed);
-      s->Calls.store(s->Calls.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    } else {
-      // opened on this thread, else at the latest opening on any thread
-      const int64_t own = s->Start.load(std::memory_order_relaxed);
-      AddTicks(*s, t - (own != kNoStart ? own : LatestStart(P, i)));
+      OpenAt(*s, t);
+    } else if (!CloseAt(*s, t)) {
+      // not opened on this thread: from the latest opening on any thread
+      AddTicks(*s, t - LatestStart(P, i));
     }
   } else {
     // beyond the sections a thread counts itself: the shared lists, as before
@@ -227,38 +233,33 @@ TSlot* Route(std::string_view Name, bool QStart) {
 
 void time_routine(std::string_view Name, bool QStart) { Route(Name, QStart); }
 
-TTimedSection::TTimedSection(std::string_view Name)
-    : name_(Name), generation_(gGeneration.load(std::memory_order_relaxed)) {
-  slot_ = Route(name_, true);
+TTimedSection::TTimedSection(std::string_view Name) : name_(Name) { Open(nullptr); }
+
+TTimedSection::TTimedSection(std::string_view Name, TSectionHint& Hint) : name_(Name) {
+  Open(&Hint);
 }
 
-TTimedSection::TTimedSection(std::string_view Name, TSectionHint& Hint)
-    : name_(Name), generation_(gGeneration.load(std::memory_order_relaxed)) {
+TTimedSection::~TTimedSection() { Close(); }
+
+void TTimedSection::Open(TSectionHint* Hint) {
+  generation_ = gGeneration.load(std::memory_order_relaxed);
   const TProfiler& P = Profiler;
-  if (Hint.Slot && P.Enabled && Hint.Generation == generation_) {
+  if (Hint && Hint->Slot && P.Enabled && Hint->Generation == generation_) {
     // the thread's counter, as an opening by name would find it
-    TSlot& s = *static_cast<TSlot*>(Hint.Slot);
-    s.Start.store(Now(P), std::memory_order_relaxed);
-    s.Calls.store(s.Calls.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    slot_ = Hint.Slot;
+    slot_ = Hint->Slot;
+    OpenAt(*static_cast<TSlot*>(slot_), Now(P));
     return;
   }
   slot_ = Route(name_, true);
-  Hint = {slot_, generation_};
+  if (Hint) *Hint = {slot_, generation_};
 }
 
-TTimedSection::~TTimedSection() {
-  // closed through the counter found at the opening, unless the profiler was reset since
+void TTimedSection::Close() {
+  // through the counter found at the opening, unless the profiler was reset since
   const TProfiler& P = Profiler;
-  if (slot_ && P.Enabled && generation_ == gGeneration.load(std::memory_order_relaxed)) {
-    const int64_t t = Now(P);
-    TSlot& s = *static_cast<TSlot*>(slot_);
-    const int64_t own = s.Start.load(std::memory_order_relaxed);
-    if (own != kNoStart) {
-      AddTicks(s, t - own);
-      return;
-    }
-  }
+  if (slot_ && P.Enabled && generation_ == gGeneration.load(std::memory_order_relaxed) &&
+      CloseAt(*static_cast<TSlot*>(slot_), Now(P)))
+    return;
   time_routine(name_, false);
 }
 
@@ -266,21 +267,17 @@ void TTimedSection::Switch(std::string_view Name, TSectionHint& Hint) {
   const TProfiler& P = Profiler;
   const uint64_t g = gGeneration.load(std::memory_order_relaxed);
   if (slot_ && Hint.Slot && P.Enabled && generation_ == g && Hint.Generation == g) {
-    TSlot& a = *static_cast<TSlot*>(slot_);
-    const int64_t own = a.Start.load(std::memory_order_relaxed);
-    if (own != kNoStart) {
-      const int64_t t = Now(P);
-      AddTicks(a, t - own);
-      TSlot& b = *static_cast<TSlot*>(Hint.Slot);
-      b.Start.store(t, std::memory_order_relaxed);
-      b.Calls.store(b.Calls.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    const int64_t t = Now(P);
+    if (CloseAt(*static_cast<TSlot*>(slot_), t)) {
       name_ = Name;
       slot_ = Hint.Slot;
+      OpenAt(*static_cast<TSlot*>(slot_), t);
       return;
     }
   }
-  this->~TTimedSection();
-  new (this) TTimedSection(Name, Hint);
+  Close();
+  name_ = Name;
+  Open(&Hint);
 }
 
 void ProfilingCollect() {

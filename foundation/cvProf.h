@@ -65,6 +65,8 @@ class TTimedSection {
   TTimedSection& operator=(const TTimedSection&) = delete;
 
  private:
+  void Open(TSectionHint* Hint);
+  void Close();
   std::string_view name_;
   void* slot_ = nullptr;
   uint64_t generation_ = 0;

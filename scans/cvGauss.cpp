@@ -319,10 +319,11 @@ struct TFit {
   int64_t KeptK[kKept] = {};
   double KeptF[kKept] = {};
   int KeptN = 0, KeptNext = 0;
-  bool Known(int64_t k) const {
+  // The kept cost of grid point k; null when it is not kept.
+  const double* Kept(int64_t k) const {
     for (int i = 0; i < KeptN; ++i)
-      if (KeptK[i] == k) return true;
-    return false;
+      if (KeptK[i] == k) return &KeptF[i];
+    return nullptr;
   }
   // The costs along the width or the centre at the grid points Base + K[i] S (i < N), kept: the
   // exponentials of all computed together (the same values as CostAt's).
@@ -392,8 +393,7 @@ struct TFit {
     auto f = [&](int64_t k) {
       if (k == -1) return fa;
       if (k == 0) return f0;
-      for (int i = 0; i < KeptN; ++i)
-        if (KeptK[i] == k) return KeptF[i];
+      if (const double* c = Kept(k)) return *c;
       const double c = CostAt(j, v(k));
       Keep(k, c);
       return c;
@@ -420,7 +420,7 @@ struct TFit {
             int64_t need[3];
             int n = 0;
             for (int64_t k = std::max<int64_t>(p - 2, 1); k <= p; ++k)
-              if (!Known(k)) need[n++] = k;
+              if (!Kept(k)) need[n++] = k;
             Batch(j, base, S, need, n);
           }
           if (p - 1 > lo) (falls(p - 1) ? lo : hi) = p - 1;
