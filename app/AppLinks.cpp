@@ -1,7 +1,9 @@
 #include "app/AppLinks.h"
 
+#include "foundation/cvJob.h"
 #include "foundation/cvLink.h"
 #include "foundation/cvSayer.h"
+#include "platform/MsgBox.h"
 
 TLUNNO* LUNNO = nullptr;
 
@@ -25,14 +27,30 @@ TLink<void(const std::string&)>& MemoTestAddLink() {
 
 TEnterFileHook& EnterFileHook() { return EnterFileLink().Provider(); }
 
+void OnWindowThread(std::function<void()> Action) {
+  if (TJob* J = CurrentJob()) {
+    J->AtWindow(std::move(Action));
+  } else if (platform::OnGuiThread()) {
+    Action();
+  } else if (Sayer) {
+    // a thread that is neither the window's nor a job's shows nothing
+    Sayer->WriteLine("OnWindowThread: dropped from a worker thread");
+  }
+}
+
 void EnterFile(const std::string& ErrText, const std::string& FileName, int32_t LineNo,
                int32_t Pos) {
-  EnterFileLink()(ErrText, FileName, LineNo, Pos);
+  // inside a job the error ends the job (its report says it); the file opens after it
+  OnWindowThread([ErrText, FileName, LineNo, Pos] {
+    EnterFileLink()(ErrText, FileName, LineNo, Pos);
+  });
 }
 
 TMemoTestAddHook& MemoTestAddHook() { return MemoTestAddLink().Provider(); }
 
-void MemoTestAdd(const std::string& Text) { MemoTestAddLink()(Text); }
+void MemoTestAdd(const std::string& Text) {
+  OnWindowThread([Text] { MemoTestAddLink()(Text); });
+}
 
 std::vector<TInitStep>& InitFrameSteps() {
   static std::vector<TInitStep> steps;

@@ -25,9 +25,14 @@ std::string NotAvailableText(const std::string& Name);
 // Shows NotAvailableText(Name) through WARNAbs.
 void NotAvailable(const std::string& Name);
 
+// Runs Action on the window's thread: now on it; inside a job once the job has ended (its
+// runner runs what the job handed over); from any other thread not at all.
+void OnWindowThread(std::function<void()> Action);
+
 // ---- editor ----
 // Opens a file in the editor at a line and position, showing a message in the reply line
-// (TcvEd.EnterFile). Stand-in: the not-available warning.
+// (TcvEd.EnterFile); inside a job the message joins the job's report and the file opens after
+// the job. The editor installs it.
 using TEnterFileHook = std::function<void(const std::string& ErrText, const std::string& FileName,
                                           int32_t LineNo, int32_t Pos)>;
 TEnterFileHook& EnterFileHook();
@@ -35,7 +40,8 @@ void EnterFile(const std::string& ErrText, const std::string& FileName, int32_t 
                int32_t Pos);
 
 // ---- Test tab ----
-// Adds one line to the Test tab's memo. Stand-in: the not-available warning.
+// Adds one line to the Project tab's memo MemoTest (inside a job: after the job). The Project tab
+// installs it.
 using TMemoTestAddHook = std::function<void(const std::string& Text)>;
 TMemoTestAddHook& MemoTestAddHook();
 void MemoTestAdd(const std::string& Text);

@@ -118,6 +118,20 @@ std::vector<std::string> TJob::Questions() const {
   return questions_;
 }
 
+void TJob::AtWindow(std::function<void()> Action) {
+  if (OnWindow) {
+    OnWindow(std::move(Action));
+    return;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  windowActions_.push_back(std::move(Action));
+}
+
+std::vector<std::function<void()>> TJob::TakeWindowActions() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return std::move(windowActions_);
+}
+
 void TJob::Fail(const std::string& Error) {
   {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -72,6 +72,14 @@ class TJob {
   // The questions asked so far (tests, the report).
   std::vector<std::string> Questions() const;
 
+  // ---- what the window shows ----
+  // An action for the window's thread (a file opened at an error's line, a memo line): OnWindow
+  // when set (a worker's job passes it to its run's job), else kept for the runner, which runs
+  // the kept actions on the window's thread after the job's end. A job never touches a widget.
+  void AtWindow(std::function<void()> Action);
+  std::function<void(std::function<void()> Action)> OnWindow;
+  std::vector<std::function<void()>> TakeWindowActions();
+
   // ---- trace ----
   // The job's own trace mask: the thread running the job traces with it (taken from the
   // creating thread's mask).
@@ -95,6 +103,7 @@ class TJob {
   TJobProgress progress_;
   std::vector<TWarning> warnings_;
   std::vector<std::string> questions_;
+  std::vector<std::function<void()>> windowActions_;
   std::string error_;
 };
 

@@ -1,6 +1,8 @@
-// A forward call into code that is not built yet: the provider, when one is installed, or a
-// stand-in that says clearly that the function is not available yet. The code that provides the
-// function installs it; nothing else changes.
+// A forward call from a lower library up to code that provides it (the window, the transfer
+// side, ...): the provider, once installed, or a stand-in that says clearly that the function is
+// not available. The code that provides the function installs it; nothing else changes.
+// Every link keeps itself in one list (cvlink::AllLinks), so the program can check at the end of
+// its start-up that none is left to its stand-in.
 //
 //   TLink<void(const std::string&)> RunInpFile{"RunInpFile"};
 //   RunInpFile("a.inp");               // the provider, or the not-available warning
@@ -11,9 +13,10 @@
 // silent one (optional windows and lists) does nothing without a provider.
 #pragma once
 #include <functional>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace cvlink {
 // Name + " - функция пока недоступна".
@@ -22,6 +25,25 @@ std::string NotAvailableText(const std::string& Name);
 void NotAvailable(const std::string& Name);
 // Notes NotAvailableText(Name) through WARN (shown only while warnings are on).
 void NotAvailableQuiet(const std::string& Name);
+
+// What the list of links knows of one link.
+class TLinkBase {
+ public:
+  virtual ~TLinkBase() = default;
+  virtual const std::string& Name() const = 0;
+  virtual bool Provided() const = 0;
+};
+// Every link alive adds itself on construction and leaves on destruction.
+void Register(const TLinkBase* Link);
+void Unregister(const TLinkBase* Link);
+struct TLinkState {
+  std::string Name;
+  bool Provided = false;
+};
+// The links alive now, in the order they were made.
+std::vector<TLinkState> AllLinks();
+// The names of the links alive now with no provider.
+std::vector<std::string> UnprovidedLinks();
 }  // namespace cvlink
 
 enum class TLinkLoudness { Loud, Quiet, Silent };
@@ -30,11 +52,19 @@ template <class Sig>
 class TLink;
 
 template <class R, class... A>
-class TLink<R(A...)> {
+class TLink<R(A...)> final : public cvlink::TLinkBase {
  public:
   using Function = std::function<R(A...)>;
   explicit TLink(std::string Name, TLinkLoudness Loudness = TLinkLoudness::Loud)
-      : name_(std::move(Name)), loudness_(Loudness) {}
+      : name_(std::move(Name)), loudness_(Loudness) {
+    cvlink::Register(this);
+  }
+  TLink(const TLink& O) : name_(O.name_), loudness_(O.loudness_), provider_(O.provider_) {
+    cvlink::Register(this);
+  }
+  TLink& operator=(const TLink&) = default;
+  TLink& operator=(TLink&&) = default;
+  ~TLink() override { cvlink::Unregister(this); }
 
   // The provider, or the stand-in (which returns a value-initialised R).
   R operator()(A... Args) const {
@@ -48,8 +78,8 @@ class TLink<R(A...)> {
 
   void Install(Function F) { provider_ = std::move(F); }
   void Reset() { provider_ = nullptr; }
-  bool Provided() const { return static_cast<bool>(provider_); }
-  const std::string& Name() const { return name_; }
+  bool Provided() const override { return static_cast<bool>(provider_); }
+  const std::string& Name() const override { return name_; }
   // The provider itself (for code that installs a hook by assignment).
   Function& Provider() { return provider_; }
 

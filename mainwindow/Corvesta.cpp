@@ -374,6 +374,10 @@ void TCorvesta::FormCreate(TSender) {
 void TCorvesta::FormShow(TSender) {}
 
 void TCorvesta::FormClose(TSender) {
+  // The program ends with its main window: the map, picture and tool windows go with it (a
+  // window left shown would keep the process running).
+  for (QWidget* W : QApplication::topLevelWidgets())
+    if (W != this && W->isVisible()) W->hide();
   // The tab shown keeps its own settings (CoPi, GIF).
   if (TCorvestaTab* T = ActiveTab()) T->Closing();
   if (!App) return;

@@ -32,11 +32,6 @@ struct THooks {
   TLink<void(const std::string& FileName)> DrawContourPlot{"TCORA.ReadAndDrow"};
   // The number of profiles in the profile list.
   TLink<int()> ProfileCount{"LUNNO.Count", TLinkLoudness::Silent};
-  // The model-vector keeper made anew; the model side's lists loaded (parameter list,
-  // conversion functions, the variator list's expansion callback).
-  TLink<void()> RenewModelVectors{"LVEMO := TLVEMO.Create", TLinkLoudness::Quiet};
-  TLink<void()> LoadModelSideLists{"LVEPA.ReadVEMO, ConvList.Load",
-                                   TLinkLoudness::Quiet};
   // RUN of the Project and Debug tabs: the current quest's control file loaded and every step
   // run.
   TLink<void()> LoadAndRunOne{"LoadAndRunOne"};
@@ -60,8 +55,6 @@ inline void PlayGraphicsScript(const std::string& FileName) {
 }
 inline void DrawContourPlot(const std::string& FileName) { Hooks().DrawContourPlot(FileName); }
 inline int ProfileCount() { return Hooks().ProfileCount(); }
-inline void RenewModelVectors() { Hooks().RenewModelVectors(); }
-inline void LoadModelSideLists() { Hooks().LoadModelSideLists(); }
 inline void LoadAndRunOne() { Hooks().LoadAndRunOne(); }
 inline void LoadDC() { Hooks().LoadDC(); }
 inline void VEMOFill() { Hooks().VEMOFill(); }

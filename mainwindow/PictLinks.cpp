@@ -15,6 +15,7 @@
 
 void InstallPictLinks() {
   mainlinks::THooks& H = mainlinks::Hooks();
+  H.CreateMapWindow.Install([](QWidget* Main) { CreateMapWindow(Main); });
   H.CreateToolWindows.Install([](QWidget* Main) {
     CreatePictWindows(Main);
     CreateMapWindow(Main);

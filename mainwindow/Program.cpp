@@ -1,6 +1,7 @@
 #include "mainwindow/Program.h"
 
 #include "models/vectors/cvCalcContext.h"
+#include "models/vectors/cvLVemo.h"
 #include "plotting/cvPLOT.h"
 
 #include <QLocale>
@@ -19,8 +20,10 @@
 #include "app/qt/QtInfWidget.h"
 #include "app/services/cvServices.h"
 #include "plotting/cvGRAD.h"
+#include "synthesis/cvSynServices.h"
 #include "plotting/qt/cvGRADQt.h"
 #include "foundation/cvFile.h"
+#include "foundation/cvLink.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvProf.h"
 #include "foundation/cvSayer.h"
@@ -139,7 +142,10 @@ void BindPanelCodes() {
 void InstallInitSteps() {
   auto& steps = applinks::InitFrameSteps();
   steps.clear();
-  Step("LVEMO", [] { mainlinks::RenewModelVectors(); });
+  // the model-vector keeper made anew: the one of the units' start holds nothing
+  Step("LVEMO", [] {
+    if (TLVEMO* K = CalcCtx().LVEMO) K->DelWhere([](const TVEMO&) { return true; });
+  });
   Step("MainWindow", [] {
     if (!Corvesta) return;
     Corvesta->DBTab().FillQueryList();
@@ -150,8 +156,6 @@ void InstallInitSteps() {
     cvDirsLoad();
     // the project's option files from the root's templates
     CopyOptionTemplates();
-    // the quantity list and the conversion rules of the model vectors
-    LoadVectorLists(CalcCtx());
   });
   Step("Ed", [] {
     delete Ed;
@@ -178,7 +182,9 @@ void InstallInitSteps() {
              [](const TEdStatus& S) { if (Corvesta) Corvesta->EdTab().EdStatusShow(S); });
   });
   Step("MEND", [] { LineDataInitStep(); });
-  Step("ModelLists", [] { mainlinks::LoadModelSideLists(); });
+  // the quantity list and the conversion rules of the model vectors (the variator list's
+  // expansion callback is set when the list is made)
+  Step("ModelLists", [] { LoadVectorLists(CalcCtx()); });
   Step("TimeSup", [] { CreateTimeSup(); });
   Step("EE", [] {
     if (TInf* I = Panel()) I->LogStr("EE", "Проверка! 123"_cp);
@@ -204,6 +210,8 @@ void CorvestaStartup(const TStartOptions& Options) {
   Note("DM");
   Corvesta = new TCorvesta();
   Note("Corvesta");
+  // the windows' links, the map window's first: it is made before the initialisation
+  InstallPictLinks();
   mainlinks::CreateMapWindow(Corvesta);
   Note("FMap");
   FFiltr = new TFFiltr(Corvesta);
@@ -222,7 +230,13 @@ void CorvestaStartup(const TStartOptions& Options) {
     });
   }
   Note("App.Init");
-  InstallPictLinks();
+  // what a run asks of the window after its steps (shown on the window's thread)
+  Synthesis().UpDateButtons.Install([] {
+    applinks::OnWindowThread([] { if (Corvesta) Corvesta->UpDateButtons(); });
+  });
+  Synthesis().ShowSayerSwitches.Install([] {
+    applinks::OnWindowThread([] { if (Corvesta) Corvesta->ShowSayerSwitches(); });
+  });
   mainlinks::CreateToolWindows(Corvesta);
   Corvesta->GrafTab().AttachTool();
   FTAnalize = new TFTAnalize(Corvesta);
@@ -230,6 +244,17 @@ void CorvestaStartup(const TStartOptions& Options) {
   // OnMessage: the application's message hook; OnException: TCvApplication::notify.
   InstallQtAppHook();
   Note("events");
+  // Every link a library calls the program through is installed by now: one left to its
+  // stand-in is a start-up error.
+  const std::vector<std::string> missing = cvlink::UnprovidedLinks();
+  if (!missing.empty()) {
+    std::string text = "Связи без исполнителя после запуска:"_cp;
+    for (const std::string& n : missing) text += " " + n;
+    if (Sayer) Sayer->WriteLine(text);
+    QTimer::singleShot(0, qApp, [text]() {
+      if (App) App->AppException(nullptr, text);
+    });
+  }
   if (Options.Show) {
     Corvesta->show();
     Note("show");

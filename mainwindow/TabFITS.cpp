@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QThread>
 #include <algorithm>
 #include <cmath>
 
@@ -28,6 +29,7 @@
 #include "plotting/cvPLOT.h"
 #include "plotting/cvWorldWin.h"
 #include "plotting/qt/cvPictWindows.h"
+#include "scans/cvCurI.h"
 #include "scans/cvFIOut.h"
 #include "scans/cvFITS.h"
 #include "scans/cvFITSRuns.h"
@@ -111,8 +113,21 @@ TTabFITS::TTabFITS(TCorvesta& Shell) : TFormTab(Shell) {
     if (Control == "edFITiX") h.SetFITiX(Text);
     if (Control == "edFITiY") h.SetFITiY(Text);
   });
-  TestLinks.HandOverCurI.Install([](const TARe&, const TARe&, double Cont, int32_t X, int32_t Y) {
-    testlinks::Hooks().SetProfilePixel(Cont, X, Y);
+  TestLinks.HandOverCurI.Install([](const TARe& X, const TARe& I, double Cont, int32_t iX,
+                                    int32_t iY) {
+    testlinks::THooks& h = testlinks::Hooks();
+    h.SetProfilePixel(Cont, iX, iY);
+    // the pixel's profile becomes CurI's, made with the Test tab's line and fit settings
+    const bool existed = Scans().CurI != nullptr;
+    TCurI& c = ScanCurI();
+    if (!existed) {
+      h.CurILineFromForm(c);
+      h.GaussParamsToCurI(c);
+    }
+    c.gs.Cont = c.gs1.Cont = c.gs2.Cont = Cont;
+    c.SetAXAY(X, I);
+    c.iX = iX;
+    c.iY = iY;
   });
   // what the Test tab asks of the scan and the pixel
   testlinks::THooks& h = testlinks::Hooks();
@@ -134,6 +149,26 @@ TTabFITS::TTabFITS(TCorvesta& Shell) : TFormTab(Shell) {
     LinkLFITS(Folder);
     return CurLFITS.get();
   });
+  h.LoadLFITS.Install([this](std::function<void()> Then) { return LoadLFITS(std::move(Then)); });
+  h.LFITS_SetOptions.Install([this](TLFITS& Scan) {
+    double a = 0, b = 0, c = 0, d = 0;
+    if (GetLFITSOptions(a, b, c, d)) Scan.SetOptions(a, b, c, d);
+    Scan.Light = cbLFITS_QLight->Checked();
+  });
+  h.FOFiltCur.Install([this] { return Trim(edFOFiltCur->Text()); });
+  h.ProfLFITS.Install([this] { return ProfLFITS.get(); });
+  h.FIOutMemo.Install([this] {
+    TStringList l;
+    for (const std::string& t : memoFIOut->Lines()) l.Add(t);
+    return l;
+  });
+  h.ShowScanInfo.Install([this](TLFITS& Scan) {
+    if (&Scan == CurLFITS.get()) ShowScanInfo();
+  });
+  // a scan's labels after its own routines changed it; from a job they wait for its end
+  Scans().ShowScanInfo.Install([this](const TLFITS& Scan) {
+    if (&Scan == CurLFITS.get() && QThread::currentThread() == qApp->thread()) ShowScanInfo();
+  });
   InitMaps();
 }
 
@@ -149,6 +184,13 @@ TTabFITS::~TTabFITS() {
   h.CurSessionFolder.Reset();
   h.CurFIOut.Reset();
   h.LinkLFITS.Reset();
+  h.LoadLFITS.Reset();
+  h.LFITS_SetOptions.Reset();
+  h.FOFiltCur.Reset();
+  h.ProfLFITS.Reset();
+  h.FIOutMemo.Reset();
+  h.ShowScanInfo.Reset();
+  Scans().ShowScanInfo.Reset();
   DoneMaps();
 }
 
@@ -573,10 +615,10 @@ void TTabFITS::ShowScanInfo() {
   udFITSiY->SetMax(v.MaxIY);
 }
 
-void TTabFITS::LoadLFITS() {
-  if (busy()) return;
+bool TTabFITS::LoadLFITS(std::function<void()> Then) {
+  if (busy()) return false;
   const std::string folder = CurSessionFolder();
-  if (folder.empty()) return;
+  if (folder.empty()) return false;
   LinkSessionFolder(folder);
   auto job = std::make_shared<TJob>("Load_LFITS");
   auto keys = std::make_shared<std::vector<std::string>>();
@@ -610,13 +652,15 @@ void TTabFITS::LoadLFITS() {
             stopped);
         *ok = !stopped;
       },
-      [this, scan, keys, ok](TJob& J) {
+      [this, scan, keys, ok, Then](TJob& J) {
         if (scan != CurLFITS.get()) return;
         ShowScanInfo();
         if (!*ok || J.Cancelled()) return;  // a cancelled comparison keeps the key list
         cbSrcFITSKey->ClearItems();
         for (const std::string& k : *keys) cbSrcFITSKey->AddItem(k);
+        if (Then && scan->Count() > 0) Then();
       });
+  return true;
 }
 
 void TTabFITS::btLoadFITSClick(TSender) { LoadLFITS(); }
@@ -887,20 +931,8 @@ void TTabFITS::FillFOFiltList() {
 void TTabFITS::ShowCalcState() {
   const std::vector<bool> marks = fitsruns::CaseMarks(CurSession, rbCV->Checked());
   const std::vector<std::string>& cases = fitsruns::RunCases();
-  auto todo = [&](const char* C) {
-    for (size_t i = 0; i < cases.size(); ++i)
-      if (cases[i] == C) return !marks[i];
-    return true;
-  };
-  btLdxx->setVisible(todo("1Ldxx"));
-  btAnyCalc_CV->setVisible(todo("KVI"));
-  ed_rC90->setVisible(todo("KVI"));
-  btLW->setVisible(todo("3_LW(b,r)"));
-  bt_DFull->setVisible(todo("4_DFull"));
-  bt_HCalc->setVisible(todo("5_D,H"));
-  btCalcIVCOG->setVisible(todo("7_IV"));
-  btCalcIVCOG2->setVisible(todo("8_IV"));
-  btCalcFilt->setVisible(todo("9_Filt"));
+  // A stage's button stays where it is once the session has its maps (a stage may be run
+  // again); the marks of the case list tell what is done.
   const std::vector<std::string> items = fitsruns::MarkedItems(marks);
   int first = -1;
   for (int i = 0; i < cbFITSrunCase->ItemCount(); ++i) {

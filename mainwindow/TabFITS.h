@@ -2,9 +2,8 @@
 // reads the archive), the session panel, the scan of a session ("Ld": the headers read and the
 // keys that vary compared, as a job), a pixel's Stokes profiles in the picture window, as a text
 // table or an N x N matrix, the session's map names and sources and the header reports and
-// header editing. The map list, map expressions, filters, graphs and calculation buttons of the
-// tab's later work keep their controls in the hidden panel pnFITSMaps, their handlers not
-// registered yet.
+// header editing; the map list, map expressions, level filters, graphs, statistics and the
+// calculation stages (TabFITSMaps.cpp, TabFITSFilters.cpp).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -83,7 +82,8 @@ class TTabFITS : public TFormTab<TabFITSForm> {
   void LinkLFITS(const std::string& Folder);
   void LFITS_SetOptions();
   bool GetLFITSOptions(double& W1, double& W2, double& KRC, double& Smooth);
-  void LoadLFITS();
+  // "Ld" as a job; Then runs after a load that gave the scan files (false: not started).
+  bool LoadLFITS(std::function<void()> Then = {});
   void ShowScanInfo();
   TFITS* CurFITS();
   TFITS* FITSOfRow(int32_t Row);

@@ -631,9 +631,13 @@ void TTabFITS::btCB0Click(TSender) {
   r->Table = table.get();
   const bool show = cbCB0_Show->Checked();
   Jobs.Start(std::make_shared<TJob>("23_CB0 " + ses),
-             [ses, r, table](TJob& J) { CalcCB0(J, ses, *r); },
-             [r, table, show](TJob& J) {
-               if (J.Cancelled() || !show) return;
+             [ses, r, table](TJob& J) {
+               if (!CalcCB0(J, ses, *r) && !J.Cancelled()) J.Fail("23_CB0 " + ses + ": не выполнено"_cp);
+             },
+             [this, r, table, show](TJob& J) {
+               // the next stage reads the constants CB0, VW1, VW2 just written
+               if (J.State() == TJobState::Done && CurLFITS) CurLFITS->HOwnRead.reset();
+               if (J.State() != TJobState::Done || !show) return;
                ToEditor("Polariz", *table);
                if (!PrepPictPlotter() || !PLOTTER) return;
                TXYGraph g;
@@ -661,7 +665,10 @@ void TTabFITS::btListCalc_CVClick(TSender) {
   auto r = std::make_shared<TSummaryResult>();
   r->Error = err.get();
   Jobs.Start(std::make_shared<TJob>("3.5_List " + ses),
-             [ses, scan, r](TJob& J) { CalcSessionSummary(J, ses, *scan, *r); },
+             [ses, scan, r](TJob& J) {
+               if (!CalcSessionSummary(J, ses, *scan, *r) && !J.Cancelled())
+                 J.Fail("3.5_List " + ses + ": не выполнено"_cp);
+             },
              [err](TJob&) {
                if (err->Count() > 0) ToEditor("ERROR", *err);
              });

@@ -344,7 +344,9 @@ void TTabFITS::RegisterMapHandlers(platform::THandlerRegistry& H) {
       FillFIO();
       return;
     }
-    static const std::set<int> quiet = {0x21, 0x22, 0x25, 0x26, 0x27, 0x28, 0x10, 0x11, 0x12};
+    // moving keys are the grid's (Home and End too, not a debug box)
+    static const std::set<int> quiet = {0x21, 0x22, 0x23, 0x24, 0x25, 0x26,
+                                        0x27, 0x28, 0x10, 0x11, 0x12};
     if ((E.Key >= '0' && E.Key <= '9') || (E.Key >= 'A' && E.Key <= 'Z')) {
       WARNAbs("Нажат символ <"_cp + std::string(1, static_cast<char>(E.Key)) + ">");
     } else if (!quiet.count(E.Key)) {
@@ -1037,8 +1039,14 @@ void TTabFITS::StartRun(const std::string& Name,
   int32_t code = 0;
   const double rc = ValRealCode(Trim(ed_rC90->Text()), code);
   if (code == 0) f.rC90 = rc;
+  const std::string what = Name + " " + s;
   StartMapJob(
-      Jobs, std::make_shared<TJob>(Name + " " + s), [ctx, Work](TJob& J) { Work(J, *ctx); },
+      Jobs, std::make_shared<TJob>(what),
+      [ctx, Work, what](TJob& J) {
+        // a stage that stops says so: the report names it, its warnings say why
+        if (!Work(J, *ctx) && !J.Cancelled() && J.State() != TJobState::Failed)
+          J.Fail(what + ": не выполнено"_cp);
+      },
       [this](TJob&) { AfterRun(); });
 }
 

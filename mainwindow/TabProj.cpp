@@ -124,6 +124,9 @@ void TTabProj::RegisterHandlers(platform::THandlerRegistry& H) {
   mainlinks::Hooks().LoadDC.Install([this] { LoadDC(); });
   mainlinks::Hooks().LoadAndRunOne.Install([this] { RunQuestJob(); });
   mainlinks::Hooks().ProfileCount.Install([] { return LUNNO ? LUNNO->Count() : 0; });
+  applinks::MemoTestAddHook() = [](const std::string& Text) {
+    if (Corvesta) Corvesta->ProjTab().MemoTest->AddLine(Text);
+  };
   // btRUNClick is registered by the Debug tab (its RUN too), which runs this tab's.
 }
 

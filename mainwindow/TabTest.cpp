@@ -792,11 +792,20 @@ void TTabTest::bt_AlgoClick(TSender) {
   if (ix < 0 || iy < 0) return;
   testlinks::THooks& h = testlinks::Hooks();
   TLFITS* scan = h.CurLFITS();
-  if (!scan) {
-    if (!h.LoadLFITS()) return;
-    scan = h.CurLFITS();
-    if (!scan) return;
+  if (!scan || scan->Count() == 0) {
+    // the scan of the selected session is loaded first; the press goes on after the load
+    h.LoadLFITS([this, ix, iy] {
+      TLFITS* s = testlinks::Hooks().CurLFITS();
+      if (s && s->Count() > 0) AlgoOn(*s, ix, iy);
+    });
+    return;
   }
+  AlgoOn(*scan, ix, iy);
+}
+
+void TTabTest::AlgoOn(TLFITS& Scan, int32_t ix, int32_t iy) {
+  TLFITS* scan = &Scan;
+  testlinks::THooks& h = testlinks::Hooks();
   h.LFITS_SetOptions(*scan);
   TStringList out;
   if (!AlgoRithm(*scan, ix, iy, CurIV, out)) return;

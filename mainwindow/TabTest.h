@@ -16,6 +16,7 @@
 #include "scans/cvGaussForm.h"
 
 class TCurI;
+class TLFITS;
 struct TVoigtTestTable;
 class QWidget;
 
@@ -82,6 +83,8 @@ class TTabTest : public TFormTab<TabTestForm> {
   void btV2GraClick(TSender E);
   void btCOGofIV2Click(TSender E);
   void bt_AlgoClick(TSender E);
+  // "Algo Rithm" on a loaded scan at the pixel (ix, iy).
+  void AlgoOn(TLFITS& Scan, int32_t ix, int32_t iy);
 
   // ---- the Voigt tables, the calculator and the small benches (TabTestBenches.cpp) ----
   void RegisterBenchHandlers(platform::THandlerRegistry& H);

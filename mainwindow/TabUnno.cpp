@@ -1,5 +1,8 @@
 #include "mainwindow/TabUnno.h"
 
+#include <QLineEdit>
+#include <mutex>
+
 #include <QLayout>
 #include <QWidget>
 #include <algorithm>
@@ -116,8 +119,22 @@ std::unique_ptr<TUNNO> WorkCopy(const TUNNO& S) {
 
 }  // namespace
 
+namespace {
+// edLam0_for_Pu as the profile reports of a job read it (kept by the window's thread)
+std::mutex Lam0Lock;
+std::string Lam0Text;
+}  // namespace
+
 void TTabUnno::RegisterHandlers(platform::THandlerRegistry& H) {
   TCorvestaTab::RegisterHandlers(H);
+  QObject::connect(edLam0_for_Pu, &QLineEdit::textChanged, edLam0_for_Pu, [this] {
+    std::lock_guard<std::mutex> g(Lam0Lock);
+    Lam0Text = edLam0_for_Pu->Text();
+  });
+  Synthesis().Lam0ForPu.Install([] {
+    std::lock_guard<std::mutex> g(Lam0Lock);
+    return Lam0Text;
+  });
   for (int s = 0; s < US_Count; ++s) {
     const auto sw = static_cast<TUnnoSwitch>(s);
     H.Add(std::string(UnnoButton(sw).Control) + "Click", [this, sw](TSender) { GroupClick(sw); });

@@ -467,7 +467,21 @@ void TTabVEMO::btCalcVEMOClick(TSender) {
   for (int r = 0; r < ngMod->RowCount() && model.empty(); ++r)
     if (CellOn(ngMod, "GxModQ", r)) model = CellText(ngMod, "GxModName", r);
   std::string msg;
-  if (!VemoCalc(Keeper(), q, model, fmod, cbKDER->Checked(), Cont().WK.LAM, msg)) {
+  TKeeperUndo undo(Keeper());
+  TVEMO* made = nullptr;
+  try {
+    made = VemoCalc(Keeper(), q, model, fmod, cbKDER->Checked(), Cont().WK.LAM, msg);
+  } catch (const std::exception& e) {
+    // a vector the calculation needs is not in the keeper yet (a model only loaded): the
+    // keeper stays as it was and the user is told what to run first
+    undo.Restore();
+    const std::string t = e.what();
+    if (t.find("GetWrkVeMo") == std::string::npos) throw;
+    WARNAbs(t + "\r\n" + "Видимо необходимо вызвать PMOD1"_cp);
+    ngVEMOFill();
+    return;
+  }
+  if (!made) {
     if (!msg.empty()) WARNAbs(msg);
     return;
   }

@@ -1,9 +1,9 @@
 // The links between the FITS tab and the Test tab, and the Texts tab's call into the Test tab.
-// Each side installs what it provides (the Test tab in its constructor, the FITS tab in its own); without a provider the links stay silent and
-// give their neutral answers (no scan, no pixel, empty texts), and the caller says what is
-// missing with its own message.
+// Each side installs what it provides (the Test tab in its constructor, the FITS tab in its own),
+// so the program's start-up, which makes both tabs, leaves none to its stand-in.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "foundation/cvLink.h"
@@ -51,8 +51,9 @@ struct THooks {
   // FITS tab's options (LinkLFITS).
   TLink<std::string()> CurSessionFolder{"TCorvesta.CurSessionFolder"};
   TLink<TLFITS*(const std::string& Folder)> LinkLFITS{"TCorvesta.LinkLFITS"};
-  // "Ld": the scan of the selected session loaded (false when not).
-  TLink<bool()> LoadLFITS{"TCorvesta.LoadLFITS"};
+  // "Ld": the scan of the selected session loaded as a job; Then runs on the window's thread
+  // once it holds files (false: nothing started, its message said).
+  TLink<bool(std::function<void()> Then)> LoadLFITS{"TCorvesta.LoadLFITS"};
   // The scan's options from the FITS tab when not yet set.
   TLink<void(TLFITS& Scan)> LFITS_SetOptions{"TCorvesta.LFITS_SetOptions",
                                              TLinkLoudness::Silent};

@@ -186,7 +186,10 @@ std::map<std::string, TStageHook>& StageHooks() {
       {"23_CB0",
        [](TJob& J, TRunCtx& C) {
          TCB0Result r;
-         return CalcCB0(J, C.Session, r);
+         if (!CalcCB0(J, C.Session, r)) return false;
+         // the constants CB0, VW1, VW2 just written are read again by the next stage
+         if (C.Scan) C.Scan->HOwnRead.reset();
+         return true;
        }},
       {"3.5_List",
        [](TJob& J, TRunCtx& C) {

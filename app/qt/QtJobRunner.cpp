@@ -163,8 +163,15 @@ void TQtJobRunner::Finish() {
   job->OnProgress = nullptr;
   job->OnAsk = nullptr;
   const std::vector<std::string> report = job->Report();
-  // The panel: the outcome with the number of warnings; the editor: the whole report.
-  Progress(report.front().substr(4));
+  // The panel: the outcome with the number of warnings (a failure with what failed and why);
+  // the editor: the whole report.
+  std::string line = report.front().substr(4);
+  if (job->State() == TJobState::Failed) {
+    if (!job->Error().empty()) line += " | " + job->Error();
+    const std::vector<TWarning> w = job->Warnings();
+    if (!w.empty() && w.front().Text != job->Error()) line += " | " + w.front().Text;
+  }
+  Progress(line);
   if (job->WarningCount() > 0 || job->State() == TJobState::Failed) {
     if (ShowReport) {
       ShowReport(job->Name(), report);
@@ -188,6 +195,8 @@ void TQtJobRunner::Finish() {
     }
   };
   if (done) guarded([&] { done(*job); });
+  // what the job handed to the window (a file at an error's line ...), after its report
+  for (const auto& a : job->TakeWindowActions()) guarded(a);
   for (const auto& a : after) guarded(a);
   finishing_ = false;
 }

@@ -24,7 +24,10 @@
 #include "models/physics/cvPhysDepth.h"
 #include "linedata/cvLLIDA.h"
 #include "linedata/cvZeeman.h"
+#include "foundation/cvJob.h"
 #include "foundation/cvSayer.h"
+#include "platform/MsgBox.h"
+#include <memory>
 #include "foundation/cvTunes.h"
 #include "plotting/cvGRAD.h"
 
@@ -63,16 +66,19 @@ void InstallLineDataServices() {
   S.KuruczFolder.Install([] { return LineDataFolder("LIN", "KURUCZ", "KURUCZ/"); });
   S.LineFilesFolder.Install([] { return LineDataFolder("LIN", "LWFILES", "LW/"); });
   S.Progress.Install([](const std::string& Text) {
+    // a job's progress goes through its runner; the panel is the window thread's
+    if (CurrentJob() || !platform::OnGuiThread()) return;
     if (App && App->Inf) {
       App->Inf->LogStr("UM", Text);
       App->Inf->RedrawIfDirty();
     }
   });
   S.ShowList.Install([](const std::string& Title, const TStringList& List) {
-    if (Ed)
-      Ed->EdLoadSL(Title, &List);
-    else
-      cvlink::NotAvailable("TcvEd.EdLoadSL");
+    auto copy = std::make_shared<TStringList>();
+    for (int i = 0; i < List.Count(); ++i) copy->Add(List[i]);
+    applinks::OnWindowThread([Title, copy] {
+      if (Ed) Ed->EdLoadSL(Title, copy.get());
+    });
   });
   S.ZeePattern.Install(ZeePatternNumbers);
   // the unit's start makes the loaded line list and the last line; its end frees them
@@ -113,10 +119,11 @@ void InstallModelServices() {
   });
   Models().MemoTestAdd.Install([](const std::string& Text) { applinks::MemoTestAdd(Text); });
   Models().ShowReport.Install([](const std::string& Title, const TStringList& List) {
-    if (Ed)
-      Ed->EdLoadSL(Title, &List);
-    else
-      cvlink::NotAvailableQuiet("TcvEd.EdLoadSL");
+    auto copy = std::make_shared<TStringList>();
+    for (int i = 0; i < List.Count(); ++i) copy->Add(List[i]);
+    applinks::OnWindowThread([Title, copy] {
+      if (Ed) Ed->EdLoadSL(Title, copy.get());
+    });
   });
   // the lg gf sources of the running combination
   LineData().LGGFSrcList.Install([] {

@@ -294,6 +294,10 @@ bool RunParallel(TJob& Job, TVARIATOR& V, int32_t From, int32_t To, int32_t Thre
       std::lock_guard<std::mutex> lock(askLock);
       return Job.Ask(Text, Default);
     };
+    c.Job->OnWindow = [&](std::function<void()> Action) {
+      std::lock_guard<std::mutex> lock(askLock);
+      Job.AtWindow(std::move(Action));
+    };
   }
   // each worker's context and variator, made here while nothing else runs
   const TVariContext vparent = VariCtx();

@@ -1,6 +1,6 @@
 // The calculation dispatcher: the word of a control file's "#RUN <word> #" line (or of a main
 // window button) mapped to the calculation that runs with the working variator. It holds no
-// state; it only chooses. Calculations not built yet say so ("... - функция пока недоступна").
+// state; it only chooses.
 #pragma once
 #include <string>
 

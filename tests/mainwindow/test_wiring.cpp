@@ -1,0 +1,248 @@
+// The program as `main` starts it, wired whole: every link has its provider, every control
+// with a handler is shown inside its sheet and can be pressed, every bundled quest is listed
+// and runs from the Project tab, a model-file error inside a run reaches the editor only after
+// the job (no widget is touched from the worker), and closing the main window ends the program
+// with the map window open.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRegion>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <sstream>
+
+#include "app/cvApp.h"
+#include "app/cvEd.h"
+#include "app/cvInf.h"
+#include "foundation/cvLink.h"
+#include "foundation/cvLit.h"
+#include "mainwindow/Corvesta.h"
+#include "mainwindow/TabProj.h"
+#include "mainwindow/support/ProgramEnv.h"
+#include "plotting/qt/cvFMap.h"
+#include "synthesis/profiles/cvLUnno.h"
+
+namespace {
+
+using mwtest::ProgramTest;
+namespace fs = std::filesystem;
+
+// Qt's warnings while alive (a widget touched from a worker says "different thread").
+class TQtWarnings {
+ public:
+  TQtWarnings() {
+    Self() = this;
+    previous_ = qInstallMessageHandler([](QtMsgType T, const QMessageLogContext&, const QString& M) {
+      if (T == QtDebugMsg || T == QtInfoMsg) return;
+      std::lock_guard<std::mutex> g(Self()->lock_);
+      Self()->texts_.push_back(M.toStdString());
+    });
+  }
+  ~TQtWarnings() {
+    qInstallMessageHandler(previous_);
+    Self() = nullptr;
+  }
+  std::string All() {
+    std::lock_guard<std::mutex> g(lock_);
+    std::string s;
+    for (const std::string& t : texts_) s += t + "\n";
+    return s;
+  }
+
+ private:
+  static TQtWarnings*& Self() {
+    static TQtWarnings* s = nullptr;
+    return s;
+  }
+  QtMessageHandler previous_ = nullptr;
+  std::mutex lock_;
+  std::vector<std::string> texts_;
+};
+
+std::string PanelText(const std::string& Code) {
+  TInfField* F = App && App->Inf ? App->Inf->FindFld(Code) : nullptr;
+  return F ? F->DisplayText() : std::string();
+}
+
+void Click(QWidget* W) {
+  QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(W->width() / 2, W->height() / 2));
+  QApplication::processEvents();
+}
+
+void Pick(platform::TComboBox* C, const std::string& Text) {
+  int i = 0;
+  while (i < C->ItemCount() && C->Item(i) != Text) ++i;
+  ASSERT_LT(i, C->ItemCount()) << Text;
+  C->SetItemIndex(i);
+  emit C->activated(i);
+  QApplication::processEvents();
+}
+
+// ---------------------------------------------------------------- links
+
+TEST_F(ProgramTest, EveryLinkHasItsProviderOnceTheProgramHasStarted) {
+  const std::vector<cvlink::TLinkState> all = cvlink::AllLinks();
+  // the list is kept by the links themselves: the services', the window's and the tabs' links
+  EXPECT_GT(all.size(), 80u);
+  std::string missing;
+  for (const cvlink::TLinkState& l : all)
+    if (!l.Provided) missing += l.Name + "\n";
+  EXPECT_EQ(missing, "");
+  EXPECT_FALSE(mwtest::BoxShown(*boxes, "функция пока недоступна"_cp)) << mwtest::AllBoxes(*boxes);
+  EXPECT_FALSE(mwtest::BoxShown(*boxes, "Связи без исполнителя"_cp)) << mwtest::AllBoxes(*boxes);
+}
+
+// ---------------------------------------------------------------- controls
+
+// The page of every tab widget between W and the main window that holds W made current.
+void Reveal(QWidget* W) {
+  for (QWidget* c = W; c && c != Corvesta; c = c->parentWidget()) {
+    QWidget* p = c->parentWidget();
+    // a QTabWidget holds its pages in a stacked widget
+    QTabWidget* tw = p && p->parentWidget() ? qobject_cast<QTabWidget*>(p->parentWidget()) : nullptr;
+    if (tw && tw->indexOf(c) >= 0) tw->setCurrentWidget(c);
+  }
+  QApplication::processEvents();
+}
+
+TEST_F(ProgramTest, EveryControlWithAHandlerIsShownInsideItsSheetAndCanBePressed) {
+  Corvesta->showNormal();
+  QApplication::processEvents();
+  // hidden by the design until their handlers show them: the speed-button group "Up/Dn", the
+  // FITS tab's "ON" stage buttons and controls of a single purpose shown on demand
+  std::set<QWidget*> hiddenAtStart;
+  for (const platform::TFormEvent& e : Corvesta->Events.Bindings())
+    if (QWidget* w = Corvesta->Registry.Widget(e.Control))
+      for (QWidget* c = w; c && c != Corvesta; c = c->parentWidget())
+        if (c->isHidden() && !qobject_cast<QTabWidget*>(c->parentWidget() ? c->parentWidget()->parentWidget() : nullptr)) {
+          hiddenAtStart.insert(w);
+          break;
+        }
+  std::string failures;
+  std::set<std::string> seen;
+  int checked = 0;
+  for (const platform::TFormEvent& e : Corvesta->Events.Bindings()) {
+    QWidget* w = Corvesta->Registry.Widget(e.Control);
+    if (!w || w == Corvesta || !seen.insert(e.Control).second) continue;
+    if (qobject_cast<QMenu*>(w) || w->isWindow()) continue;
+    // a sheet's own events (Show, Hide, Exit) and hidden grid columns are not pressed
+    if (dynamic_cast<platform::TTabSheet*>(w)) continue;
+    if (hiddenAtStart.count(w)) {
+      // a control hidden by the design itself, not by a panel it sits in
+      if (w->isHidden()) continue;
+      failures += std::string(e.Control) + ": inside a hidden panel\n";
+      continue;
+    }
+    Reveal(w);
+    ++checked;
+    if (!w->isVisible()) {
+      failures += std::string(e.Control) + ": not shown\n";
+      continue;
+    }
+    const QRegion seenPart = w->visibleRegion();
+    const QPoint centre(w->width() / 2, w->height() / 2);
+    if (seenPart.isEmpty() || !seenPart.contains(centre))
+      failures += std::string(e.Control) + ": outside its sheet (" +
+                  std::to_string(seenPart.boundingRect().width()) + "x" +
+                  std::to_string(seenPart.boundingRect().height()) + " of " +
+                  std::to_string(w->width()) + "x" + std::to_string(w->height()) + ")\n";
+  }
+  EXPECT_GT(checked, 400);
+  EXPECT_EQ(failures, "");
+}
+
+// The FITS tab's level filters, graphs and statistics stand in the group "Operands".
+TEST_F(ProgramTest, TheFITSTabsFiltersAndStatisticsStandInTheOperandsGroup) {
+  QWidget* group = Corvesta->Registry.Widget("gbOperands");
+  ASSERT_NE(group, nullptr);
+  for (const char* n : {"cbFilt1", "edFilt11", "lbNFilt", "bt_FOGra", "bt_Hist", "bt_List", "bt_Cut",
+                        "bt_Prof", "btMeanX", "btd2Circ", "memoCurFilt", "udFilt", "edFOFiltCur"}) {
+    QWidget* w = Corvesta->Registry.Widget(n);
+    ASSERT_NE(w, nullptr) << n;
+    EXPECT_TRUE(group->isAncestorOf(w)) << n;
+  }
+  EXPECT_EQ(Corvesta->Registry.Widget("pnFITSMaps"), nullptr);
+}
+
+// ---------------------------------------------------------------- quests
+
+std::vector<std::string> BundledQuests() {
+  std::vector<std::string> q;
+  for (const auto& f : fs::directory_iterator(fs::path(testsupport::SourceRoot()) / "data/Projects/Demo/ONE"))
+    if (f.path().extension() == ".DAT") q.push_back(f.path().stem().string());
+  std::sort(q.begin(), q.end());
+  return q;
+}
+
+TEST_F(ProgramTest, EveryBundledQuestIsListedOnTheProjectTab) {
+  Corvesta->ShowPage("TabProj");
+  std::vector<std::string> listed = Corvesta->ProjTab().cbQuestName->Items();
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, BundledQuests());
+  EXPECT_EQ(BundledQuests().size(), 13u);
+}
+
+// ---------------------------------------------------------------- a run's model-file error
+
+class BrokenModel : public ProgramTest {
+ protected:
+  void PrepareRoot(mwtest::TRootCopy& R) override {
+    const std::string f = R.File("MODS/HSRA.mel");
+    std::ifstream in(f, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    std::string text = s.str();
+    // one temperature of the model spoilt
+    const size_t p = text.find("9390.0");
+    ASSERT_NE(p, std::string::npos);
+    text.replace(p, 6, "93x90.0");
+    std::ofstream(f, std::ios::binary) << text;
+  }
+};
+
+TEST_F(BrokenModel, ARunThatMeetsANumberErrorFailsAndOpensTheFileAfterTheJob) {
+  TQtWarnings warnings;
+  Corvesta->ShowPage("TabProj");
+  TTabProj& T = Corvesta->ProjTab();
+  Pick(T.cbQuestName, "pair");
+  std::vector<std::string> progress;
+  T.Jobs.ProgressInterval = std::chrono::milliseconds(0);
+  T.Jobs.ShowProgress = [&](const std::string& S) { progress.push_back(S); };
+  Click(T.btRUN);
+  T.Jobs.Wait();
+  QApplication::processEvents();
+  EXPECT_EQ(warnings.All(), "");
+  ASSERT_FALSE(progress.empty());
+  EXPECT_NE(progress.back().find("ошибка"_cp), std::string::npos) << progress.back();
+  EXPECT_EQ(progress.back().find("выполнено"_cp), std::string::npos) << progress.back();
+  // the editor shows the model file at the error, on the window's thread after the job
+  ASSERT_TRUE(EdAssigned(Ed));
+  auto* file = qobject_cast<QLineEdit*>(Corvesta->Registry.Widget("edFile"));
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(file->text().contains("HSRA.mel", Qt::CaseInsensitive)) << file->text().toStdString();
+  if (LUNNO) LUNNO->Clear();
+}
+
+// ---------------------------------------------------------------- closing
+
+TEST_F(ProgramTest, ClosingTheMainWindowEndsTheProgramWithTheMapWindowOpen) {
+  ASSERT_NE(FMap, nullptr);
+  FMap->show();
+  QApplication::processEvents();
+  QSignalSpy last(qApp, &QGuiApplication::lastWindowClosed);
+  Corvesta->close();
+  QApplication::processEvents();
+  EXPECT_FALSE(FMap->isVisible());
+  EXPECT_EQ(last.count(), 1);
+}
+
+}  // namespace
