@@ -603,6 +603,13 @@ void TTabProj::RunQuestJob() {
     cvlink::NotAvailable("LoadAndRunOne");
     return;
   }
+  if (Jobs.Busy()) {
+    Jobs.SayBusy();
+    return;
+  }
+  // a quest name typed into the box (not picked from its list) is the one run
+  const std::string typed = TrimSp(cbQuestName->Text());
+  if (!NoName(typed, NoQuest) && typed != App->sQuest) cbQuestNameSelect({});
   // one job at a time (the program's runner); the line loads of the run read the database on
   // the job's own connection
   const std::string quest = App->sQuest;
@@ -613,7 +620,10 @@ void TTabProj::RunQuestJob() {
       job,
       [quest, text, profiles](TJob& J, TDM&) {
         const int32_t before = profiles->Count();
-        LoadAndRunOne(J, quest, *profiles, *text);
+        // a run that stops says so (its warnings say why), never "выполнено"
+        if (!LoadAndRunOne(J, quest, *profiles, *text) && !J.Cancelled() &&
+            J.State() != TJobState::Failed)
+          J.Fail("квест "_cp + quest + " не запущен"_cp);
         if (J.Cancelled())
           J.Warn("RUN <"_cp + quest + "> прерван: профилей в списке "_cp +
                  IntStr(profiles->Count()) + " (новых "_cp + IntStr(profiles->Count() - before) +

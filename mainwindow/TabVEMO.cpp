@@ -565,9 +565,25 @@ void TTabVEMO::btVEMOClearAtLiLamClick(TSender) {
 void TTabVEMO::btPicVEMOClick(TSender) {
   TVEMO *x = nullptr, *y = nullptr;
   std::string msg;
-  if (!VemoDrawPair(MarkedVectors(), x, y, msg)) {
-    WARNAbs(msg);
-    return;
+  std::vector<TVEMO*> marked = MarkedVectors();
+  if (!VemoDrawPair(marked, x, y, msg)) {
+    // several of a kind marked (a loaded model marks all its vectors for the report): the row
+    // the user stands on is one of the pair, the first marked vector of the other kind and of
+    // its point count the other
+    TVEMO* cur = RowVector(ngVEMO->SelectedRow());
+    TVEMO* other = nullptr;
+    if (cur)
+      for (TVEMO* v : marked)
+        if ((v->KX > 0) != (cur->KX > 0) && v->N == cur->N && (!other || (v->sMOD == cur->sMOD && other->sMOD != cur->sMOD))) other = v;
+    if (!cur || !other) {
+      WARNAbs(msg);
+      return;
+    }
+    std::vector<TVEMO*> pair = {cur, other};
+    if (!VemoDrawPair(pair, x, y, msg)) {
+      WARNAbs(msg);
+      return;
+    }
   }
   if (!ShowPictPlotter() || !PLOTTER) return;
   PLOTTER->SyncCurArrPlot();

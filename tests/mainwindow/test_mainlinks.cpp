@@ -1,17 +1,29 @@
-// The main window's links to subsystems not built yet: without a provider each says so as loudly
-// as its call deserves; an installed provider runs; a reset brings the stand-ins back.
+// The link mechanism on links of the test's own (the program's links are installed by its
+// start-up, test_wiring.cpp): without a provider a link says so as loudly as its call deserves;
+// an installed provider runs; a reset brings the stand-in back; every link alive is in the one
+// list, copies too, and leaves it when destroyed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "foundation/cvLink.h"
-#include "mainwindow/MainLinks.h"
 #include "support/SinkRecorder.h"
 
 namespace {
 
-TEST(MainLinks, StandInsSpeakAsTheirCallDeserves) {
+bool Listed(const std::string& Name, bool Provided) {
+  for (const cvlink::TLinkState& s : cvlink::AllLinks())
+    if (s.Name == Name) return s.Provided == Provided;
+  return false;
+}
+
+TEST(Links, StandInsSpeakAsTheirCallDeserves) {
+  TLink<void(const std::string&)> loud{"test.Loud"};
+  TLink<void()> quiet{"test.Quiet", TLinkLoudness::Quiet};
+  TLink<int()> silent{"test.Silent", TLinkLoudness::Silent};
   struct Case {
     const char* Name;
     std::function<void()> Call;
@@ -19,15 +31,10 @@ TEST(MainLinks, StandInsSpeakAsTheirCallDeserves) {
     bool Noted;  // a warning written while warnings are on
   };
   const Case cases[] = {
-      {"FCalc", [] { mainlinks::ShowCalculator(); }, true, true},
-      {"TFCalc.btRegressClick", [] { mainlinks::CalcRegression(); }, true, true},
-      {"RunInpFile", [] { mainlinks::RunInpFile("a.inp"); }, true, true},
-      {"TCORA.ReadAndDrow", [] { mainlinks::DrawContourPlot("c.txt"); }, true, true},
-      {"LVEMO := TLVEMO.Create", [] { mainlinks::RenewModelVectors(); }, false, true},
-      {"FMap", [] { mainlinks::CreateMapWindow(nullptr); }, false, false},
-      {"FPict.Free", [] { mainlinks::FreeWindows(); }, false, false},
+      {"test.Loud", [&] { loud("a.inp"); }, true, true},
+      {"test.Quiet", [&] { quiet(); }, false, true},
+      {"test.Silent", [&] { (void)silent(); }, false, false},
   };
-  mainlinks::ResetAll();
   for (const Case& c : cases) {
     const std::string text = cvlink::NotAvailableText(c.Name);
     {
@@ -39,19 +46,40 @@ TEST(MainLinks, StandInsSpeakAsTheirCallDeserves) {
     c.Call();
     EXPECT_EQ(warnings.Has(text), c.Noted) << c.Name;
   }
-  EXPECT_EQ(mainlinks::ProfileCount(), 0);
+  EXPECT_EQ(silent(), 0);
 
   std::string ran;
-  mainlinks::Hooks().RunInpFile.Install([&](const std::string& F) { ran = F; });
-  mainlinks::Hooks().ProfileCount.Install([] { return 3; });
+  loud.Install([&](const std::string& F) { ran = F; });
+  silent.Install([] { return 3; });
   testsupport::SinkRecorder rec(testsupport::SinkRecorder::kWarnOn);
-  mainlinks::RunInpFile("b.inp");
+  loud("b.inp");
   EXPECT_EQ(ran, "b.inp");
-  EXPECT_EQ(mainlinks::ProfileCount(), 3);
+  EXPECT_EQ(silent(), 3);
   EXPECT_TRUE(rec.texts.empty());
-  mainlinks::ResetAll();
-  EXPECT_FALSE(mainlinks::Hooks().RunInpFile.Provided());
-  EXPECT_EQ(mainlinks::ProfileCount(), 0);
+  loud.Reset();
+  EXPECT_FALSE(loud.Provided());
+}
+
+TEST(Links, EveryLinkAliveIsInTheListWithItsState) {
+  auto a = std::make_unique<TLink<void()>>("test.ListedA");
+  EXPECT_TRUE(Listed("test.ListedA", false));
+  a->Install([] {});
+  EXPECT_TRUE(Listed("test.ListedA", true));
+  const std::vector<std::string> missing = cvlink::UnprovidedLinks();
+  EXPECT_EQ(std::count(missing.begin(), missing.end(), "test.ListedA"), 0);
+  {
+    // a copy (a services object copied) is listed on its own
+    TLink<void()> copy(*a);
+    const auto all = cvlink::AllLinks();
+    EXPECT_EQ(std::count_if(all.begin(), all.end(),
+                            [](const cvlink::TLinkState& s) { return s.Name == "test.ListedA"; }),
+              2);
+  }
+  a.reset();
+  const auto all = cvlink::AllLinks();
+  EXPECT_EQ(std::count_if(all.begin(), all.end(),
+                          [](const cvlink::TLinkState& s) { return s.Name == "test.ListedA"; }),
+            0);
 }
 
 }  // namespace

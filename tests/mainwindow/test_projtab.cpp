@@ -370,20 +370,26 @@ TEST_F(ProjTab, WorkingFilesMaskControlFileAndQuestSteps) {
   EXPECT_EQ(Tab().cbQuestStep->Text(), "2");
 }
 
-// RUN of both tabs runs the current quest through its link with the run flags cleared.
+// RUN of both tabs runs the current quest as a job with the run flags cleared.
 TEST_F(ProjTab, RunGoesThroughTheLinkWithTheFlagsCleared) {
-  int runs = 0;
-  mainlinks::Hooks().LoadAndRunOne.Install([&] {
-    ++runs;
-    EXPECT_FALSE(App->qStop);
-  });
+  std::vector<std::string> jobs;
+  Tab().Jobs.ProgressInterval = std::chrono::milliseconds(0);
+  Tab().Jobs.ShowProgress = [&](const std::string& T) {
+    if (T.rfind("RUN ", 0) == 0 && T.find("...") != std::string::npos) jobs.push_back(T);
+  };
   App->qStop = true;
   Corvesta->ShowPage("TabProj");
   Click(Tab().btRUN);
+  EXPECT_FALSE(App->qStop);
+  Tab().Jobs.Wait();
   App->qStop = true;
   Corvesta->ShowPage("TabDebug");
   Click(Corvesta->DebugTab().btRUN_1);
-  EXPECT_EQ(runs, 2);
+  EXPECT_FALSE(App->qStop);
+  Tab().Jobs.Wait();
+  QApplication::processEvents();
+  EXPECT_EQ(jobs.size(), 2u);
+  if (LUNNO) LUNNO->Clear();
   // Append Results is a flag of the Common set
   Corvesta->ShowPage("TabProj");
   const bool was = Tab().cbAppendRes->Checked();

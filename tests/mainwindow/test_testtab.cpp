@@ -1,6 +1,6 @@
 // The Test tab as a new user meets it, on the demo scan of a fresh root: the FITS tab's part of
-// the journey (the scan loaded, pixel 10, 4 plotted with "<=") is done here through the links the
-// FITS tab uses; then the Gauss-fit group ("Bi", "Ajst", the line switch, "Mult"), the slice
+// the journey (the month, the session, "Ld", pixel 10, 4 plotted with "<=") done on the FITS tab;
+// then the Gauss-fit group ("Bi", "Ajst", the line switch, "Mult"), the slice
 // table of I±V, its graphs, "Algo Rithm", a long "Loop" as a job and "Gauss Cores" without its
 // maps.
 #include <gtest/gtest.h>
@@ -15,8 +15,8 @@
 #include "foundation/cvLit.h"
 #include "foundation/cvStr.h"
 #include "mainwindow/Corvesta.h"
+#include "mainwindow/TabFITS.h"
 #include "mainwindow/TabTest.h"
-#include "mainwindow/TestLinks.h"
 #include "mainwindow/support/ProgramEnv.h"
 #include "plotting/cvPLOT.h"
 #include "scans/cvCurI.h"
@@ -30,62 +30,61 @@ using mwtest::ProgramTest;
 
 class TestTab : public ProgramTest {
  protected:
+  // The FITS tab's part of the journey, as the user does it: the data root, the month, the
+  // session, "Ld" and pixel 10, 4 of the intensity drawn with "<=".
   void SetUp() override {
     ProgramTest::SetUp();
-    folder = root->Root() + "FITS/2019_06/20190622_164505";
-    TJob j("headers");
-    RunJob(j, [&](TJob& J) {
-      scan.Link(folder);
-      scan.SetOptions(350, 350, 1.05, 20);
-      scan.LoadHeaders(J);
-    });
-    testlinks::THooks& h = testlinks::Hooks();
-    h.CurLFITS.Install([this] { return &scan; });
-    h.GetProfileSel.Install([](int32_t& X, int32_t& Y) {
-      X = 10;
-      Y = 4;
-      return true;
-    });
-    h.CurSessionName.Install([] { return std::string("20190622_1645"); });
-    h.CurSessionFolder.Install([this] { return folder; });
-    h.LinkLFITS.Install([this](const std::string&) { return &scan; });
-  }
-  void TearDown() override {
-    for (auto* l : {&testlinks::Hooks().CurLFITS, &testlinks::Hooks().ProfLFITS})
-      l->Reset();
-    testlinks::Hooks().GetProfileSel.Reset();
-    testlinks::Hooks().CurSessionName.Reset();
-    testlinks::Hooks().CurSessionFolder.Reset();
-    testlinks::Hooks().LinkLFITS.Reset();
-    ProgramTest::TearDown();
+    TTabFITS& F = Corvesta->FITSTab();
+    Corvesta->ShowPage("TabFITS");
+    QApplication::processEvents();
+    F.edFITSpath->SetText(root->File("FITS"));
+    QApplication::processEvents();
+    platform::TComboBox* ym = F.cbFITS_YM;
+    int i = 0;
+    while (i < ym->ItemCount() && ym->Item(i) != "2019_06") ++i;
+    ASSERT_LT(i, ym->ItemCount());
+    ym->SetItemIndex(i);
+    emit ym->activated(i);
+    QApplication::processEvents();
+    ASSERT_EQ(F.ngFITS_YM->RowCount(), 1) << mwtest::AllBoxes(*boxes);
+    F.edd6301->SetText("350");
+    F.edd6302->SetText("350");
+    F.edKRC->SetText("1.05");
+    F.edContSmooth->SetText("20");
+    platform::TFormEventArgs e;
+    e.Col = F.ngFITS_YM->ColumnByName("GxFITS_DaTi")->Index();
+    e.Row = 0;
+    F.ngFITS_YMCellClick(e);
+    F.btLoadFITS->Click();
+    F.Jobs.Wait();
+    QApplication::processEvents();
+    ASSERT_NE(F.CurLFITS, nullptr);
+    ASSERT_GT(F.CurLFITS->Count(), 10);
+    F.edFITSiX->SetText("10");
+    F.edFITSiY->SetText("4");
   }
   TTabTest& Tab() { return Corvesta->TestTab(); }
+  TLFITS& Scan() { return *Corvesta->FITSTab().CurLFITS; }
   void Click(QWidget* W) {
     QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
     QApplication::processEvents();
   }
-  // The FITS tab's "<=" on pixel 10, 4: the profile and its continuum handed to the Test tab.
+  // The FITS tab's "<=" on pixel 10, 4: the profile and its continuum handed to the Test tab
+  // and to CurI.
   void PlotPixel() {
-    TFITS& f = *scan.Files[10];
-    ASSERT_TRUE(f.LoadData());
-    f.GetContAll();
-    const double cont = f.ACnt[5];
-    testlinks::Hooks().SetProfilePixel(cont, 10, 4);
-    TCurI& c = ScanCurI();
-    testlinks::Hooks().CurILineFromForm(c);
-    testlinks::Hooks().GaussParamsToCurI(c);
-    TARe x(113, 0.0), y;
-    for (int i = 1; i <= 112; ++i) x[static_cast<size_t>(i)] = i;
-    f.GetIReal(5, y);
-    c.gs.Cont = c.gs1.Cont = c.gs2.Cont = cont;
-    c.SetAXAY(x, y);
-    contText = ShortSt(9, cont);
+    TTabFITS& F = Corvesta->FITSTab();
+    F.cb_FITS3->SetText("I");
+    Corvesta->ShowPage("TabFITS");
+    QApplication::processEvents();
+    Click(F.btFIT2EdNorm);
+    Corvesta->ShowPage("TabTest");
+    QApplication::processEvents();
+    contText = Tab().edICont6301->Text();
   }
   bool HasGraph(const std::string& Title) { return PLOTTER && PLOTTER->FindPicByTitle(Title) > 0; }
   std::vector<std::string> EdLines() { return Ed->Memo->Lines(); }
 
-  TLFITS scan;
-  std::string folder, contText;
+  std::string contText;
 };
 
 TEST_F(TestTab, GaussFitsOfOnePixel) {
@@ -93,7 +92,9 @@ TEST_F(TestTab, GaussFitsOfOnePixel) {
   Corvesta->ShowPage("TabTest");
   TTabTest& T = Tab();
   PlotPixel();
-  EXPECT_EQ(T.edICont6301->Text(), contText);
+  EXPECT_GT(ValReal(contText), 1000.0) << contText;
+  ASSERT_GE(ScanCurI().AY.size(), 100u);
+  EXPECT_EQ(ScanCurI().iX, 10);
   EXPECT_EQ(T.lb_iX->Caption(), "10");
   EXPECT_EQ(T.lb_iY->Caption(), "4");
   // no wing crossings yet
@@ -169,10 +170,11 @@ TEST_F(TestTab, CentresOfGravityOfIpmV) {
   bool disp = false;
   for (const std::string& l : lines) disp = disp || l.rfind("Disp=", 0) == 0;
   EXPECT_TRUE(disp);
-  // without a scan
-  testlinks::Hooks().CurLFITS.Reset();
+  // without a scan ("Free" on the FITS tab)
+  Corvesta->FITSTab().btLFITS_free->Click();
+  QApplication::processEvents();
   Click(T.btCOGforIV);
-  EXPECT_TRUE(mwtest::BoxShown(*boxes, "Нужно загрузить список LFITS!"_cp));
+  EXPECT_TRUE(mwtest::BoxShown(*boxes, "Нужно загрузить список LFITS!"_cp)) << mwtest::AllBoxes(*boxes);
 }
 
 // "COG(I)[ix,iy]" lists the slices of I alone, the lower "<=" draws their velocities.
@@ -193,9 +195,8 @@ TEST_F(TestTab, LongLoopAndGaussCoresAreJobs) {
   TTabTest& T = Tab();
   PlotPixel();
   Click(T.btBi);
-  TStringList& memo = Scans().CurISet.Gauss.FIOutMemo;
-  memo.Clear();
-  for (const char* l : {"40", "k3", "L6"}) memo.Add(l);
+  // the operation list typed into the FITS tab's "Plus Map" memo
+  Corvesta->FITSTab().memoFIOut->SetLines({"40", "k3", "L6"});
   T.LoopJobThreshold = 10;
   const int64_t checks = ScanCurI().CheckCount;
   Click(T.btGSloop);

@@ -29,6 +29,7 @@
 #include "models/vectors/cvLVemo.h"
 #include "models/vectors/cvVemo.h"
 #include "plotting/cvGRAD.h"
+#include "plotting/cvPLOT.h"
 #include "synthesis/drivers/cvProjRuns.h"
 
 namespace {
@@ -222,6 +223,38 @@ TEST_F(VemoTabs, ModelsThenVemoJourney) {
   Click(V().btVEMODELClear);
   EXPECT_FALSE(Keeper().HasMod("HSRA"));
   EXPECT_EQ(V().ngVEMO->RowCount(), 0);
+}
+
+// A model only loaded (no "P1" yet): "Calc:" h tells the user to prepare it first and leaves
+// the keeper as it was; the first "Draw" draws the row the user stands on against the model's
+// depth scale although the load marked every vector for the report.
+TEST_F(VemoTabs, ALoadedModelGuidesCalcAndDrawsTheRowStoodOn) {
+  Corvesta->resize(1200, 900);
+  Corvesta->ShowPage("TabModels");
+  M().Jobs.Wait();
+  QApplication::processEvents();
+  M().cbModNam->SetText("HSRA");
+  Click(M().btVeMoLoad);
+  M().Jobs.Wait();
+  ASSERT_TRUE(Keeper().HasMod("HSRA")) << mwtest::AllBoxes(*boxes);
+  Corvesta->ShowPage("TabVEMO");
+  QApplication::processEvents();
+  const int32_t n0 = Keeper().Count();
+  boxes->Clear();
+  Click(V().btCalcVEMO);
+  EXPECT_TRUE(mwtest::BoxShown(*boxes, "Видимо необходимо вызвать PMOD1"_cp)) << mwtest::AllBoxes(*boxes);
+  EXPECT_FALSE(mwtest::BoxShown(*boxes, "Система Corvesta сообщает об ошибке"_cp)) << mwtest::AllBoxes(*boxes);
+  EXPECT_EQ(Keeper().Count(), n0);
+  const int rt = Row("T");
+  ASSERT_GE(rt, 0);
+  V().ngVEMO->SelectRow(rt);
+  boxes->Clear();
+  const int graphs = PLOTTER ? PLOTTER->GraphCount() : 0;
+  Click(V().btPicVEMO);
+  EXPECT_FALSE(mwtest::BoxShown(*boxes, "Найдено более одного вектора"_cp)) << mwtest::AllBoxes(*boxes);
+  ASSERT_TRUE(PLOTTER);
+  EXPECT_EQ(PLOTTER->GraphCount(), graphs + 1) << mwtest::AllBoxes(*boxes);
+  Click(V().btVEMODELClear);
 }
 
 TEST_F(VemoTabs, SelectorsKeepTheirFlagsAndMessagesSayWhatIsMissing) {

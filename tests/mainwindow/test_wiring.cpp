@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <algorithm>
+#include <chrono>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -189,6 +191,45 @@ TEST_F(ProgramTest, EveryBundledQuestIsListedOnTheProjectTab) {
   std::sort(listed.begin(), listed.end());
   EXPECT_EQ(listed, BundledQuests());
   EXPECT_EQ(BundledQuests().size(), 13u);
+}
+
+// Each bundled quest picked on the Project tab and RUN: the job ends done (the five-angle
+// observations first, which "adjust" and "dia" read).
+TEST_F(ProgramTest, EveryBundledQuestRunsFromTheProjectTab) {
+  Corvesta->ShowPage("TabProj");
+  TTabProj& T = Corvesta->ProjTab();
+  std::vector<std::string> quests = BundledQuests();
+  std::stable_partition(quests.begin(), quests.end(), [](const std::string& Q) { return Q == "sun69"; });
+  std::string last;
+  T.Jobs.ProgressInterval = std::chrono::milliseconds(0);
+  T.Jobs.ShowProgress = [&](const std::string& S) { last = S; };
+  for (const std::string& q : quests) {
+    Pick(T.cbQuestName, q);
+    ASSERT_EQ(App->sQuest, q);
+    last.clear();
+    Click(T.btRUN);
+    T.Jobs.Wait();
+    QApplication::processEvents();
+    EXPECT_NE(last.find("выполнено"_cp), std::string::npos) << q << ": " << last << "\n"
+                                                           << mwtest::AllBoxes(*boxes);
+  }
+  if (LUNNO) LUNNO->Clear();
+}
+
+// A quest name typed into the box, not picked from it, is the one RUN runs.
+TEST_F(ProgramTest, ATypedQuestNameIsTheOneRun) {
+  Corvesta->ShowPage("TabProj");
+  TTabProj& T = Corvesta->ProjTab();
+  Pick(T.cbQuestName, "ion");
+  T.cbQuestName->SetText("fe6302");
+  std::string last;
+  T.Jobs.ProgressInterval = std::chrono::milliseconds(0);
+  T.Jobs.ShowProgress = [&](const std::string& S) { last = S; };
+  Click(T.btRUN);
+  T.Jobs.Wait();
+  EXPECT_EQ(App->sQuest, "fe6302");
+  EXPECT_NE(last.find("RUN fe6302"), std::string::npos) << last;
+  if (LUNNO) LUNNO->Clear();
 }
 
 // ---------------------------------------------------------------- a run's model-file error

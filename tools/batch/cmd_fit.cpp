@@ -155,13 +155,15 @@ int DiShow(const std::vector<std::string>& Args) {
 int DiVari(const std::vector<std::string>& Args) {
   const TFitOpts o = Options(Args, false);
   if (o.Bad) return batch::Usage();
-  return RunQuestThen(o, [&](TJob&, TLUNNO&) {
+  return RunQuestThen(o, [&](TJob& J, TLUNNO&) {
     TVARIATOR V(o.Name + "_DI", 1);
     TStringList calls;
     const bool ok = Di().MakeVari(V, &calls);
     for (int i = 0; i < calls.Count(); ++i) std::cout << "call " << batch::U8(calls[i]) << "|\n";
     Print(V.CtrlTextAll().get());
     std::cout << "NK=" << V.NK << (ok ? "" : " stopped") << "\n";
+    // a stopped "Make VARI" is the command's failure (its warnings say why)
+    if (!ok) J.Fail("Make VARI <"_cp + o.Name + "_DI> не выполнен"_cp);
   });
 }
 
