@@ -376,13 +376,21 @@ bool StageKVI(TJob& Job, TRunCtx& Ctx) {
   TFIOut* cont = reg.GetFIOutDT(da, ti, "CONT");
   if (!cont) {
     if (IsFile(OwnFile(s))) {
-      // the maps read; the stage runs on the next request
-      if (!reg.LoadOwn(da, ti, nullptr, true, &Job))
+      // the session's maps read; the stage goes on with their CONT (it used to stop here and
+      // run only on a second request, which stopped the RUN queue at KVI)
+      if (!reg.LoadOwn(da, ti, nullptr, true, &Job)) {
         WARNAbs("bt_\"KVI Fine\" Карты для "_cp + da + "_" + ti + " не загружены!"_cp);
-      return false;
+        return false;
+      }
+      cont = reg.GetFIOutDT(da, ti, "CONT");
+      if (!cont) {
+        WARNAbs("В сеансе "_cp + Ctx.Session + " не рассчитана карта CONT"_cp);
+        return false;
+      }
+    } else {
+      if (!s.LoadRowData(Job)) return maps.Finish(Job, Ctx, false);
+      cont = s.OuCont.Get();
     }
-    if (!s.LoadRowData(Job)) return maps.Finish(Job, Ctx, false);
-    cont = s.OuCont.Get();
   }
   s.OuCont.Set(cont);
   // the continuum map computed here goes into the file before the polarisation maps

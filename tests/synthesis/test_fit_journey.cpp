@@ -141,9 +141,11 @@ TEST(FitJourney, DiTablesAndMakeVari) {
   const TRun second = p.Cmd("di-show", "--model 2 di");
   EXPECT_NE(second.out.find("gxVma=<2.1>"), std::string::npos) << second.out;
   EXPECT_NE(second.out.find("ed_V0 text=<-1>"), std::string::npos) << second.out;
-  // "Make VARI": the DI step gives no wavelengths to its spans, so the second builder stops
+  // "Make VARI": the DI step gives no wavelengths to its spans, so the second builder stops and
+  // the command fails
   const TRun vari = p.Cmd("di-vari", "di");
-  ASSERT_EQ(vari.status, 0) << vari.out;
+  EXPECT_EQ(vari.status, 1) << vari.out;
+  EXPECT_NE(vari.out.find("не сформирован"), std::string::npos) << vari.out;
   EXPECT_NE(vari.out.find("call AddP #QUESTObs di|\ncall AddP #sObs P1 P2|\n"
                           "call ConcateP #CTETA 1 0.8|\n"),
             std::string::npos)

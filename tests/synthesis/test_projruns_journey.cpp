@@ -187,4 +187,19 @@ TEST(ProjectRunJourney, ReferenceModelDepthsAndWidths) {
   EXPECT_EQ(lines, 2) << r.out;
 }
 
+// Every quest of the bundled demo project runs headless as the window runs it (the five-angle
+// observations first, which "adjust" and "dia" read).
+TEST(ProjectRunJourney, EveryBundledQuestRuns) {
+  TProject p;
+  std::vector<std::string> quests = {"sun69"};
+  for (const auto& f : std::filesystem::directory_iterator(p.dir + "/ONE"))
+    if (f.path().extension() == ".DAT" && f.path().stem() != "sun69")
+      quests.push_back(f.path().stem().string());
+  EXPECT_EQ(quests.size(), 13u);
+  for (const std::string& q : quests) {
+    const TRun r = p.Run(q);
+    EXPECT_EQ(r.status, 0) << q << "\n" << r.out;
+  }
+}
+
 }  // namespace
