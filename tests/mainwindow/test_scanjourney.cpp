@@ -140,7 +140,7 @@ TEST_F(ScanJourney, MonthsSessionPixelStagesAndFieldMapsSavedAndReadBack) {
   ClickSession();
   for (const char* c : {"CONT", "LIV", "WIQUV", "23_CB0"}) EXPECT_TRUE(Marked(c)) << c;
   // a finished stage's button stays; "7 IV" takes CB0's constants without "Free" and "Ld"
-  EXPECT_TRUE(T.btCalcIVCOG->isVisible());
+  EXPECT_FALSE(T.btCalcIVCOG->isHidden());
   const std::string iv = RunJob(T.btCalcIVCOG);
   EXPECT_NE(iv.find("выполнено"_cp), std::string::npos) << iv << mwtest::AllBoxes(*boxes);
   EXPECT_NE(T.CurLFITS->VW1, 0.0);
@@ -154,7 +154,8 @@ TEST_F(ScanJourney, MonthsSessionPixelStagesAndFieldMapsSavedAndReadBack) {
   T.Jobs.Wait();
   QApplication::processEvents();
   EXPECT_GT(T.ngFIO->RowCount(), 40);
-  const int biv = RowOf("BIV1");
+  // the field of the first slice of line 1 from the centres of gravity of I±V
+  const int biv = RowOf("B1IV1");
   ASSERT_GE(biv, 0) << mwtest::AllBoxes(*boxes);
   EXPECT_EQ(FIO("GxFIO_Writed", biv), "1");
   T.cbMap->SetChecked(true);
@@ -169,7 +170,7 @@ TEST_F(ScanJourney, MonthsSessionPixelStagesAndFieldMapsSavedAndReadBack) {
   EXPECT_TRUE(FMap->isVisible());
   TFIOut* m = T.CurFIOut();
   ASSERT_TRUE(m);
-  EXPECT_EQ(m->Name, "BIV1");
+  EXPECT_EQ(m->Name, "B1IV1");
   EXPECT_NE(m->vMax, m->vMin);
   Shot("6-map");
   // the map list scrolls to its last rows by its bar
