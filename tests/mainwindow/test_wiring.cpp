@@ -29,6 +29,7 @@
 #include "foundation/cvLink.h"
 #include "foundation/cvLit.h"
 #include "mainwindow/Corvesta.h"
+#include "mainwindow/FormScale.h"
 #include "mainwindow/TabProj.h"
 #include "mainwindow/support/ProgramEnv.h"
 #include "plotting/qt/cvFMap.h"
@@ -115,6 +116,12 @@ void Reveal(QWidget* W) {
 
 TEST_F(ProgramTest, EveryControlWithAHandlerIsShownInsideItsSheetAndCanBePressed) {
   Corvesta->showNormal();
+  // the size the program gives its window on a 1920 x 1080 screen (the offscreen screen is
+  // smaller)
+  const TFormScale at = ScaleFormToScreen(1920, 1080, 96, Corvesta->property("designWidth").toInt(),
+                                          Corvesta->property("designHeight").toInt(),
+                                          Corvesta->property("designFontHeight").toInt());
+  Corvesta->resize(at.Width, at.Height);
   QApplication::processEvents();
   // panels the design keeps hidden until a control of their tab shows them
   const std::set<std::string> shownOnDemand = {
