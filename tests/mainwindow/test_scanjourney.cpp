@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QTest>
 #include <chrono>
 #include <string>
@@ -173,13 +175,38 @@ TEST_F(ScanJourney, MonthsSessionPixelStagesAndFieldMapsSavedAndReadBack) {
   EXPECT_EQ(m->Name, "B1IV1");
   EXPECT_NE(m->vMax, m->vMin);
   Shot("6-map");
-  // the map list scrolls to its last rows by its bar
+  // the map list shows a page of its rows and its bar answers a click in its track and a drag
+  // of its thumb; End in the list is no debug box
+  Corvesta->ShowPage("TabFITS");
+  QApplication::processEvents();
+  EXPECT_GT(T.ngFIO->height(), 200);
+  QScrollBar* bar = T.ngFIO->VertScrollBar().Bar();
+  ASSERT_TRUE(bar);
+  EXPECT_TRUE(bar->isVisible());
   const int top = T.ngFIO->TopRow();
+  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - bar->width() - 4));
+  QTest::qWait(50);
+  EXPECT_GT(T.ngFIO->TopRow(), top);
+  const int paged = T.ngFIO->TopRow();
+  bar->setSliderDown(true);
+  bar->setSliderPosition(bar->maximum());
+  bar->setSliderDown(false);
+  QApplication::processEvents();
+  EXPECT_GT(T.ngFIO->TopRow(), paged);
+  boxes->Clear();
   T.ngFIO->setFocus();
   QTest::keyClick(T.ngFIO, Qt::Key_End);
   QApplication::processEvents();
   EXPECT_FALSE(mwtest::BoxShown(*boxes, "Нажата клавиша"_cp)) << mwtest::AllBoxes(*boxes);
-  (void)top;
+  Shot("7-maplist");
+  // the level filters, graphs and statistics on the "Show" sheet
+  auto* pages = qobject_cast<QTabWidget*>(Corvesta->Registry.Widget("pcFITSMaps"));
+  ASSERT_TRUE(pages);
+  pages->setCurrentWidget(Corvesta->Registry.Widget("tsOperands"));
+  QApplication::processEvents();
+  EXPECT_TRUE(T.bt_Hist->isVisible());
+  EXPECT_TRUE(T.cbFilt1->isVisible());
+  Shot("8-operands");
 }
 
 }  // namespace
