@@ -3,6 +3,8 @@
 // the application's exception report and the program goes on.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <QApplication>
 #include <QTest>
 #include <filesystem>
@@ -238,21 +240,30 @@ TEST_F(TextsTab, TabsAndButtonsOfOtherWindows) {
 
 // What the editor's Ctrl+Enter on a file word does with the file, by its first two lines.
 TEST_F(TextsTab, OpeningAFileFromTheEditorDispatchesByItsHeader) {
+  // the table imports start as jobs (their names in the panel); the graphics script is played
+  // on the CORA sheet
   std::vector<std::string> runs;
-  mainlinks::Hooks().RunInpFile.Install([&](const std::string& F) { runs.push_back("inp " + F); });
-  mainlinks::Hooks().PlayGraphicsScript.Install(
-      [&](const std::string& F) { runs.push_back("graph " + F); });
+  Corvesta->Jobs.ProgressInterval = std::chrono::milliseconds(0);
+  Corvesta->Jobs.ShowProgress = [&](const std::string& T) {
+    if (T.size() > 3 && T.compare(T.size() - 3, 3, "...") == 0) runs.push_back(T);
+  };
   const std::string both = WriteText("both.txt", "[CVCTRL]\nINPUTDATA GRAPH\n");
   const std::string graph = WriteText("graph.txt", "[CVCTRL]\nGRAPH\n");
   const std::string inp = WriteText("table.inp", "plain\n");
   const std::string contours = WriteText("c.txt", "ЧислоКонтуров 5\n");
+  std::vector<std::string> pages;
   for (const std::string& f : {both, graph, inp}) {
+    Corvesta->ShowPage("TabEd");
     Ed->Word = f;
     Ed->Done = false;
     Corvesta->EdTab().OpenEdFile();
+    Corvesta->Jobs.Wait();
+    QApplication::processEvents();
+    pages.push_back(Corvesta->ActivePageName());
   }
-  EXPECT_EQ(runs, (std::vector<std::string>{"inp " + both, "graph " + graph, "inp " + inp}));
-  EXPECT_EQ(Corvesta->ActivePageName(), "TabCORA");
+  Corvesta->Jobs.ShowProgress = nullptr;
+  EXPECT_EQ(runs, (std::vector<std::string>{"Import " + both + "...", "Import " + inp + "..."}));
+  EXPECT_EQ(pages[1], "TabCORA");
   // A contour plot needs profiles.
   boxes->Clear();
   Ed->Word = contours;
