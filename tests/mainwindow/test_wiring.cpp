@@ -30,6 +30,7 @@
 #include "foundation/cvLit.h"
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/FormScale.h"
+#include "mainwindow/TabModels.h"
 #include "mainwindow/TabProj.h"
 #include "mainwindow/support/ProgramEnv.h"
 #include "plotting/qt/cvFMap.h"
@@ -291,6 +292,33 @@ TEST_F(BrokenModel, ARunThatMeetsANumberErrorFailsAndOpensTheFileAfterTheJob) {
   ASSERT_NE(file, nullptr);
   EXPECT_TRUE(file->text().contains("HSRA.mel", Qt::CaseInsensitive)) << file->text().toStdString();
   if (LUNNO) LUNNO->Clear();
+}
+
+// The Models tab's load of the same model file is a job too: its error reaches the editor
+// after the job, and the Texts tab's import of a malformed ".INP" table reports without a widget
+// touched from its worker.
+TEST_F(BrokenModel, OtherJobsOnMalformedInputTouchNoWidget) {
+  TQtWarnings warnings;
+  Corvesta->ShowPage("TabModels");
+  TTabModels& M = Corvesta->ModelsTab();
+  M.Jobs.Wait();
+  QApplication::processEvents();
+  M.cbModNam->SetText("HSRA");
+  Click(M.btVeMoLoad);
+  M.Jobs.Wait();
+  QApplication::processEvents();
+  auto* file = qobject_cast<QLineEdit*>(Corvesta->Registry.Widget("edFile"));
+  ASSERT_NE(file, nullptr);
+  EXPECT_TRUE(file->text().contains("HSRA.mel", Qt::CaseInsensitive)) << file->text().toStdString();
+  const std::string inp = root->File("bad.inp");
+  std::ofstream(inp) << "[CVCTRL]\nINPUTDATA\n#TABLE NoSuchTable\n\x01\x02 1 2 x\n";
+  Corvesta->ShowPage("TabEd");
+  Ed->Word = inp;
+  Ed->Done = false;
+  Corvesta->EdTab().OpenEdFile();
+  Corvesta->Jobs.Wait();
+  QApplication::processEvents();
+  EXPECT_EQ(warnings.All(), "");
 }
 
 // ---------------------------------------------------------------- closing
