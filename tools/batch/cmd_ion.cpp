@@ -139,9 +139,7 @@ int IonReportCmd(const std::vector<std::string>& Args) {
     }
   }
   if (warn) Sayer->WarnOn();
-  batch::UseProgramRoot();
-  App->sProjDir = project.empty() ? FindNoCase(App->sRoot, "Projects/Demo/")
-                                  : DirSlash(ExpandFileName(project));
+  if (!batch::UseProject(project)) return 1;
   InstallModelServices();
   InstallLineDataServices();
   CopyOptionTemplates();

@@ -58,9 +58,7 @@ int Physics(const std::vector<std::string>& Args) {
   }
   if (file.empty()) return batch::Usage();
   if (warn) Sayer->WarnOn();
-  batch::UseProgramRoot();
-  if (!project.empty()) App->sProjDir = DirSlash(ExpandFileName(project));
-  else App->sProjDir = FindNoCase(App->sRoot, "Projects/Demo/");
+  if (!batch::UseProject(project)) return 1;
   InstallModelServices();
   InstallLineDataServices();
   std::string path = SlashPath(file);

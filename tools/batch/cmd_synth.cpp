@@ -124,9 +124,7 @@ TSynthOpts Options(const std::vector<std::string>& Args) {
 // database and the element table.
 bool Setup(const TSynthOpts& O) {
   if (O.Warn) Sayer->WarnOn();
-  batch::UseProgramRoot();
-  App->sProjDir = O.Project.empty() ? FindNoCase(App->sRoot, "Projects/Demo/")
-                                    : DirSlash(ExpandFileName(O.Project));
+  if (!batch::UseProject(O.Project)) return false;
   InstallSynthesisServices();
   if (!O.Kurucz.empty())
     LineData().KuruczFolder.Install([d = DirSlash(ExpandFileName(O.Kurucz))] { return d; });
@@ -348,6 +346,12 @@ int UnnoLoad(const std::vector<std::string>& AllArgs) {
 int RunQuestCmd(const std::vector<std::string>& Args) {
   TSynthOpts o = Options(Args);
   if (o.Bad) return batch::Usage();
+  // a quest of the project by its name ("ONE\<NAME>.DAT"); a control file elsewhere is run by
+  // synth FILE
+  if (o.File.find_first_of("/\\") != std::string::npos)
+    return batch::BadArg("NAME <" + batch::U8(o.File) +
+                         ">: a quest name of the project, not a path (synth FILE runs a control file)"),
+           batch::Usage();
   if (!Setup(o)) return 1;
   const std::string quest = o.File;
   App->sQuest = quest;
