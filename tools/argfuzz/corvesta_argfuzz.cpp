@@ -3,8 +3,8 @@
 //   corvesta-argfuzz BATCH [--seconds S] [--seed N] [--timeout T] [--only CMD,...] [--keep]
 //
 // BATCH is the harness (build/root/bin/corvesta-batch). Its application root is copied into a
-// fresh folder and the copy is run there, so that what the commands write never reaches the
-// build's root. The commands and their usage lines are read from the harness's own list. Each
+// fresh folder and the copy is run there, with that folder as its home, so that what the
+// commands write never reaches the build's root or the user's data. The commands and their usage lines are read from the harness's own list. Each
 // round picks a command and one of:
 //   - a random list of its options, values and positionals (numbers, texts, paths, names of the
 //     demo data): the harness must end by itself within the time limit with a status it
@@ -46,7 +46,8 @@ struct TRun {
   std::string Err;   // standard error (its start)
 };
 
-// Runs Exe with Args in Dir; standard output dropped, standard error kept (its first 4 KiB).
+// Runs Exe with Args in Dir, with Dir as its home and data home (the scans' data root is made
+// there); standard output dropped, standard error kept (its first 4 KiB).
 TRun Run(const std::string& Exe, const std::vector<std::string>& Args, const std::string& Dir,
          double Timeout) {
   TRun r;
@@ -57,6 +58,8 @@ TRun Run(const std::string& Exe, const std::vector<std::string>& Args, const std
   if (pid == 0) {
     setpgid(0, 0);
     if (chdir(Dir.c_str()) != 0) _exit(127);
+    setenv("HOME", Dir.c_str(), 1);
+    setenv("XDG_DATA_HOME", (Dir + "/.local/share").c_str(), 1);
     const int nul = open("/dev/null", O_RDWR);
     dup2(nul, 0);
     dup2(nul, 1);

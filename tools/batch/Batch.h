@@ -56,6 +56,8 @@ int BadArg(const std::string& Reason);
 // with the reason (BadArg), when it is no such number or out of range.
 bool IntArg(const std::string& S, const char* Name, int64_t Lo, int64_t Hi, int32_t& V);
 bool RealArg(const std::string& S, const char* Name, double Lo, double Hi, double& V);
+// "WxH" of --size, each within Lo..Hi; false with the reason (BadArg) when not.
+bool SizeArg(const std::string& S, int32_t Lo, int32_t Hi, int32_t& W, int32_t& H);
 // A path the user typed (UTF-8) in code page 1251, "/"-separated; used whole when absolute, else
 // relative to the working folder (never joined onto a project or model folder).
 std::string UserPath(const std::string& Utf8);

@@ -58,16 +58,6 @@ struct TNumRange {
   bool Whole = false;
 };
 
-// "WxH" of --size: 16..8192 pixels each way.
-bool Size(const std::string& S, int32_t& W, int32_t& H) {
-  const size_t x = S.find('x');
-  if (x == std::string::npos) {
-    batch::BadArg("--size <" + S + ">: not WxH");
-    return false;
-  }
-  return batch::IntArg(S.substr(0, x), "--size W", 16, 8192, W) &&
-         batch::IntArg(S.substr(x + 1), "--size H", 16, 8192, H);
-}
 
 // Common options; Extra names options taking a number (in its range) that the command reads from
 // Num.
@@ -82,7 +72,7 @@ TPicOpts Options(const std::vector<std::string>& Args,
     else if (a == "--out" && more) o.Out = Args[++i];
     else if (a == "--ctrl" && more) o.Ctrl = batch::Cp(Args[++i]);
     else if (a == "--frame" && more) o.Bad |= !batch::IntArg(Args[++i], "--frame", 1, 100000, o.Frame);
-    else if (a == "--size" && more) o.Bad |= !Size(Args[++i], o.W, o.H);
+    else if (a == "--size" && more) o.Bad |= !batch::SizeArg(Args[++i], 16, 8192, o.W, o.H);
     else if (a == "--warn") o.Warn = true;
     else if (Extra.count(a) && more) {
       const TNumRange& r = Extra.at(a);

@@ -109,9 +109,7 @@ TSynthOpts Options(const std::vector<std::string>& Args) {
     else if (a == "--threads") {
       std::string t;
       value(t);
-      int32_t code = 0;
-      o.Threads = static_cast<int32_t>(ValRealCode(t, code));
-      if (code != 0 || o.Threads < 0) o.Bad = true;
+      if (!batch::IntArg(batch::U8(t), "--threads", 0, 1024, o.Threads)) o.Bad = true;
     }
     else if (o.File.empty() && a.rfind("--", 0) != 0) o.File = batch::Cp(a);
     else o.Bad = true;

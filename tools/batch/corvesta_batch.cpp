@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <cstdlib>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -22,6 +23,7 @@
 #include <csignal>
 #include <iostream>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -52,6 +54,33 @@ std::map<std::string, TEntry>& Commands() {
 }
 
 TJob* g_job = nullptr;
+
+// "--name" (letters, digits and "-" after the dashes): an option's form.
+bool OptionForm(const std::string& A) {
+  if (A.size() < 3 || A.compare(0, 2, "--") != 0 || !std::isalnum(static_cast<unsigned char>(A[2])))
+    return false;
+  for (size_t i = 2; i < A.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(A[i])) && A[i] != '-') return false;
+  return true;
+}
+
+// Every option named in a usage line: an argument of an option's form outside this set is no
+// option of any command.
+const std::set<std::string>& KnownOptions() {
+  static const std::set<std::string> known = [] {
+    std::set<std::string> s;
+    for (const auto& [name, e] : Commands())
+      for (size_t p = e.Usage.find("--"); p != std::string::npos; p = e.Usage.find("--", p + 2)) {
+        size_t q = p + 2;
+        while (q < e.Usage.size() &&
+               (std::isalnum(static_cast<unsigned char>(e.Usage[q])) || e.Usage[q] == '-'))
+          ++q;
+        s.insert(e.Usage.substr(p, q - p));
+      }
+    return s;
+  }();
+  return known;
+}
 
 // The command being run: its name, usage line and arguments; whether a reason was given.
 struct TRunning {
@@ -163,6 +192,16 @@ bool RealArg(const std::string& S, const char* Name, double Lo, double Hi, doubl
   }
   V = v;
   return true;
+}
+
+bool SizeArg(const std::string& S, int32_t Lo, int32_t Hi, int32_t& W, int32_t& H) {
+  const size_t x = S.find('x');
+  if (x == std::string::npos) {
+    BadArg("--size <" + S + ">: not WxH");
+    return false;
+  }
+  return IntArg(S.substr(0, x), "--size W", Lo, Hi, W) &&
+         IntArg(S.substr(x + 1), "--size H", Lo, Hi, H);
 }
 
 std::string UserPath(const std::string& Utf8) {
@@ -320,6 +359,9 @@ int main(int Argc, char** Argv) {
   for (size_t k = 0; k < chain.size(); ++k) {
     const std::vector<std::string> args(chain[k].begin() + 1, chain[k].end());
     g_running = TRunning{chain[k].front(), entries[k], args, false};
+    for (const std::string& a : args)
+      if (OptionForm(a) && !KnownOptions().count(a))
+        return batch::BadArg("unknown option <" + a + ">"), batch::Usage();
     try {
       if (const int rc = entries[k]->Run(args); rc != 0) return rc;
     } catch (const std::exception& e) {
