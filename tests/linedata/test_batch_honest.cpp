@@ -51,7 +51,7 @@ TEST(BatchHonest, BadArgumentsExit2WithTheReasonAndTheCommandsUsage) {
       {"cora --frame 0 demo", "--frame <0>: out of range"},
       {"ace --w 0 x.txt", "--w <0>: out of range"},
       {"fits-run 20190622_164505 --cancel-after -5 CONT", "--cancel-after <-5>: out of range"},
-      {"fits-run 20190622_164505 --nosuch CONT", "arguments not understood"},
+      {"fits-run 20190622_164505 --yes CONT", "arguments not understood: <20190622_164505> <--yes> <CONT>"},
       {"curi 20190622_164505 1 2 6303", "line <6303>: 6301 or 6302"},
       {"info", "arguments missing"},
       {"rdot --zz-no-such ONE", "unknown option <--zz-no-such>"},
@@ -127,16 +127,28 @@ TEST(BatchHonest, PathsGivenWholeAreUsedWhole) {
   testsupport::TempDir work;
   const std::string none = work.file("sub/none.DAT");
   TRun r0;
-  for (const std::string cmd : {"vari --project " + Q(p.dir) + " " + Q(none),
-                                "physics --project " + Q(p.dir) + " " + Q(none),
-                                "synth --project " + Q(p.dir) + " " + Q(none),
-                                "sg --project " + Q(p.dir) + " " + Q(none)}) {
-    const TRun r = testsupport::RunBatch(cmd);
-    EXPECT_NE(r.status, 0) << cmd << "\n" << r.out;
-    EXPECT_TRUE(Has(r, none)) << cmd << "\n" << r.out;
-    EXPECT_FALSE(Has(r, p.dir + "/" + none) || Has(r, p.dir + none) || Has(r, "/" + none))
-        << cmd << "\n" << r.out;
-  }
+  // a missing file, absolute or relative to the working folder: named as given, exit 1
+  const char* commands[] = {"vari --project P %", "physics --project P %", "synth --project P %",
+                            "sg --project P %", "cora --project P %", "ion-report --project P %",
+                            "ace %", "gif-list %", "header-return %", "import --db D %",
+                            "vald --db D %", "levels --db D % 1 1", "vemo-table %", "unno %",
+                            "limb lsq %", "gvemo %", "restore --db D %", "sessions --root % All",
+                            "info %", "copi-made % out.txt", "plot-demo %", "cora-gif % d.txt o.gif"};
+  for (const char* c : commands)
+    for (const std::string& path : {none, std::string("sub/none.DAT")}) {
+      std::string cmd = c;
+      cmd.replace(cmd.find('%'), 1, Q(path));
+      if (cmd.find(" P ") != std::string::npos) cmd.replace(cmd.find(" P "), 3, " " + Q(p.dir) + " ");
+      if (cmd.find(" D ") != std::string::npos)
+        cmd.replace(cmd.find(" D "), 3, " " + Q(work.file("x.db")) + " ");
+      const TRun r = testsupport::RunBatch(cmd, "cd " + Q(work.str()) + " && ");
+      EXPECT_EQ(r.status, 1) << cmd << "\n" << r.out;
+      EXPECT_TRUE(Has(r, path)) << cmd << "\n" << r.out;
+      EXPECT_FALSE(Has(r, p.dir + "/" + path) || Has(r, p.dir + path) || Has(r, "/" + none) ||
+                   Has(r, "Demo/" + path))
+          << cmd << "\n" << r.out;
+    }
+  EXPECT_FALSE(fs::exists(work.file("x.db")));
   // run-quest takes a quest name of the project, not a path
   r0 = testsupport::RunBatch("run-quest --project " + Q(p.dir) + " " + Q(none));
   EXPECT_EQ(r0.status, 2) << r0.out;

@@ -39,6 +39,10 @@ bool RequireFolder(const std::string& Folder, const char* What);
 // or the demo project when empty. False, with the folder and "not found" on standard error, when
 // Project is no folder: nothing is made in its place.
 bool UseProject(const std::string& Project);
+// A file the user named: as given when it is there (absolute, or relative to the working
+// folder), else a relative name looked up in the project folder (letters in any case). False,
+// with the place(s) looked in on standard error, when neither holds it.
+bool ProjectFile(const std::string& Given, const char* What, std::string& Path);
 // The arguments "[--db FILE] [--warn] ONE" of a line-database command: FILE into Db (code page
 // 1251), ONE into One; --warn switches warnings on. False on any other argument or without ONE.
 bool DbAndOne(const std::vector<std::string>& Args, std::string& Db, std::string& One);

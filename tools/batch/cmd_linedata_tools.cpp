@@ -200,7 +200,7 @@ int Levels(const std::vector<std::string>& Args) {
   for (int32_t i = 0; i < list.Count(); ++i) std::cout << batch::U8(list[i]) << "\n";
   std::cout << "lines " << r.Lines << ", used " << r.Used << ", short " << r.Short << ", orbits "
             << r.Orbits << ", levels " << r.Levels << "\n";
-  FreeDM();
+  Finish(o.Db, rc);
   return rc;
 }
 

@@ -79,8 +79,8 @@ int Vari(const std::vector<std::string>& Args) {
   if (file.empty()) return batch::Usage();
   if (warn) Sayer->WarnOn();
   if (!UseModelsRoot(project)) return 1;
-  std::string path = SlashPath(file);
-  if (!platform::IsRegularFile(path)) path = FindNoCase(App->sProjDir, path);
+  std::string path;
+  if (!batch::ProjectFile(file, "control file", path)) return 1;
   if (quest.empty()) {
     std::string folder, bare, ext;
     SplitPath(path, folder, bare, ext);

@@ -61,8 +61,8 @@ int Physics(const std::vector<std::string>& Args) {
   if (!batch::UseProject(project)) return 1;
   InstallModelServices();
   InstallLineDataServices();
-  std::string path = SlashPath(file);
-  if (!platform::IsRegularFile(path)) path = FindNoCase(App->sProjDir, path);
+  std::string path;
+  if (!batch::ProjectFile(file, "control file", path)) return 1;
   std::string folder, quest, ext;
   SplitPath(path, folder, quest, ext);
   TOwnVariContext vctx;

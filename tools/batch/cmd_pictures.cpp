@@ -213,8 +213,14 @@ int Cora(const std::vector<std::string>& Args) {
   TPicOpts o = Options(Args);
   if (o.Bad || o.File.empty()) return batch::Usage();
   if (!Setup(o, true)) return 1;
+  // a path (as given, or in the project folder), else a quest's sequence file
   std::string file = SlashPath(o.File);
-  if (!platform::IsRegularFile(file)) file = CoraFileOf(o.File, 1);
+  if (file.find('/') != std::string::npos) {
+    if (!batch::ProjectFile(o.File, "sequence file", file)) return 1;
+  } else if (!platform::IsRegularFile(file)) {
+    file = CoraFileOf(o.File, 1);
+    if (!batch::RequireFile(file, "sequence file")) return 1;
+  }
   TCORA C;
   TJob job("CORA.ReadAndDrow");
   const int rc = batch::RunAsJob(job, [&](TJob&) { C.ReadFile(file); });
@@ -227,8 +233,8 @@ int Sg(const std::vector<std::string>& Args) {
   TPicOpts o = Options(Args);
   if (o.Bad || o.File.empty()) return batch::Usage();
   if (!Setup(o, true)) return 1;
-  std::string file = SlashPath(o.File);
-  if (!platform::IsRegularFile(file)) file = FindNoCase(App->sProjDir, file);
+  std::string file;
+  if (!batch::ProjectFile(o.File, "description", file)) return 1;
   TCORA C;
   TJob job("CORA.ReadDescr");
   const int rc = batch::RunAsJob(job, [&](TJob&) { C.ReadDescr(file); });

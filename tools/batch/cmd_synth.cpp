@@ -141,13 +141,12 @@ bool Setup(const TSynthOpts& O) {
 }
 
 // The control file: a path, or a name in the project folder.
-std::string ControlFile(const std::string& File, std::string& Quest) {
-  std::string path = SlashPath(File);
-  if (!platform::IsRegularFile(path)) path = FindNoCase(App->sProjDir, path);
+bool ControlFile(const std::string& File, std::string& Quest, std::string& Path) {
+  if (!batch::ProjectFile(File, "file", Path)) return false;
   std::string folder, name, ext;
-  SplitPath(path, folder, name, ext);
+  SplitPath(Path, folder, name, ext);
   if (Quest.empty()) Quest = name;
-  return path;
+  return true;
 }
 
 std::string Num(double x) {
@@ -209,7 +208,8 @@ int Synth(const std::vector<std::string>& Args) {
   if (o.Bad) return batch::Usage();
   if (!Setup(o)) return 1;
   std::string quest = o.Quest;
-  const std::string path = ControlFile(o.File, quest);
+  std::string path;
+  if (!ControlFile(o.File, quest, path)) return 1;
   App->sQuest = quest;
   TOwnVariContext vctx;
   TVariScope vscope(vctx);
@@ -318,7 +318,8 @@ int UnnoLoad(const std::vector<std::string>& AllArgs) {
   if (o.Bad || m.Bad) return batch::Usage();
   if (!Setup(o)) return 1;
   std::string quest = o.Quest;
-  const std::string path = ControlFile(o.File, quest);
+  std::string path;
+  if (!ControlFile(o.File, quest, path)) return 1;
   App->sQuest = quest;
   TOwnVariContext vctx;
   TVariScope vscope(vctx);
@@ -493,7 +494,8 @@ int UnnoTable(const std::vector<std::string>& AllArgs) {
   if (o.Bad || bad || rows < 1) return batch::Usage();
   if (!Setup(o)) return 1;
   std::string quest = o.Quest;
-  const std::string path = ControlFile(o.File, quest);
+  std::string path;
+  if (!ControlFile(o.File, quest, path)) return 1;
   App->sQuest = quest;
   TOwnVariContext vctx;
   TVariScope vscope(vctx);

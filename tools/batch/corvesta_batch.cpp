@@ -298,6 +298,25 @@ bool UseProject(const std::string& Project) {
   return true;
 }
 
+bool ProjectFile(const std::string& Given, const char* What, std::string& Path) {
+  const std::string p = SlashPath(Given);
+  if (platform::IsRegularFile(p)) {
+    Path = p;
+    return true;
+  }
+  const bool whole = !p.empty() && p[0] == '/';
+  if (!whole) {
+    const std::string in = FindNoCase(App->sProjDir, p);
+    if (platform::IsRegularFile(in)) {
+      Path = in;
+      return true;
+    }
+  }
+  std::cerr << "corvesta-batch: " << What << " " << U8(Given) << ": not found"
+            << (whole ? std::string() : " (as given or in " + U8(App->sProjDir) + ")") << "\n";
+  return false;
+}
+
 bool DbAndOne(const std::vector<std::string>& Args, std::string& Db, std::string& One) {
   bool warn = false;
   for (size_t i = 0; i < Args.size(); ++i) {
