@@ -1025,8 +1025,10 @@ std::string EntryNoCase(const std::string& Folder, const std::string& Name) {
 }  // namespace
 
 std::string FindNoCase(const std::string& Folder, const std::string& Rel) {
-  std::string cur = WithSlash(Folder);
   const std::string rel = SlashPath(Rel);
+  // a path given whole ("/" and a name) is not put under Folder
+  const bool whole = rel.size() > 1 && rel[0] == '/' && rel[1] != '/';
+  std::string cur = whole ? std::string("/") : WithSlash(Folder);
   const bool trailing = !rel.empty() && rel.back() == '/';
   bool found = true;
   bool first = true;

@@ -119,7 +119,8 @@ std::string SlashPath(const std::string& Path);
 // Folder + Rel, where each level of Rel ("\" or "/" separated) that does not exist as written is
 // looked up in its folder without regard to case (Latin and Cyrillic letters); levels after the
 // first one found in no spelling stay as written. A trailing separator of Rel is kept. Folder is
-// taken as written (empty: the current folder).
+// taken as written (empty: the current folder). An absolute Rel ("/" and a name) is taken whole,
+// without Folder.
 std::string FindNoCase(const std::string& Folder, const std::string& Rel);
 
 void SplitNameExt(const std::string& FileName, std::string& Name, std::string& Ext);

@@ -48,23 +48,26 @@ void BindItem(TLINEDATA& Item) {
 
 bool LoadLinsVARI() { return LoadLins(GetSDefOr(Vari(), "#LIN", ""), ""); }
 
+std::string VariKeyWhere(const TVARIATOR* V, const std::string& Key) {
+  if (!V) return std::string();
+  // the control file and its line where the key was written
+  const TVariRec* r = V->FindRec(Key);
+  if (!r && !Key.empty() && Key[0] == '#') r = V->FindRec(Key.substr(1));
+  std::string where;
+  if (r && !r->SrcFile.empty())
+    where = r->SrcFile + (r->SrcLine > 0 ? ", строка "_cp + IntStr(r->SrcLine) : std::string());
+  else
+    where = "квест "_cp + V->QUEST + "." + IntStr(V->IQ);
+  return where + ", вариант "_cp + IntStr(V->KIdx) + ": ";
+}
+
 void LoadLinsVARIOrStop() {
   TVARIATOR* V = Vari();
   const std::string request = GetSDefOr(V, "#LIN", "");
   std::string why;
   if (LoadLins(request, "", &why)) return;
-  // where "#LIN" was written: the control file and its line
-  std::string where;
-  if (V) {
-    const TVariRec* r = V->FindRec("#LIN");
-    if (!r) r = V->FindRec("LIN");
-    if (r && !r->SrcFile.empty())
-      where = r->SrcFile + (r->SrcLine > 0 ? ", строка "_cp + IntStr(r->SrcLine) : std::string());
-    else
-      where = "квест "_cp + V->QUEST + "." + IntStr(V->IQ);
-    where += ", вариант "_cp + IntStr(V->KIdx) + ": ";
-  }
-  ErrAbs(where + "#LIN <" + TrimSp(request) + ">: " + why + " - расчет остановлен"_cp);
+  ErrAbs(VariKeyWhere(V, "#LIN") + "#LIN <" + TrimSp(request) + ">: " + why +
+         " - расчет остановлен"_cp);
 }
 
 bool LoadLins(const std::string& Request, const std::string& Extra, std::string* Why) {

@@ -17,6 +17,9 @@ bool LoadLinsVARI();
 // The same for a run that must not go on without its lines: a request that loads no line is a
 // fatal error naming the control file and line of "#LIN", the request and the reason (the Id).
 void LoadLinsVARIOrStop();
+// Where Key of V was written, as "<control file>, строка N, вариант K: " (the quest and step
+// when the file is not known); empty without V.
+std::string VariKeyWhere(const TVARIATOR* V, const std::string& Key);
 // Fills the line set from a request. False when no line could be loaded (an empty request, an
 // unknown Id, more than 100 Ids, a description that finds nothing); the set is then not to be
 // computed with. The reason goes to Why when given (naming the Id), else into a warning.

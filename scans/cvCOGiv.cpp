@@ -5,6 +5,7 @@
 
 #include "foundation/cvArr.h"
 #include "foundation/cvCentre.h"
+#include "foundation/cvFile.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
 #include "foundation/cvStr.h"
@@ -314,7 +315,7 @@ bool AlgoRithm(TLFITS& Scan, int32_t iX, int32_t iY, TCurIV& IV, TStringList& Ou
   Out.Clear();
   Out.Add("");
   Out.Add("Dt=" + da + " Ti=" + ti);
-  Out.Add("cvFITS_file=" + Scan.OutFolder + Scan.sFN + "  iX=" + IntStr(iX) + " iY=" + IntStr(iY));
+  Out.Add("cvFITS_file=" + PathJoin(Scan.OutFolder, Scan.sFN) + "  iX=" + IntStr(iX) + " iY=" + IntStr(iY));
   Out.Add(" CONT=" + FDecSt(1, c2) + "(" + IntStr(p2) + ") | " + FDecSt(1, c1) + "(" + IntStr(p1) +
           ")");
   auto pass = [&](const char* Line, double mP, int32_t iP, double LP, double mM, int32_t iM,

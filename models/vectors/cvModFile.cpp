@@ -14,6 +14,10 @@
 namespace {
 const std::string CRLF = "\r\n";
 
+std::string WithSlashOf(const std::string& Folder) {
+  return Folder.empty() || Folder.back() == '/' ? Folder : Folder + "/";
+}
+
 void PrepareReader(TCIL& Cil) {
   Cil.SetErrProc([](const std::string& T, const std::string& F, int32_t L, int32_t P) {
     Models().OpenAt(T, F, L, P);
@@ -26,10 +30,14 @@ std::string ModelFName(const std::string& Root, const std::string& Folder,
   const std::string root = Root.empty() ? std::string("APP") : Root;
   const std::string folder = Folder.empty() ? std::string("MODS") : Folder;
   const std::string base = root == "PROJ" ? Models().ProjectDir() : Models().Root();
-  const std::string rel = SlashPath(folder) + "/" + Name + ".mel";
+  // a name given as a path ("/..." or with its ".mel") is taken whole, the folder not put before it
+  const std::string name = SlashPath(Name);
+  const std::string file = HasExt(name, "mel") ? name : name + ".mel";
+  const bool whole = !name.empty() && name[0] == '/';
+  const std::string rel = whole ? file : SlashPath(folder) + "/" + file;
   std::string fn = FindNoCase(base, rel);
   if (!platform::IsRegularFile(fn)) {
-    fn = base + rel;
+    fn = whole ? rel : WithSlashOf(base) + rel;
     WARNAbs("ModelFName не найден файл <"_cp + fn + ">!");
     return "*" + fn;
   }

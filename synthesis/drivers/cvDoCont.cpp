@@ -130,7 +130,10 @@ void doCONTstep(TJob& Job, TLUNNO& List, TUNNO*& Last, const TUNNO* Previous) {
   SetVoigtMethod(UpCaseStrCyr(V.GetSDef("VOIGT", "HUMLICEK")));
   WriteBackVoigtName(V);
   Trace(1, "CONT ========= PMOD1 ============");
-  if (!PMOD1()) return;
+  // a model type the run cannot use (the warning above says which) stops the run
+  if (!PMOD1())
+    ErrAbs(VariKeyWhere(&V, "#MOD") + "#MOD <" + TrimSp(V.GetSDef("#MOD", "")) +
+           ">: тип модели не принят - расчет остановлен"_cp);
   if (V.KIdx != K) {
     WARNAbs("CONT: VARI.Kidx сбился во время выполнения PMOD1!"_cp);
     V.KIdx = K;
@@ -160,7 +163,11 @@ void doCONTstep(TJob& Job, TLUNNO& List, TUNNO*& Last, const TUNNO* Previous) {
   } else {
     LoadLinsVARIOrStop();
   }
-  if (!VariLoadLam()) return;
+  // a refused "#LAM_OPT" / "#LAM_eqD" (the warning above says why) stops the run as a missing
+  // line does: no profile-less result is written
+  if (std::string key; !VariLoadLam(&key))
+    ErrAbs(VariKeyWhere(&V, key) + key + " <" + TrimSp(V.GetSDef(key, "")) +
+           ">: значение не принято - расчет остановлен"_cp);
   Trace(1, C.MILN ? "============= CONT.PMOD3(MILN=true) ========="
                   : "============= CONT.PMOD3(MILN=false) ========");
   C.ION = V.GetI("#ION", 0) == 1;

@@ -35,7 +35,11 @@ void Trace(int Ch, const std::string& Text) {
 int32_t Len(const TARe& A) { return A.empty() ? 0 : static_cast<int32_t>(A.size()) - 1; }
 }  // namespace
 
-bool VariLoadLam() {
+bool VariLoadLam(std::string* BadKey) {
+  auto refuse = [BadKey](const char* Key) {
+    if (BadKey) *BadKey = Key;
+    return false;
+  };
   TVARIATOR& V = Vari();
   TCONT& C = Cont();
   C.LAMS.clear();
@@ -43,7 +47,7 @@ bool VariLoadLam() {
   if (WordCount(opt) >= 2) {
     WARNAbs("Во входной переменной #LAM_OPT = "_cp + opt +
             "\r\nне должно быть более одного параметра!"_cp);
-    return false;
+    return refuse("#LAM_OPT");
   }
   if (opt == "NORM") {
     C.LAMOpt = ' ';
@@ -58,21 +62,21 @@ bool VariLoadLam() {
     else {
       WARNAbs("Во входной переменной #LAM_OPT содержиться "_cp + opt +
               ",\r\nа должна содержаться одна из опций NORM/eqD/W/Peak"_cp);
-      return false;
+      return refuse("#LAM_OPT");
     }
   }
   if (C.LAMOpt == 'P') {
     WARNAbs("Вариант LAM_OPT для пиков профилей еще не сделан!"_cp);
-    return false;
+    return refuse("#LAM_OPT");
   }
   if (C.LAMOpt == 'W') {
     WARNAbs("Вариант LAM_OPT для экв.ширин еще не сделан!"_cp);
-    return false;
+    return refuse("#LAM_OPT");
   }
   const std::string eqd = TrimSp(V.GetSDef("#LAM_eqD", "2 20 0.000100 20000"));
   if (WordCount(eqd) != 4) {
     WARNAbs("Во входной переменной #LAM_eqD = "_cp + eqd + "\r\nдолжно быть ровно 4 параметра!"_cp);
-    return false;
+    return refuse("#LAM_eqD");
   }
   for (int32_t i = 1; i <= 4; ++i) {
     int32_t code = 0;
@@ -80,7 +84,7 @@ bool VariLoadLam() {
     if (code != 0) {
       WARNAbs("Ошибка во входной переменной #LAM_eqD = "_cp + eqd + "\r\nв параметре "_cp +
               WordN(eqd, i) + " не число!"_cp);
-      return false;
+      return refuse("#LAM_eqD");
     }
     C.LamEqD[i - 1] = v;
   }

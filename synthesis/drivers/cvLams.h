@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "foundation/cvTy.h"
 
@@ -15,8 +16,9 @@ class TJob;
 class TLUNNO;
 class TUNNO;
 
-// False (with a warning) when "#LAM_OPT" or "#LAM_eqD" is refused: the combination is skipped.
-bool VariLoadLam();
+// False (with a warning) when "#LAM_OPT" or "#LAM_eqD" is refused; the refused key into BadKey
+// when given.
+bool VariLoadLam(std::string* BadKey = nullptr);
 // CONT.LAMB, CONT.LAMS and the profile's grid.
 void CareLams(TUNNO& U);
 // A list of offsets (mA; a list from 0 is a half list, mirrored) made wavelengths about Lam0;

@@ -1,7 +1,9 @@
 // The harness's commands: each file cmd_<area>.cpp registers its commands with a static
 // TBatchCommand; main() looks them up by name. A command gets its arguments (UTF-8, after the
-// command's name) and returns the exit status: 0 done, 1 failed, 2 bad arguments, 130 cancelled.
+// command's name) and returns the exit status: 0 done, 1 failed, 2 bad arguments, 3 done partly
+// (some inputs unreadable, what was made saved), 130 cancelled.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,12 +35,34 @@ void DropNewLineDb(TDM& D, const std::string& File);
 // when File is no regular file / Folder no folder. What names it ("table file", ...).
 bool RequireFile(const std::string& File, const char* What);
 bool RequireFolder(const std::string& Folder, const char* What);
+// The program's root (UseProgramRoot) and the project folder: Project (code page 1251) used whole,
+// or the demo project when empty. False, with the folder and "not found" on standard error, when
+// Project is no folder: nothing is made in its place.
+bool UseProject(const std::string& Project);
+// A file the user named: as given when it is there (absolute, or relative to the working
+// folder), else a relative name looked up in the project folder (letters in any case). False,
+// with the place(s) looked in on standard error, when neither holds it.
+bool ProjectFile(const std::string& Given, const char* What, std::string& Path);
 // The arguments "[--db FILE] [--warn] ONE" of a line-database command: FILE into Db (code page
 // 1251), ONE into One; --warn switches warnings on. False on any other argument or without ONE.
 bool DbAndOne(const std::vector<std::string>& Args, std::string& Db, std::string& One);
 // A scan folder as given (without a trailing "/"), or the folder of a scan name
 // yyyymmdd_hhmmss under the scans' data root.
 std::string ScanPath(const std::string& Arg);
-// Prints the usage line of every command; returns 2.
+// Prints, on standard error, why the arguments of the running command are refused (the reason
+// an argument check gave, else the arguments as given) and that command's usage line; without a
+// running command the usage line of every command. Returns 2.
 int Usage();
+// A reason the running command's arguments are refused ("<ARG>: not a whole number", ...) on
+// standard error; the following Usage() adds only the usage line. Returns 2.
+int BadArg(const std::string& Reason);
+// Argument S of the placeholder Name as a whole number / a finite number within Lo..Hi; false,
+// with the reason (BadArg), when it is no such number or out of range.
+bool IntArg(const std::string& S, const char* Name, int64_t Lo, int64_t Hi, int32_t& V);
+bool RealArg(const std::string& S, const char* Name, double Lo, double Hi, double& V);
+// "WxH" of --size, each within Lo..Hi; false with the reason (BadArg) when not.
+bool SizeArg(const std::string& S, int32_t Lo, int32_t Hi, int32_t& W, int32_t& H);
+// A path the user typed (UTF-8) in code page 1251, "/"-separated; used whole when absolute, else
+// relative to the working folder (never joined onto a project or model folder).
+std::string UserPath(const std::string& Utf8);
 }  // namespace batch

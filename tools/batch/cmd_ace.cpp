@@ -24,9 +24,7 @@ int Ace(const std::vector<std::string>& Args) {
     if (s == "--psi" || s == "--x") Run.Psi = true;
     else if (s == "--i") Run.Indices = true;
     else if (s == "--w" && a + 1 < Args.size()) {
-      int32_t c = 0;
-      Run.W = ValIntCode(Args[++a], c);
-      if (c != 0) return batch::Usage();
+      if (!batch::IntArg(Args[++a], "--w", 1, 10000, Run.W)) return batch::Usage();
     } else if (File.empty() && s.rfind("--", 0) != 0) File = batch::Cp(s);
     else return batch::Usage();
   }

@@ -30,10 +30,10 @@ namespace {
 
 int CurICmd(const std::vector<std::string>& A) {
   if (A.size() < 4) return batch::Usage();
-  int32_t code = 0;
-  const int32_t ix = ValIntCode(A[1], code);
-  const int32_t iy = code == 0 ? ValIntCode(A[2], code) : 0;
-  if (code != 0 || (A[3] != "6301" && A[3] != "6302")) return batch::Usage();
+  int32_t code = 0, ix = 0, iy = 0;
+  if (!batch::IntArg(A[1], "IX", 0, 1000000, ix) || !batch::IntArg(A[2], "IY", 0, 1000000, iy))
+    return batch::Usage();
+  if (A[3] != "6301" && A[3] != "6302") return batch::BadArg("line <" + A[3] + ">: 6301 or 6302"), batch::Usage();
   const int n = A[3] == "6301" ? 1 : 2;
   TStringList codes;
   int32_t reps = 1, winB = 0, winR = 0;
@@ -49,12 +49,14 @@ int CurICmd(const std::vector<std::string>& A) {
         p = q + 1;
       }
     } else if (A[a] == "--reps" && a + 1 < A.size()) {
-      reps = ValIntCode(A[++a], code);
+      if (!batch::IntArg(A[++a], "--reps", 1, 1000000, reps)) return batch::Usage();
     } else if (A[a] == "--seq" && a + 1 < A.size()) {
       seq = A[++a];
     } else if (A[a] == "--win" && a + 2 < A.size()) {
-      winB = ValIntCode(A[++a], code);
-      if (code == 0) winR = ValIntCode(A[++a], code);
+      if (!batch::IntArg(A[a + 1], "--win IB", 0, 100000, winB) ||
+          !batch::IntArg(A[a + 2], "--win IR", 0, 100000, winR))
+        return batch::Usage();
+      a += 2;
     } else if (A[a] == "--report") {
       report = true;
     } else if (A[a] == "--debug") {
@@ -72,6 +74,7 @@ int CurICmd(const std::vector<std::string>& A) {
   }
   batch::UseProgramRoot();
   const std::string folder = batch::ScanPath(batch::Cp(A[0]));
+  if (!batch::RequireFolder(folder, "scan folder")) return 1;
   TLFITS scan;
   TJob head("LFITS.LoadHeaders " + folder);
   int rc = batch::RunAsJob(head, [&](TJob& J) {

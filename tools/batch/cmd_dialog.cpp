@@ -37,9 +37,7 @@
 namespace {
 
 bool Setup(const std::string& Db, const std::string& Project) {
-  batch::UseProgramRoot();
-  App->sProjDir = Project.empty() ? FindNoCase(App->sRoot, "Projects/Demo/")
-                                  : DirSlash(ExpandFileName(Project));
+  if (!batch::UseProject(Project)) return false;
   InstallSynthesisServices();
   CopyOptionTemplates();
   CreateMEND();
@@ -100,13 +98,9 @@ int DialogCalcCmd(const std::vector<std::string>& Args) {
       if (k[0] == '#') k.erase(0, 1);
       set[k] = kv.substr(e + 1);
     } else if (a == "--x") {
-      int32_t code = 0;
-      xk = ValIntCode(Args[++i], code);
-      if (code != 0 || xk < 0) return batch::Usage();
+      if (!batch::IntArg(Args[++i], "--x", 0, 1000000, xk)) return batch::Usage();
     } else if (a == "--time") {
-      int32_t code = 0;
-      times = ValIntCode(Args[++i], code);
-      if (code != 0 || times < 0) return batch::Usage();
+      if (!batch::IntArg(Args[++i], "--time", 0, 1000000, times)) return batch::Usage();
     } else if (a.rfind("--", 0) == 0 || !quest.empty()) return batch::Usage();
     else quest = batch::Cp(a);
   }
@@ -191,9 +185,9 @@ int DiLamsCmd(const std::vector<std::string>& Args) {
   if (pos.size() < 3 || pos.size() > 4) return batch::Usage();
   double v[3];
   for (int k = 0; k < 3; ++k) {
-    int32_t code = 0;
-    v[k] = ValRealCode(pos[static_cast<size_t>(k)], code);
-    if (code != 0) return batch::Usage();
+    if (!batch::RealArg(batch::U8(pos[static_cast<size_t>(k)]), k == 0 ? "LA1" : k == 1 ? "LA2" : "DL",
+                        k < 2 ? -1e7 : 1e-6, 1e7, v[k]))
+      return batch::Usage();
   }
   const std::string line = pos.size() == 4 ? pos[3] : std::string();
   if (!line.empty() && !Setup(db, "")) return 1;

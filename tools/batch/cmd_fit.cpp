@@ -57,9 +57,7 @@ TFitOpts Options(const std::vector<std::string>& Args, bool WantOut) {
     else if (a == "--model") {
       std::string m;
       value(m);
-      int32_t code = 0;
-      o.Model = ValIntCode(m, code);
-      if (code != 0) o.Bad = true;
+      if (!batch::IntArg(batch::U8(m), "--model", 0, 1000000, o.Model)) o.Bad = true;
     } else if (a.rfind("--", 0) == 0) o.Bad = true;
     else if (o.Name.empty()) o.Name = batch::Cp(a);
     else if (WantOut && o.Out.empty()) o.Out = a;
@@ -71,9 +69,7 @@ TFitOpts Options(const std::vector<std::string>& Args, bool WantOut) {
 
 bool Setup(const TFitOpts& O) {
   if (O.Warn) Sayer->WarnOn();
-  batch::UseProgramRoot();
-  App->sProjDir = O.Project.empty() ? FindNoCase(App->sRoot, "Projects/Demo/")
-                                    : DirSlash(ExpandFileName(O.Project));
+  if (!batch::UseProject(O.Project)) return false;
   InstallSynthesisServices();
   auto where = [](const std::string&, const std::string& File, int32_t Line, int32_t Pos) {
     std::cerr << "corvesta-batch: " << batch::U8(File) << ":" << Line << ":" << Pos << "\n";

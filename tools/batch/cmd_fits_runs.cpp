@@ -5,7 +5,8 @@
 //       of the combo ("CONT", "LIV", "1Ldxx", "23_CB0*" ...), "RUN" the queue with an empty case
 //       (the pending automatic cases of this session and the following ones of its month), "_1"
 //       CONT for every session of the month that lacks it. After each: the maps saved and the
-//       combo's items with their marks.
+//       combo's items with their marks. A case done over part of the scan (some slit files
+//       unreadable) saves its maps, says "done partly: K of M slit files read" and ends with 3.
 //   fits-erase [--root DIR] DATE TIME NAME...
 //       the maps erased from the session's own output file (no backup), then the file's maps.
 // The definitions of the data root's "FO.txt" are the operation list of both.
@@ -13,6 +14,7 @@
 #include <iostream>
 
 #include "foundation/cvJob.h"
+#include "foundation/cvLit.h"
 #include "foundation/cvStr.h"
 #include "foundation/cvStrList.h"
 #include "scans/cvFIOut.h"
@@ -56,19 +58,23 @@ std::vector<std::string> MonthSessions(const std::string& Session) {
 int FitsRun(const std::vector<std::string>& Args) {
   if (Args.size() < 2) return batch::Usage();
   fitsruns::TRunCtx ctx;
-  int32_t cancelAfter = -1, code = 0;
+  int32_t cancelAfter = -1;
   std::vector<std::string> cases;
   for (size_t a = 1; a < Args.size(); ++a) {
     if (Args[a] == "--lcxx" && a + 1 < Args.size()) {
       ctx.LCxx = Args[++a];
     } else if (Args[a] == "--cancel-after" && a + 1 < Args.size()) {
-      cancelAfter = ValIntCode(Args[++a], code);
-      if (code != 0) return batch::Usage();
+      if (!batch::IntArg(Args[++a], "--cancel-after", 0, 1000000000, cancelAfter))
+        return batch::Usage();
+    } else if (Args[a].rfind("--", 0) == 0) {
+      return batch::Usage();
     } else {
       cases.push_back(batch::Cp(Args[a]));
     }
   }
   if (cases.empty()) return batch::Usage();
+  batch::UseProgramRoot();
+  if (!batch::RequireFolder(batch::ScanPath(batch::Cp(Args[0])), "scan folder")) return 1;
   const std::string session = batch::Cp(Prepare(batch::Cp(Args[0])));
   if (!sessions::IsSessionName(session)) {
     std::cerr << "not a session: " << Args[0] << "\n";
@@ -89,6 +95,7 @@ int FitsRun(const std::vector<std::string>& Args) {
   for (const std::string& c : cases) {
     ctx.Saved.clear();
     bool ok = false;
+    int32_t unread = 0;
     TJob job("RUN " + c + " " + session);
     const int r = batch::RunAsJob(job, [&](TJob& J) {
       if (cancelAfter >= 0)
@@ -106,8 +113,22 @@ int FitsRun(const std::vector<std::string>& Args) {
       else
         ok = fitsruns::RunCase(J, ctx, c);
       ctx.Session = session;
+      // a case done over part of the scan says so in its report
+      unread = 0;
+      for (const auto& f : scan.Files) unread += f->Failed ? 1 : 0;
+      if (ok && unread > 0)
+        J.Warn("выполнено частично: прочитано "_cp + IntStr(scan.Count() - unread) + " из "_cp +
+               IntStr(scan.Count()) + " файлов щели"_cp);
     });
-    std::cout << "case " << batch::U8(c) << (ok ? " done" : " stopped") << "\n";
+    // a case done over part of the scan (slit files whose cube could not be read): its maps are
+    // saved, the case line says how many files were read, and the status is 3
+    const bool partly = ok && r == 0 && unread > 0;
+    std::cout << "case " << batch::U8(c) << (ok ? partly ? " done partly" : " done" : " stopped");
+    if (partly) std::cout << ": " << scan.Count() - unread << " of " << scan.Count() << " slit files read";
+    std::cout << "\n";
+    if (partly)
+      std::cerr << "corvesta-batch: " << batch::U8(c) << " " << batch::U8(session) << ": done partly, "
+                << unread << " of " << scan.Count() << " slit files not read\n";
     std::cout << "saved";
     for (const std::string& n : ctx.Saved) std::cout << " " << batch::U8(n);
     std::cout << "\nmarks";
@@ -116,6 +137,7 @@ int FitsRun(const std::vector<std::string>& Args) {
     std::cout << "\n";
     if (r != 0 && status == 0) status = r;
     if (r == 0 && !ok && status == 0) status = 1;
+    if (partly && status == 0) status = 3;
   }
   return status;
 }

@@ -53,9 +53,7 @@ int FitsStats(const std::vector<std::string>& A) {
   bool vlos = false, points = false;
   std::string what;
   auto toInt = [](const std::string& S, int32_t& V) {
-    int32_t code = 0;
-    V = ValIntCode(S, code);
-    return code == 0;
+    return batch::IntArg(S, "X1 X2 Y1 Y2", -1000000, 1000000, V);
   };
   for (size_t i = 2; i < A.size(); ++i) {
     const std::string& a = A[i];
@@ -92,9 +90,9 @@ int FitsStats(const std::vector<std::string>& A) {
       cols.T = has("T");
       cols.vO = has("vO");
     } else if (a == "--ndig" && i + 1 < A.size()) {
-      if (!toInt(A[++i], cols.NDig)) return batch::Usage();
+      if (!batch::IntArg(A[++i], "--ndig", 0, 20, cols.NDig)) return batch::Usage();
     } else if (a == "--wide" && i + 1 < A.size()) {
-      if (!toInt(A[++i], wide)) return batch::Usage();
+      if (!batch::IntArg(A[++i], "--wide", 1, 1000, wide)) return batch::Usage();
     } else if (a == "--bins" && i + 1 < A.size()) {
       hs.NN = A[++i];
     } else if (a == "--vlos") {

@@ -40,12 +40,12 @@ int Demo(const std::vector<std::string>& Args) {
   int32_t Frames = 3, Delay = 250, W = 160, H = 120;
   std::string Out;
   for (size_t i = 0; i < Args.size(); ++i) {
-    if (Args[i] == "--frames" && i + 1 < Args.size())
-      Frames = std::atoi(Args[++i].c_str());
-    else if (Args[i] == "--delay" && i + 1 < Args.size())
-      Delay = std::atoi(Args[++i].c_str());
-    else if (Args[i] == "--size" && i + 1 < Args.size()) {
-      if (std::sscanf(Args[++i].c_str(), "%dx%d", &W, &H) != 2) return batch::Usage();
+    if (Args[i] == "--frames" && i + 1 < Args.size()) {
+      if (!batch::IntArg(Args[++i], "--frames", 1, 1000, Frames)) return batch::Usage();
+    } else if (Args[i] == "--delay" && i + 1 < Args.size()) {
+      if (!batch::IntArg(Args[++i], "--delay", 0, 65535, Delay)) return batch::Usage();
+    } else if (Args[i] == "--size" && i + 1 < Args.size()) {
+      if (!batch::SizeArg(Args[++i], 16, 4096, W, H)) return batch::Usage();
     } else if (Out.empty() && Args[i].rfind("--", 0) != 0)
       Out = Args[i];
     else

@@ -22,7 +22,7 @@ int SpecGif(const std::vector<std::string>& Args) {
   std::string Out;
   for (size_t i = 0; i < Args.size(); ++i) {
     if (Args[i] == "--size" && i + 1 < Args.size()) {
-      if (std::sscanf(Args[++i].c_str(), "%dx%d", &W, &H) != 2) return batch::Usage();
+      if (!batch::SizeArg(Args[++i], 16, 4096, W, H)) return batch::Usage();
     } else if (Out.empty() && Args[i].rfind("--", 0) != 0) {
       Out = Args[i];
     } else {
@@ -49,17 +49,22 @@ int GifMeasure(const std::vector<std::string>& Args) {
   std::vector<int32_t> N;
   std::string File;
   for (size_t i = 0; i < Args.size(); ++i) {
+    int32_t v = 0;
     if (Args[i] == "--orig" && i + 2 < Args.size()) {
-      W.OrigX = std::atoi(Args[++i].c_str());
-      ++i;  // the y origin does not enter the measurement
+      // the y origin does not enter the measurement, but is a number
+      if (!batch::IntArg(Args[++i], "--orig X", -100000, 100000, W.OrigX) ||
+          !batch::IntArg(Args[++i], "--orig Y", -100000, 100000, v))
+        return batch::Usage();
     } else if (Args[i] == "--bk" && i + 1 < Args.size()) {
-      W.MirrorX = std::atoi(Args[++i].c_str());
+      if (!batch::IntArg(Args[++i], "--bk", -100000, 100000, W.MirrorX)) return batch::Usage();
     } else if (Args[i] == "--width" && i + 1 < Args.size()) {
-      Width = std::atoi(Args[++i].c_str());
-    } else if (File.empty()) {
+      if (!batch::IntArg(Args[++i], "--width", 1, 100000, Width)) return batch::Usage();
+    } else if (File.empty() && Args[i].rfind("--", 0) != 0) {
       File = Args[i];
     } else {
-      N.push_back(std::atoi(Args[i].c_str()));
+      if (!batch::IntArg(Args[i], N.size() < 4 ? "P1..P4" : "X Y", -100000, 100000, v))
+        return batch::Usage();
+      N.push_back(v);
     }
   }
   if (File.empty() || N.size() < 4 || N.size() % 2 != 0) return batch::Usage();

@@ -22,6 +22,7 @@ int Import(const std::vector<std::string>& Args) {
   const int rc = batch::RunAsJob(job, [&](TJob& J) {
     if (!ImportByInpFile(J, D, desc, &r) && !J.Cancelled()) J.Fail("nothing imported");
   });
+  if (rc != 0) batch::DropNewLineDb(D, db);  // a failed import leaves no database it made
   D.Disconnect();
   if (rc == 0)
     std::cout << "lines " << r.Lines << " skipped " << r.Skipped << " added " << r.Added

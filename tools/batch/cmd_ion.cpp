@@ -139,18 +139,18 @@ int IonReportCmd(const std::vector<std::string>& Args) {
     }
   }
   if (warn) Sayer->WarnOn();
-  batch::UseProgramRoot();
-  App->sProjDir = project.empty() ? FindNoCase(App->sRoot, "Projects/Demo/")
-                                  : DirSlash(ExpandFileName(project));
+  if (!batch::UseProject(project)) return 1;
   InstallModelServices();
   InstallLineDataServices();
   CopyOptionTemplates();
+  // a quest name ("ONE\<NAME>.DAT" of the project), else a file as given or in the project
   std::string path = SlashPath(file);
-  if (!platform::IsRegularFile(path)) {
-    const std::string named = FindNoCase(App->sProjDir, "ONE/" + path + ".DAT");
-    path = platform::IsRegularFile(named) ? named : FindNoCase(App->sProjDir, path);
-  }
-  if (!batch::RequireFile(path, "control file")) return 1;
+  const std::string named = FindNoCase(App->sProjDir, "ONE/" + path + ".DAT");
+  if (!platform::IsRegularFile(path) && path.find('/') == std::string::npos &&
+      platform::IsRegularFile(named))
+    path = named;
+  else if (!batch::ProjectFile(file, "control file", path))
+    return 1;
   std::string folder, quest, ext;
   SplitPath(path, folder, quest, ext);
   TOwnVariContext vctx;

@@ -55,17 +55,23 @@ int Limb(const std::vector<std::string>& Args) {
   std::string File;
   size_t a = 1;
   auto Need = [&](size_t k) { return a + k < Args.size(); };
+  std::string option;  // the option being read, for the reason of a refused value
   auto Real = [&](double& V) {
-    int32_t c = 0;
-    V = ValRealCode(Args[++a], c);
-    return c == 0;
+    ++a;
+    return batch::RealArg(Args[a], option.c_str(), -1e7, 1e7, V);
   };
   for (; a < Args.size(); ++a) {
     const std::string& s = Args[a];
-    double v = 0;
-    if (s == "--n" && Need(1) && Real(v)) N = static_cast<int32_t>(v);
-    else if (s == "--seed" && Need(1) && Real(v)) Seed = static_cast<uint32_t>(v);
-    else if (s == "--steps" && Need(1) && Real(v)) Steps = static_cast<int32_t>(v);
+    option = s;
+    int32_t seed = 0;
+    if (s == "--n" && Need(1)) {
+      if (!batch::IntArg(Args[++a], "--n", 3, 1000000, N)) return batch::Usage();
+    } else if (s == "--seed" && Need(1)) {
+      if (!batch::IntArg(Args[++a], "--seed", 0, 2147483647, seed)) return batch::Usage();
+      Seed = static_cast<uint32_t>(seed);
+    } else if (s == "--steps" && Need(1)) {
+      if (!batch::IntArg(Args[++a], "--steps", 1, 100000, Steps)) return batch::Usage();
+    }
     else if (s == "--centre" && Need(2) && Real(CX) && Real(CY)) continue;
     else if (s == "--r" && Need(1)) {
       E.Radius = Args[++a];

@@ -5,6 +5,7 @@
 
 #include "foundation/cvJob.h"
 #include "foundation/cvSayer.h"
+#include "foundation/cvStr.h"
 #include "linedata/cvAtLevels.h"
 #include "linedata/cvCleanups.h"
 #include "foundation/cvStrList.h"
@@ -71,6 +72,19 @@ int Cleanup(const std::vector<std::string>& Args) {
   const bool weak = op == "weak";
   if (weak ? o.Rest.size() != 5 : o.Rest.size() != 3) return batch::Usage();
   if (op != "clear" && op != "hfs" && !weak && op != "heavy" && op != "dupes")
+    return batch::Usage();
+  // FROM and TO numbers ("0" or empty: no bound), FROM below TO when both bound; the minima
+  // numbers
+  double from = 0, to = 0, x = 0;
+  auto number = [&](const std::string& S, const char* Name, double& V) {
+    return TrimCtl(S).empty() || batch::RealArg(batch::U8(TrimCtl(S)), Name, -1e7, 1e7, V);
+  };
+  if (!number(a, "FROM", from) || !number(b, "TO", to)) return batch::Usage();
+  if (from != 0 && to != 0 && from >= to)
+    return batch::BadArg("FROM " + batch::U8(a) + " TO " + batch::U8(b) +
+                         ": empty range (FROM must be below TO)"),
+           batch::Usage();
+  if (weak && (!number(o.Rest[3], "MINHM", x) || !number(o.Rest[4], "MINCV", x)))
     return batch::Usage();
   if (!OpenDM(o.Db)) return 1;
   TJob job("cleanup " + op);
@@ -186,7 +200,7 @@ int Levels(const std::vector<std::string>& Args) {
   for (int32_t i = 0; i < list.Count(); ++i) std::cout << batch::U8(list[i]) << "\n";
   std::cout << "lines " << r.Lines << ", used " << r.Used << ", short " << r.Short << ", orbits "
             << r.Orbits << ", levels " << r.Levels << "\n";
-  FreeDM();
+  Finish(o.Db, rc);
   return rc;
 }
 

@@ -24,6 +24,7 @@ struct TOpts {
   std::vector<std::string> Rest;
   bool FormC = false;
   bool Bad = false;
+  bool Missing = false;  // a folder given is not there (said on standard error)
 };
 
 TOpts Options(const std::vector<std::string>& Args) {
@@ -45,15 +46,23 @@ TOpts Options(const std::vector<std::string>& Args) {
     }
   }
   batch::UseProgramRoot();
+  if (!kur.empty() && !batch::RequireFolder(kur, "Kurucz folder")) o.Missing = true;
+  if (!lw.empty() && !batch::RequireFolder(lw, "line-file folder")) o.Missing = true;
   if (!kur.empty()) LineData().KuruczFolder.Install([kur] { return kur; });
   if (!lw.empty()) LineData().LineFilesFolder.Install([lw] { return lw; });
   return o;
 }
 
-bool Number(const std::string& S, double& V) {
-  int32_t code = 0;
-  V = ValRealCode(S, code);
-  return code == 0 && !S.empty();
+// FROM TO: wavelengths in A, FROM below TO.
+bool Range(const std::vector<std::string>& Rest, double& From, double& To) {
+  if (Rest.size() != 2) return false;
+  if (!batch::RealArg(Rest[0], "FROM", 1, 1e7, From) || !batch::RealArg(Rest[1], "TO", 1, 1e7, To))
+    return false;
+  if (From >= To) {
+    batch::BadArg("FROM " + Rest[0] + " TO " + Rest[1] + ": empty range (FROM must be below TO)");
+    return false;
+  }
+  return true;
 }
 
 // The data module on the database (the installation's when FILE is empty).
@@ -68,9 +77,9 @@ bool OpenDM(const std::string& File) {
 // table "KurLines" (one transaction; Ctrl-C leaves the table as it was).
 int KuruczImport(const std::vector<std::string>& Args) {
   TOpts o = Options(Args);
+  if (o.Missing) return 1;
   double from = 0, to = 0;
-  if (o.Bad || o.Rest.size() != 2 || !Number(o.Rest[0], from) || !Number(o.Rest[1], to))
-    return batch::Usage();
+  if (o.Bad || !Range(o.Rest, from, to)) return batch::Usage();
   if (!OpenDM(o.Db)) return 1;
   TJob job("Load KurLines " + o.Rest[0] + " - " + o.Rest[1]);
   TKurImportResult r;
@@ -86,9 +95,9 @@ int KuruczImport(const std::vector<std::string>& Args) {
 // kurucz-key [--kurucz DIR] FROM TO: the lines whose short key repeats the line before them.
 int KuruczKey(const std::vector<std::string>& Args) {
   TOpts o = Options(Args);
+  if (o.Missing) return 1;
   double from = 0, to = 0;
-  if (o.Bad || o.Rest.size() != 2 || !Number(o.Rest[0], from) || !Number(o.Rest[1], to))
-    return batch::Usage();
+  if (o.Bad || !Range(o.Rest, from, to)) return batch::Usage();
   CreateMEND();
   TJob job("Test KurKey");
   TStringList list;
@@ -102,6 +111,7 @@ int KuruczKey(const std::vector<std::string>& Args) {
 // lw files' lines: "line --form-c 8x000001 8x000002" makes the bundled "LW/lw6300.txt").
 int Line(const std::vector<std::string>& Args) {
   TOpts o = Options(Args);
+  if (o.Missing) return 1;
   if (o.Bad || o.Rest.empty()) return batch::Usage();
   if (!OpenDM(o.Db)) return 1;
   CreateLineLists();
@@ -110,7 +120,8 @@ int Line(const std::vector<std::string>& Args) {
     TLIDA L;
     L.LI_Load(id);
     if (L.GetName().empty() && L.sIdL.empty()) {
-      std::cerr << "corvesta-batch: " << batch::U8(Sayer->LastText) << "\n";
+      // the reason was said as a warning
+      std::cerr << "corvesta-batch: line " << batch::U8(id) << ": not loaded\n";
       rc = 1;
       continue;
     }
@@ -124,12 +135,13 @@ int Line(const std::vector<std::string>& Args) {
 // lineset [--lw DIR] DESC: the line set of a description, as its text.
 int LineSet(const std::vector<std::string>& Args) {
   TOpts o = Options(Args);
+  if (o.Missing) return 1;
   if (o.Bad || o.Rest.size() != 1) return batch::Usage();
   CreateMEND();
   TLiSet set;
   double lam = 0;
   if (!set.Load(o.Rest[0], lam)) {
-    std::cerr << "corvesta-batch: " << batch::U8(Sayer->LastText) << "\n";
+    std::cerr << "corvesta-batch: line set " << batch::U8(o.Rest[0]) << ": not made\n";
     return 1;
   }
   std::cout << "LAMB " << batch::U8(FDecSt0(4, lam)) << " lines " << set.Count << "\n"

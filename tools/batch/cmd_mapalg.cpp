@@ -102,9 +102,7 @@ int MapMask(const std::vector<std::string>& A) {
   bool haveRange = false;
   int32_t only = 0;
   auto toInt = [](const std::string& S, int32_t& V) {
-    int32_t code = 0;
-    V = ValIntCode(S, code);
-    return code == 0;
+    return batch::IntArg(S, "X1 X2 Y1 Y2", -1000000, 1000000, V);
   };
   for (size_t i = 2; i < A.size(); ++i) {
     if (A[i] == "--filt" && i + 2 < A.size()) {
@@ -120,12 +118,16 @@ int MapMask(const std::vector<std::string>& A) {
       haveRange = true;
       i += 4;
     } else if (A[i] == "--step" && i + 1 < A.size()) {
-      if (!toInt(A[++i], only) || only < 1) return batch::Usage();
+      if (!batch::IntArg(A[++i], "--step", 1, 3, only)) return batch::Usage();
     } else {
       return batch::Usage();
     }
   }
   if (specs.empty() || specs.size() > 3) return batch::Usage();
+  if (only > static_cast<int32_t>(specs.size()))
+    return batch::BadArg("--step <" + std::to_string(only) + ">: only " +
+                         std::to_string(specs.size()) + " filters given"),
+           batch::Usage();
   batch::UseProgramRoot();
   TFiltList filters;
   TFiltMaps maps;

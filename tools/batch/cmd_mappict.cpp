@@ -15,11 +15,7 @@
 
 namespace {
 
-bool Num(const std::string& S, double& V) {
-  int32_t code = 0;
-  V = ValRealCode(S, code);
-  return code == 0;
-}
+bool Num(const std::string& S, double& V) { return batch::RealArg(S, "value", -1e30, 1e30, V); }
 
 // mappict SCAN NAME [--pct A B | --eqpop A B | --val V1 V2] [--palette K|R|G|B|Y] [--zoom Z]
 // OUT.png: the map NAME of the scan's own output file (as "mapruns SCAN ... save" wrote it),
@@ -42,7 +38,7 @@ int MapPict(const std::vector<std::string>& Args) {
                std::string("KRGBY").find(Args[a + 1][0]) != std::string::npos) {
       Palette = Args[++a][0];
     } else if (s == "--zoom" && a + 1 < Args.size()) {
-      if (!Num(Args[++a], Zoom) || !(Zoom > 0)) return batch::Usage();
+      if (!batch::RealArg(Args[++a], "--zoom", 1e-3, 100, Zoom)) return batch::Usage();
     } else if (Out.empty() && s.rfind("--", 0) != 0) {
       Out = batch::Cp(s);
     } else {

@@ -147,6 +147,7 @@ int MapRuns(const std::vector<std::string>& Args) {
   }
   batch::UseProgramRoot();
   const std::string folder = batch::ScanPath(batch::Cp(Args[0]));
+  if (!batch::RequireFolder(folder, "scan folder")) return 1;
   // A scan folder given as root/yyyy_mm/name: its maps' files lie under that root.
   std::error_code ec;
   if (std::filesystem::is_directory(batch::Cp(Args[0]), ec)) {

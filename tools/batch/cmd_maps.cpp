@@ -19,9 +19,8 @@ namespace {
 bool TakeOptions(std::vector<std::string>& Args, std::string& Ver) {
   for (size_t i = 0; i + 1 < Args.size();) {
     if (Args[i] == "--ncut") {
-      int32_t code = 0;
-      const int32_t n = ValIntCode(Args[i + 1], code);
-      if (code != 0 || n <= 0) return false;
+      int32_t n = 0;
+      if (!batch::IntArg(Args[i + 1], "--ncut", 1, 1000000, n)) return false;
       Scans().NCut = n;
     } else if (Args[i] == "--ver") {
       Ver = batch::Cp(Args[i + 1]);
@@ -94,9 +93,7 @@ bool DaTiKind(const std::vector<std::string>& Args, std::string& Da, std::string
   Ti = batch::Cp(Args[1]);
   Kind = 1;
   if (Args.size() >= 3) {
-    int32_t code = 0;
-    Kind = ValIntCode(Args[2], code);
-    if (code != 0 || Kind < 1 || Kind > 3) return false;
+    if (!batch::IntArg(Args[2], "KIND", 1, 3, Kind)) return false;
   }
   return true;
 }

@@ -18,9 +18,8 @@ namespace {
 
 bool Real(const std::vector<std::string>& A, size_t& i, double& V) {
   if (i + 1 >= A.size()) return false;
-  int32_t code = 0;
-  V = ValRealCode(A[++i], code);
-  return code == 0;
+  const std::string& name = A[i];
+  return batch::RealArg(A[++i], name.c_str(), -1e30, 1e30, V);
 }
 
 // me [--line FE6302|FE6301] [--runge JL JU GL GU LAMB] [--eta0 E] [--a A] [--dld MA]
@@ -73,7 +72,12 @@ int Me(const std::vector<std::string>& Args) {
     else ok = false;
     if (!ok) return batch::Usage();
   }
-  if (!(nlam >= 1) || nlam > 100000) return batch::Usage();
+  if (!(nlam >= 1) || nlam > 100000 || nlam != std::floor(nlam))
+    return batch::BadArg("--nlam <" + std::to_string(nlam) + ">: a whole number 1..100000"),
+           batch::Usage();
+  if (!(kvoig >= 0) || kvoig > 100 || kvoig != std::floor(kvoig))
+    return batch::BadArg("--kvoig <" + std::to_string(kvoig) + ">: a whole number 0..100"),
+           batch::Usage();
   // the splitting: given, else from the field, else from VH in Doppler widths
   p.DLH = dlh != 0 ? dlh : (h != 0 ? DLHOfField(lamb, h) : vh * p.DLD);
   p.DLVD = dlvd / 1000;

@@ -7,8 +7,10 @@
 #include "app/services/cvServices.h"
 #include "foundation/cvFile.h"
 #include "foundation/cvJob.h"
+#include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
 #include "foundation/cvStr.h"
+#include "foundation/cvStrList.h"
 #include "foundation/cvTunes.h"
 #include "models/cvModServices.h"
 #include "models/cvOTL.h"
@@ -24,10 +26,10 @@ namespace {
 // The program's root and the current project (or the one given), the model services, and the
 // option files of the project's OTL folder copied from the root's templates where missing, as
 // the window does at start.
-void UseModelsRoot(const std::string& Project) {
+bool UseModelsRoot(const std::string& Project) {
   batch::UseProgramRoot();
   if (!Project.empty()) {
-    App->sProjDir = DirSlash(ExpandFileName(Project));
+    if (!batch::UseProject(Project)) return false;
   } else {
     // the current project of the installation's settings
     TTunes global("Global", FindNoCase(App->sRoot, "cvtunes.ini"));
@@ -45,6 +47,7 @@ void UseModelsRoot(const std::string& Project) {
         std::cerr << "corvesta-batch: " << batch::U8(File) << ":" << Line << ":" << Pos << "\n";
       });
   CopyOptionTemplates();
+  return true;
 }
 
 void Print(const TStringList* L) {
@@ -75,9 +78,9 @@ int Vari(const std::vector<std::string>& Args) {
   }
   if (file.empty()) return batch::Usage();
   if (warn) Sayer->WarnOn();
-  UseModelsRoot(project);
-  std::string path = SlashPath(file);
-  if (!platform::IsRegularFile(path)) path = FindNoCase(App->sProjDir, path);
+  if (!UseModelsRoot(project)) return 1;
+  std::string path;
+  if (!batch::ProjectFile(file, "control file", path)) return 1;
   if (quest.empty()) {
     std::string folder, bare, ext;
     SplitPath(path, folder, bare, ext);
@@ -109,18 +112,20 @@ int Rdot(const std::vector<std::string>& Args) {
   for (size_t i = 0; i < Args.size(); ++i) {
     if (Args[i] == "--project" && i + 1 < Args.size())
       project = batch::Cp(Args[++i]);
-    else if (what.empty())
+    else if (what.empty() && Args[i].rfind("--", 0) != 0)
       what = batch::Cp(Args[i]);
     else
       return batch::Usage();
   }
   if (what.empty()) return batch::Usage();
-  UseModelsRoot(project);
+  if (!UseModelsRoot(project)) return 1;
   TJob job("RDOT " + what);
-  return batch::RunAsJob(job, [&](TJob&) {
+  return batch::RunAsJob(job, [&](TJob& J) {
     const std::string file = what.find_first_of("/\\.") == std::string::npos
                                  ? Models().DirOf(what, "OTL")
                                  : SlashPath(what);
+    // the run takes the defaults of a missing option file; asked for by name, it is an error
+    if (!platform::IsRegularFile(file)) return J.Fail("option file " + file + ": not found");
     int32_t mask = 0;
     std::string title;
     RDOT(file, mask, title);
@@ -133,10 +138,27 @@ int Rdot(const std::vector<std::string>& Args) {
 // rout N: output depth grid N of the ROUT file.
 int Rout(const std::vector<std::string>& Args) {
   if (Args.size() != 1) return batch::Usage();
-  int32_t code = 0;
-  const int32_t n = ValIntCode(Args[0], code);
-  if (code != 0) return batch::Usage();
-  UseModelsRoot(std::string());
+  int32_t n = 0;
+  if (!batch::IntArg(Args[0], "N", 1, 1000000, n)) return batch::Usage();
+  if (!UseModelsRoot(std::string())) return 1;
+  // the grids the file has, so that a number it lacks is told plainly
+  const std::string file = Models().DirOf("GEDA", "ROUT");
+  if (!batch::RequireFile(file, "output grid file")) return 1;
+  TStringList lines;
+  lines.LoadFromFile(file);
+  std::string have;
+  bool found = false;
+  for (int32_t i = 0; i + 1 < lines.Count(); ++i)
+    if (lines[i].find("СЕТКА ВЫВОДА"_cp) != std::string::npos) {
+      const std::string g = TrimCtl(lines[i + 1]);
+      have += " " + g;
+      found = found || g == IntStr(n);
+    }
+  if (!found) {
+    std::cerr << "corvesta-batch: rout: output grid " << n << " is not in " << batch::U8(file)
+              << " (its grids:" << batch::U8(have) << ")\n";
+    return 1;
+  }
   TJob job("LoadRout " + Args[0]);
   return batch::RunAsJob(job, [&](TJob&) {
     TARe grid;

@@ -58,13 +58,11 @@ int Physics(const std::vector<std::string>& Args) {
   }
   if (file.empty()) return batch::Usage();
   if (warn) Sayer->WarnOn();
-  batch::UseProgramRoot();
-  if (!project.empty()) App->sProjDir = DirSlash(ExpandFileName(project));
-  else App->sProjDir = FindNoCase(App->sRoot, "Projects/Demo/");
+  if (!batch::UseProject(project)) return 1;
   InstallModelServices();
   InstallLineDataServices();
-  std::string path = SlashPath(file);
-  if (!platform::IsRegularFile(path)) path = FindNoCase(App->sProjDir, path);
+  std::string path;
+  if (!batch::ProjectFile(file, "control file", path)) return 1;
   std::string folder, quest, ext;
   SplitPath(path, folder, quest, ext);
   TOwnVariContext vctx;

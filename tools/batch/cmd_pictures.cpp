@@ -5,6 +5,7 @@
 // ranges and points per curve, and the reports.
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <set>
 
 #include "app/cvApp.h"
@@ -51,14 +52,17 @@ struct TPicOpts {
   bool Warn = false, Bad = false;
 };
 
-bool Int(const std::string& S, int32_t& V) {
-  int32_t code = 0;
-  V = ValIntCode(S, code);
-  return code == 0;
-}
+// A numeric option of a command: its range, whole numbers only when Whole.
+struct TNumRange {
+  double Lo, Hi;
+  bool Whole = false;
+};
 
-// Common options; Extra names options taking a value that the command reads from Num.
-TPicOpts Options(const std::vector<std::string>& Args, const std::set<std::string>& Extra = {}) {
+
+// Common options; Extra names options taking a number (in its range) that the command reads from
+// Num.
+TPicOpts Options(const std::vector<std::string>& Args,
+                 const std::map<std::string, TNumRange>& Extra = {}) {
   TPicOpts o;
   for (size_t i = 0; i < Args.size(); ++i) {
     const std::string& a = Args[i];
@@ -67,15 +71,21 @@ TPicOpts Options(const std::vector<std::string>& Args, const std::set<std::strin
     else if (a == "--db" && more) o.Db = batch::Cp(Args[++i]);
     else if (a == "--out" && more) o.Out = Args[++i];
     else if (a == "--ctrl" && more) o.Ctrl = batch::Cp(Args[++i]);
-    else if (a == "--frame" && more) o.Bad |= !Int(Args[++i], o.Frame) || o.Frame < 1;
-    else if (a == "--size" && more) {
-      if (std::sscanf(Args[++i].c_str(), "%dx%d", &o.W, &o.H) != 2 || o.W < 16 || o.H < 16 ||
-          o.W > 8192 || o.H > 8192)
-        o.Bad = true;
-    } else if (a == "--warn") o.Warn = true;
-    else if (Extra.count(a) && more) o.Num.push_back(a.substr(2) + "=" + Args[++i]);
-    else if (o.File.empty() && a.rfind("--", 0) != 0) o.File = batch::Cp(a);
+    else if (a == "--frame" && more) o.Bad |= !batch::IntArg(Args[++i], "--frame", 1, 100000, o.Frame);
+    else if (a == "--size" && more) o.Bad |= !batch::SizeArg(Args[++i], 16, 8192, o.W, o.H);
+    else if (a == "--warn") o.Warn = true;
+    else if (Extra.count(a) && more) {
+      const TNumRange& r = Extra.at(a);
+      double v = 0;
+      int32_t n = 0;
+      const bool ok = r.Whole ? batch::IntArg(Args[i + 1], a.c_str(), static_cast<int64_t>(r.Lo),
+                                              static_cast<int64_t>(r.Hi), n)
+                              : batch::RealArg(Args[i + 1], a.c_str(), r.Lo, r.Hi, v);
+      o.Bad |= !ok;
+      o.Num.push_back(a.substr(2) + "=" + Args[++i]);
+    } else if (o.File.empty() && a.rfind("--", 0) != 0) o.File = batch::Cp(a);
     else o.Bad = true;
+    if (o.Bad) break;
   }
   return o;
 }
@@ -84,9 +94,7 @@ TPicOpts Options(const std::vector<std::string>& Args, const std::set<std::strin
 // table and the line database.
 bool Setup(const TPicOpts& O, bool Db) {
   if (O.Warn) Sayer->WarnOn();
-  batch::UseProgramRoot();
-  App->sProjDir = O.Project.empty() ? FindNoCase(App->sRoot, "Projects/Demo/")
-                                    : DirSlash(ExpandFileName(O.Project));
+  if (!batch::UseProject(O.Project)) return false;
   InstallSynthesisServices();
   auto where = [](const std::string&, const std::string& File, int32_t Line, int32_t Pos) {
     std::cerr << "corvesta-batch: " << batch::U8(File) << ":" << Line << ":" << Pos << "\n";
@@ -171,6 +179,11 @@ int DrawSequence(TCORA& C, const TPicOpts& O) {
   };
   std::vector<std::unique_ptr<platform::TBitmap>> keep;
   std::vector<platform::TBitmap*> frames;
+  if (O.Frame > C.NKadr) {
+    std::cerr << "corvesta-batch: --frame " << O.Frame << ": the sequence "
+              << batch::U8(C.FileName) << " has " << C.NKadr << " frames\n";
+    return 2;
+  }
   if (O.Frame > 0 || !C.Animated()) {
     C.KKadr = O.Frame > 0 ? O.Frame : 1;
     std::cout << "label " << C.FrameLabel() << "\n";
@@ -200,8 +213,14 @@ int Cora(const std::vector<std::string>& Args) {
   TPicOpts o = Options(Args);
   if (o.Bad || o.File.empty()) return batch::Usage();
   if (!Setup(o, true)) return 1;
+  // a path (as given, or in the project folder), else a quest's sequence file
   std::string file = SlashPath(o.File);
-  if (!platform::IsRegularFile(file)) file = CoraFileOf(o.File, 1);
+  if (file.find('/') != std::string::npos) {
+    if (!batch::ProjectFile(o.File, "sequence file", file)) return 1;
+  } else if (!platform::IsRegularFile(file)) {
+    file = CoraFileOf(o.File, 1);
+    if (!batch::RequireFile(file, "sequence file")) return 1;
+  }
   TCORA C;
   TJob job("CORA.ReadAndDrow");
   const int rc = batch::RunAsJob(job, [&](TJob&) { C.ReadFile(file); });
@@ -214,8 +233,8 @@ int Sg(const std::vector<std::string>& Args) {
   TPicOpts o = Options(Args);
   if (o.Bad || o.File.empty()) return batch::Usage();
   if (!Setup(o, true)) return 1;
-  std::string file = SlashPath(o.File);
-  if (!platform::IsRegularFile(file)) file = FindNoCase(App->sProjDir, file);
+  std::string file;
+  if (!batch::ProjectFile(o.File, "description", file)) return 1;
   TCORA C;
   TJob job("CORA.ReadDescr");
   const int rc = batch::RunAsJob(job, [&](TJob&) { C.ReadDescr(file); });
@@ -243,7 +262,10 @@ double NumOpt(const TPicOpts& O, const std::string& Name, double Default) {
 // zee-test [--project DIR] [--db FILE] [--ctrl FILE] [--in-row N] [--rows N] [--width N]
 //          [--dlam V] [--out FILE.gif] [--size WxH]
 int ZeeTestCmd(const std::vector<std::string>& Args) {
-  TPicOpts o = Options(Args, {"--in-row", "--rows", "--width", "--dlam"});
+  TPicOpts o = Options(Args, {{"--in-row", {1, 100, true}},
+                              {"--rows", {1, 100, true}},
+                              {"--width", {1, 100, true}},
+                              {"--dlam", {-1e4, 1e4}}});
   if (o.Bad || !o.File.empty()) return batch::Usage();
   if (!Setup(o, true)) return 1;
   std::string ctrl = o.Ctrl;
@@ -326,7 +348,15 @@ int GVemo(const std::vector<std::string>& Args) {
 // rach-test [--db FILE] [--n N] [--w MA] [--h G] [--eta0 E] [--a A] [--dld MA] [--gamma DEG]
 //           [--chi DEG] [--beta B] [--out FILE.gif] [--size WxH] ID
 int RachTest(const std::vector<std::string>& Args) {
-  TPicOpts o = Options(Args, {"--n", "--w", "--h", "--eta0", "--a", "--dld", "--gamma", "--chi", "--beta"});
+  TPicOpts o = Options(Args, {{"--n", {2, 100000, true}},
+                              {"--w", {1e-3, 1e6}},
+                              {"--h", {0, 1e6}},
+                              {"--eta0", {0, 1e8}},
+                              {"--a", {0, 1e4}},
+                              {"--dld", {1e-3, 1e6}},
+                              {"--gamma", {-360, 360}},
+                              {"--chi", {-360, 360}},
+                              {"--beta", {0, 1e6}}});
   if (o.Bad || o.File.empty()) return batch::Usage();
   if (!Setup(o, true)) return 1;
   TMEPar p;

@@ -142,9 +142,8 @@ void Measure(TUNNO& U, const std::string& Title) {
 
 bool Real(const std::vector<std::string>& A, size_t& i, double& X) {
   if (i + 1 >= A.size()) return false;
-  int32_t code = 0;
-  X = ValRealCode(A[++i], code);
-  return code == 0;
+  const std::string& name = A[i];
+  return batch::RealArg(A[++i], name.c_str(), -1e30, 1e30, X);
 }
 
 // unno [--half] [--from L] [--to L] [--step L] [--lam0 L] [--depth D] [--width A]
@@ -178,6 +177,8 @@ int Profile(const std::vector<std::string>& Args) {
   if (!(s.Step > 0) || !(s.To > s.From) || !(s.Width > 0) || !(s.VWidth > 0) ||
       !(s.Lam0 > 1000))
     return batch::Usage();
+  if ((s.To - s.From) / s.Step > 1e6)
+    return batch::BadArg("--from --to --step: more than 1000000 points"), batch::Usage();
   if (warn) Sayer->WarnOn();
   InstallSynthesisServices();
   TUNNO u, b;

@@ -13,6 +13,7 @@
 //                                  and whether the cards went into the own output file
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 #include "foundation/cvJob.h"
 #include "foundation/cvStr.h"
@@ -34,6 +35,7 @@ namespace {
 int Open(TLFITS& Scan, const std::string& Arg) {
   batch::UseProgramRoot();
   const std::string folder = batch::ScanPath(batch::Cp(Arg));
+  if (!batch::RequireFolder(folder, "scan folder")) return 1;
   std::error_code ec;
   if (std::filesystem::is_directory(batch::Cp(Arg), ec)) {
     const std::string root =
@@ -120,9 +122,19 @@ int ScanRep(const std::vector<std::string>& A) {
   TLFITS scan;
   TDetach detach{scan};
   if (const int rc = Open(scan, A[0]); rc != 0) return rc;
-  if (what == "same") return Print(HeaderSameReport(scan).get()), 0;
-  if (what == "diff") return Print(HeaderDiffReport(scan).get()), 0;
-  if (what == "main") return Print(HeaderMainReport(scan).get()), 0;
+  if (what == "same" || what == "diff" || what == "main") {
+    // in a job: a comparison that stops (the card count or the key order changed) says why
+    std::unique_ptr<TStringList> L;
+    TJob job("Header " + what + " " + scan.ScanName);
+    const int rc = batch::RunAsJob(job, [&](TJob& J) {
+      L = what == "same"   ? HeaderSameReport(scan)
+          : what == "diff" ? HeaderDiffReport(scan)
+                           : HeaderMainReport(scan);
+      if (!L) J.Fail("no header report for " + scan.Path_Name);
+    });
+    if (rc != 0) return rc;
+    return Print(L.get()), 0;
+  }
   if (what == "time") {
     if (const int rc = RegisterOwn(scan); rc != 0) return rc;
     const auto L = SlitTimeReport(scan);

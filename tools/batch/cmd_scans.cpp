@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/services/cvServices.h"
+#include "foundation/cvFile.h"
 #include "foundation/cvJob.h"
 #include "foundation/cvStr.h"
 #include "scans/cvFITS.h"
@@ -16,6 +17,14 @@ std::string ScanPath(const std::string& Arg) {
   std::error_code ec;
   if (std::filesystem::is_directory(Arg, ec)) {
     std::string p = Arg;
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    return p;
+  }
+  // a scan name yyyymmdd_hhmmss is looked up under the data root; anything else is a folder as given
+  const bool name = Arg.size() == 15 && Arg[8] == '_' &&
+                    Arg.find_first_not_of("0123456789_") == std::string::npos;
+  if (!name) {
+    std::string p = SlashPath(Arg);
     while (p.size() > 1 && p.back() == '/') p.pop_back();
     return p;
   }

@@ -69,6 +69,7 @@ int Measure(const std::vector<std::string>& Args) {
   batch::UseProgramRoot();
   InstallScanServices();
   const std::string folder = batch::ScanPath(batch::Cp(Args[0]));
+  if (!batch::RequireFolder(folder, "scan folder")) return 1;
   TLFITS scan;
   TJob load("LFITS.Load " + folder);
   int rc = batch::RunAsJob(load, [&](TJob& J) {

@@ -24,6 +24,7 @@ int OpenScan(TLFITS& Scan, const std::string& Arg) {
   batch::UseProgramRoot();
   InstallScanServices();
   const std::string folder = batch::ScanPath(batch::Cp(Arg));
+  if (!batch::RequireFolder(folder, "scan folder")) return 1;
   TJob job("LFITS.LoadHeaders " + folder);
   return batch::RunAsJob(job, [&](TJob& J) {
     Scan.Link(folder);

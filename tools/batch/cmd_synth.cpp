@@ -109,9 +109,7 @@ TSynthOpts Options(const std::vector<std::string>& Args) {
     else if (a == "--threads") {
       std::string t;
       value(t);
-      int32_t code = 0;
-      o.Threads = static_cast<int32_t>(ValRealCode(t, code));
-      if (code != 0 || o.Threads < 0) o.Bad = true;
+      if (!batch::IntArg(batch::U8(t), "--threads", 0, 1024, o.Threads)) o.Bad = true;
     }
     else if (o.File.empty() && a.rfind("--", 0) != 0) o.File = batch::Cp(a);
     else o.Bad = true;
@@ -124,9 +122,7 @@ TSynthOpts Options(const std::vector<std::string>& Args) {
 // database and the element table.
 bool Setup(const TSynthOpts& O) {
   if (O.Warn) Sayer->WarnOn();
-  batch::UseProgramRoot();
-  App->sProjDir = O.Project.empty() ? FindNoCase(App->sRoot, "Projects/Demo/")
-                                    : DirSlash(ExpandFileName(O.Project));
+  if (!batch::UseProject(O.Project)) return false;
   InstallSynthesisServices();
   if (!O.Kurucz.empty())
     LineData().KuruczFolder.Install([d = DirSlash(ExpandFileName(O.Kurucz))] { return d; });
@@ -145,13 +141,12 @@ bool Setup(const TSynthOpts& O) {
 }
 
 // The control file: a path, or a name in the project folder.
-std::string ControlFile(const std::string& File, std::string& Quest) {
-  std::string path = SlashPath(File);
-  if (!platform::IsRegularFile(path)) path = FindNoCase(App->sProjDir, path);
+bool ControlFile(const std::string& File, std::string& Quest, std::string& Path) {
+  if (!batch::ProjectFile(File, "file", Path)) return false;
   std::string folder, name, ext;
-  SplitPath(path, folder, name, ext);
+  SplitPath(Path, folder, name, ext);
   if (Quest.empty()) Quest = name;
-  return path;
+  return true;
 }
 
 std::string Num(double x) {
@@ -213,7 +208,8 @@ int Synth(const std::vector<std::string>& Args) {
   if (o.Bad) return batch::Usage();
   if (!Setup(o)) return 1;
   std::string quest = o.Quest;
-  const std::string path = ControlFile(o.File, quest);
+  std::string path;
+  if (!ControlFile(o.File, quest, path)) return 1;
   App->sQuest = quest;
   TOwnVariContext vctx;
   TVariScope vscope(vctx);
@@ -322,7 +318,8 @@ int UnnoLoad(const std::vector<std::string>& AllArgs) {
   if (o.Bad || m.Bad) return batch::Usage();
   if (!Setup(o)) return 1;
   std::string quest = o.Quest;
-  const std::string path = ControlFile(o.File, quest);
+  std::string path;
+  if (!ControlFile(o.File, quest, path)) return 1;
   App->sQuest = quest;
   TOwnVariContext vctx;
   TVariScope vscope(vctx);
@@ -348,6 +345,12 @@ int UnnoLoad(const std::vector<std::string>& AllArgs) {
 int RunQuestCmd(const std::vector<std::string>& Args) {
   TSynthOpts o = Options(Args);
   if (o.Bad) return batch::Usage();
+  // a quest of the project by its name ("ONE\<NAME>.DAT"); a control file elsewhere is run by
+  // synth FILE
+  if (o.File.find_first_of("/\\") != std::string::npos)
+    return batch::BadArg("NAME <" + batch::U8(o.File) +
+                         ">: a quest name of the project, not a path (synth FILE runs a control file)"),
+           batch::Usage();
   if (!Setup(o)) return 1;
   const std::string quest = o.File;
   App->sQuest = quest;
@@ -491,7 +494,8 @@ int UnnoTable(const std::vector<std::string>& AllArgs) {
   if (o.Bad || bad || rows < 1) return batch::Usage();
   if (!Setup(o)) return 1;
   std::string quest = o.Quest;
-  const std::string path = ControlFile(o.File, quest);
+  std::string path;
+  if (!ControlFile(o.File, quest, path)) return 1;
   App->sQuest = quest;
   TOwnVariContext vctx;
   TVariScope vscope(vctx);

@@ -42,6 +42,7 @@ int OpenPixel(TLFITS& Scan, const std::vector<std::string>& A, TPixel& P) {
   batch::UseProgramRoot();
   InstallScanServices();
   const std::string folder = batch::ScanPath(batch::Cp(A[0]));
+  if (!batch::RequireFolder(folder, "scan folder")) return 1;
   TJob job("LFITS.LoadHeaders " + folder);
   const int rc = batch::RunAsJob(job, [&](TJob& J) {
     Scan.Link(folder);

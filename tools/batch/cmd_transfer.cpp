@@ -26,9 +26,8 @@ namespace {
 
 bool Real(const std::vector<std::string>& A, size_t& i, double& V) {
   if (i + 1 >= A.size()) return false;
-  int32_t code = 0;
-  V = ValRealCode(A[++i], code);
-  return code == 0;
+  const std::string& name = A[i];
+  return batch::RealArg(A[++i], name.c_str(), -1e30, 1e30, V);
 }
 
 void Print(const TStringList& L) {
@@ -39,12 +38,11 @@ void Print(const TStringList& L) {
 int ErrTab(const std::vector<std::string>& Args) {
   double v[4] = {20, 0.5, 1e-10, 10};
   if (Args.size() > 4) return batch::Usage();
-  for (size_t i = 0; i < Args.size(); ++i) {
-    int32_t code = 0;
-    v[i] = ValRealCode(Args[i], code);
-    if (code != 0) return batch::Usage();
-  }
-  if (!(v[0] >= 1) || !(v[3] > 0)) return batch::Usage();
+  const char* names[4] = {"N", "A", "TOL", "VMAX"};
+  for (size_t i = 0; i < Args.size(); ++i)
+    if (!batch::RealArg(Args[i], names[i], -1e6, 1e6, v[i])) return batch::Usage();
+  if (!(v[0] >= 1) || v[0] > 100000 || !(v[3] > 0))
+    return batch::BadArg("N 1..100000, VMAX above 0"), batch::Usage();
   TJob job("VoigtHumlicekErrTab");
   return batch::RunAsJob(job, [&](TJob&) {
     Print(*VoigtHumlicekErrTab(static_cast<int32_t>(v[0]), v[1], v[2], v[3]));
@@ -54,6 +52,17 @@ int ErrTab(const std::vector<std::string>& Args) {
 // zeeman FE6302 | FE6301 | --runge JL JU GL GU | --zee TEXT
 int Zeeman(const std::vector<std::string>& Args) {
   if (Args.empty()) return batch::Usage();
+  double p[4] = {0, 0, 0, 0};
+  if (Args[0] == "--runge") {
+    if (Args.size() != 5) return batch::Usage();
+    const char* names[4] = {"JL", "JU", "GL", "GU"};
+    for (int k = 0; k < 4; ++k)
+      if (!batch::RealArg(Args[static_cast<size_t>(k + 1)], names[k], k < 2 ? 0 : -100, k < 2 ? 50 : 100, p[k]))
+        return batch::Usage();
+  } else if (!((Args[0] == "FE6302" || Args[0] == "FE6301") && Args.size() == 1) &&
+             !(Args[0] == "--zee" && Args.size() >= 2)) {
+    return batch::Usage();
+  }
   TJob job("TZEEMAN");
   return batch::RunAsJob(job, [&](TJob&) {
     TZEEMAN z;
@@ -63,8 +72,6 @@ int Zeeman(const std::vector<std::string>& Args) {
     } else if (a == "FE6301") {
       ZeeSetRunge("FE6301", z, 2, 2, 11.0 / 6, 1.5);
     } else if (a == "--runge" && Args.size() == 5) {
-      double p[4];
-      for (int k = 0; k < 4; ++k) p[k] = ValReal(Args[static_cast<size_t>(k + 1)]);
       ZeeSetRunge("RUNGE", z, p[0], p[1], p[2], p[3]);
     } else if (a == "--zee" && Args.size() >= 2) {
       std::string t;
@@ -90,7 +97,8 @@ int ConstS(const std::vector<std::string>& Args) {
     else if (Args[i] == "--chi") ok = Real(Args, i, chi);
     if (!ok) return batch::Usage();
   }
-  if (!(err > 0)) return batch::Usage();
+  if (!(err >= 1e-8) || err > 1)
+    return batch::BadArg("--err: 1e-8..1"), batch::Usage();
   TJob job("IntegrateU constant S");
   return batch::RunAsJob(job, [&](TJob& J) {
     TOwnCalcContext ctx;

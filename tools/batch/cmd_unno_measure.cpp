@@ -6,6 +6,7 @@
 // list-wide piece of work is a job (progress per profile; --cancel-after stops it, keeping the
 // profiles done); a failing job leaves the program and the list as they were.
 #include <cstdio>
+#include <cmath>
 #include <iostream>
 
 #include "foundation/cvJob.h"
@@ -89,15 +90,18 @@ TUnnoMeasureArgs TakeMeasureArgs(std::vector<std::string>& Args) {
     auto real = [&](double& To) {
       std::string t;
       text(t);
-      int32_t code = 0;
-      To = ValRealCode(t, code);
-      if (code != 0) o.Bad = true;
+      if (!o.Bad && !batch::RealArg(batch::U8(t), a.c_str(), -1e30, 1e30, To)) o.Bad = true;
     };
     auto integer = [&](int& To) {
       double x = 0;
       real(x);
+      if (o.Bad) return;
+      if (!(std::fabs(x) < 2147483647.0) || x != std::floor(x)) {
+        batch::BadArg(a + " <" + std::to_string(x) + ">: not a whole number");
+        o.Bad = true;
+        return;
+      }
       To = static_cast<int>(x);
-      if (To != x) o.Bad = true;
     };
     if (a == "--measure") o.Measure = o.Any = true;
     else if (a == "--levels") o.Levels = o.Measure = o.Any = true;

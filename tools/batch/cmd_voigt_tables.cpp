@@ -5,6 +5,7 @@
 //   Humlicek stays), or Yes with --build (the tables built on N threads, 0 every core, written
 //   and read back). Prints the folder, each file's size and the method in force, then the
 //   diagnostic tables asked for.
+#include <cmath>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -23,9 +24,9 @@ namespace {
 bool Nums(const std::vector<std::string>& A, size_t& i, int N, double* Out) {
   for (int k = 0; k < N; ++k) {
     if (i + 1 >= A.size()) return false;
-    int32_t code = 0;
-    Out[k] = ValRealCode(A[++i], code);
-    if (code != 0) return false;
+    if (!batch::RealArg(A[i + 1], A[i - static_cast<size_t>(k)].c_str(), -1e30, 1e30, Out[k]))
+      return false;
+    ++i;
   }
   return true;
 }
@@ -42,13 +43,17 @@ int VoigtTables(const std::vector<std::string>& Args) {
     if (a == "--build") {
       build = true;
     } else if (a == "--threads") {
-      if (!Nums(Args, i, 1, &threads) || threads < 0) return batch::Usage();
+      if (!Nums(Args, i, 1, &threads) || threads < 0 || threads > 1024 ||
+          threads != std::floor(threads))
+        return batch::BadArg("--threads: a whole number 0..1024"), batch::Usage();
     } else if (a == "--testtab") {
-      if (!Nums(Args, i, 5, t) || !(t[0] >= 1) || !(t[1] >= 1) || !(t[4] > 0))
-        return batch::Usage();
+      if (!Nums(Args, i, 5, t) || !(t[0] >= 1) || !(t[1] >= 1) || !(t[4] > 0) ||
+          t[0] > 100000 || t[1] > 100000)
+        return batch::BadArg("--testtab: N and M 1..100000, VMAX above 0"), batch::Usage();
       test = true;
     } else if (a == "--damptab") {
-      if (!Nums(Args, i, 5, d) || !(d[0] >= 2) || !(d[1] >= 1)) return batch::Usage();
+      if (!Nums(Args, i, 5, d) || !(d[0] >= 2) || !(d[1] >= 1) || d[0] > 100000 || d[1] > 100000)
+        return batch::BadArg("--damptab: N 2..100000, M 1..100000"), batch::Usage();
       damp = true;
     } else {
       return batch::Usage();

@@ -6,19 +6,31 @@
 // set up once, the map registry and the scan data root shared), stopping at the first that does
 // not end with 0; its status is the harness's.
 // Each command runs its work as a job: progress on standard error, Ctrl-C cancels, warnings are
-// printed at the end as the job's report. Exit status: 0 done, 1 failed (the error on standard
-// error), 2 bad arguments, 130 cancelled. The commands are in tools/batch/cmd_*.cpp.
+// printed at the end as the job's report; warnings said outside a job go to standard error as
+// they come. Exit status: 0 done, 1 failed (the input and the reason on standard error; files
+// made before are left as they were), 2 bad arguments (the argument, the reason and the
+// command's usage), 3 done partly (the result saved, the inputs that could not be read named
+// and counted), 130 cancelled. The commands are in tools/batch/cmd_*.cpp.
 #include <cstdio>
 #include <filesystem>
 #include <cstdlib>
+#include <cctype>
+#include <charconv>
 #include <chrono>
+#include <cmath>
+#include <sstream>
+#include <string_view>
 #include <csignal>
 #include <iostream>
 #include <map>
+#include <set>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "app/cvApp.h"
+#include "foundation/cvFile.h"
 #include "platform/SysInfo.h"
 #include "app/cvDirs.h"
 #include "app/services/cvServices.h"
@@ -43,6 +55,42 @@ std::map<std::string, TEntry>& Commands() {
 
 TJob* g_job = nullptr;
 
+// "--name" (letters, digits and "-" after the dashes): an option's form.
+bool OptionForm(const std::string& A) {
+  if (A.size() < 3 || A.compare(0, 2, "--") != 0 || !std::isalnum(static_cast<unsigned char>(A[2])))
+    return false;
+  for (size_t i = 2; i < A.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(A[i])) && A[i] != '-') return false;
+  return true;
+}
+
+// Every option named in a usage line: an argument of an option's form outside this set is no
+// option of any command.
+const std::set<std::string>& KnownOptions() {
+  static const std::set<std::string> known = [] {
+    std::set<std::string> s;
+    for (const auto& [name, e] : Commands())
+      for (size_t p = e.Usage.find("--"); p != std::string::npos; p = e.Usage.find("--", p + 2)) {
+        size_t q = p + 2;
+        while (q < e.Usage.size() &&
+               (std::isalnum(static_cast<unsigned char>(e.Usage[q])) || e.Usage[q] == '-'))
+          ++q;
+        s.insert(e.Usage.substr(p, q - p));
+      }
+    return s;
+  }();
+  return known;
+}
+
+// The command being run: its name, usage line and arguments; whether a reason was given.
+struct TRunning {
+  std::string Name;
+  const TEntry* Entry = nullptr;
+  std::vector<std::string> Args;
+  bool Reason = false;
+};
+TRunning g_running;
+
 void OnSigInt(int) {
   if (g_job) g_job->Cancel();  // an atomic store: safe in a signal handler
 }
@@ -64,9 +112,103 @@ std::string U8(const std::string& Cp1251) { return platform::Cp1251ToUtf8(Cp1251
 std::string Cp(const std::string& Utf8) { return platform::Utf8ToCp1251(Utf8); }
 
 int Usage() {
-  std::cerr << "usage: corvesta-batch COMMAND [ARGS...]\n";
-  for (const auto& [name, e] : Commands()) std::cerr << "  corvesta-batch " << e.Usage << "\n";
+  if (!g_running.Entry) {
+    std::cerr << "usage: corvesta-batch COMMAND [ARGS...]\n";
+    for (const auto& [name, e] : Commands()) std::cerr << "  corvesta-batch " << e.Usage << "\n";
+    return 2;
+  }
+  if (!g_running.Reason) {
+    std::cerr << "corvesta-batch: " << g_running.Name << ": ";
+    if (g_running.Args.empty()) {
+      std::cerr << "arguments missing\n";
+    } else {
+      std::cerr << "arguments not understood:";
+      for (const std::string& a : g_running.Args) std::cerr << " <" << a << ">";
+      std::cerr << "\n";
+    }
+  }
+  std::cerr << "usage: corvesta-batch " << g_running.Entry->Usage << "\n";
+  g_running.Reason = false;
   return 2;
+}
+
+int BadArg(const std::string& Reason) {
+  std::cerr << "corvesta-batch: " << (g_running.Name.empty() ? "" : g_running.Name + ": ")
+            << Reason << "\n";
+  g_running.Reason = true;
+  return 2;
+}
+
+namespace {
+// The text of S without a leading "+" (as from_chars wants it); false for an empty text.
+bool NumberText(const std::string& S, std::string_view& T) {
+  T = S;
+  if (!T.empty() && T.front() == '+') {
+    T.remove_prefix(1);
+    if (!T.empty() && T.front() == '-') return false;
+  }
+  return !T.empty();
+}
+}  // namespace
+
+bool IntArg(const std::string& S, const char* Name, int64_t Lo, int64_t Hi, int32_t& V) {
+  std::string_view t;
+  int64_t v = 0;
+  const bool text = NumberText(S, t);
+  const auto r = text ? std::from_chars(t.data(), t.data() + t.size(), v)
+                      : std::from_chars_result{t.data(), std::errc::invalid_argument};
+  if (!text || r.ec == std::errc::invalid_argument || r.ptr != t.data() + t.size()) {
+    BadArg(std::string(Name) + " <" + S + ">: not a whole number");
+    return false;
+  }
+  if (r.ec == std::errc::result_out_of_range || v < Lo || v > Hi) {
+    BadArg(std::string(Name) + " <" + S + ">: out of range " + std::to_string(Lo) + ".." +
+           std::to_string(Hi));
+    return false;
+  }
+  V = static_cast<int32_t>(v);
+  return true;
+}
+
+bool RealArg(const std::string& S, const char* Name, double Lo, double Hi, double& V) {
+  std::string_view t;
+  double v = 0;
+  const bool text = NumberText(S, t);
+  const auto r = text ? std::from_chars(t.data(), t.data() + t.size(), v)
+                      : std::from_chars_result{t.data(), std::errc::invalid_argument};
+  if (!text || r.ec == std::errc::invalid_argument || r.ptr != t.data() + t.size() ||
+      !std::isfinite(v)) {
+    BadArg(std::string(Name) + " <" + S + ">: not a number");
+    return false;
+  }
+  if (r.ec == std::errc::result_out_of_range || v < Lo || v > Hi) {
+    auto num = [](double x) {
+      std::ostringstream o;
+      o << x;
+      return o.str();
+    };
+    BadArg(std::string(Name) + " <" + S + ">: out of range " + num(Lo) + ".." + num(Hi));
+    return false;
+  }
+  V = v;
+  return true;
+}
+
+bool SizeArg(const std::string& S, int32_t Lo, int32_t Hi, int32_t& W, int32_t& H) {
+  const size_t x = S.find('x');
+  if (x == std::string::npos) {
+    BadArg("--size <" + S + ">: not WxH");
+    return false;
+  }
+  return IntArg(S.substr(0, x), "--size W", Lo, Hi, W) &&
+         IntArg(S.substr(x + 1), "--size H", Lo, Hi, H);
+}
+
+std::string UserPath(const std::string& Utf8) {
+  std::string p = Cp(Utf8);
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  return p;
 }
 
 int RunAsJob(TJob& Job, const std::function<void(TJob&)>& Work) {
@@ -79,6 +221,19 @@ int RunAsJob(TJob& Job, const std::function<void(TJob&)>& Work) {
     if (P.Total > 0) std::cerr << " [" << P.Done << "/" << P.Total << "]";
     std::cerr << "\x1b[K" << std::flush;
   };
+  // a question is answered by a preset answer (a command's --yes) or its default, and told
+  if (!Job.OnAsk)
+    Job.OnAsk = [&Job, m = std::make_shared<std::mutex>()](const std::string& Text, bool Default) {
+      std::lock_guard<std::mutex> lock(*m);
+      const bool preset = !Job.PresetAnswers.empty();
+      const bool answer = preset ? Job.PresetAnswers.front() : Default;
+      if (preset) Job.PresetAnswers.pop_front();
+      std::string t = Text;
+      for (size_t p = t.find("\r\n"); p != std::string::npos; p = t.find("\r\n", p)) t.erase(p, 1);
+      std::cerr << "\rcorvesta-batch: " << U8(t) << "\n  answered " << (answer ? "yes" : "no")
+                << (preset ? "" : " (the default)") << "\n";
+      return answer;
+    };
   g_job = &Job;
   std::signal(SIGINT, OnSigInt);
   RunJob(Job, Work);
@@ -132,6 +287,36 @@ bool RequireFolder(const std::string& Folder, const char* What) {
   return false;
 }
 
+bool UseProject(const std::string& Project) {
+  UseProgramRoot();
+  if (Project.empty()) {
+    App->sProjDir = FindNoCase(App->sRoot, "Projects/Demo/");
+    return true;
+  }
+  if (!RequireFolder(Project, "project folder")) return false;
+  App->sProjDir = DirSlash(ExpandFileName(Project));
+  return true;
+}
+
+bool ProjectFile(const std::string& Given, const char* What, std::string& Path) {
+  const std::string p = SlashPath(Given);
+  if (platform::IsRegularFile(p)) {
+    Path = p;
+    return true;
+  }
+  const bool whole = !p.empty() && p[0] == '/';
+  if (!whole) {
+    const std::string in = FindNoCase(App->sProjDir, p);
+    if (platform::IsRegularFile(in)) {
+      Path = in;
+      return true;
+    }
+  }
+  std::cerr << "corvesta-batch: " << What << " " << U8(Given) << ": not found"
+            << (whole ? std::string() : " (as given or in " + U8(App->sProjDir) + ")") << "\n";
+  return false;
+}
+
 bool DbAndOne(const std::vector<std::string>& Args, std::string& Db, std::string& One) {
   bool warn = false;
   for (size_t i = 0; i < Args.size(); ++i) {
@@ -168,6 +353,12 @@ void UseProgramRoot() {
 int main(int Argc, char** Argv) {
   platform::KeepFreedMemory();
   platform::UseCNumbers();
+  // warnings said outside a job reach standard error (a job's go into its report)
+  Sayer->SetHook([](const std::string& Text, const std::string&) {
+    std::string t = Text.rfind("WARN:", 0) == 0 ? Text.substr(5) : Text;
+    for (size_t p = t.find("\r\n"); p != std::string::npos; p = t.find("\r\n", p)) t.erase(p, 1);
+    std::cerr << "corvesta-batch: " << batch::U8(t) << "\n";
+  });
   std::vector<std::vector<std::string>> chain(1);
   for (int i = 1; i < Argc; ++i) {
     if (std::string(Argv[i]) == "--then")
@@ -178,11 +369,18 @@ int main(int Argc, char** Argv) {
   std::vector<const TEntry*> entries;
   for (const auto& c : chain) {
     const auto it = c.empty() ? Commands().end() : Commands().find(c.front());
-    if (it == Commands().end()) return batch::Usage();
+    if (it == Commands().end()) {
+      if (!c.empty()) std::cerr << "corvesta-batch: unknown command <" << c.front() << ">\n";
+      return batch::Usage();
+    }
     entries.push_back(&it->second);
   }
   for (size_t k = 0; k < chain.size(); ++k) {
     const std::vector<std::string> args(chain[k].begin() + 1, chain[k].end());
+    g_running = TRunning{chain[k].front(), entries[k], args, false};
+    for (const std::string& a : args)
+      if (OptionForm(a) && !KnownOptions().count(a))
+        return batch::BadArg("unknown option <" + a + ">"), batch::Usage();
     try {
       if (const int rc = entries[k]->Run(args); rc != 0) return rc;
     } catch (const std::exception& e) {

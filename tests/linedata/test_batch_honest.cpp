@@ -1,0 +1,286 @@
+// The harness as a new user meets it with wrong arguments and damaged inputs: each refusal names
+// the argument or input and the reason, exits 2 for a bad argument (with the misused command's
+// own usage line) and 1 for an input that cannot be used; a failed run leaves its result file
+// and creates nothing; a path given whole is used whole; warnings said outside a job reach
+// standard error; a run over part of a scan says how much (exit 3); the README's restore works.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using TRun = testsupport::TBatchRun;
+
+bool Has(const TRun& R, const std::string& Part) { return R.out.find(Part) != std::string::npos; }
+
+std::string Q(const std::string& Path) { return "'" + Path + "'"; }
+
+// A copy of the demo project.
+struct TProject {
+  testsupport::TempDir tmp;
+  std::string dir = tmp.file("Demo");
+  TProject() {
+    fs::copy(testsupport::SourceRoot() + "/data/Projects/Demo", dir, fs::copy_options::recursive);
+  }
+};
+
+TEST(BatchHonest, BadArgumentsExit2WithTheReasonAndTheCommandsUsage) {
+  struct TCase {
+    const char* args;
+    const char* reason;
+  };
+  const TCase cases[] = {
+      {"calc eV abc", "VALUE 1 <abc>: not a number"},
+      {"calc T 1e999", "VALUE 1 <1e999>: out of range"},
+      {"calc eV", "arguments not understood: <eV>"},
+      {"zee-test --rows -3", "--rows <-3>: out of range 1..100"},
+      {"zee-test --in-row x", "--in-row <x>: not a whole number"},
+      {"zee-test --size 5x5", "--size W <5>: out of range 16..8192"},
+      {"kurucz-import 6303 6300", "FROM 6303 TO 6300: empty range"},
+      {"kurucz-key 6300 abc", "TO <abc>: not a number"},
+      {"voigt-table 0 5 30 0.05", "N <0>: out of range"},
+      {"rout abc", "N <abc>: not a whole number"},
+      {"rout -1", "N <-1>: out of range"},
+      {"rach-test --n 1e9 FE6302", "--n <1e9>: not a whole number"},
+      {"cora --frame 0 demo", "--frame <0>: out of range"},
+      {"ace --w 0 x.txt", "--w <0>: out of range"},
+      {"fits-run 20190622_164505 --cancel-after -5 CONT", "--cancel-after <-5>: out of range"},
+      {"fits-run 20190622_164505 --yes CONT", "arguments not understood: <20190622_164505> <--yes> <CONT>"},
+      {"curi 20190622_164505 1 2 6303", "line <6303>: 6301 or 6302"},
+      {"info", "arguments missing"},
+      {"rdot --zz-no-such ONE", "unknown option <--zz-no-such>"},
+      {"zeeman FE6302 extra", "arguments not understood: <FE6302> <extra>"},
+      {"zeeman --runge 1 0 2.5 x", "GU <x>: not a number"},
+      {"transfer-const --err 0", "--err: 1e-8..1"},
+      {"unno --step 1e-300", "more than 1000000 points"},
+      {"me --kvoig 2.5", "--kvoig <2.500000>: a whole number 0..100"},
+      {"limb test --n 1e308", "--n <1e308>: not a whole number"},
+      {"voigt-tables --threads 1e308", "--threads: a whole number 0..1024"},
+      {"voigt-errtab 0", "N 1..100000"},
+      {"gif-demo --frames abc x.gif", "--frames <abc>: not a whole number"},
+      {"spec-gif --size 10x10 x.gif", "--size W <10>: out of range 16..4096"},
+      {"gif-measure f.gif 1 2 3 x", "P1..P4 <x>: not a whole number"},
+      {"cleanup clear abc 0", "FROM <abc>: not a number"},
+      {"cleanup clear 7000 6000", "FROM 7000 TO 6000: empty range"},
+      {"mapmask 20190622 164505 --step 3 --filt CONT x", "--step <3>: only 1 filters given"},
+      {"mappict 20190622_164505 CONT --zoom 1000 x.png", "--zoom <1000>: out of range"},
+      {"maps-dir 20190622 164505 9", "KIND <9>: out of range 1..3"},
+      {"fits-stats 20190622 164505 --ndig 99 list", "--ndig <99>: out of range 0..20"},
+      {"synth --threads -1 x.DAT", "--threads <-1>: out of range 0..1024"},
+      {"dialog-calc --time -1 demo", "--time <-1>: out of range"},
+      {"di-lams 6301 6303 0", "DL <0>: out of range"},
+      {"di-show --model x demo", "--model <x>: not a whole number"},
+  };
+  for (const TCase& c : cases) {
+    const TRun r = testsupport::RunBatch(c.args);
+    const std::string name = std::string(c.args).substr(0, std::string(c.args).find(' '));
+    EXPECT_EQ(r.status, 2) << c.args << "\n" << r.out;
+    EXPECT_TRUE(Has(r, c.reason)) << c.args << "\n" << r.out;
+    EXPECT_TRUE(Has(r, "usage: corvesta-batch " + name + " ")) << c.args << "\n" << r.out;
+    // the misused command's usage, not the list of every command
+    EXPECT_FALSE(Has(r, "usage: corvesta-batch COMMAND")) << c.args << "\n" << r.out;
+  }
+  const TRun u = testsupport::RunBatch("no-such-command 1");
+  EXPECT_EQ(u.status, 2) << u.out;
+  EXPECT_TRUE(Has(u, "unknown command <no-such-command>")) << u.out;
+}
+
+// Inputs that are not there, named plainly: a scan folder, an output grid.
+TEST(BatchHonest, MissingInputsAreNamedPlainly) {
+  TRun r = testsupport::RunBatch("info /nosuchdir");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_TRUE(Has(r, "scan folder /nosuchdir: not found")) << r.out;
+  EXPECT_FALSE(Has(r, "sFN=")) << r.out;
+  r = testsupport::RunBatch("scanrep /nosuchdir same");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_TRUE(Has(r, "scan folder /nosuchdir: not found")) << r.out;
+  r = testsupport::RunBatch("rout 99");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_TRUE(Has(r, "rout: output grid 99 is not in ") && Has(r, "ROUT.txt (its grids: 1 ")) << r.out;
+  EXPECT_FALSE(Has(r, "str=")) << r.out;
+}
+
+// A project folder that is not there: the run fails and creates nothing.
+TEST(BatchHonest, AFailedRunCreatesNoProjectFolder) {
+  testsupport::TempDir tmp;
+  for (const std::string cmd : {"run-quest --project " + Q(tmp.file("none")) + " demo",
+                                "vari --project " + Q(tmp.file("none")) + " demo.DAT",
+                                "physics --project " + Q(tmp.file("none")) + " physics.DAT",
+                                "cora --project " + Q(tmp.file("none")) + " demo"}) {
+    const TRun r = testsupport::RunBatch(cmd);
+    EXPECT_EQ(r.status, 1) << cmd << "\n" << r.out;
+    EXPECT_TRUE(Has(r, "project folder " + tmp.file("none") + ": not found")) << cmd << "\n" << r.out;
+    EXPECT_FALSE(fs::exists(tmp.file("none"))) << cmd;
+  }
+}
+
+// A path given whole is used whole, absolute or relative to the working folder; the project
+// folder is put before a bare name only.
+TEST(BatchHonest, PathsGivenWholeAreUsedWhole) {
+  TProject p;
+  testsupport::TempDir work;
+  const std::string none = work.file("sub/none.DAT");
+  TRun r0;
+  // a missing file, absolute or relative to the working folder: named as given, exit 1
+  const char* commands[] = {"vari --project P %", "physics --project P %", "synth --project P %",
+                            "sg --project P %", "cora --project P %", "ion-report --project P %",
+                            "ace %", "gif-list %", "header-return %", "import --db D %",
+                            "vald --db D %", "levels --db D % 1 1", "vemo-table %", "unno %",
+                            "limb lsq %", "gvemo %", "restore --db D %", "sessions --root % All",
+                            "info %", "copi-made % out.txt", "plot-demo %", "cora-gif % d.txt o.gif"};
+  for (const char* c : commands)
+    for (const std::string& path : {none, std::string("sub/none.DAT")}) {
+      std::string cmd = c;
+      cmd.replace(cmd.find('%'), 1, Q(path));
+      if (cmd.find(" P ") != std::string::npos) cmd.replace(cmd.find(" P "), 3, " " + Q(p.dir) + " ");
+      if (cmd.find(" D ") != std::string::npos)
+        cmd.replace(cmd.find(" D "), 3, " " + Q(work.file("x.db")) + " ");
+      const TRun r = testsupport::RunBatch(cmd, "cd " + Q(work.str()) + " && ");
+      EXPECT_EQ(r.status, 1) << cmd << "\n" << r.out;
+      EXPECT_TRUE(Has(r, path)) << cmd << "\n" << r.out;
+      EXPECT_FALSE(Has(r, p.dir + "/" + path) || Has(r, p.dir + path) || Has(r, "/" + none) ||
+                   Has(r, "Demo/" + path))
+          << cmd << "\n" << r.out;
+    }
+  EXPECT_FALSE(fs::exists(work.file("x.db")));
+  // run-quest takes a quest name of the project, not a path
+  r0 = testsupport::RunBatch("run-quest --project " + Q(p.dir) + " " + Q(none));
+  EXPECT_EQ(r0.status, 2) << r0.out;
+  EXPECT_TRUE(Has(r0, "a quest name of the project, not a path")) << r0.out;
+  // a control file given relative to the working folder, outside the project
+  fs::copy_file(p.dir + "/ONE/fe6302.DAT", work.file("mine.DAT"));
+  TRun r = testsupport::RunBatch("vari --project " + Q(p.dir) + " mine.DAT", "cd " + Q(work.str()) + " && ");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(Has(r, "FE6302")) << r.out;
+  // a model named by its absolute path: looked up there, not below the model folder
+  const std::string model = work.file("models/BAD.mel");
+  testsupport::WriteFile(work.file("absmod.DAT"), "#MOD T " + model +
+                                                       "=#\n#MOD_ROOT APP #\n#MOD_DIR MODS #\n"
+                                                       "#LIN FE6302 #\n#NLAM 5 #\n#RUN CONT #\n");
+  r = testsupport::RunBatch("synth --project " + Q(p.dir) + " " + Q(work.file("absmod.DAT")));
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_TRUE(Has(r, "<" + model + ">")) << r.out;
+  EXPECT_FALSE(Has(r, "MODS/") || Has(r, ".mel.mel")) << r.out;
+  // the core-shift report joins the output folder and its file with one "/"
+  fs::copy(testsupport::SourceRoot() + "/data/FITS", work.file("FITS"), fs::copy_options::recursive);
+  r = testsupport::RunBatch("algo " + Q(work.file("FITS/2019_06/20190622_164505")) + " 3 10");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(Has(r, "cvFITS_file=" + work.file("FITS/2019_06/20190622_1645/20190622_1645.fits") +
+                         "  iX=3"))
+      << r.out;
+}
+
+// A refused "#LAM_eqD" or "#LAM_OPT" stops the run as a missing line does: exit 1, the control
+// file, its line and the key named, the result file of the run before left as it was.
+TEST(BatchHonest, ABadWavelengthKeyStopsTheRunAndKeepsTheResult) {
+  TProject p;
+  const std::string ctrl = p.dir + "/ONE/lam.DAT";
+  const std::string base = testsupport::ReadFile(p.dir + "/ONE/fe6302.DAT");
+  testsupport::WriteFile(ctrl, base);
+  TRun r = testsupport::RunBatch("run-quest --project " + Q(p.dir) + " lam");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string result = p.dir + "/DC/lam.txt";
+  const std::string before = testsupport::ReadFile(result);
+  ASSERT_FALSE(before.empty());
+  for (const std::string bad : {"#LAM_eqD 2 20 x 20000=#\n", "#LAM_eqD 2 20=#\n", "#LAM_OPT HALF #\n"}) {
+    testsupport::WriteFile(ctrl, bad + base);
+    r = testsupport::RunBatch("run-quest --project " + Q(p.dir) + " lam");
+    EXPECT_EQ(r.status, 1) << bad << r.out;
+    const std::string key = bad.substr(0, bad.find(' '));
+    EXPECT_TRUE(Has(r, "lam.DAT, строка 1, вариант 1: " + key + " <")) << bad << r.out;
+    EXPECT_TRUE(Has(r, "расчет остановлен")) << bad << r.out;
+    EXPECT_FALSE(Has(r, "выполнено")) << bad << r.out;
+    EXPECT_EQ(testsupport::ReadFile(result), before) << bad;
+  }
+}
+
+// Header reports of a scan whose files differ: the reason reaches standard error, exit 1.
+TEST(BatchHonest, HeaderReportsOfDifferingFilesSayWhy) {
+  testsupport::TempDir dir;
+  const std::string folder = testsupport::RunShell(std::string(CORVESTA_SCANGEN) + " " +
+                                                   Q(dir.str()) + " --files 3 --ny 4");
+  const std::string scan = folder.substr(0, folder.find('\n'));
+  ASSERT_TRUE(fs::is_directory(scan)) << folder;
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(scan))
+    if (e.path().extension() == ".fits") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  ASSERT_EQ(files.size(), 3u);
+  // the last file's header: one card more (the END card moved one card on)
+  std::string b = testsupport::ReadFile(files[2].string());
+  const size_t end = b.find("END" + std::string(77, ' '));
+  ASSERT_NE(end, std::string::npos);
+  ASSERT_EQ(end % 80, 0u);
+  ASSERT_EQ(b.substr(end + 80, 80), std::string(80, ' '));
+  b.replace(end, 160, "COMMENT added" + std::string(67, ' ') + "END" + std::string(77, ' '));
+  testsupport::WriteFile(files[2].string(), b);
+  for (const char* what : {"same", "diff"}) {
+    const TRun r = testsupport::RunBatch("scanrep " + Q(scan) + " " + what);
+    EXPECT_EQ(r.status, 1) << what << r.out;
+    EXPECT_TRUE(Has(r, "Число полей в Хидере изменилось!!!")) << what << r.out;
+    EXPECT_FALSE(Has(r, "no report")) << what << r.out;
+  }
+  // a key renamed in the middle file: the key order changed
+  b = testsupport::ReadFile(files[1].string());
+  const size_t k = b.find("EXPTIME ");
+  ASSERT_NE(k, std::string::npos);
+  b.replace(k, 8, "EXPTIMX ");
+  testsupport::WriteFile(files[1].string(), b);
+  const TRun r = testsupport::RunBatch("scanrep " + Q(scan) + " diff");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_TRUE(Has(r, "Порядок полей в Хидере изменился!")) << r.out;
+  EXPECT_TRUE(Has(r, "OldKey=<EXPTIME> NewKey=<EXPTIMX>")) << r.out;
+}
+
+// CONT over a scan with a truncated slit file: the maps of the files read are saved, the run
+// says how many of how many files it read and exits 3.
+TEST(BatchHonest, ARunOverPartOfAScanSaysHowMuchAndExits3) {
+  testsupport::TempDir dir;
+  fs::copy(testsupport::SourceRoot() + "/data/FITS", dir.str(), fs::copy_options::recursive);
+  const std::string scan = dir.str() + "/2019_06/20190622_164505";
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(scan))
+    if (e.path().extension() == ".fits") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  ASSERT_GE(files.size(), 3u);
+  fs::resize_file(files[1], fs::file_size(files[1]) / 2);
+  const TRun r = testsupport::RunBatch("fits-run " + Q(scan) + " CONT");
+  EXPECT_EQ(r.status, 3) << r.out;
+  const std::string n = std::to_string(files.size());
+  EXPECT_TRUE(Has(r, "case CONT done partly: " + std::to_string(files.size() - 1) + " of " + n +
+                         " slit files read"))
+      << r.out;
+  EXPECT_TRUE(Has(r, "выполнено частично: прочитано " + std::to_string(files.size() - 1) + " из " + n))
+      << r.out;
+  EXPECT_TRUE(Has(r, files[1].filename().string())) << r.out;
+  EXPECT_TRUE(Has(r, "saved CONT ")) << r.out;
+}
+
+// The README's example: a new database restored from the demo folder holds its rows once; an
+// existing database with records is loaded into with --yes only.
+TEST(BatchHonest, RestoreIntoANewDatabaseAndWithYes) {
+  testsupport::TempDir dir;
+  const std::string db = dir.file("NEW.db");
+  const std::string demo = testsupport::SourceRoot() + "/data/GEDA/demo";
+  TRun r = testsupport::RunBatch("restore --db " + Q(db) + " " + Q(demo));
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string count = "sqlite3 " + Q(db) + " 'select count(*) from Lines_'";
+  EXPECT_EQ(testsupport::RunShell(count), "4\n");
+  // again into the same database: the question's default refuses keyless rows twice
+  r = testsupport::RunBatch("restore --db " + Q(db) + " " + Q(demo));
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_TRUE(Has(r, "answered no (the default)") && Has(r, "--yes")) << r.out;
+  EXPECT_EQ(testsupport::RunShell(count), "4\n");
+  r = testsupport::RunBatch("restore --yes --db " + Q(db) + " " + Q(demo));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(Has(r, "answered yes")) << r.out;
+  EXPECT_EQ(testsupport::RunShell(count), "8\n");
+}
+
+}  // namespace
