@@ -393,10 +393,10 @@ void TStringList::SaveToFile(const std::string& fileName) const {
     writeAll(F);
   };
   // A regular (or new) file is written through a copy renamed over it at the end, so that a
-  // killed run leaves the earlier file; anything else (a device) is written as it is.
+  // killed run leaves the earlier file; anything else (a device, a link) is written as it is.
   const std::string sys = platform::SysPath(fileName);
   struct stat st {};
-  if (::stat(sys.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return inPlace();
+  if (::lstat(sys.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return inPlace();
   RemoveStaleTempCopies(sys);
   const std::string tmp = fileName + ".tmp~" + std::to_string(::getpid());
   TTextFile F;
