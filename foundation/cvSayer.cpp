@@ -312,10 +312,19 @@ void WARNAbs(const std::string& Text) {
 }
 
 void WarnBox(const std::string& Text, const std::string& Caption) {
-  if (CurrentJob())
+  if (CurrentJob()) {
     WARNAbs(Text);
-  else
-    platform::ShowMsgBox(Text, Caption, platform::MsgButtons::Ok);
+    return;
+  }
+  {
+    // inside an action the box joins the action's one box
+    std::lock_guard<std::recursive_mutex> lock(SinkMutex());
+    if (Holding()) {
+      Hold(Text, Caption);
+      return;
+    }
+  }
+  platform::ShowMsgBox(Text, Caption, platform::MsgButtons::Ok);
 }
 
 void WARNAbsSL(const TStringList* List) {

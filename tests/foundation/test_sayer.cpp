@@ -9,6 +9,7 @@
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
 #include "foundation/cvWarnBatch.h"
+#include "foundation/cvWarnBox.h"
 #include "foundation/cvWarnOnceCapture.h"
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
@@ -145,12 +146,13 @@ TEST_F(SayerTest, OneActionShowsOneBoxWithRepeatsCounted) {
   BeginWarnBatch();  // a nested action joins the outer one
   for (int i = 0; i < 4; ++i) WARNAbs("UNNO.GetDMax");
   WARNAbs("Header Not Loaded Yet");
+  WarnBox("plotter box", "Plot");  // a box of its own joins the action's box too
   EndWarnBatch();
   EXPECT_TRUE(boxes.Shown().empty());
   WARNAbs("UNNO.GetDMax");
   EndWarnBatch();
   ASSERT_EQ(boxes.Shown().size(), 1u);
-  EXPECT_EQ(boxes.Shown()[0].text, "UNNO.GetDMax (повторилось 5 раз)\r\n\r\nHeader Not Loaded Yet"_cp);
+  EXPECT_EQ(boxes.Shown()[0].text, "UNNO.GetDMax (повторилось 5 раз)\r\n\r\nHeader Not Loaded Yet\r\n\r\nplotter box"_cp);
   EXPECT_EQ(boxes.Shown()[0].caption, warnCaption);
   // an action without warnings shows nothing; a question comes after what was said before it
   BeginWarnBatch();
