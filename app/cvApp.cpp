@@ -13,6 +13,7 @@
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
 #include "foundation/cvStr.h"
+#include "foundation/cvWarnBatch.h"
 #include "platform/FileErr.h"
 #include "platform/SysInfo.h"
 
@@ -227,6 +228,8 @@ void TAppCase::AppException(const TSenderInfo* Sender, const std::exception& E) 
 }
 
 void TAppCase::Guard(const TSenderInfo* Sender, const std::function<void()>& Handler) {
+  // one action, one box: its warnings (and its exception report) are shown together at its end
+  BeginWarnBatch();
   try {
     Handler();
   } catch (const std::exception& e) {
@@ -234,6 +237,7 @@ void TAppCase::Guard(const TSenderInfo* Sender, const std::function<void()>& Han
   } catch (...) {
     AppException(Sender, std::string("Unknown exception"));
   }
+  EndWarnBatch();
 }
 
 void TAppCase::Fatal(const std::string& Text) {

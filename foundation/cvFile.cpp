@@ -18,6 +18,7 @@
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
 #include "foundation/cvStr.h"
+#include "foundation/cvTempCopy.h"
 #include "platform/CodePage.h"
 #include "platform/FileErr.h"
 #include "platform/SysInfo.h"
@@ -370,26 +371,79 @@ void TStringList::LoadFromFile(const std::string& fileName) {
 }
 
 void TStringList::SaveToFile(const std::string& fileName) const {
-  TTextFile F;
-  TxtOpen(F, 1, fileName);
-  // converted into a buffer written a megabyte at a time
-  constexpr size_t kChunk = size_t{1} << 20;
-  std::string buf;
-  buf.reserve(kChunk + 4096);
-  for (int i = 0; i < Count(); ++i) {
-    platform::AppendCp1251AsUtf8(buf, (*this)[i]);
-    buf += '\n';
-    if (buf.size() >= kChunk) {
-      F.WriteRaw(buf);
-      buf.clear();
+  auto writeAll = [this](TTextFile& F) {
+    // converted into a buffer written a megabyte at a time
+    constexpr size_t kChunk = size_t{1} << 20;
+    std::string buf;
+    buf.reserve(kChunk + 4096);
+    for (int i = 0; i < Count(); ++i) {
+      platform::AppendCp1251AsUtf8(buf, (*this)[i]);
+      buf += '\n';
+      if (buf.size() >= kChunk) {
+        F.WriteRaw(buf);
+        buf.clear();
+      }
     }
+    F.WriteRaw(buf);
+    F.Close();
+  };
+  auto inPlace = [&] {
+    TTextFile F;
+    TxtOpen(F, 1, fileName);
+    writeAll(F);
+  };
+  // A regular (or new) file is written through a copy renamed over it at the end, so that a
+  // killed run leaves the earlier file; anything else (a device, a link) is written as it is.
+  const std::string sys = platform::SysPath(fileName);
+  struct stat st {};
+  if (::lstat(sys.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return inPlace();
+  RemoveStaleTempCopies(sys);
+  const std::string tmp = fileName + ".tmp~" + std::to_string(::getpid());
+  TTextFile F;
+  F.Assign(tmp);
+  if (F.Rewrite() != 0) {
+    IOResult();
+    return inPlace();  // the folder takes no copy: the usual error names the file
   }
-  F.WriteRaw(buf);
-  F.Close();
+  try {
+    writeAll(F);
+  } catch (...) {
+    std::remove(platform::SysPath(tmp).c_str());
+    throw;
+  }
+  if (std::rename(platform::SysPath(tmp).c_str(), sys.c_str()) != 0) {
+    std::remove(platform::SysPath(tmp).c_str());
+    return inPlace();
+  }
+  IOLastErr = 0;
 }
 
 // ---------------------------------------------------------------------------------------------
 // File names and folders
+
+bool WriteViaTempCopy(const std::string& File, const std::function<bool(const std::string&)>& Write,
+                      std::string* Error) {
+  RemoveStaleTempCopies(File);
+  const std::string tmp = File + ".tmp~" + std::to_string(::getpid());
+  bool ok = false;
+  try {
+    ok = Write(tmp);
+  } catch (...) {
+    std::remove(tmp.c_str());
+    throw;
+  }
+  if (!ok) {
+    std::remove(tmp.c_str());
+    if (Error && Error->empty()) *Error = "cannot write " + tmp;
+    return false;
+  }
+  if (std::rename(tmp.c_str(), File.c_str()) != 0) {
+    if (Error) *Error = std::strerror(errno);
+    std::remove(tmp.c_str());
+    return false;
+  }
+  return true;
+}
 
 std::string ExpandFileName(const std::string& FileName) {
   if (FileName.empty()) return {};
@@ -1074,10 +1128,12 @@ bool ProcessRuns(int32_t Pid) {
 }
 }  // namespace
 
-void RemoveStaleTempCopies(const std::string& File) {
+void RemoveStaleTempCopies(const std::string& File) { RemoveStaleTempCopiesMarked(File, ".tmp~"); }
+
+void RemoveStaleTempCopiesMarked(const std::string& File, const std::string& Marker) {
   namespace fs = std::filesystem;
   const fs::path f(File);
-  const std::string prefix = f.filename().string() + ".tmp~";
+  const std::string prefix = f.filename().string() + Marker;
   std::error_code ec;
   for (fs::directory_iterator it(f.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
     const std::string n = it->path().filename().string();

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include "foundation/cvClock.h"
 #include "foundation/cvDate.h"
@@ -10,6 +12,7 @@
 #include "foundation/cvWarnBox.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvStr.h"
+#include "foundation/cvWarnBatch.h"
 #include "foundation/cvWarnOnceCapture.h"
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
@@ -79,6 +82,79 @@ std::string TSayer::MakePrefix() {
   return "#" + ZeroPadInt(Serial, 5) + " T=" + NowMsStampS();
 }
 
+namespace {
+// The boxes held while a user action runs (the window's thread; under the sink's lock).
+struct THeldBox {
+  std::string Text, Caption;
+  int32_t Count = 0;
+};
+int32_t gBatchDepth = 0;
+std::thread::id gBatchThread;
+std::vector<THeldBox> gHeld;
+
+bool Holding() { return gBatchDepth > 0 && std::this_thread::get_id() == gBatchThread; }
+
+void Hold(const std::string& Text, const std::string& Caption) {
+  for (THeldBox& b : gHeld)
+    if (b.Text == Text) {
+      ++b.Count;
+      return;
+    }
+  gHeld.push_back({Text, Caption, 1});
+}
+
+std::string Repeats(int32_t N) {
+  return N > 1 ? " (повторилось "_cp + IntStr(N) + " раз)"_cp : std::string();
+}
+
+// One box: every text once, in the order first said, with the number of its repeats.
+void ShowHeld(const std::vector<THeldBox>& Held) {
+  if (Held.empty()) return;
+  std::string text;
+  for (size_t i = 0; i < Held.size(); ++i) {
+    if (i > 0) text += "\r\n\r\n";
+    text += Held[i].Text + Repeats(Held[i].Count);
+  }
+  platform::ShowMsgBox(text, Held[0].Caption, platform::MsgButtons::Ok);
+}
+}  // namespace
+
+void BeginWarnBatch() {
+  std::lock_guard<std::recursive_mutex> lock(SinkMutex());
+  if (gBatchDepth > 0 && std::this_thread::get_id() != gBatchThread) return;
+  if (gBatchDepth++ == 0) gBatchThread = std::this_thread::get_id();
+}
+
+void FlushWarnBatch() {
+  std::vector<THeldBox> held;
+  {
+    std::lock_guard<std::recursive_mutex> lock(SinkMutex());
+    if (!Holding()) return;
+    held.swap(gHeld);
+  }
+  ShowHeld(held);
+}
+
+void EndWarnBatch() {
+  {
+    std::lock_guard<std::recursive_mutex> lock(SinkMutex());
+    if (!Holding()) return;
+    if (gBatchDepth > 1) {
+      --gBatchDepth;
+      return;
+    }
+  }
+  // the outermost end: what is held is shown once the action is over (a box shown now may run
+  // events of its own, each an action of its own)
+  std::vector<THeldBox> held;
+  {
+    std::lock_guard<std::recursive_mutex> lock(SinkMutex());
+    held.swap(gHeld);
+    gBatchDepth = 0;
+  }
+  ShowHeld(held);
+}
+
 void TSayer::Say(const std::string& Text, const std::string& Caption) {
   if (!qActive) return;
   std::lock_guard<std::recursive_mutex> lock(SinkMutex());
@@ -87,7 +163,12 @@ void TSayer::Say(const std::string& Text, const std::string& Caption) {
   const bool inJob = CurrentJob() != nullptr;
   LastText = Text;
   LastCaption = Caption;
-  if (qBoxes && !inJob) ShowBox();
+  if (qBoxes && !inJob) {
+    if (Holding())
+      Hold(Text, Caption);
+    else
+      ShowBox();
+  }
   if (qLog) {
     std::string L;
     if (qPrefix) L = MakePrefix() + "| ";
@@ -210,7 +291,7 @@ void WARNAbs(const std::string& Text) {
     return;
   }
   if (!Sayer) return;
-  if (Text == WarnLastText) {
+  if (Text == WarnLastText && !(Holding() && Sayer->qBoxes)) {
     if (!WarnRepeatOn) return;
     if (Sayer->qBoxes) {
       platform::MsgResult r = platform::ShowMsgBox(
@@ -231,10 +312,19 @@ void WARNAbs(const std::string& Text) {
 }
 
 void WarnBox(const std::string& Text, const std::string& Caption) {
-  if (CurrentJob())
+  if (CurrentJob()) {
     WARNAbs(Text);
-  else
-    platform::ShowMsgBox(Text, Caption, platform::MsgButtons::Ok);
+    return;
+  }
+  {
+    // inside an action the box joins the action's one box
+    std::lock_guard<std::recursive_mutex> lock(SinkMutex());
+    if (Holding()) {
+      Hold(Text, Caption);
+      return;
+    }
+  }
+  platform::ShowMsgBox(Text, Caption, platform::MsgButtons::Ok);
 }
 
 void WARNAbsSL(const TStringList* List) {
@@ -294,6 +384,7 @@ void WARNOnce(const std::string& Key, const std::string& Text) {
 
 bool AskYesNo(const std::string& Text) {
   if (TJob* J = CurrentJob()) return J->Ask(Text, false);
+  FlushWarnBatch();  // what the action said so far comes before the question
   return platform::ShowMsgBox(Text, "ВЫПОЛНИТЬ?"_cp, platform::MsgButtons::YesNo) ==
          platform::MsgResult::Yes;
 }
@@ -320,6 +411,9 @@ void ResetSayerForTests() {
   StackIO.Clear();
   TraceMask = 0;
   CursorStack().clear();
+  std::lock_guard<std::recursive_mutex> lock(SinkMutex());
+  gBatchDepth = 0;
+  gHeld.clear();
 }
 
 // ---------------------------------------------------------------- trace stack

@@ -148,7 +148,11 @@ void TZEEMAN::SetByHand(const std::string& Text) {
         return;
       }
     }
-    SetRUNGE(n1 / 2.0, g1, n2 / 2.0, g2);
+    // the same pattern as from the levels (ZeeSetRunge): a zero-shift pi component acts at +0
+    // and -0 alike, so its strength is halved here too, else pi would count twice
+    if (SetRUNGE(n1 / 2.0, g1, n2 / 2.0, g2))
+      for (int32_t k = 1; k <= NPI; ++k)
+        if (Shift[k] == 0) Strength[k] /= 2;
     Name = comment.substr(0, 13);
     return;
   }

@@ -50,6 +50,17 @@ bool NextIsValue(const TCIL& R) {
   return j <= len && R.Line[static_cast<size_t>(j - 1)] != '#';
 }
 
+// Limits of what a script gives: marker sizes in mm, view edges (per cent, mm or pixels).
+constexpr double kMaxMarkMm = 1000, kMaxViewEdge = 100000;
+
+// V when |V| <= Limit; else the reader's error naming the field (and the file, line, position).
+double InRange(TCIL& R, double V, double Limit, const std::string& Field) {
+  if (!(std::fabs(V) <= Limit))
+    R.Err(Field + " = " + ShortSt(8, V) + " вне пределов "_cp + ShortSt(8, -Limit) + ".." +
+          ShortSt(8, Limit) + "!");
+  return V;
+}
+
 }  // namespace
 
 void TGPlayer::SetGraf(TGRAF* G) {
@@ -126,7 +137,7 @@ void TGPlayer::CurveKeys(TCIL& R) {
   Graf->CurColor = TGRAF::IdxToColor(
       static_cast<uint32_t>(R.KeyInt("#COLOR", static_cast<int32_t>(Graf->CurColor))));
   MarkCh = R.KeyChar("#MARK", MarkCh);
-  MarkSize = R.KeyReal("#RMARK", MarkSize);
+  MarkSize = InRange(R, R.KeyReal("#RMARK", MarkSize), kMaxMarkMm, "#RMARK: размер маркера"_cp);
   Kind = R.KeyInt("#KLINE", Kind);
 }
 
@@ -143,7 +154,7 @@ void TGPlayer::DoGrid(TCIL& R) {
   double y1 = R.GetReal(), y2 = R.GetReal(), dy = R.GetReal();
   const uint32_t Color = TGRAF::IdxToColor(static_cast<uint32_t>(R.GetInt()));
   const char Ch = R.GetChar();
-  const double Size = R.GetReal();
+  const double Size = InRange(R, R.GetReal(), kMaxMarkMm, "#GRID: размер маркера"_cp);
   // Per axis: a rule other than N keeps the step count of the given bounds; the step becomes the
   // rule's span over that count, cut to one significant digit.
   auto Axis = [&R](char Rule, const std::string& F, double& a, double& b, double& d,
@@ -241,10 +252,10 @@ void TGPlayer::Play(TCIL& R, const TStringList* Vars) {
       if (K != '%' && K != 'M' && K != 'O' && K != 'P')
         R.Err("Тип видовой операции <"_cp + std::string(1, K) + "> Not In [PMO%]!");
       ViewKind = K;
-      ViewX1 = R.GetReal();
-      ViewX2 = R.GetReal();
-      ViewY1 = R.GetReal();
-      ViewY2 = R.GetReal();
+      ViewX1 = InRange(R, R.GetReal(), kMaxViewEdge, "#VIEW: край X1"_cp);
+      ViewX2 = InRange(R, R.GetReal(), kMaxViewEdge, "#VIEW: край X2"_cp);
+      ViewY1 = InRange(R, R.GetReal(), kMaxViewEdge, "#VIEW: край Y1"_cp);
+      ViewY2 = InRange(R, R.GetReal(), kMaxViewEdge, "#VIEW: край Y2"_cp);
     } else if (Cmd == "SCALE") {
       const char sx = R.KeyChar("#XSCAL", XScale), sy = R.KeyChar("#YSCAL", YScale);
       auto Check = [&R](char C, const char* Axis) {
@@ -278,7 +289,7 @@ void TGPlayer::Play(TCIL& R, const TStringList* Vars) {
       Graf->CurColor = TGRAF::IdxToColor(static_cast<uint32_t>(R.GetInt()));
       Kind = R.GetInt();
       MarkCh = R.GetChar();
-      MarkSize = R.GetReal();
+      MarkSize = InRange(R, R.GetReal(), kMaxMarkMm, "#GRMARK: размер маркера"_cp);
     } else if (Cmd == "OXX") {
       const double At = R.GetReal();
       const int32_t Dec = R.GetInt();
@@ -349,7 +360,7 @@ void TGPlayer::Play(TCIL& R, const TStringList* Vars) {
       Graf->CurColor = TGRAF::IdxToColor(static_cast<uint32_t>(R.GetInt()));
       Kind = R.GetInt();
       MarkCh = R.GetChar();
-      MarkSize = R.GetReal();
+      MarkSize = InRange(R, R.GetReal(), kMaxMarkMm, "#GRAFIK: размер маркера"_cp);
       Pending_ = true;
       CurvLoad();
     } else if (Cmd == "AUTO_Y") {

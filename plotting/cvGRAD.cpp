@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
@@ -293,8 +294,27 @@ void TGRAF::ViewRectFromEdges() {
   ViewRect.Bottom = RoundEven(std::max(YV1, YV2));
 }
 
+namespace {
+// Viewport edges in pixels beyond this are refused: the arithmetic stays far from int overflow.
+constexpr double kMaxViewPix = 1e8;
+// True when every edge (in pixels) is a number within the limit; else a warning naming the call.
+bool ViewEdgesFit(const char* Op, std::initializer_list<double> Pix) {
+  for (double p : Pix)
+    if (!(std::fabs(p) <= kMaxViewPix)) {
+      PlotWarn(std::string("GRAF.") + Op +
+               ": поле вывода вне допустимых пределов (край "_cp + FSt(0, 0, p) +
+               " пикселей), поле вывода не изменено"_cp);
+      return false;
+    }
+  return true;
+}
+}  // namespace
+
 void TGRAF::VIPOMM(double x1, double x2, double y1, double y2) {
   if (!CheckStarted("VIPOMM")) return;
+  if (!ViewEdgesFit("VIPOMM", {x1 / PageMmX * PagePixX, x2 / PageMmX * PagePixX,
+                               y1 / PageMmY * PagePixY, y2 / PageMmY * PagePixY}))
+    return;
   Trace("PAGE=" + Num(PageMmX) + "*" + Num(PageMmY) + " == " + IntStr(PagePixX) + "*" +
         IntStr(PagePixY));
   if (x1 > x2)
@@ -323,10 +343,10 @@ void TGRAF::VIPOPO(int32_t x1, int32_t x2, int32_t y1, int32_t y2) {
     ErrAbs("GRAF.VIPOPO при задании поля вывода\r\nY2="_cp + IntStr(y2) +
            " должны быть больше"_cp + "\r\n" + "Y1=" + IntStr(y1) + " !");
   ViewOpCase = 'P';
-  XV1 = x1 - 1;
-  XV2 = x2 - 1;
-  YV1 = PagePixY - y1;
-  YV2 = PagePixY - y2;
+  XV1 = static_cast<double>(x1) - 1;
+  XV2 = static_cast<double>(x2) - 1;
+  YV1 = static_cast<double>(PagePixY) - y1;
+  YV2 = static_cast<double>(PagePixY) - y2;
   XVD = XV2 - XV1;
   YVD = YV2 - YV1;
   ViewRectFromEdges();
@@ -336,6 +356,7 @@ void TGRAF::VIPOPO(int32_t x1, int32_t x2, int32_t y1, int32_t y2) {
 }
 
 void TGRAF::VIPOPOR(double x1, double x2, double y1, double y2) {
+  if (!ViewEdgesFit("VIPOPO", {x1, x2, y1, y2})) return;
   VIPOPO(RoundEven(x1), RoundEven(x2), RoundEven(y1), RoundEven(y2));
 }
 
@@ -343,6 +364,9 @@ void TGRAF::VIPO10(double x1, double x2, double y1, double y2) {
   if (!CheckStarted("VIPO10")) return;
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
+  if (!ViewEdgesFit("VIPO10", {(PagePixX - 1) * x1, (PagePixX - 1) * x2, (PagePixY - 1) * y1,
+                               (PagePixY - 1) * y2}))
+    return;
   const int32_t X1 = RoundEven((PagePixX - 1) * x1) + 1, X2 = RoundEven((PagePixX - 1) * x2) + 1;
   const int32_t Y1 = RoundEven((PagePixY - 1) * y1) + 1, Y2 = RoundEven((PagePixY - 1) * y2) + 1;
   Trace("VIPO10 %X(" + IntStr(RoundEven(100 * x1)) + ":" + IntStr(RoundEven(100 * x2)) +

@@ -310,7 +310,18 @@ void TGRAF::DrawMarker(double x, double y) {
   switch (MarkCh) {
     case '.': PointW(X, Y); break;
     case 'o': {
-      int32_t c1 = WXToPix(X - R), c2 = WXToPix(X + R);
+      // only the columns and rows of the canvas can show: a circle larger than it is walked
+      // over its visible part
+      int32_t wPix = std::max(PagePixX, 0), hPix = std::max(PagePixY, 0);
+      if (Canvas) {
+        const TRect C = Canvas->ClipRect();
+        wPix = std::max(wPix, C.Right);
+        hPix = std::max(hPix, C.Bottom);
+      }
+      auto visible = [](double p, int32_t Hi) {
+        return RoundEven(std::clamp(p, -4.0, static_cast<double>(Hi) + 4));
+      };
+      int32_t c1 = visible(WXToPixR(X - R), wPix), c2 = visible(WXToPixR(X + R), wPix);
       if (c1 > c2) std::swap(c1, c2);
       PointW(X - R, Y);
       for (int32_t c = c1 + 1; c < c2; ++c) {
@@ -319,7 +330,7 @@ void TGRAF::DrawMarker(double x, double y) {
         PointW(xx, Y - t);
       }
       PointW(X + R, Y);
-      int32_t r1 = WYToPix(Y - R), r2 = WYToPix(Y + R);
+      int32_t r1 = visible(WYToPixR(Y - R), hPix), r2 = visible(WYToPixR(Y + R), hPix);
       if (r1 > r2) std::swap(r1, r2);
       PointW(X, Y - R);
       for (int32_t r = r1 + 1; r < r2; ++r) {

@@ -1309,6 +1309,15 @@ bool TFIOut::StartLoad(const std::string& File, int64_t Offset) {
 bool TFIOut::LoadFailed(const std::string& File, int64_t Offset, int64_t Got, int OpenErr) {
   // A short or failed read leaves the map empty: zeros are no data.
   const int64_t len = 4LL * nX * nY;
+  if (OpenErr == ENOENT) {
+    // the file went away after its maps were listed
+    WARNAbs("TFIOut.LoadData: файла <"_cp + File + "> нет - карта <"_cp + Name +
+            "> не загружена."_cp + kNl +
+            "Файл удалён или перемещён после чтения списка карт: верните его или прочтите "
+            "карты сессии заново."_cp);
+    AssignMem(nX, nY);
+    return false;
+  }
   WARNAbs("TFIOut.LoadData Ошибка при чтении блока из файла \r\n<"_cp + File + ">" + kNl +
           "I = 1 nbH0=" + I64Str(Offset) + " LData=" + I64Str(len) + kNl +
           "IOResult of Reset = " + IntStr(OpenErr ? OpenErr : 100) + kNl + "ErrLast=<" +

@@ -548,7 +548,14 @@ bool TFITS::LoadData() {
     TAWd().swap(aData);
     Failed = true;
     const std::string text =
-        "TFITS.LoadData Ошибка при чтении блока из файла \r\n<"_cp + path + ">" + kCrLf +
+        fd < 0 && [&] {
+          std::error_code ec;
+          return !std::filesystem::exists(path, ec);
+        }()
+            ? "TFITS.LoadData: файла <"_cp + path + "> нет - данные щели не загружены."_cp +
+                  kCrLf + "Файл удалён или перемещён после чтения заголовков: верните его или "
+                          "прочтите сессию заново."_cp
+            : "TFITS.LoadData Ошибка при чтении блока из файла \r\n<"_cp + path + ">" + kCrLf +
         "I = 1 nbH0=" + I64Str(nbH0) + " LData=" + I64Str(LData) + kCrLf +
         "IOResult of Reset = " + IntStr(code) + kCrLf + "ErrLast=<прочитано "_cp + I64Str(got) +
         " байт с позиции "_cp + I64Str(nbH0) + ", размер файла "_cp + I64Str(size) + ">";

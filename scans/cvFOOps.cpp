@@ -15,6 +15,7 @@
 #include "foundation/cvSayer.h"
 #include "foundation/cvStr.h"
 #include "foundation/cvStrList.h"
+#include "foundation/cvTempCopy.h"
 #include "platform/FileErr.h"
 #include "scans/cvFIOut.h"
 #include "scans/cvLFIOut.h"
@@ -121,13 +122,44 @@ int32_t RunFOLines(TJob& Job, const std::vector<std::string>& Lines, const std::
 // ---------------------------------------------------------------------------------------------
 // Erase
 
+namespace {
+
+// The blocks of a map file as the registry's load sees it: every extension read before the walk
+// stopped, also when it stopped at a damaged block (trailing bytes, a cut header). Complete: the
+// walk reached the end of the file.
+struct TMapFileView {
+  std::vector<TMapExt> Dir;
+  int64_t Size = 0;
+  bool Complete = false;
+};
+
+TMapFileView ViewMapFile(const std::string& File) {
+  TMapFileView v;
+  v.Complete = ReadMapDir(File, v.Dir, nullptr, true);
+  v.Size = FileSizeSS(File);
+  return v;
+}
+
+// The block [Start, End) of extension I: up to the next extension; the last one up to the end of
+// the file, or, when bytes the walk could not read follow it, up to the end of its data (what
+// follows stays as it was).
+void BlockOf(const TMapFileView& V, size_t I, int64_t& Start, int64_t& End) {
+  Start = V.Dir[I].nb0;
+  if (I + 1 < V.Dir.size())
+    End = V.Dir[I + 1].nb0;
+  else if (V.Complete)
+    End = V.Size;
+  else
+    End = std::min(V.Size, V.Dir[I].nbData0 + V.Dir[I].nbData);
+}
+
+}  // namespace
+
 bool MapBlock(const std::string& File, const std::string& Name, int64_t& Start, int64_t& End) {
-  std::vector<TMapExt> dir;
-  if (!ReadMapDir(File, dir, nullptr, true)) return false;
-  for (size_t i = 0; i < dir.size(); ++i)
-    if (dir[i].Name == Name) {
-      Start = dir[i].nb0;
-      End = i + 1 < dir.size() ? dir[i + 1].nb0 : FileSizeSS(File);
+  const TMapFileView v = ViewMapFile(File);
+  for (size_t i = 0; i < v.Dir.size(); ++i)
+    if (v.Dir[i].Name == Name) {
+      BlockOf(v, i, Start, End);
       return End > Start;
     }
   return false;
@@ -138,6 +170,7 @@ namespace {
 // Copies File less the blocks (sorted, not overlapping) into a copy renamed over it.
 bool CutBlocks(const std::string& File, const std::vector<std::pair<int64_t, int64_t>>& Blocks,
                bool Backup) {
+  RemoveStaleTempCopiesMarked(File, ".cut~");
   const std::string tmp = File + ".cut~" + std::to_string(::getpid());
   const int in = ::open(File.c_str(), O_RDONLY);
   if (in < 0) {
@@ -195,17 +228,31 @@ bool EraseMaps(const std::vector<TFIOut*>& Maps, bool Backup) {
     std::vector<std::pair<int64_t, int64_t>> Blocks;
   };
   std::map<std::string, TCut> cuts;
+  std::map<std::string, TMapFileView> views;  // each file walked once
   std::vector<const TFIOut*> drop;
+  std::set<const TFIOut*> seen;  // a map named twice is erased once
   for (TFIOut* m : Maps) {
-    if (!FIOutAssigned(m)) continue;
+    if (!FIOutAssigned(m) || !seen.insert(m).second) continue;
     const std::string file = m->FileName();
     if (m->kSoft != 1) {
       WARNAbs("Карта "_cp + m->Name + " из файла <"_cp + file +
               "> - удалять можно только карты собственного файла сеанса!"_cp);
       continue;
     }
+    // the map's own block: its name at the offset the load gave it
     int64_t s = 0, e = 0;
-    if (m->nb0 == 0 || !MapBlock(file, m->Name, s, e)) {
+    bool found = false;
+    if (m->nb0 != 0) {
+      auto it = views.find(file);
+      if (it == views.end()) it = views.emplace(file, ViewMapFile(file)).first;
+      const TMapFileView& v = it->second;
+      for (size_t i = 0; i < v.Dir.size() && !found; ++i)
+        if (v.Dir[i].nb0 == m->nb0 && v.Dir[i].Name == m->Name) {
+          BlockOf(v, i, s, e);
+          found = e > s;
+        }
+    }
+    if (!found) {
       WARN("Эта карта отсутствует в файле \r\n<"_cp + file + ">");
       drop.push_back(m);
       continue;

@@ -26,7 +26,7 @@ std::string FODefinition(const std::vector<std::string>& Lines, const std::strin
 // One map of a session from a definition line or a map name:
 //  - a name (no "="): nothing more when the own output file or the inversion-result file holds
 //    it (it is registered); else its definition line, or Ok false with the warning;
-//  - a line NAME=expression: evaluated (FOOperN); a first operand that is a number sets Number
+//  - a line NAME=expression: evaluated (FOOperN); a number flag coming back sets Number
 //    ("НЕ ДОПИСАНО 6843", nothing registered); a result is named NAME, kind 1, no source
 //    character, kLoad bit 8, its statistics made, and registered in place of an earlier
 //    unwritten map of that name and session.

@@ -404,10 +404,12 @@ struct TFit {
     int64_t lo = 0, hi = 0;  // the cost falls at lo; it does not at hi
     {
       int64_t wall = kMax;
-      if (j == 0 && (base > 0) != (S > 0))
-        wall = std::max(lo, static_cast<int64_t>(std::min(std::fabs(base) / std::fabs(S),
-                                                          static_cast<double>(kMax))) -
-                                1);
+      if (j == 0 && (base > 0) != (S > 0)) {
+        // steps before zero width; a NaN or infinite ratio (a degenerate profile) is no bound
+        const double q = std::fabs(base) / std::fabs(S);
+        wall = q < static_cast<double>(kMax) ? std::max(lo, static_cast<int64_t>(q) - 1)
+                                             : kMax - 1;
+      }
       bool predicted = false;
       double least = 0;
       if (Least(j, base, S, gb, hb, least)) {

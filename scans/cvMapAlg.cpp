@@ -473,14 +473,10 @@ std::unique_ptr<TFIOut> FOOperN(const std::string& Expr, const std::string& Da,
     if (!own1) return nullptr;
     a = own1.get();
   } else {
+    // a number is looked up as a name among the registered maps only: no file or definition
+    // holds it, and one warning says what is missing
     double v = 0;
-    if (IsNumber(a1, v)) {
-      WARNAbs("FOOperN.Err: первый оператор <"_cp + a1 + ">" + kNl +
-              "обязательно должен быть картой!"_cp);
-      Kind = 1;
-      return nullptr;
-    }
-    a = ResolveMap(a1, Da, Ti);
+    a = IsNumber(a1, v) ? LFIOReg().GetFIOutDT(Da, Ti, a1) : ResolveMap(a1, Da, Ti);
     if (!a) {
       WARNAbs("Карта <"_cp + a1 + "> - что дальше?"_cp);
       return nullptr;

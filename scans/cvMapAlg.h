@@ -71,7 +71,8 @@ bool FOParse(const std::string& Expr, std::string& Name, std::vector<std::string
 // scan's own output file then its inversion-result file, then the operation list (the services'
 // CalcFO link) and the files again; a second argument may be a number or "$" + a key of the main
 // headers the registry read (the own file's first 73 cards, else the inversion-result file's).
-// Kind is 0 for a map result and 1 when the first operand was a number (refused, no map).
+// A first operand that is a number is looked up among the registered maps only ("Карта <3> -
+// что дальше?" when none). Kind is 0 for a map result; a nested Kind is passed back.
 // The nested results are freed here; the caller owns the one returned.
 std::unique_ptr<TFIOut> FOOperN(const std::string& Expr, const std::string& Da,
                                 const std::string& Ti, int32_t& Kind);

@@ -29,6 +29,22 @@ std::string FileLines(const std::string& FileName) {
   for (int i = 0; i < sl.Count(); ++i) s += (i ? CRLF : std::string()) + sl[i];
   return s;
 }
+// Limits of a report format: significant digits and column width.
+constexpr int32_t kMaxDigits = 20, kMaxWidth = 255;
+
+// The next word as an integer within Lo..Hi; else the reader's error naming the column.
+int32_t FieldIn(TCIL& Cil, const char* Field, int32_t Lo, int32_t Hi) {
+  const std::string w = Cil.GetWord();
+  const int32_t at = Cil.WordStart;
+  const int32_t v = Cil.WordToInt(w);
+  Cil.SetWordPos(0);
+  if (v < Lo || v > Hi) {
+    Cil.SetWordPos(at);
+    Cil.Err(std::string("Колонка "_cp) + Field + " = " + IntStr(v) + " вне пределов "_cp +
+            IntStr(Lo) + ".." + IntStr(Hi) + "!");
+  }
+  return v;
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -185,8 +201,8 @@ bool TPhysParamList::ReadRepo() {
       const int32_t kout = cil.GetInt();
       const char ch = cil.GetChar();
       const double mul = cil.GetReal();
-      const int32_t dig = cil.GetInt();
-      const int32_t w0 = cil.GetInt();
+      const int32_t dig = FieldIn(cil, "DIG", 0, kMaxDigits);
+      const int32_t w0 = FieldIn(cil, "W0", -kMaxWidth, kMaxWidth);
       const std::string hd = cil.GetWord();
       if (!IsKey(key)) {
         cil.SetWordPos(keyAt);

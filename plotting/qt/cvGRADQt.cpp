@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <memory>
 
+#include "foundation/cvTempCopy.h"
 #include "platform/qt/QtCanvas.h"
 #include "plotting/cvGRAD.h"
 
@@ -25,7 +26,10 @@ void InstallPlottingQt() {
 
 bool SaveBitmapPng(const platform::TBitmap& Bitmap, const std::string& FileName) {
   const QImage View = platform::QtImageView(Bitmap);
-  return View.save(QString::fromStdString(FileName), "PNG");
+  // through a copy renamed at the end: a killed save leaves the earlier picture
+  return WriteViaTempCopy(FileName, [&](const std::string& Tmp) {
+    return View.save(QString::fromStdString(Tmp), "PNG");
+  });
 }
 
 namespace {

@@ -20,6 +20,10 @@
 
 namespace {
 
+// Limit of view edges, steps and margins read from a description (per cent, mm or pixels): the
+// viewport arithmetic stays far from int overflow.
+constexpr double kMaxEdge = 100000;
+
 int32_t NOf(const TARe& A) { return A.empty() ? 0 : static_cast<int32_t>(A.size()) - 1; }
 
 std::string Num(double x) { return ShortSt(6, x); }
@@ -121,6 +125,15 @@ std::unique_ptr<TOneProf> ParseLine(const std::string& Line, bool Loud) {
     V = w.empty() ? 0 : ValRealCode(w, code);
     return (!w.empty() && code == 0) || bad(What, w);
   };
+  // a view edge beyond the limit is refused like a bad number
+  auto edge = [&](const char* What, double& V) {
+    if (!real(What, V)) return false;
+    if (std::fabs(V) <= kMaxEdge) return true;
+    if (Loud)
+      WARNAbs("Ошибка при разборе профиля из строки\r\n<"_cp + Line + ">" + "\r\n" +
+              "число "_cp + What + " = " + Num(V) + " вне пределов -100000..100000"_cp);
+    return false;
+  };
   auto colour = [&](const char* What, uint32_t& C) {
     const std::string w = word();
     return ParseColor(w, C) || bad(What, w);
@@ -138,8 +151,8 @@ std::unique_ptr<TOneProf> ParseLine(const std::string& Line, bool Loud) {
   if (!integer("KProf", P->KProf)) return nullptr;
   if (two && !integer("KProf2", P->KProf2)) return nullptr;
   P->PAR = word();
-  if (!real("BGauss", P->BGauss) || !real("X1", P->X1) || !real("X2", P->X2) ||
-      !real("Y1", P->Y1) || !real("Y2", P->Y2) || !real("XMax", P->XMax) ||
+  if (!real("BGauss", P->BGauss) || !edge("X1", P->X1) || !edge("X2", P->X2) ||
+      !edge("Y1", P->Y1) || !edge("Y2", P->Y2) || !real("XMax", P->XMax) ||
       !real("YMax", P->YMax) || !colour("FuncColor", P->FuncColor) ||
       !integer("JKadr", P->JKadr))
     return nullptr;
@@ -410,10 +423,10 @@ void TCORA::FillKadrs(TPicReader& R) {
     P->PAR = R.Word();
     P->BGauss = R.Real("BGauss");
     P->BUnit = "mA";
-    P->X1 = R.Real("X1");
-    P->X2 = R.Real("X2");
-    P->Y1 = R.Real("Y1");
-    P->Y2 = R.Real("Y2");
+    P->X1 = R.RealIn("X1", -kMaxEdge, kMaxEdge);
+    P->X2 = R.RealIn("X2", -kMaxEdge, kMaxEdge);
+    P->Y1 = R.RealIn("Y1", -kMaxEdge, kMaxEdge);
+    P->Y2 = R.RealIn("Y2", -kMaxEdge, kMaxEdge);
     P->XMax = R.Real("XMax");
     P->YMax = R.Real("YMax");
     P->FuncColor = R.Color("FuncColor");
@@ -474,10 +487,10 @@ void TCORA::ReadSG(TPicReader& R) {
       NCol = R.Int("NCol");
       NRow = R.Int("NRow");
       if (NCol < 1 || NRow < 1) R.Fail("число столбцов и строк должно быть не меньше 1"_cp);
-      StepX = R.Real("StepX");
-      StepY = R.Real("StepY");
-      MarginX = R.Real("MarginX");
-      MarginY = R.Real("MarginY");
+      StepX = R.RealIn("StepX", -kMaxEdge, kMaxEdge);
+      StepY = R.RealIn("StepY", -kMaxEdge, kMaxEdge);
+      MarginX = R.RealIn("MarginX", -kMaxEdge, kMaxEdge);
+      MarginY = R.RealIn("MarginY", -kMaxEdge, kMaxEdge);
     } else if (key == "#SG_WV") {
       XMax = R.Real("XMax");
       YMax = R.Real("YMax");
@@ -546,10 +559,10 @@ void TCORA::ReadSG(TPicReader& R) {
       for (; !w.empty(); w = R.Word()) {
         if (w == "#VWO" || w == "#VWM" || w == "#VWP") {
           P->VWKind = w[3];
-          P->X1 = R.Real("X1");
-          P->X2 = R.Real("X2");
-          P->Y1 = R.Real("Y1");
-          P->Y2 = R.Real("Y2");
+          P->X1 = R.RealIn("X1", -kMaxEdge, kMaxEdge);
+          P->X2 = R.RealIn("X2", -kMaxEdge, kMaxEdge);
+          P->Y1 = R.RealIn("Y1", -kMaxEdge, kMaxEdge);
+          P->Y2 = R.RealIn("Y2", -kMaxEdge, kMaxEdge);
           view = true;
         } else if (w == "#VWX") {
           P->VWKind = 'X';

@@ -96,6 +96,14 @@ double TPicReader::Real(const std::string& What) {
   return v;
 }
 
+double TPicReader::RealIn(const std::string& What, double Lo, double Hi) {
+  const double v = Real(What);
+  if (!(v >= Lo && v <= Hi))
+    Fail("число "_cp + What + " = <" + LastWord + "> вне пределов "_cp + I64Str(static_cast<int64_t>(Lo)) + ".." +
+         I64Str(static_cast<int64_t>(Hi)));
+  return v;
+}
+
 uint32_t TPicReader::Color(const std::string& What) {
   const std::string w = Word();
   uint32_t c = 0;

@@ -21,6 +21,8 @@ class TPicReader {
   bool AtEnd() const;
   int32_t Int(const std::string& What);
   double Real(const std::string& What);
+  // Real, and a number outside Lo..Hi stops the reading naming the field and the limits.
+  double RealIn(const std::string& What, double Lo, double Hi);
   // A colour word: "$" and hexadecimal digits, or a number (palette index 1..15, else a colour).
   uint32_t Color(const std::string& What);
   // Stops the reading: the text with the place ("файл", "строка", "слово"), through the fatal path.

@@ -356,6 +356,22 @@ TEST_F(AppTest, ExceptionReportClosesOpenReadersAndTheGuardSurvives) {
   EXPECT_EQ(boxes.Shown()[1].text, "Система Corvesta сообщает об ошибке:\r\n\r\nF\r\n"_cp);
 }
 
+// One click, one box: the warnings of one handler (repeats counted) and its exception report.
+TEST_F(AppTest, OneHandlerShowsItsWarningsInOneBox) {
+  Sayer->HookOff();
+  Sayer->BoxesOn();
+  App->Guard(nullptr, [] {
+    WARNAbs("Header Not Loaded Yet");
+    for (int i = 0; i < 2; ++i) WARNAbs("plotter: no picture");
+    ErrAbs("stop");
+  });
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  const std::string& t = boxes.Shown()[0].text;
+  EXPECT_EQ(t.find("Header Not Loaded Yet\r\n\r\nplotter: no picture (повторилось 2 раз)"_cp), 0u)
+      << t;
+  EXPECT_NE(t.find("ErrAbs: stop"), std::string::npos) << t;
+}
+
 TEST_F(AppTest, ReaderErrorsGoToTheEditorHook) {
   CILErrToEditor("e", "f.txt", 3, 4);
   EXPECT_TRUE(SaidSomething(applinks::NotAvailableText("TcvEd.EnterFile")));

@@ -11,11 +11,13 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <thread>
 
 #include "foundation/cvFile.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
+#include "foundation/cvTempCopy.h"
 #include "platform/FileErr.h"
 #include "support/TestSupport.h"
 
@@ -597,3 +599,43 @@ TEST(Files, StaleTempCopiesOfEndedProcessesGo) {
   ::waitpid(running, nullptr, 0);
   ::waitpid(zombie, nullptr, 0);
 }
+
+// A file is replaced whole through a copy: a failed write leaves the earlier file, no copy stays,
+// copies of ended processes go, and a link stays a link.
+TEST(Files, WritesGoThroughACopyRenamedAtTheEnd) {
+  TempDir d;
+  const std::string f = d.file("pict.png");
+  WriteFile(f, "earlier");
+  const std::string stale = f + ".tmp~999999999";
+  WriteFile(stale, "copy of a killed run");
+  std::string err;
+  EXPECT_FALSE(WriteViaTempCopy(f, [](const std::string& Tmp) {
+    WriteFile(Tmp, "half");
+    return false;
+  }, &err));
+  EXPECT_EQ(ReadFile(f), "earlier");
+  EXPECT_FALSE(platform::PathExists(stale));
+  EXPECT_TRUE(WriteViaTempCopy(f, [](const std::string& Tmp) {
+    WriteFile(Tmp, "new");
+    return true;
+  }));
+  EXPECT_EQ(ReadFile(f), "new");
+  TStringList l;
+  l.Add("one");
+  l.SaveToFile(f);
+  EXPECT_EQ(ReadFile(f), "one\n");
+  const std::string link = d.file("link.txt");
+  ASSERT_EQ(::symlink(f.c_str(), link.c_str()), 0);
+  l.Add("two");
+  l.SaveToFile(link);
+  EXPECT_EQ(ReadFile(f), "one\ntwo\n");
+  struct stat st {};
+  ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  std::error_code ec;
+  int left = 0;
+  for (const auto& e : std::filesystem::directory_iterator(d.str(), ec))
+    left += e.path().filename().string().find("~") != std::string::npos;
+  EXPECT_EQ(left, 0);
+}
+

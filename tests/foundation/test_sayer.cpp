@@ -8,6 +8,8 @@
 #include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
+#include "foundation/cvWarnBatch.h"
+#include "foundation/cvWarnBox.h"
 #include "foundation/cvWarnOnceCapture.h"
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
@@ -134,6 +136,37 @@ TEST_F(SayerTest, OpenLogKeepsSameFileAndAppends) {
   Sayer->OpenLog(dir.file("no/such/folder/x.log"));  // not reported, log stays off
   EXPECT_FALSE(Sayer->qLog);
   EXPECT_TRUE(boxes.Shown().empty());
+}
+
+// One user action, one box: its warnings are held and shown together at its end, each text once
+// with its repeats counted, never a repeat question; a question shows what was held first.
+TEST_F(SayerTest, OneActionShowsOneBoxWithRepeatsCounted) {
+  Sayer->BoxesOn();
+  BeginWarnBatch();
+  BeginWarnBatch();  // a nested action joins the outer one
+  for (int i = 0; i < 4; ++i) WARNAbs("UNNO.GetDMax");
+  WARNAbs("Header Not Loaded Yet");
+  WarnBox("plotter box", "Plot");  // a box of its own joins the action's box too
+  EndWarnBatch();
+  EXPECT_TRUE(boxes.Shown().empty());
+  WARNAbs("UNNO.GetDMax");
+  EndWarnBatch();
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0].text, "UNNO.GetDMax (повторилось 5 раз)\r\n\r\nHeader Not Loaded Yet\r\n\r\nplotter box"_cp);
+  EXPECT_EQ(boxes.Shown()[0].caption, warnCaption);
+  // an action without warnings shows nothing; a question comes after what was said before it
+  BeginWarnBatch();
+  EndWarnBatch();
+  EXPECT_EQ(boxes.Shown().size(), 1u);
+  BeginWarnBatch();
+  WARNAbs("before");
+  AskYesNo("go on?");
+  WARNAbs("after");
+  EndWarnBatch();
+  ASSERT_EQ(boxes.Shown().size(), 4u);
+  EXPECT_EQ(boxes.Shown()[1].text, "before");
+  EXPECT_EQ(boxes.Shown()[2].text, "go on?");
+  EXPECT_EQ(boxes.Shown()[3].text, "after");
 }
 
 TEST_F(SayerTest, WarnAbsRepeatSuppressionWithBoxes) {

@@ -99,6 +99,11 @@ TEST(VectorsFiles, ParameterListErrorsNameThePlace) {
       {ok, empty, env.Write("r1.txt", "T 1 N 1 5 0 T\n  H 1 N 1 5 0 H\n"),
        "Не найден физ.параметр с именем <H>"_cp, 2, 3},
       {ok, empty, env.Write("r2.txt", "T 1 N x 5 0 T\n"), "Ошибка при вводе действительного"_cp, 1, 7},
+      // a column width or digit count out of range names the column
+      {ok, empty, env.Write("r3.txt", "T 1 N 1 5 2147483647 T\n"),
+       "Колонка W0 = 2147483647 вне пределов -255..255!"_cp, 1, 11},
+      {ok, empty, env.Write("r4.txt", "T 1 N 1 -3 0 T\n"), "Колонка DIG = -3 вне пределов 0..20!"_cp,
+       1, 9},
   };
   for (const auto& c : cases) {
     L.SetFiles(c.v, c.s, c.r);

@@ -207,6 +207,11 @@ TEST_F(Player, ReaderErrorsStopThePlayNamingFileLineAndPosition) {
       {"#FILE " + data + "\n#GRAFIK\n0 2\n1\n2\n1 0 . 1\n", "меньше слов"_cp},
       {"#GRID 1 10 0 0 1 0.5 1 + 1\n#DRAW\n", "#GRID: шаг сетки по X равен 0!"_cp},
       {"#SCALE #XSCAL=L\n#GRID 1 10 100 0 1 0.5 1 + 1\n", "#GRID: число шагов сетки по X равно 0!"_cp},
+      // sizes and view edges out of range
+      {"#GRMARK 1 0 o 655361.5\n", "#GRMARK: размер маркера = 655361.5 вне пределов"_cp},
+      {"#GRA 0 #RMARK=-2000\n", "#RMARK: размер маркера = -2000 вне пределов"_cp},
+      {"#VIEW % -21474836495 100 0 100\n", "#VIEW: край X1 = "_cp},
+      {"#VIEW P 0 100 0 1e300\n", "#VIEW: край Y2 = "_cp},
   };
   int k = 0;
   for (const TCase& C : Cases) {

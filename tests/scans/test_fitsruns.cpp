@@ -13,6 +13,7 @@
 #include "foundation/cvFile.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvStrList.h"
+#include "platform/FileErr.h"
 #include "scans/cvFITSRuns.h"
 #include "scans/cvFOOps.h"
 #include "scans/cvFitsCard.h"
@@ -77,7 +78,7 @@ TEST_F(FODefs, LinesAndNamesAsTheEvaluatorTakesThem) {
        false, ""},
       {"CB0=rat(CONT,$CB0)", "CB0", true, false, ""},
       {"cs=circsub(CONT,CONT2,360)", "cs", true, false, ""},
-      {"x=abs(3)", "", true, true, "НЕ ДОПИСАНО 6843"_cp},
+      {"x=abs(3)", "", true, false, "Карта <3> - что дальше?"_cp},
       {"Cnt", "Cnt", true, false, ""},
       {"NOPE", "", false, false, "не описана в файле FO.txt и не может быть рассчитана!"_cp},
   };
@@ -177,6 +178,45 @@ TEST_F(FODefs, ErasingCutsEachBlockAndReloadsTheFilesMaps) {
   TFIOut* loose = reg.Add(MakeMap("Loose", 5, 4, maptest::Wave));
   EXPECT_FALSE(foops::EraseMaps({loose}, false));
   EXPECT_EQ(CountNamed("Loose"), 0);
+}
+
+// A file with a few bytes after its last block: the load takes its maps, so the Erase does too
+// (the bytes stay); a map named twice is cut once and freed once; copies of killed erases go.
+TEST_F(FODefs, ErasingTakesTheLoadsViewOfADamagedFileAndEachMapOnce) {
+  testsupport::SinkRecorder rec;
+  ASSERT_TRUE(WriteMainHeader(root.scan, TScanMapStats{}));
+  for (const char* n : {"CONT", "B", "C"}) ASSERT_TRUE(MakeMap(n, 6, 4, maptest::Wave)->Save());
+  {
+    std::ofstream f(root.Own(), std::ios::binary | std::ios::app);
+    f << "XYZ\n\x01";
+  }
+  const std::string stale = root.Own() + ".cut~999999999";
+  { std::ofstream(stale) << "copy"; }
+  TLFIOut& reg = LFIOReg();
+  reg.LoadOwn(kDa, kTi, nullptr, true);
+  for (const char* last : {"C", "CONT"}) {
+    TFIOut* m = reg.GetFIOutDT(kDa, kTi, last);
+    ASSERT_TRUE(m) << last;
+    const int64_t before = maptest::Size(root.Own());
+    int64_t s = 0, e = 0;
+    ASSERT_TRUE(foops::MapBlock(root.Own(), last, s, e)) << last;
+    rec.texts.clear();
+    foops::EraseMaps({m, m}, false);
+    EXPECT_FALSE(rec.Has("Эта карта отсутствует в файле"_cp)) << last;
+    EXPECT_EQ(maptest::Size(root.Own()), before - (e - s)) << last;
+    EXPECT_EQ(CountNamed(last), 0) << last;
+    const auto left = FileNames(root.Own());
+    EXPECT_EQ(std::count(left.begin(), left.end(), last), 0) << last;
+  }
+  EXPECT_EQ(FileNames(root.Own()), std::vector<std::string>{"B"});
+  TFIOut* b = reg.GetFIOutDT(kDa, kTi, "B");
+  ASSERT_TRUE(b && b->EnsureLoaded());
+  EXPECT_FLOAT_EQ(b->aData[3][2], maptest::Wave(3, 2));
+  // the trailing bytes are still the file's last ones
+  std::ifstream in(root.Own(), std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(all.substr(all.size() - 5), "XYZ\n\x01");
+  EXPECT_FALSE(platform::PathExists(stale));
 }
 
 // ---- stages on a generated scan

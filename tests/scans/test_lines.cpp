@@ -773,6 +773,29 @@ TEST(GaussModel, ObsoleteFitRefusesAWindowLeavingTheProfile) {
   EXPECT_TRUE(Warned(w, "меньше 7 точек"_cp));
 }
 
+// Degenerate profiles (flat, a one-pixel dip of the largest values, a continuum of zero or of
+// the profile's own level, zero or huge steps) end the fit without a hang: a result or NaN with
+// the report, each value a number or NaN. (Under the sanitizers the slit fuzz target checks the
+// search's conversions: a NaN or infinite step ratio was converted to an integer.)
+TEST(GaussModel, ObsoleteFitEndsOnDegenerateProfiles) {
+  TAIn flat(113, 1000), spike(113, 2147483647), dip = RawGauss(20000, 0.6, 3, 30);
+  spike[30] = 0;
+  struct Case {
+    const TAIn* A;
+    double Cont, DLD0, Step, StepD0;
+  } cases[] = {{&flat, 1000, 5, 0.2, -10},   {&flat, 0, 0, 0, 0},
+               {&spike, 0, 5, 0.2, -1e300}, {&dip, 20000, 0, 0.2, -200},
+               {&dip, 20000, 5, 1e300, -200}, {&dip, 0, -5, 0.2, 0}};
+  for (const Case& c : cases) {
+    double dld = 1, lam0 = 1, d0 = 1;
+    int32_t kmin = 0;
+    Warnings([&] {
+      GetGaussPar(*c.A, 1, 56, 5, c.Cont, c.DLD0, c.Step, 0.1, c.StepD0, dld, lam0, d0, kmin);
+    });
+    for (double v : {dld, lam0, d0}) EXPECT_TRUE(std::isnan(v) || std::isfinite(v)) << v;
+  }
+}
+
 // The bisector and crossing primitives keep their work per thread: threads at once give what
 // one thread gives.
 TEST(Bisec9, ThreadsGiveTheSerialResults) {

@@ -218,9 +218,11 @@ TEST_F(MapExpr, NumbersNamesAndHeaderKeys) {
   testsupport::SinkRecorder rec;
   Register("CONT", maptest::Wave);
   int32_t kind = 0;
+  // a number as the first operand: no such map, one warning
   EXPECT_FALSE(FOOperN("abs(3)", maptest::kDa, maptest::kTi, kind));
-  EXPECT_EQ(kind, 1);
-  EXPECT_TRUE(rec.Has("FOOperN.Err: первый оператор <3>\r\nобязательно должен быть картой!"_cp));
+  EXPECT_EQ(kind, 0);
+  ASSERT_EQ(rec.texts.size(), 1u);
+  EXPECT_TRUE(rec.Has("Карта <3> - что дальше?"_cp));
   EXPECT_FALSE(FOOperN("CONT", maptest::kDa, maptest::kTi, kind));
   EXPECT_TRUE(rec.Has("Не удаётся распарсить операцию <CONT>"_cp));
   EXPECT_FALSE(FOOperN("abs(NOPE)", maptest::kDa, maptest::kTi, kind));

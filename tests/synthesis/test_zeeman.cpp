@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "foundation/cvLit.h"
@@ -139,11 +140,47 @@ TEST(Zeeman, HandFourWords) {
   EXPECT_EQ(z.JU2, 4);
   EXPECT_EQ(z.GL, 1.5);
   EXPECT_EQ(z.GU, 1.2);
-  EXPECT_NEAR(PiSum(z) - (z.Shift[1] == 0 ? z.Strength[1] / 2 : 0), 0.25, 1e-14);
+  // the zero-shift pi component halved, as from the levels: pi and sigma a quarter each
+  EXPECT_EQ(z.Shift[1], 0);
+  EXPECT_NEAR(PiSum(z), 0.25, 1e-14);
+  EXPECT_NEAR(SigmaSum(z), 0.25, 1e-14);
   z.SetByHand("2 4 1.5 1.2");
   EXPECT_EQ(z.Name, "");
   z.SetByHand("2 4 1.5 x1.2");
   EXPECT_TRUE(sink.Has("слово <x1.2> из строки <2 4 1.5 x1.2> - не REAL!"_cp));
+}
+
+// The four-word text gives the pattern ZeeSetLine gives for the same J and g: both lines of the
+// Fe I pair, and anomalous patterns with and without a zero-shift pi component.
+TEST(Zeeman, HandFourWordsEqualsLevels) {
+  struct Case {
+    int jl2, ju2;
+    double gl, gu;
+  } cases[] = {{2, 0, 2.5, 0}, {4, 4, 11.0 / 6, 1.5}, {4, 2, 1.5, 0.5}, {1, 3, 2, 4.0 / 3},
+               {6, 4, 1.25, 1.1}};
+  for (const Case& c : cases) {
+    SinkRecorder sink;
+    TLIDA L;
+    L.JL2 = c.jl2;
+    L.JU2 = c.ju2;
+    L.GL = c.gl;
+    L.GU = c.gu;
+    ZeeSetLine(L);
+    char text[96];
+    std::snprintf(text, sizeof text, "%d %d %.17g %.17g", c.jl2, c.ju2, c.gl, c.gu);
+    TZEEMAN h;
+    h.SetByHand(text);
+    const TZEEMAN& z = L.Zee;
+    ASSERT_EQ(h.NCOMP, z.NCOMP) << text;
+    ASSERT_EQ(h.NPI, z.NPI) << text;
+    for (int k = 1; k <= z.NCOMP; ++k) {
+      EXPECT_NEAR(h.Shift[k], z.Shift[k], 1e-12) << text << " component " << k;
+      EXPECT_NEAR(h.Strength[k], z.Strength[k], 1e-12) << text << " component " << k;
+    }
+    EXPECT_NEAR(PiSum(h), 0.25, 1e-12) << text;
+    EXPECT_NEAR(SigmaSum(h), 0.25, 1e-12) << text;
+    EXPECT_TRUE(sink.texts.empty()) << text;
+  }
 }
 
 TEST(Zeeman, HandRefusals) {

@@ -1,0 +1,45 @@
+// libFuzzer target of the graphics-script player: the input is the body of a GRAPH script played
+// on a 600 x 400 bitmap page (reader errors are the script's; nothing may crash, overflow or hang).
+#include <cstdint>
+#include <exception>
+#include <string>
+
+#include "FuzzFolder.h"
+#include "platform/Canvas.h"
+#include "plotting/cvGPlayer.h"
+#include "plotting/cvGRAD.h"
+
+namespace {
+std::string gDir;
+platform::TBitmap* gBm = nullptr;
+TGRAF* gG = nullptr;
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* Argc, char*** Argv) {
+  gDir = fuzzsup::Folder("graph");
+  fuzzsup::WriteFile(gDir + "/d.txt", "x y\n1 10\n2 20\n3 30\n4 25\n");
+  gBm = new platform::TBitmap(600, 400);
+  gG = new TGRAF();
+  const std::string seed = "#PATH " + gDir + "\n#FILE d.txt\n#VIEW % 10 90 10 90\n"
+                           "#WIND 0 5 0 40\n#GRAFIK t\n1 4\n1 N\n2 N\n12 1 o 2\n#DRAW\n"
+                           "#GRID 0 5 1 0 40 10 3 + 1\n#STRPOS C U 1\n#STRW 2 30 text\n";
+  fuzzsup::Seed(*Argc, *Argv, "seed1.grf", seed);
+  fuzzsup::Seed(*Argc, *Argv, "seed2.grf",
+                "#FILE " + gDir + "/d.txt\n#OX 1 N 0 5\n#OY 2 L 1 100 #MARK=x #RMARK=3\n"
+                "#VIEW M 10 100 10 80\n#GRMARK 2 0 o 5\n#DRAW\n");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
+  const std::string file = gDir + "/in.grf";
+  fuzzsup::WriteFile(file, "[CVCTRL]\nGRAPH\n" + std::string(reinterpret_cast<const char*>(Data), Size));
+  TGPlayer p;
+  p.SetGraf(gG);
+  gG->INIGDev("Screen", 158.75, 105.8, 600, 400);
+  gG->Canvas = gG->TargetCanvas = &gBm->Canvas();
+  try {
+    p.PlayFile(file);
+  } catch (const std::exception&) {
+  }
+  return 0;
+}
