@@ -223,3 +223,97 @@ void RachStokes(const TLinaOut& Sums, int32_t N, const TMEDirection& D, double* 
     V[j] = -p.EV / eta0;
   }
 }
+
+namespace {
+
+// The positions of every pair, as PositionRows with a splitting per pair, and each value's
+// damping.
+CV_SWEEP_CLONES void PairRows(const TZEEMAN& P, const double* __restrict V,
+                              const double* __restrict VH, const double* __restrict A, int32_t N,
+                              const int32_t* Row, int32_t NC, double* __restrict Pos,
+                              double* __restrict Damp) {
+  const size_t n = static_cast<size_t>(N);
+  for (int32_t k = 1; k <= NC; ++k) {
+    const double sh = P.Shift[k];
+    const size_t o = static_cast<size_t>(Row[k]) * n;
+    double* __restrict b = Pos + o;
+    double* __restrict ab = Damp + o;
+    for (size_t j = 0; j < n; ++j) {
+      b[j] = V[j] - VH[j] * sh;
+      ab[j] = A[j];
+    }
+    if (Row[k + 1] - Row[k] == 2) {
+      double* __restrict r = b + n;
+      double* __restrict ar = ab + n;
+      for (size_t j = 0; j < n; ++j) {
+        r[j] = V[j] + VH[j] * sh;
+        ar[j] = A[j];
+      }
+    }
+  }
+}
+
+// The pattern's sums scaled, COEF's matrix of each pair added to the pair's sums.
+CV_SWEEP_CLONES void AddPairMatrix(size_t N, const double* __restrict Scale, bool First,
+                                   const TFacxPairs S) {
+  const double *__restrict sin2g = S.Sin2g, *__restrict cosg = S.Cosg;
+  const double *__restrict sin2chi = S.Sin2chi, *__restrict cos2chi = S.Cos2chi;
+  double *__restrict EP = S.EP, *__restrict EB = S.EB, *__restrict ER = S.ER;
+  double *__restrict RP = S.RP, *__restrict RB = S.RB, *__restrict RR = S.RR;
+  double *__restrict EI = S.EI, *__restrict EQ = S.EQ, *__restrict EU = S.EU,
+                     *__restrict EV = S.EV;
+  double *__restrict RQ = S.RQ, *__restrict RU = S.RU, *__restrict RV = S.RV;
+  if (First)
+    for (size_t j = 0; j < N; ++j) EI[j] = EQ[j] = EU[j] = EV[j] = RQ[j] = RU[j] = RV[j] = 0;
+  for (size_t j = 0; j < N; ++j) {
+    const double f = Scale[j];
+    const double ep = EP[j] * f, eb = EB[j] * f, er = ER[j] * f;
+    const double rp = RP[j] * f, rb = RB[j] * f, rr = RR[j] * f;
+    EP[j] = ep;
+    EB[j] = eb;
+    ER[j] = er;
+    RP[j] = rp;
+    RB[j] = rb;
+    RR[j] = rr;
+    const double s2g = sin2g[j], sig = eb + er, rsig = rb + rr;
+    EI[j] += ep * s2g + sig * (2 - s2g);
+    EQ[j] += cos2chi[j] * s2g * (ep - sig);
+    EU[j] += sin2chi[j] * s2g * (ep - sig);
+    EV[j] += 2 * cosg[j] * (er - eb);
+    RQ[j] += cos2chi[j] * s2g * (rp - rsig);
+    RU[j] += sin2chi[j] * s2g * (rp - rsig);
+    RV[j] += 2 * cosg[j] * (rr - rb);
+  }
+}
+
+}  // namespace
+
+void FacxSweep(const TZEEMAN& P, const double* V, const double* VH, const double* A,
+               const double* Scale, int32_t NJ, int32_t KVOIG, bool First, const TFacxPairs& S) {
+  if (NJ <= 0) return;
+  const int32_t nc = PatternComps(P);
+  int32_t row[TZEEMAN::MAXCOMP + 2];
+  int32_t rows = 0;
+  for (int32_t k = 1; k <= nc; ++k) {
+    row[k] = rows;
+    rows += P.Shift[k] == 0 ? 1 : 2;
+  }
+  row[nc + 1] = rows;
+  const size_t need = static_cast<size_t>(rows) * static_cast<size_t>(NJ);
+  thread_local std::vector<double> pos, damp, H, F;
+  if (pos.size() < need) {
+    pos.resize(need);
+    damp.resize(need);
+    H.resize(need);
+    F.resize(need);
+  }
+  PairRows(P, V, VH, A, NJ, row, nc, pos.data(), damp.data());
+  VoigtFuncBatchA(damp.data(), pos.data(), static_cast<int32_t>(need), H.data(), F.data());
+  double K = 1.0;
+  if (Bit(KVOIG, 0)) K = 0;
+  if (Bit(KVOIG, 1)) K = -K;
+  if (Bit(KVOIG, 2)) K *= 2;
+  ComponentSums(P, nc, row, NJ, Bit(KVOIG, 4), K, H.data(), F.data(), S.EP, S.EB, S.ER, S.RP,
+                S.RB, S.RR);
+  AddPairMatrix(static_cast<size_t>(NJ), Scale, First, S);
+}

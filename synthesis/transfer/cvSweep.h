@@ -27,3 +27,16 @@ struct TMEDirection {
 };
 void RachStokes(const TLinaOut& In, int32_t N, const TMEDirection& D, double* I, double* Q,
                 double* U, double* V);
+
+// FACX over NJ (wavelength, depth) pairs, one pattern (a line, or one hyperfine component of
+// one) at a time: the pattern's LINA sums at pair j's centre distance V[j], splitting VH[j] and
+// damping A[j], scaled by Scale[j] (ScaleProfiles), into COEF's matrix for the field direction
+// of pair j's depth, added to the pair's sums EI..RV (First: the sums start from 0). EP..RR get
+// the pattern's scaled sums. Every pair gets the bits of FACX point by point.
+struct TFacxPairs {
+  const double *Sin2g, *Cosg, *Sin2chi, *Cos2chi;  // per pair
+  double *EI, *EQ, *EU, *EV, *RQ, *RU, *RV;         // the sums over the patterns, per pair
+  double *EP, *EB, *ER, *RP, *RB, *RR;              // the last pattern's, per pair
+};
+void FacxSweep(const TZEEMAN& Pattern, const double* V, const double* VH, const double* A,
+               const double* Scale, int32_t NJ, int32_t KVOIG, bool First, const TFacxPairs& S);
