@@ -1,5 +1,6 @@
 #include "synthesis/transfer/cvSweep.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -253,36 +254,42 @@ CV_SWEEP_CLONES void PairRows(const TZEEMAN& P, const double* __restrict V,
   }
 }
 
-// The pattern's sums scaled, COEF's matrix of each pair added to the pair's sums.
-CV_SWEEP_CLONES void AddPairMatrix(size_t N, const double* __restrict Scale, bool First,
-                                   const TFacxPairs S) {
-  const double *__restrict sin2g = S.Sin2g, *__restrict cosg = S.Cosg;
-  const double *__restrict sin2chi = S.Sin2chi, *__restrict cos2chi = S.Cos2chi;
-  double *__restrict EP = S.EP, *__restrict EB = S.EB, *__restrict ER = S.ER;
-  double *__restrict RP = S.RP, *__restrict RB = S.RB, *__restrict RR = S.RR;
-  double *__restrict EI = S.EI, *__restrict EQ = S.EQ, *__restrict EU = S.EU,
-                     *__restrict EV = S.EV;
-  double *__restrict RQ = S.RQ, *__restrict RU = S.RU, *__restrict RV = S.RV;
-  if (First)
-    for (size_t j = 0; j < N; ++j) EI[j] = EQ[j] = EU[j] = EV[j] = RQ[j] = RU[j] = RV[j] = 0;
+// The pattern's sums scaled (ScaleProfiles).
+CV_SWEEP_CLONES void ScaleSums(size_t N, const double* __restrict Scale, double* __restrict EP,
+                               double* __restrict EB, double* __restrict ER,
+                               double* __restrict RP, double* __restrict RB,
+                               double* __restrict RR) {
   for (size_t j = 0; j < N; ++j) {
     const double f = Scale[j];
-    const double ep = EP[j] * f, eb = EB[j] * f, er = ER[j] * f;
-    const double rp = RP[j] * f, rb = RB[j] * f, rr = RR[j] * f;
-    EP[j] = ep;
-    EB[j] = eb;
-    ER[j] = er;
-    RP[j] = rp;
-    RB[j] = rb;
-    RR[j] = rr;
-    const double s2g = sin2g[j], sig = eb + er, rsig = rb + rr;
+    EP[j] *= f;
+    EB[j] *= f;
+    ER[j] *= f;
+    RP[j] *= f;
+    RB[j] *= f;
+    RR[j] *= f;
+  }
+}
+
+// COEF's matrix of each pair from the scaled sums, added to the pair's sums.
+CV_SWEEP_CLONES void AddCoef(size_t N, const double* __restrict EP, const double* __restrict EB,
+                             const double* __restrict ER, const double* __restrict RP,
+                             const double* __restrict RB, const double* __restrict RR,
+                             const double* __restrict Sin2g, const double* __restrict Cosg,
+                             const double* __restrict Sin2chi,
+                             const double* __restrict Cos2chi, double* __restrict EI,
+                             double* __restrict EQ, double* __restrict EU,
+                             double* __restrict EV, double* __restrict RQ,
+                             double* __restrict RU, double* __restrict RV) {
+  for (size_t j = 0; j < N; ++j) {
+    const double ep = EP[j], eb = EB[j], er = ER[j], rp = RP[j], rb = RB[j], rr = RR[j];
+    const double s2g = Sin2g[j], sig = eb + er, rsig = rb + rr;
     EI[j] += ep * s2g + sig * (2 - s2g);
-    EQ[j] += cos2chi[j] * s2g * (ep - sig);
-    EU[j] += sin2chi[j] * s2g * (ep - sig);
-    EV[j] += 2 * cosg[j] * (er - eb);
-    RQ[j] += cos2chi[j] * s2g * (rp - rsig);
-    RU[j] += sin2chi[j] * s2g * (rp - rsig);
-    RV[j] += 2 * cosg[j] * (rr - rb);
+    EQ[j] += Cos2chi[j] * s2g * (ep - sig);
+    EU[j] += Sin2chi[j] * s2g * (ep - sig);
+    EV[j] += 2 * Cosg[j] * (er - eb);
+    RQ[j] += Cos2chi[j] * s2g * (rp - rsig);
+    RU[j] += Sin2chi[j] * s2g * (rp - rsig);
+    RV[j] += 2 * Cosg[j] * (rr - rb);
   }
 }
 
@@ -315,5 +322,10 @@ void FacxSweep(const TZEEMAN& P, const double* V, const double* VH, const double
   if (Bit(KVOIG, 2)) K *= 2;
   ComponentSums(P, nc, row, NJ, Bit(KVOIG, 4), K, H.data(), F.data(), S.EP, S.EB, S.ER, S.RP,
                 S.RB, S.RR);
-  AddPairMatrix(static_cast<size_t>(NJ), Scale, First, S);
+  const size_t n = static_cast<size_t>(NJ);
+  if (First)
+    for (double* c : {S.EI, S.EQ, S.EU, S.EV, S.RQ, S.RU, S.RV}) std::fill(c, c + n, 0.0);
+  ScaleSums(n, Scale, S.EP, S.EB, S.ER, S.RP, S.RB, S.RR);
+  AddCoef(n, S.EP, S.EB, S.ER, S.RP, S.RB, S.RR, S.Sin2g, S.Cosg, S.Sin2chi, S.Cos2chi, S.EI, S.EQ,
+          S.EU, S.EV, S.RQ, S.RU, S.RV);
 }
