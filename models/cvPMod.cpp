@@ -256,20 +256,25 @@ thread_local TSetUpDone tSetUp;
 // made: the same state, variator, combination and model, no probe layer and no trace. What the
 // set-up would do again gives the same vectors but those of the working wavelength, which the
 // grid may have moved: only they, the memo line and the velocity's scalars are made again.
-bool SetUpStands(int32_t Mode, const TOptionScope& Opt, TVARIATOR& V, const TCONT& C,
-                 const std::string& Model) {
-  if (Mode != 2 || ChanOn(1) || Opt.On(21)) return false;
-  const TSetUpDone& d = tSetUp;
-  if (d.Cont != &C || d.Vari != &V || d.KIdx != V.KIdx || d.Model != Model) return false;
+// No trace of the set-up, no report of its vectors, no probe layer.
+bool Plain(const TOptionScope& Opt, TVARIATOR& V) {
+  if (ChanOn(1) || Opt.On(21)) return false;
   for (const char* k : {"#ModifT", "#ModifVD", "#ModifH"})
     if (V.GetSDef(k, "0") != "0") return false;
   for (const char* k : {"#ModifVmi", "#ModifETA"})
     if (V.GetSDef(k, "0") == "1") return false;
   return true;
 }
+
+bool SetUpStands(int32_t Mode, const TOptionScope& Opt, TVARIATOR& V, const TCONT& C,
+                 const std::string& Model) {
+  if (Mode != 2 || !Plain(Opt, V)) return false;
+  const TSetUpDone& d = tSetUp;
+  return d.Cont == &C && d.Vari == &V && d.KIdx == V.KIdx && d.Model == Model;
+}
 }  // namespace
 
-bool PMOD3(int32_t Mode) {
+bool PMOD3(int32_t Mode, bool WavelengthLater) {
   TOptionScope opt("PMOD3");
   Trace(1, "PMOD3 STARTED >>>>");
   TVARIATOR& V = Vari();
@@ -433,7 +438,9 @@ bool PMOD3(int32_t Mode) {
     }
   }
 
-  WavelengthSetUp(C, K, M);
+  // a set-up repeated after the wavelength grid is made leaves the wavelength's vectors to the
+  // repeat, which makes them anyway
+  if (!WavelengthLater || !Plain(opt, V)) WavelengthSetUp(C, K, M);
 
   for (int32_t i = 1; i <= S.Count; ++i) {
     TLINEDATA& item = S.Items[static_cast<size_t>(i)];
