@@ -1,11 +1,14 @@
 // The analytic Milne-Eddington profiles: RACH of Fe I 6301.5 and 6302.5 on 56 points each (one
-// pair profile, 112 points) against a plain Milne-Eddington solution written here (scalar, one
-// Voigt call per component and position), checked to give the same values to 1e-9.
+// pair profile, 112 points) against its own Voigt values (every (a, v) pair the two RACH calls
+// evaluate, recorded once) computed in one batch of the current method (MEPair_Reference). For
+// the record, a plain Milne-Eddington solution written here (scalar, one Voigt call per
+// component and position; MEPairPlain), checked to give the same values to 1e-9.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "linedata/cvZeeman.h"
 #include "synthesis/me/cvRach.h"
@@ -127,7 +130,32 @@ void MEPair(benchmark::State& State) {
   State.SetItemsProcessed(State.iterations());
 }
 
+// The pair profile's Voigt values in one batch.
 void MEPair_Reference(benchmark::State& State) {
+  CheckSame();
+  const TMEPar p = Par();
+  TUNNO U[2];
+  for (int l = 0; l < 2; ++l) Grid(U[l], Lines()[l].Lamb);
+  std::vector<double> pairs;
+  TransferCounts().Record = &pairs;
+  for (int l = 0; l < 2; ++l) RACH(p, Lines()[l].Z, U[l], 6);
+  TransferCounts().Record = nullptr;
+  const size_t n = pairs.size() / 2;
+  std::vector<double> a(n), v(n), H(n), F(n);
+  for (size_t j = 0; j < n; ++j) {
+    a[j] = pairs[2 * j];
+    v[j] = pairs[2 * j + 1];
+  }
+  for (auto _ : State) {
+    VoigtFuncBatchA(a.data(), v.data(), static_cast<int32_t>(n), H.data(), F.data());
+    benchmark::DoNotOptimize(H.data());
+    benchmark::DoNotOptimize(F.data());
+  }
+  State.counters["voigt_values"] = static_cast<double>(n);
+  State.SetItemsProcessed(State.iterations());
+}
+
+void MEPairPlain(benchmark::State& State) {
   CheckSame();
   const TMEPar p = Par();
   TUNNO U[2];
@@ -146,4 +174,5 @@ void MEPair_Reference(benchmark::State& State) {
 
 BENCHMARK(MEPair)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MEPair_Reference)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MEPairPlain)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

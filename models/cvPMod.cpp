@@ -203,7 +203,78 @@ void FillDensities(TCONT& C) {
 }
 }  // namespace
 
-bool PMOD3(int32_t Mode) {
+namespace {
+// The vectors of the working wavelength C.LAMB: B, S, the continuum and its opacities, the
+// splitting and the velocity shift.
+void WavelengthSetUp(TCONT& C, TLVEMO& K, const std::string& M) {
+  const std::string lamKey = TVEMO::LamSId(C.LAMB);
+  const std::string contKey = lamKey + "|" + TVEMO::MjuSId(C.CTETA);
+  auto lamVec = [&](const char* Name, const std::string& Key) {
+    TVEMO* v = K.InitVEMO(M, Name, Key, 1);
+    v->LAM = C.LAMB;
+    v->MJU = C.CTETA;
+    return v;
+  };
+  C.MKATOMP = K.InitVEMO(M, "KATOMP", "", 1);
+  C.MKAHMBF = lamVec("KAHMBF", lamKey);
+  C.MKAHMFF = lamVec("KAHMFF", lamKey);
+  C.MKAHM = lamVec("KAHM", lamKey);
+  C.MKAHMZW = lamVec("KAHMZW", lamKey);
+  C.MKAH = lamVec("KAH", lamKey);
+  C.MKARAH = lamVec("KARAH", lamKey);
+  C.MKARAH2 = lamVec("KARAH2", lamKey);
+  C.MKAPLDI = lamVec("KAPLDI", lamKey);
+  C.MKAPALN = lamVec("KAPALN", lamKey);
+  C.MB = lamVec("B", lamKey);
+  C.MS = lamVec("S", lamKey);
+  C.MCONT = lamVec("CONT", contKey);
+  C.MEC = lamVec("ETAC", lamKey);
+  C.MDLH = lamVec("DLH", lamKey);
+  C.MDLVD = lamVec("DLVD", lamKey);
+  Trace(1, "PMOD3 Init CONT.M(B,S,CONT,EC,DLH,DLVD) - Done!");
+  PB(*C.MB);
+  PS(*C.MS);
+  PKAP(*C.MEC, C.LAMB);
+  PKAPEX(*C.MKATOMP, *C.MKAHMBF, *C.MKAHMFF, *C.MKAPALN, *C.MKAPLDI, *C.MKARAH2, *C.MKARAH,
+         *C.MKAH, *C.MKAHMZW, *C.MKAHM, C.LAMB);
+  Models().PCONT(*C.MCONT);
+  PDLH(*C.MDLH, C.LAMB);
+  // the constant velocity is the profile's shift, never the depth vector's
+  PVD(*C.MDLVD, 0.0, C.LAMB);
+}
+
+// The last set-up made on the thread: its state, variator, combination and model.
+struct TSetUpDone {
+  const TCONT* Cont = nullptr;
+  const TVARIATOR* Vari = nullptr;
+  int32_t KIdx = -1;
+  std::string Model;
+};
+thread_local TSetUpDone tSetUp;
+
+// The repeat of a combination's set-up (mode 2, after its wavelength grid is made) finds it
+// made: the same state, variator, combination and model, no probe layer and no trace. What the
+// set-up would do again gives the same vectors but those of the working wavelength, which the
+// grid may have moved: only they, the memo line and the velocity's scalars are made again.
+// No trace of the set-up, no report of its vectors, no probe layer.
+bool Plain(const TOptionScope& Opt, TVARIATOR& V) {
+  if (ChanOn(1) || Opt.On(21)) return false;
+  for (const char* k : {"#ModifT", "#ModifVD", "#ModifH"})
+    if (V.GetSDef(k, "0") != "0") return false;
+  for (const char* k : {"#ModifVmi", "#ModifETA"})
+    if (V.GetSDef(k, "0") == "1") return false;
+  return true;
+}
+
+bool SetUpStands(int32_t Mode, const TOptionScope& Opt, TVARIATOR& V, const TCONT& C,
+                 const std::string& Model) {
+  if (Mode != 2 || !Plain(Opt, V)) return false;
+  const TSetUpDone& d = tSetUp;
+  return d.Cont == &C && d.Vari == &V && d.KIdx == V.KIdx && d.Model == Model;
+}
+}  // namespace
+
+bool PMOD3(int32_t Mode, bool WavelengthLater) {
   TOptionScope opt("PMOD3");
   Trace(1, "PMOD3 STARTED >>>>");
   TVARIATOR& V = Vari();
@@ -212,6 +283,22 @@ bool PMOD3(int32_t Mode) {
   C.sMOD = VariModName();
   const std::string& M = C.sMOD;
   if (Mode == 2) MemoTest(PadLeft(IntStr(V.KIdx), 4) + " " + V.GetKS(V.KIdx));
+  if (SetUpStands(Mode, opt, V, C, M)) {
+    C.CTETA = V.GetR("#CTETA", 1);
+    if (C.KindVD == '0' || C.KindVD == 'C') {
+      C.VD = V.GetR("#VD", 0);
+      C.DLVD0 = C.LAMB * C.VD / PhysLightKmS;
+    } else {
+      C.VD = 0;
+      C.DLVD0 = 0;
+    }
+    WavelengthSetUp(C, K, M);
+    K.CurMOD = M;
+    K.GetHolePar(C.KHole, C.HoleX0, C.HoleX1);
+    Trace(1, "PMOD3 ENDED <<<<<");
+    return true;
+  }
+  tSetUp = TSetUpDone();
 
   LoadAbund();
   if (TMEND* mend = Elements()) {
@@ -351,41 +438,9 @@ bool PMOD3(int32_t Mode) {
     }
   }
 
-  // wavelength vectors
-  const std::string lamKey = TVEMO::LamSId(C.LAMB);
-  const std::string contKey = lamKey + "|" + TVEMO::MjuSId(C.CTETA);
-  auto lamVec = [&](const char* Name, const std::string& Key) {
-    TVEMO* v = K.InitVEMO(M, Name, Key, 1);
-    v->LAM = C.LAMB;
-    v->MJU = C.CTETA;
-    return v;
-  };
-  C.MKATOMP = K.InitVEMO(M, "KATOMP", "", 1);
-  C.MKAHMBF = lamVec("KAHMBF", lamKey);
-  C.MKAHMFF = lamVec("KAHMFF", lamKey);
-  C.MKAHM = lamVec("KAHM", lamKey);
-  C.MKAHMZW = lamVec("KAHMZW", lamKey);
-  C.MKAH = lamVec("KAH", lamKey);
-  C.MKARAH = lamVec("KARAH", lamKey);
-  C.MKARAH2 = lamVec("KARAH2", lamKey);
-  C.MKAPLDI = lamVec("KAPLDI", lamKey);
-  C.MKAPALN = lamVec("KAPALN", lamKey);
-  C.MB = lamVec("B", lamKey);
-  C.MS = lamVec("S", lamKey);
-  C.MCONT = lamVec("CONT", contKey);
-  C.MEC = lamVec("ETAC", lamKey);
-  C.MDLH = lamVec("DLH", lamKey);
-  C.MDLVD = lamVec("DLVD", lamKey);
-  Trace(1, "PMOD3 Init CONT.M(B,S,CONT,EC,DLH,DLVD) - Done!");
-  PB(*C.MB);
-  PS(*C.MS);
-  PKAP(*C.MEC, C.LAMB);
-  PKAPEX(*C.MKATOMP, *C.MKAHMBF, *C.MKAHMFF, *C.MKAPALN, *C.MKAPLDI, *C.MKARAH2, *C.MKARAH,
-         *C.MKAH, *C.MKAHMZW, *C.MKAHM, C.LAMB);
-  Models().PCONT(*C.MCONT);
-  PDLH(*C.MDLH, C.LAMB);
-  // the constant velocity is the profile's shift, never the depth vector's
-  PVD(*C.MDLVD, 0.0, C.LAMB);
+  // a set-up repeated after the wavelength grid is made leaves the wavelength's vectors to the
+  // repeat, which makes them anyway
+  if (!WavelengthLater || !Plain(opt, V)) WavelengthSetUp(C, K, M);
 
   for (int32_t i = 1; i <= S.Count; ++i) {
     TLINEDATA& item = S.Items[static_cast<size_t>(i)];
@@ -433,6 +488,7 @@ bool PMOD3(int32_t Mode) {
     if (auto r = K.ReportMod(M, 1)) Models().ShowReport("PMOD3 ", *r);
   K.CurMOD = M;
   K.GetHolePar(C.KHole, C.HoleX0, C.HoleX1);
+  tSetUp = {&C, &V, V.KIdx, M};
   Trace(1, "PMOD3 ENDED <<<<<");
   return true;
 }

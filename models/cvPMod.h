@@ -37,5 +37,8 @@ bool PMOD1_REP1To(TStringList& Out);
 void FillModVeMo(const std::string& Name);
 
 // Prepares the current combination. False when the preparation ended early (a multi-line
-// "#LGGF" or "#ELOW"): the caller must not compute the combination.
-bool PMOD3(int32_t Mode);
+// "#LGGF" or "#ELOW"): the caller must not compute the combination. The repeat of mode 2 after
+// a preparation of the same combination on the same state makes only the vectors of the working
+// wavelength again (unless traced, reported or with a probe layer); WavelengthLater: the caller
+// makes that repeat, so the wavelength's vectors are left to it.
+bool PMOD3(int32_t Mode, bool WavelengthLater = false);

@@ -1,7 +1,10 @@
 #include "models/vectors/cvLVemo.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <unordered_set>
+#include <vector>
 
 #include "foundation/cvCIL.h"
 #include "foundation/cvClock.h"
@@ -15,6 +18,7 @@
 #include "models/vectors/cvCalcContext.h"
 #include "models/vectors/cvCont.h"
 #include "models/vectors/cvConv.h"
+#include "platform/FileErr.h"
 
 namespace {
 const std::string CRLF = "\r\n";
@@ -24,14 +28,45 @@ bool IsMasterVector(const TVEMO& V) { return V.VESrc == nullptr; }
 bool IsCloneVector(const TVEMO& V) { return V.VESrc != nullptr; }
 }  // namespace
 
+namespace {
+// A standard format found in the file as it was (its name, time and size): a vector's set-up
+// asks for it every time, and reading the file is most of the set-up's cost.
+struct TStdFormatSeen {
+  std::string File;
+  int64_t Time = 0, Size = -1;
+  int32_t FMOD = 0, N = 0;
+  double X0 = 0, DX = 0;
+};
+
+bool FileStamp(const std::string& Name, int64_t& Time, int64_t& Size) {
+  struct stat st {};
+  if (::stat(platform::SysPath(Name).c_str(), &st) != 0) return false;
+  Time = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  Size = static_cast<int64_t>(st.st_size);
+  return true;
+}
+}  // namespace
+
 bool StdModFormat(int32_t FMOD, int32_t& N, double& X0, double& DX) {
   N = 0;
   X0 = DX = 0;
+  thread_local std::vector<TStdFormatSeen> seen;
+  const std::string file = Models().DirOf("GEDA", "ROUT");
+  int64_t time = 0, size = -1;
+  const bool stamped = FileStamp(file, time, size);
+  if (stamped)
+    for (const TStdFormatSeen& f : seen)
+      if (f.FMOD == FMOD && f.File == file && f.Time == time && f.Size == size) {
+        N = f.N;
+        X0 = f.X0;
+        DX = f.DX;
+        return true;
+      }
   TCIL cil;
   cil.SetErrProc([](const std::string& T, const std::string& F, int32_t L, int32_t P) {
     Models().OpenAt(T, F, L, P);
   });
-  const std::string fn = Models().DirOf("GEDA", "ROUT");
+  const std::string& fn = file;
   cil.Load(fn, "FMOR");
   bool found = false;
   while (cil.FindKey("СТАНДАРТНЫЙ ФОРМАТ МОДЕЛЕЙ"_cp)) {
@@ -47,6 +82,10 @@ bool StdModFormat(int32_t FMOD, int32_t& N, double& X0, double& DX) {
     break;
   }
   cil.Unload();
+  if (found && stamped) {
+    if (seen.size() >= 16) seen.erase(seen.begin());
+    seen.push_back({file, time, size, FMOD, N, X0, DX});
+  }
   if (!found)
     WARNAbs("ReadStdModFormat - в файле "_cp + fn + " нет стандартного формата моделей номер "_cp +
             IntStr(FMOD));

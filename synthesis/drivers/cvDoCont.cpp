@@ -172,7 +172,8 @@ void doCONTstep(TJob& Job, TLUNNO& List, TUNNO*& Last, const TUNNO* Previous) {
                   : "============= CONT.PMOD3(MILN=false) ========");
   C.ION = V.GetI("#ION", 0) == 1;
   if (C.ION && !doION(Job)) return;
-  if (!(C.MILN ? MILNED(C.ME) : PMOD3(kStep))) return;
+  // the repeat below (mode 2) makes the vectors of the wavelength the grid settles on
+  if (!(C.MILN ? MILNED(C.ME) : PMOD3(kStep, kStep == 1))) return;
   ++kStep;
   Trace(1, "CONT ========= UN.CREATE ============");
   auto U = std::make_unique<TUNNO>();

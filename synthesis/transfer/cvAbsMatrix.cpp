@@ -15,6 +15,7 @@
 #include "models/vectors/cvCalcContext.h"
 #include "models/vectors/cvVemo.h"
 #include "models/vectors/cvVemoAt.h"
+#include "synthesis/transfer/cvSweep.h"
 #include "synthesis/transfer/cvVoigt.h"
 
 namespace {
@@ -256,36 +257,6 @@ void LINA(const TZEEMAN& Pattern, TCONTR& R, double V, double VH, double A) {
   LINA(Pattern, R, V, VH, A, Cont().KVOIG);
 }
 
-void LINAMany(const TZEEMAN& P, const double* V, int32_t N, double VH, double A, int32_t KVOIG,
-              TCONTR* R) {
-  if (N <= 0) return;
-  // work arrays of the thread, grown and never shrunk
-  thread_local std::vector<double> v, H, F;
-  thread_local std::vector<int32_t> off;
-  const size_t need = static_cast<size_t>(N) * 2 * static_cast<size_t>(PatternComps(P)) + 1;
-  if (v.size() < need) {
-    v.resize(need);
-    H.resize(need);
-    F.resize(need);
-  }
-  if (off.size() < static_cast<size_t>(N) + 1) off.resize(static_cast<size_t>(N) + 1);
-  int32_t ib[TZEEMAN::MAXCOMP + 1], ir[TZEEMAN::MAXCOMP + 1];
-  int32_t m = 0;
-  for (int32_t j = 0; j < N; ++j) {
-    off[static_cast<size_t>(j)] = m;
-    m += LinaPositions(P, V[j], VH, v.data() + m, ib, ir);
-  }
-  VoigtFuncBatch(A, v.data(), m, H.data(), F.data());
-  double w[2 * TZEEMAN::MAXCOMP];
-  const bool trace = ChanOn(4);
-  for (int32_t j = 0; j < N; ++j) {
-    // the same positions again, for their component indices
-    LinaPositions(P, V[j], VH, w, ib, ir);
-    const size_t o = static_cast<size_t>(off[static_cast<size_t>(j)]);
-    LinaSums(P, R[j], A, KVOIG, H.data() + o, F.data() + o, ib, ir, trace);
-  }
-}
-
 void ScaleProfiles(TCONTR& R, double Factor) {
   R.EP *= Factor;
   R.EB *= Factor;
@@ -421,143 +392,69 @@ TFacxDepth DepthOf(const TCONTXCache& xc, double Lam) {
           xc.COS2CHI, xc.RowVals.data()};
 }
 
-// FACX without trace lines for NJ (wavelength, depth) pairs into Out[j]: the patterns' Voigt
-// values in batches of many, each pair's sums in FACX's order.
+// FACX without trace lines for NJ (wavelength, depth) pairs into Out[j]: pattern after pattern
+// (FACX's order) over all pairs at once (FacxSweep).
 void FacxPlain(TCONT& C, const TFacxDepth* D, TCONTR* const* Out, int32_t NJ) {
-  const int32_t kv = C.KVOIG;
-  const double K = DispersionFactor(kv);
-  const bool piOnce = Bit(kv, 4);
-  struct TSet {
-    const TZEEMAN* P;
-    double Scale;
-    int32_t Pos, Comp, Job;
-  };
-  constexpr int32_t kPos = 4 * kFacxPos, kSets = 4 * kFacxSets;
-  struct TBatch {
-    double v[kPos], a[kPos], H[kPos], F[kPos];
-    unsigned char two[kPos];  // per component: its red value is a value of its own
-    TSet sets[kSets];
-  };
-  thread_local TBatch b;
-  int32_t nPos = 0, nComp = 0, nSets = 0;
-  // per pair: the last pattern's EP..RR, then the sums EI..RV
-  double accFew[2][13] = {};
-  char anyFew[2] = {0, 0};
-  thread_local std::vector<double> accMany;
-  thread_local std::vector<char> anyMany;
-  double* acc = accFew[0];
-  char* any = anyFew;
-  if (NJ > 2) {
-    // the sums of a pair are zeroed when its first pattern comes
-    if (accMany.size() < static_cast<size_t>(NJ) * 13) accMany.resize(static_cast<size_t>(NJ) * 13);
-    anyMany.assign(static_cast<size_t>(NJ), 0);
-    acc = accMany.data();
-    any = anyMany.data();
+  if (NJ <= 0) return;
+  const size_t nj = static_cast<size_t>(NJ);
+  // per pair: the direction's four, centre distance, splitting, damping, strength, then the
+  // sums EI..RV and the last pattern's EP..RR
+  thread_local std::vector<double> work;
+  if (work.size() < 21 * nj) work.resize(21 * nj);
+  double* w = work.data();
+  auto col = [&](int c) { return w + static_cast<size_t>(c) * nj; };
+  double *sin2g = col(0), *cosg = col(1), *sin2chi = col(2), *cos2chi = col(3);
+  double *v = col(4), *vh = col(5), *a = col(6), *sc = col(7);
+  const TFacxPairs S = {sin2g,    cosg,     sin2chi,  cos2chi,  col(8),   col(9),
+                        col(10),  col(11),  col(12),  col(13),  col(14),  col(15),
+                        col(16),  col(17),  col(18),  col(19),  col(20)};
+  for (size_t j = 0; j < nj; ++j) {
+    sin2g[j] = D[j].SIN2G;
+    cosg[j] = D[j].COSG;
+    sin2chi[j] = D[j].SIN2CHI;
+    cos2chi[j] = D[j].COS2CHI;
   }
-  auto flush = [&]() __attribute__((always_inline)) {
-    VoigtFuncBatchA(b.a, b.v, nPos, b.H, b.F);
-    for (int32_t q = 0; q < nSets; ++q) {
-      const TSet& st = b.sets[q];
-      const TZEEMAN& P = *st.P;
-      const int32_t n = PatternComps(P), npi = P.NPI;
-      const double* H = b.H + st.Pos;
-      const double* F = b.F + st.Pos;
-      const unsigned char* two = b.two + st.Comp;
-      TCompSums c;
-      int32_t m = 0;
-      for (int32_t k = 1; k <= n; ++k) {
-        const int32_t blue = m;
-        m += two[k];
-        c.Add(k > npi, piOnce, P.Strength[k], H[blue], F[blue], H[m], F[m]);
-        ++m;
-      }
-      const double f = st.Scale;
-      const double EP = c.EP * f, EB = c.EB * f, ER = c.ER * f;
-      const double RP = c.RP * K * f, RB = c.RB * K * f, RR = c.RR * K * f;
-      const TFacxDepth& d = D[st.Job];
-      const double sin2g = d.SIN2G, cosg = d.COSG, sin2chi = d.SIN2CHI, cos2chi = d.COS2CHI;
-      const double sig = EB + ER, rsig = RB + RR;
-      double* A = acc + 13 * st.Job;
-      if (!any[st.Job]) std::fill(A + 6, A + 13, 0.0);
-      A[0] = EP;
-      A[1] = EB;
-      A[2] = ER;
-      A[3] = RP;
-      A[4] = RB;
-      A[5] = RR;
-      A[6] += EP * sin2g + sig * (2 - sin2g);
-      A[7] += cos2chi * sin2g * (EP - sig);
-      A[8] += sin2chi * sin2g * (EP - sig);
-      A[9] += 2 * cosg * (ER - EB);
-      A[10] += cos2chi * sin2g * (RP - rsig);
-      A[11] += sin2chi * sin2g * (RP - rsig);
-      A[12] += 2 * cosg * (RR - RB);
-      any[st.Job] = 1;
-    }
-    nPos = nComp = nSets = 0;
-  };
+  bool first = true;
   for (int32_t i = 1; i <= C.LiSet.Count; ++i) {
     const TLINEDATA& it = C.LiSet.Items[static_cast<size_t>(i)];
     const size_t iu = static_cast<size_t>(i);
     const THFS* hfs = it.LI.HFS.get();
     const int32_t nh = hfs && hfs->N >= 1 ? hfs->N : 1;
-    const TZEEMAN& P = it.LI.Zee;
-    const int32_t nc = PatternComps(P);
-    for (int32_t j = 0; j < NJ; ++j) {
-      const TFacxDepth& d = D[j];
-      const double dl = -(d.Lam - it.LI.LAMB) * 1000;
-      const double dld = d.V[3 * iu], a = d.V[3 * iu + 1], eta = d.V[3 * iu + 2];
-      const double VH = d.DLH / dld;
-      for (int32_t m = 1; m <= nh; ++m) {
-        const size_t mu = static_cast<size_t>(m);
-        const double v = nh == 1 ? (dl + d.VD) / dld : (dl - hfs->Shift[mu] + d.VD) / dld;
-        if (nPos + 2 * nc > kPos || nComp + nc + 1 > kPos || nSets == kSets) flush();
-        TSet& st = b.sets[nSets++];
-        st.P = &P;
-        st.Scale = nh == 1 ? eta : eta * hfs->Int[mu];
-        st.Pos = nPos;
-        st.Comp = nComp;
-        st.Job = j;
-        // blue then red; a red value equal to the blue one is not a value of its own
-        double* pv = b.v + nPos;
-        double* pa = b.a + nPos;
-        unsigned char* two = b.two + nComp;
-        int32_t c = 0;
-        for (int32_t k = 1; k <= nc; ++k) {
-          const double vb = v - VH * P.Shift[k], vr = v + VH * P.Shift[k];
-          pa[c] = a;
-          pv[c++] = vb;
-          const bool t = vr != vb;
-          two[k] = t;
-          pa[c] = a;
-          pv[c] = vr;
-          c += t;
-        }
-        nPos += c;
-        nComp += nc + 1;
+    for (int32_t m = 1; m <= nh; ++m) {
+      const size_t mu = static_cast<size_t>(m);
+      for (size_t j = 0; j < nj; ++j) {
+        const TFacxDepth& d = D[j];
+        const double dl = -(d.Lam - it.LI.LAMB) * 1000;
+        const double dld = d.V[3 * iu], eta = d.V[3 * iu + 2];
+        v[j] = nh == 1 ? (dl + d.VD) / dld : (dl - hfs->Shift[mu] + d.VD) / dld;
+        vh[j] = d.DLH / dld;
+        a[j] = d.V[3 * iu + 1];
+        sc[j] = nh == 1 ? eta : eta * hfs->Int[mu];
       }
+      FacxSweep(it.LI.Zee, v, vh, a, sc, NJ, C.KVOIG, first, S);
+      first = false;
     }
   }
-  if (nSets > 0) flush();
-  for (int32_t j = 0; j < NJ; ++j) {
+  for (size_t j = 0; j < nj; ++j) {
     TCONTR& R = *Out[j];
-    double* A = acc + 13 * j;
-    if (!any[j]) std::fill(A + 6, A + 13, 0.0);  // no line: no sums
-    if (any[j]) {
-      R.EP = A[0];
-      R.EB = A[1];
-      R.ER = A[2];
-      R.RP = A[3];
-      R.RB = A[4];
-      R.RR = A[5];
+    if (first) {
+      // no line: no sums
+      R.EI = R.EQ = R.EU = R.EV = R.RQ = R.RU = R.RV = 0;
+    } else {
+      R.EP = S.EP[j];
+      R.EB = S.EB[j];
+      R.ER = S.ER[j];
+      R.RP = S.RP[j];
+      R.RB = S.RB[j];
+      R.RR = S.RR[j];
+      R.EI = S.EI[j];
+      R.EQ = S.EQ[j];
+      R.EU = S.EU[j];
+      R.EV = S.EV[j];
+      R.RQ = S.RQ[j];
+      R.RU = S.RU[j];
+      R.RV = S.RV[j];
     }
-    R.EI = A[6];
-    R.EQ = A[7];
-    R.EU = A[8];
-    R.EV = A[9];
-    R.RQ = A[10];
-    R.RU = A[11];
-    R.RV = A[12];
     R.EF = R.EI + R.ETAC;
   }
 }

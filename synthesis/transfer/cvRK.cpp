@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "foundation/cvLit.h"
@@ -201,20 +202,20 @@ double LineStepLimit(const TCONTSETX& S) {
 namespace {
 thread_local bool tStepTiming = true;
 
-// TTimedSection when on.
+// TTimedSection "URKU" when on, opened through the thread's hint (no search by name per step).
 class TStepSection {
  public:
-  TStepSection() : on_(tStepTiming) {
-    if (on_) time_routine("URKU", true);
-  }
-  ~TStepSection() {
-    if (on_) time_routine("URKU", false);
+  TStepSection() {
+    if (tStepTiming) {
+      thread_local TSectionHint hint;
+      section_.emplace("URKU", hint);
+    }
   }
   TStepSection(const TStepSection&) = delete;
   TStepSection& operator=(const TStepSection&) = delete;
 
  private:
-  bool on_;
+  std::optional<TTimedSection> section_;
 };
 }  // namespace
 
@@ -395,13 +396,13 @@ TManyResult IntegrateMany(TUNNO& U, const int32_t* Points, const double* Xfrom, 
         U.UV[i] = y[4];
       }
       // the matrix at the new depth: the fields FACX sets, the others as the step left them
-      const TCONTR stepped = a.R;
+      const double er2 = a.R.ER2, ee2 = a.R.EE2, emin = a.R.EMin, emax = a.R.EMax, g0 = a.R.G0;
       a.R = r2;
-      a.R.ER2 = stepped.ER2;
-      a.R.EE2 = stepped.EE2;
-      a.R.EMin = stepped.EMin;
-      a.R.EMax = stepped.EMax;
-      a.R.G0 = stepped.G0;
+      a.R.ER2 = er2;
+      a.R.EE2 = ee2;
+      a.R.EMin = emin;
+      a.R.EMax = emax;
+      a.R.G0 = g0;
       a.X = a.X + h;
       if (a.X <= X1) {
         if (a.I == lastI) {
@@ -413,7 +414,8 @@ TManyResult IntegrateMany(TUNNO& U, const int32_t* Points, const double* Xfrom, 
         ++finished;
         continue;
       }
-      w[kept++] = a;
+      if (kept != k) w[kept] = a;
+      ++kept;
     }
     live = kept;
     if (Finished && !Finished(finished)) return TManyResult::Stopped;

@@ -10,6 +10,7 @@
 #include <map>
 #include <vector>
 #include <algorithm>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -121,6 +122,82 @@ TEST(SynthJourney, DemoQuestWritesItsProfiles) {
   const TRun b = Harness("synth --out '" + tmp.file("bad.txt") + "' '" + bad + "'");
   EXPECT_EQ(b.status, 0) << b.out;
   EXPECT_NE(b.out.find("PMOD1.Err"), std::string::npos) << b.out;
+}
+
+// A number of the result text ("0.9980461362", "3.9166002459-08", "-1.2E+0003"); false for a
+// word that is none.
+bool ResultNumber(const std::string& W, double& X) {
+  static const std::regex kNum(R"(([-+]?[0-9]*\.?[0-9]+)(?:[eE]?([-+][0-9]+))?)");
+  std::smatch m;
+  if (!std::regex_match(W, m, kNum)) return false;
+  X = std::stod(m[1].str()) * (m[2].matched ? std::pow(10.0, std::stoi(m[2].str())) : 1.0);
+  return true;
+}
+
+// The Runge-Kutta pair profile of the bench (Fe I 6301.5 + 6302.5, HSRA, 112 points, full
+// Stokes, #ERR 0.001, 20 combinations) keeps the result text it had before the set-up was made
+// once per combination and the matrix assembled over all points at once: every ninth line and
+// the head (tests/data/synth/pair_rk_lines.txt). The profiles' values may move by no more than
+// the accuracy setting (0.001 of the continuum); every other word stays as it was.
+TEST(SynthJourney, PairProfilesKeepTheirValues) {
+  testsupport::TempDir tmp;
+  const std::string project = tmp.file("Demo");
+  std::filesystem::copy(testsupport::SourceRoot() + "/data/Projects/Demo", project,
+                        std::filesystem::copy_options::recursive);
+  testsupport::WriteFile(
+      project + "/ONE/rk.DAT",
+      "#MOD T HSRA=#\n#MOD_ROOT APP #\n#MOD_DIR MODS #\n#LIN FE6301 FE6302=#\n#LAMB 6302.0 #\n"
+      "#DL0 -1195.9695 #\n#DLK 1195.9695 #\n#NLAM 112 #\n#VD 0 #\n#VMI 1 #\n#A_OPT 46_04 #\n"
+      "#OPACITY LANDI #\n#KZWAAN 0 #\n#H 200 400 600 800 1000 1200 1400 1600 1800 2000 #\n"
+      "#GM 30 60 #\n#XI 20 #\n#ERR 0.001 #\n#RUN CONT #\n");
+  const std::string out = tmp.file("rk.txt");
+  const TRun r = Harness("synth --threads 1 --project '" + project + "' --out '" + out +
+                         "' 'ONE/rk.DAT'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::vector<std::string> got;
+  {
+    std::istringstream in(testsupport::ReadFile(out));
+    std::string line;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      got.push_back(line);
+    }
+  }
+  std::istringstream pinned(
+      testsupport::ReadFile(testsupport::SourceRoot() + "/tests/data/synth/pair_rk_lines.txt"));
+  std::string entry;
+  int32_t lines = 0, profileRows = 0;
+  while (std::getline(pinned, entry)) {
+    const size_t sp = entry.find(' ');
+    ASSERT_NE(sp, std::string::npos) << entry;
+    const size_t n = std::stoul(entry.substr(0, sp));
+    const std::string want = entry.substr(sp + 1);
+    ASSERT_LE(n, got.size()) << want;
+    const std::string& have = got[n - 1];
+    ++lines;
+    std::istringstream wa(want), ha(have);
+    std::vector<std::string> ww, hw;
+    for (std::string w; wa >> w;) ww.push_back(w);
+    for (std::string w; ha >> w;) hw.push_back(w);
+    // a profile row: D_LAMB, RI, RQ, RU, RV, RL, k, nn
+    double x = 0;
+    const bool row = ww.size() == 8 && ResultNumber(ww[0], x) && ResultNumber(ww[1], x);
+    if (!row) {
+      EXPECT_EQ(hw, ww) << "line " << n;
+      continue;
+    }
+    ++profileRows;
+    ASSERT_EQ(hw.size(), ww.size()) << "line " << n << ": " << have;
+    for (size_t k = 0; k < ww.size(); ++k) {
+      double a = 0, b = 0;
+      if (k >= 1 && k <= 5 && ResultNumber(hw[k], a) && ResultNumber(ww[k], b))
+        EXPECT_NEAR(a, b, 1e-3) << "line " << n << " column " << k;
+      else
+        EXPECT_EQ(hw[k], ww[k]) << "line " << n << " column " << k;
+    }
+  }
+  EXPECT_GT(lines, 300);
+  EXPECT_GT(profileRows, 240);
 }
 
 // One profile of the harness's summary: its figures by name and its full-form rows

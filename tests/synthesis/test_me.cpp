@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "synthesis/transfer/cvRK.h"
 #include "synthesis/transfer/cvVoigt.h"
 #include "support/SynEnv.h"
+#include "support/TestSupport.h"
 #include "support/TransferModel.h"
 #include "support/UnnoRachkovsky.h"
 #include "foundation/cvJob.h"
@@ -315,6 +317,55 @@ TEST(MilneEddington, OneBatchEqualsPointByPoint) {
         EXPECT_EQ(a.UV[i], b.UV[i]) << kvoig << " " << i;
       }
     }
+}
+
+// The pair profile of the bench (Fe I 6301.5 and 6302.5 on 56 points each) and other switch
+// words and parameters keep the values they had when the assembly was restructured to run over
+// all points at once (tests/data/me/pair_profiles.txt, 17 digits): within 1e-12 each.
+TEST(MilneEddington, PairProfilesKeepTheirValues) {
+  SetVoigtMethod("HUMLICEK");
+  TZEEMAN lines[2];
+  ZeeSetRunge("FE6301", lines[0], 2, 2, 11.0 / 6, 1.5);
+  ZeeSetRunge("FE6302", lines[1], 1, 0, 2.5, 0);
+  const double lamb[2] = {6301.5008, 6302.4936};
+  struct TCase {
+    TMEPar P;
+    int32_t KVoig;
+    bool Both;  // both sides of the line (else the half profile from its centre)
+  };
+  const TCase cases[] = {{Params(10, 0.05, 30, 40, 50, 20, 1.5, 1), 6, false},
+                         {Params(7, 0.08, 28, 35, 50, 20, 1.5, 0.9), 6, true},
+                         {Params(7, 0.08, 28, 35, 50, 20, 1.5, 0.9), 1, true},
+                         {Params(7, 0.08, 28, 35, 50, 20, 1.5, 0.9), 14, true},
+                         {Params(7, 0.08, 28, 35, 50, 20, 1.5, 0.9), 22, true},
+                         {Params(40, 0.3, 25, 120, 120, -60, 3, 0.5), 6, true}};
+  const std::string file = testsupport::SourceRoot() + "/tests/data/me/pair_profiles.txt";
+  std::ifstream in(file);
+  ASSERT_TRUE(in.good()) << file;
+  int32_t compared = 0;
+  for (const TCase& c : cases)
+    for (int l = 0; l < 2; ++l) {
+      TUNNO U;
+      U.SetDefaults();
+      if (c.Both) {
+        U.SetULEqd(56, lamb[l], lamb[l] + 0.6, lamb[l] - 0.6);
+        U.LAMB = lamb[l];
+      } else {
+        U.PureUL(56, 0, lamb[l], 55 * 21.549, 0);
+      }
+      RACH(c.P, lines[l], U, c.KVoig);
+      for (int32_t i = 1; i <= U.NDL; ++i) {
+        double pinned[4] = {};
+        for (double& x : pinned) in >> x;
+        ASSERT_TRUE(in.good()) << file;
+        const double got[4] = {U.UI[i], U.UQ[i], U.UU[i], U.UV[i]};
+        for (int k = 0; k < 4; ++k)
+          EXPECT_NEAR(got[k], pinned[k], 1e-12)
+              << "line " << l << " switch word " << c.KVoig << " point " << i << " Stokes " << k;
+        ++compared;
+      }
+    }
+  EXPECT_EQ(compared, 12 * 56);
 }
 
 bool FakeLamb(const std::string& Name, double& Lamb) {
