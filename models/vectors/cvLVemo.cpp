@@ -1,6 +1,10 @@
 #include "models/vectors/cvLVemo.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <unordered_set>
 
 #include "foundation/cvCIL.h"
@@ -15,6 +19,7 @@
 #include "models/vectors/cvCalcContext.h"
 #include "models/vectors/cvCont.h"
 #include "models/vectors/cvConv.h"
+#include "platform/FileErr.h"
 
 namespace {
 const std::string CRLF = "\r\n";
@@ -24,14 +29,59 @@ bool IsMasterVector(const TVEMO& V) { return V.VESrc == nullptr; }
 bool IsCloneVector(const TVEMO& V) { return V.VESrc != nullptr; }
 }  // namespace
 
+namespace {
+
+// The formats read from the format file, while the file stays as it was (its size, time and
+// inode): every new vector of a model grid asks, in every worker's context.
+struct TFormatMemo {
+  struct TEntry {
+    bool Found = false;
+    int32_t N = 0;
+    double X0 = 0, DX = 0;
+  };
+  std::mutex Lock;
+  std::string File;
+  struct stat Stamp {};
+  std::map<int32_t, TEntry> Formats;
+};
+
+TFormatMemo& FormatMemo() {
+  static TFormatMemo m;
+  return m;
+}
+
+bool SameStamp(const struct stat& A, const struct stat& B) {
+  return A.st_ino == B.st_ino && A.st_dev == B.st_dev && A.st_size == B.st_size &&
+         A.st_mtim.tv_sec == B.st_mtim.tv_sec && A.st_mtim.tv_nsec == B.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
 bool StdModFormat(int32_t FMOD, int32_t& N, double& X0, double& DX) {
   N = 0;
   X0 = DX = 0;
+  const std::string fn = Models().DirOf("GEDA", "ROUT");
+  struct stat st {};
+  const bool stamped = ::stat(platform::SysPath(fn).c_str(), &st) == 0;
+  TFormatMemo& memo = FormatMemo();
+  if (stamped) {
+    std::lock_guard<std::mutex> lock(memo.Lock);
+    if (memo.File == fn && SameStamp(memo.Stamp, st)) {
+      const auto it = memo.Formats.find(FMOD);
+      if (it != memo.Formats.end() && it->second.Found) {
+        N = it->second.N;
+        X0 = it->second.X0;
+        DX = it->second.DX;
+        return true;
+      }
+    }
+  }
   TCIL cil;
-  cil.SetErrProc([](const std::string& T, const std::string& F, int32_t L, int32_t P) {
+  bool faulted = false;
+  cil.SetErrProc([&faulted](const std::string& T, const std::string& F, int32_t L, int32_t P) {
+    faulted = true;
     Models().OpenAt(T, F, L, P);
   });
-  const std::string fn = Models().DirOf("GEDA", "ROUT");
   cil.Load(fn, "FMOR");
   bool found = false;
   while (cil.FindKey("СТАНДАРТНЫЙ ФОРМАТ МОДЕЛЕЙ"_cp)) {
@@ -50,6 +100,15 @@ bool StdModFormat(int32_t FMOD, int32_t& N, double& X0, double& DX) {
   if (!found)
     WARNAbs("ReadStdModFormat - в файле "_cp + fn + " нет стандартного формата моделей номер "_cp +
             IntStr(FMOD));
+  if (found && stamped && !faulted) {
+    std::lock_guard<std::mutex> lock(memo.Lock);
+    if (memo.File != fn || !SameStamp(memo.Stamp, st)) {
+      memo.File = fn;
+      memo.Stamp = st;
+      memo.Formats.clear();
+    }
+    memo.Formats[FMOD] = {true, N, X0, DX};
+  }
   return found;
 }
 
