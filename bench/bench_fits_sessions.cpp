@@ -1,7 +1,8 @@
 // The FITS tab's sessions grid over the whole archive against a plain read of the same header
 // blocks (warm cache, same run):
 //   FillSessions  "All" over 300 sessions, each a one-file scan with its own map file and its
-//                 inversion-result file (goal <= 2 x the plain read)
+//                 inversion-result file (goal <= 1.5 x the plain read)
+// The heap keeps freed memory as in the program (platform::KeepFreedMemory).
 // The archive is generated once in a temporary folder removed at the end.
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "foundation/cvSayer.h"
+#include "platform/SysInfo.h"
 #include "scans/cvSessions.h"
 #include "tools/scangen/cvScanGen.h"
 
@@ -93,4 +95,10 @@ BENCHMARK(FillSessions)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // the heap kept as the program keeps it
+  platform::KeepFreedMemory();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  return 0;
+}

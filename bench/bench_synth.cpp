@@ -4,8 +4,10 @@
 // against the run's unavoidable Voigt work (every Voigt argument pair the run evaluates, recorded
 // by a second run and evaluated again in one batch: the reference; the plain and the recording
 // runs alternate, five each, and write the same profiles; ratios in real and processor time);
-// and a grid of 1000 combinations (default accuracy) on every core against the same grid on one
-// thread (the speed-up, per core given; the results are checked to be the same byte for byte).
+// and a grid of 1000 combinations (default accuracy) on 2, 4 and 8 threads, each held to as many
+// cores, against the same grid on one thread held to one core (real time against the one-thread
+// run's over the threads, processor time against the one-thread run's; the results are checked
+// to be the same byte for byte).
 // The process's CPU seconds show the cores the machine gave the run. EQD_PerPoint: Fe I 6302.5
 // at ten fields on the automatic wavelength grid, the time per integrated point against the
 // fixed half grid of the same combinations (EQD_PerPoint_Reference).
@@ -91,6 +93,7 @@ std::map<std::string, double> Synth(const std::string& Quest, const std::string&
       if (eq != std::string::npos) r[kv.substr(0, eq)] = std::strtod(kv.c_str() + eq + 1, nullptr);
     }
   }
+  if (r.count("cpu")) r["run_cpu"] = r["cpu"];  // the run's own (the harness's clock)
   r["cpu"] = cpu;  // the whole process, set-up included
   if (!WIFEXITED(rc) || WEXITSTATUS(rc) != 0 || !r.count("seconds")) {
     std::ifstream again(err);
@@ -225,45 +228,75 @@ std::string GridQuest() {
                                      "#XI 0 18 36 54 72 90 108 126 144 162 #\n");
 }
 
-// The one-thread grid's seconds (0 until it ran).
-double& GridOneThread() {
-  static double s = 0;
+// The one-thread grid's seconds and processor seconds (0 until it ran).
+struct TGridOne {
+  double Seconds = 0, Cpu = 0;
+};
+TGridOne& GridOneThread() {
+  static TGridOne s;
   return s;
 }
 
-void Grid1000(benchmark::State& State, const std::string& Threads) {
+// The first N cores this process may run on (all of them when it has fewer).
+cpu_set_t FirstCores(int N, int& Given) {
+  cpu_set_t all, some;
+  CPU_ZERO(&some);
+  Given = 0;
+  if (sched_getaffinity(0, sizeof all, &all) != 0) return some;
+  for (int c = 0; c < CPU_SETSIZE && Given < N; ++c)
+    if (CPU_ISSET(c, &all)) {
+      CPU_SET(c, &some);
+      ++Given;
+    }
+  return some;
+}
+
+// The grid on Threads threads, the harness held to as many cores (the first of those given):
+// its real time against the one-thread run's over the threads (goal 1.2 or less) and its
+// processor time against the one-thread run's (goal 1.05 or less; the run's own clock, and the
+// whole process's).
+void Grid1000(benchmark::State& State, int Threads) {
   const std::string q = GridQuest();
-  const std::string out = (Project().Dir / ("grid_" + Threads + ".txt")).string();
+  const std::string out = (Project().Dir / ("grid_" + std::to_string(Threads) + ".txt")).string();
+  int given = 0;
+  cpu_set_t own;
+  sched_getaffinity(0, sizeof own, &own);
+  const cpu_set_t cores = FirstCores(Threads, given);
+  if (given < Threads) {
+    State.SkipWithError("fewer cores than threads");
+    return;
+  }
   for (auto _ : State) {
-    const auto r = Synth(q, Threads, out);
+    sched_setaffinity(0, sizeof cores, &cores);
+    const auto r = Synth(q, std::to_string(Threads), out);
+    sched_setaffinity(0, sizeof own, &own);
     if (r.empty() || r.at("profiles") != 1000) {
       State.SkipWithError("synth failed");
       return;
     }
     State.SetIterationTime(r.at("seconds"));
     State.counters["ms_per_profile"] = 1000 * r.at("seconds") / r.at("profiles");
-    // the work itself: what the process used over its time (a loaded machine gives fewer cores)
-    State.counters["cpu_s"] = r.at("cpu");
-    State.counters["cores_used"] = r.at("cpu") / r.at("seconds");
-    if (Threads == "1") {
-      GridOneThread() = r.at("seconds");
-    } else if (GridOneThread() > 0) {
-      // the speed-up over the one-thread run, and per core this process may run on
-      cpu_set_t set;
-      const double cores =
-          sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1.0;
-      State.counters["speedup"] = GridOneThread() / r.at("seconds");
-      State.counters["speedup_per_core"] = GridOneThread() / r.at("seconds") / cores;
+    const double runCpu = r.count("run_cpu") ? r.at("run_cpu") : r.at("cpu");
+    State.counters["cpu_s"] = runCpu;
+    State.counters["process_cpu_s"] = r.at("cpu");
+    State.counters["cores_used"] = runCpu / r.at("seconds");
+    if (Threads == 1) {
+      GridOneThread() = {r.at("seconds"), runCpu};
+    } else if (GridOneThread().Seconds > 0) {
+      const TGridOne& one = GridOneThread();
+      State.counters["speedup"] = one.Seconds / r.at("seconds");
+      State.counters["real_ratio"] = r.at("seconds") * Threads / one.Seconds;
+      State.counters["cpu_ratio"] = runCpu / one.Cpu;
     }
   }
   Machine(State);
-  // every core gives what one thread gives
+  // every thread count gives what one thread gives
   const std::string one = (Project().Dir / "grid_1.txt").string();
-  if (Threads != "1" && fs::exists(one) && ReadAll(one) != ReadAll(out))
+  if (Threads != 1 && fs::exists(one) && ReadAll(one) != ReadAll(out))
     State.SkipWithError("the result differs from the one-thread run");
 }
 
-void Grid1000_Reference(benchmark::State& State) { Grid1000(State, "1"); }
+void Grid1000_Reference(benchmark::State& State) { Grid1000(State, 1); }
 
 // Fe I 6302.5 in HSRA at ten fields, one combination after another, on the given grid.
 std::string EqdQuest(const std::string& Name, const std::string& Grid) {
@@ -306,9 +339,8 @@ BENCHMARK(RK_PairProfile_Reference)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(Grid1000_Reference)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Grid1000, AllCores, std::string("0"))
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Grid1000, 2, 2)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Grid1000, 4, 4)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Grid1000, 8, 8)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "foundation/cvJob.h"
@@ -59,19 +60,82 @@ bool Standardise(TARe& A, int32_t n, int32_t j, const char* What) {
   return true;
 }
 
+// The order of V[0..n-1] (finite) ascending into O: the values spread over n buckets of equal
+// width between the smallest and the largest (a bucket's values all lie below the next
+// bucket's), each bucket sorted alone. False when two values are equal: only then does the
+// order depend on the sort, and the caller keeps the partition's.
+bool BucketOrder(const double* V, int32_t n, int32_t* O, TAceOrderWork& W) {
+  double lo = V[0], hi = V[0];
+  for (int32_t i = 1; i < n; ++i) {
+    lo = std::min(lo, V[i]);
+    hi = std::max(hi, V[i]);
+  }
+  if (!(hi > lo)) return n < 2;
+  const int32_t nb = 2 * n;
+  double scale = nb / (hi - lo);
+  if (!std::isfinite(scale) || !(scale > 0)) scale = 0;  // one bucket for everything
+  W.Bucket.resize(Z(n));
+  W.Count.assign(Z(nb) + 1, 0);
+  W.Pairs.resize(Z(n));
+  uint32_t* bk = W.Bucket.data();
+  uint32_t* c = W.Count.data();
+  const double top = nb - 1;
+  for (int32_t i = 0; i < n; ++i) {
+    // rounding keeps the order: a larger value never lands in a lower bucket
+    double t = (V[i] - lo) * scale;
+    t = t < top ? t : top;
+    const uint32_t k = static_cast<uint32_t>(t);
+    bk[i] = k;
+    ++c[k + 1];
+  }
+  for (int32_t k = 0; k < nb; ++k) c[k + 1] += c[k];
+  TAceOrderWork::TPair* pr = W.Pairs.data();
+  {
+    // c[k] becomes the end of bucket k as values are placed; the starts are recomputed below
+    for (int32_t i = 0; i < n; ++i) pr[c[bk[i]]++] = {V[i], i};
+  }
+  auto less = [](const TAceOrderWork::TPair& a, const TAceOrderWork::TPair& b) {
+    return a.V < b.V;
+  };
+  uint32_t start = 0;
+  for (int32_t k = 0; k < nb; ++k) {
+    const uint32_t end = c[k];
+    if (end - start > 16) {
+      std::sort(pr + start, pr + end, less);
+    } else {
+      for (uint32_t i = start + 1; i < end; ++i) {
+        const TAceOrderWork::TPair x = pr[i];
+        uint32_t j = i;
+        for (; j > start && x.V < pr[j - 1].V; --j) pr[j] = pr[j - 1];
+        pr[j] = x;
+      }
+    }
+    start = end;
+  }
+  for (int32_t i = 0; i + 1 < n; ++i)
+    if (pr[i].V == pr[i + 1].V) return false;
+  for (int32_t i = 0; i < n; ++i) O[i] = pr[i].I;
+  return true;
+}
+
 // Order and Rank of every variable; the standardised ranks into Start.
 void OrderAndRank(const TARe& Data, int32_t n, int32_t p, TAIn& Order, TAIn& Rank, TARe& Start,
-                  TARe& Copy) {
+                  TARe& Copy, TAceOrderWork& Keys) {
   const size_t L = Z(int64_t(p + 1) * n);
   Order.resize(L);
   Rank.resize(L);
   Start.resize(L);
-  Copy.assign(Data.begin(), Data.begin() + static_cast<std::ptrdiff_t>(L));
+  Copy.clear();
   const double Scale = std::sqrt(double(n)) * std::sqrt(double(n - 1)) / std::sqrt(12.0);
   for (int32_t j = 0; j <= p; ++j) {
     const int64_t b = int64_t(j) * n;
-    for (int32_t i = 0; i < n; ++i) Order[Z(b + i)] = i;
-    AceSortIdx(Copy, Order, static_cast<int32_t>(b), static_cast<int32_t>(b + n - 1));
+    // distinct values have one ascending order, which the bucket sort finds; with equal values
+    // the partition sort decides their order
+    if (!BucketOrder(Data.data() + b, n, Order.data() + b, Keys)) {
+      if (Copy.size() != L) Copy.assign(Data.begin(), Data.begin() + static_cast<std::ptrdiff_t>(L));
+      for (int32_t i = 0; i < n; ++i) Order[Z(b + i)] = i;
+      AceSortIdx(Copy, Order, static_cast<int32_t>(b), static_cast<int32_t>(b + n - 1));
+    }
     for (int32_t i = 0; i < n; ++i) Rank[Z(b + Order[Z(b + i)])] = i;
     for (int32_t i = 0; i < n; ++i) Start[Z(b + i)] = (Rank[Z(b + i)] - (n - 1) / 2.0) / Scale;
   }
@@ -86,37 +150,47 @@ struct TSet {
   double Inner = 0, Outer = 0, dI = 1, dO = 1;
 };
 
-// Sum[i] = sum over k of Phi block k (k = 1..p).
-void SumPred(TSet& S, int32_t n, int32_t p, int32_t Skip) {
-  std::fill(S.Sum.begin(), S.Sum.begin() + n, 0.0);
-  for (int32_t l = 1; l <= p; ++l) {
-    if (l == Skip) continue;
-    const double* f = S.Phi.data() + int64_t(l) * n;
-    for (int32_t i = 0; i < n; ++i) S.Sum[Z(i)] += f[i];
-  }
-}
-
-// One inner pass over the predictors; Part and Zd when given.
+// One inner pass over the predictors; Part and Zd when given (their block 0 is the caller's:
+// zero). Each sum over the predictors adds them in order, starting from 0.
 void InnerPass(TSet& S, const TAIn& Order, const TAIn& Rank, int32_t n, int32_t p, int32_t w,
                TARe* Part, TARe* Zd, TAceScratch& Scr, int64_t& Passes) {
-  if (Part) std::fill(Part->begin(), Part->begin() + n, 0.0);
-  if (Zd) std::fill(Zd->begin(), Zd->begin() + n, 0.0);
+  const double* phi = S.Phi.data();
+  double* work = S.Work.data();
   for (int32_t k = 1; k <= p; ++k) {
-    SumPred(S, n, p, k);
     const int64_t b = int64_t(k) * n;
-    for (int32_t i = 0; i < n; ++i) {
-      const double s = S.Sum[Z(i)], r = S.Phi[Z(i)] - s;
-      S.Work[Z(i)] = r;
-      if (Part) (*Part)[Z(b + i)] = s;
-      if (Zd) (*Zd)[Z(b + i)] = r;
+    double* part = Part ? Part->data() + b : nullptr;
+    double* zd = Zd ? Zd->data() + b : nullptr;
+    if (p == 2) {
+      // the one other predictor: its value is the sum
+      const double* f = phi + int64_t(3 - k) * n;
+      for (int32_t i = 0; i < n; ++i) {
+        const double s = 0.0 + f[i], r = phi[i] - s;
+        work[i] = r;
+        if (part) part[i] = s;
+        if (zd) zd[i] = r;
+      }
+    } else {
+      for (int32_t i = 0; i < n; ++i) {
+        double s = 0.0;
+        for (int32_t l = 1; l <= p; ++l)
+          if (l != k) s += phi[int64_t(l) * n + i];
+        const double r = phi[i] - s;
+        work[i] = r;
+        if (part) part[i] = s;
+        if (zd) zd[i] = r;
+      }
     }
     AceSmooth(S.Work, Order, Rank, k, n, w, S.Phi, Scr);
     ++Passes;
   }
-  SumPred(S, n, p, 0);
+  // the sum of every predictor (kept: the outer step smooths it) and its error
+  double* sum = S.Sum.data();
   double e = 0;
   for (int32_t i = 0; i < n; ++i) {
-    const double d = S.Sum[Z(i)] - S.Phi[Z(i)];
+    double s = 0.0;
+    for (int32_t l = 1; l <= p; ++l) s += phi[int64_t(l) * n + i];
+    sum[i] = s;
+    const double d = s - phi[i];
     e += d * d;
   }
   S.Inner = e / n;
@@ -361,9 +435,12 @@ bool AceRegress(const TAceSettings& S, const TARe& Data, TAceResult& R, TStringL
   const int32_t n = S.N, p = S.P, w = S.W;
   const size_t L = Z(int64_t(p + 1) * n);
   TSet A{R.Phi, R.W.Sum, R.W.Work};
-  OrderAndRank(Data, n, p, R.Order, R.Rank, A.Phi, R.W.Copy);
+  OrderAndRank(Data, n, p, R.Order, R.Rank, A.Phi, R.W.Copy, R.W.Ord);
   R.Part.resize(L);
   R.Zd.resize(L);
+  // block 0 of the parts stays zero; the inner passes write the others
+  std::fill(R.Part.begin(), R.Part.begin() + n, 0.0);
+  std::fill(R.Zd.begin(), R.Zd.begin() + n, 0.0);
   A.Sum.resize(Z(n));
   A.Work.resize(Z(n));
   TAceScratch& Scr = R.W.Scr;
@@ -405,7 +482,7 @@ bool AceRegressPsi(const TAceSettings& S, const TARe& Data, TAceResult& R, TStri
   const int32_t n = S.N, p = S.P, w = S.W;
   const size_t L = Z(int64_t(p + 1) * n);
   TSet A{R.W.PhiA, R.W.Sum, R.W.Work}, B{R.Phi, R.W.SumB, R.W.WorkB};
-  OrderAndRank(Data, n, p, R.Order, R.Rank, A.Phi, R.W.Copy);
+  OrderAndRank(Data, n, p, R.Order, R.Rank, A.Phi, R.W.Copy, R.W.Ord);
   B.Phi.assign(Data.begin(), Data.begin() + static_cast<std::ptrdiff_t>(L));
   for (int32_t j = 0; j <= p; ++j) {
     double m, sd;

@@ -61,6 +61,15 @@ double AceCorr(const TARe& X, const TARe& Y, int32_t n);
 void AceSortIdx(TARe& Values, TAIn& Idx, int32_t lo, int32_t hi);
 
 // ---- the regressions ----
+// Work buffers of the ordering of the variables.
+struct TAceOrderWork {
+  struct TPair {
+    double V;
+    int32_t I;
+  };
+  std::vector<TPair> Pairs;
+  std::vector<uint32_t> Bucket, Count;
+};
 struct TAceSettings {
   int32_t N = 0, P = 1, W = 40;
   int32_t MaxOuter = 100, MaxInner = 10;
@@ -76,6 +85,7 @@ struct TAceResult {
   // object allocates nothing.
   struct TWork {
     TARe Copy, PhiA, Sum, Work, SumB, WorkB;
+    TAceOrderWork Ord;
     TAceScratch Scr;
   } W;
 };

@@ -1,7 +1,9 @@
 #include "scans/cvR4Pict.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -377,10 +379,6 @@ void TR4Pict::FillBMPRect(platform::TBitmap& Bitmap, TRect Rect) {
   const int32_t rows = Rect.Bottom - Rect.Top;
   const bool Fused = !ByMask && cols == vnx && !Bucket_.empty();
   std::vector<int32_t> Kb(Fused ? static_cast<size_t>(vnx) : 0);
-  // The colour of each bucket whose values share one index; a high byte marks a search.
-  std::vector<uint32_t> BucketColor(Fused ? Bucket_.size() : 0);
-  for (size_t k = 0; k < BucketColor.size(); ++k)
-    BucketColor[k] = Bucket_[k] != 255 ? Palette[Bucket_[k]] & 0xFFFFFFu : 0xFF000000u;
   for (int32_t i = Rect.Top; i < Rect.Bottom; ++i) {
     const int32_t ys = static_cast<int32_t>(int64_t(vny) * (Rect.Bottom - 1 - i) / rows);
     if (Fused) {
@@ -408,12 +406,34 @@ void TR4Pict::FillBMPRect(platform::TBitmap& Bitmap, TRect Rect) {
         t = t < top ? t : top;
         kb[x] = static_cast<int32_t>(t);
       }
-      const uint32_t* Ck = BucketColor.data();
+      const uint8_t* Bk = Bucket_.data();
       uint8_t* px = Bitmap.ScanLine(i) + 3 * static_cast<size_t>(Rect.Left);
-      for (int32_t x = 0; x < vnx; ++x) {
+      // the bucket's index, or the search where a level lies inside the bucket
+      auto colour = [&](int32_t x) {
         const size_t k = static_cast<size_t>(kb[x]);
-        uint32_t c = Ck[k];
-        if (c >> 24) c = Pal[SlowIndex(row[x], k)];
+        const uint8_t e = Bk[k];
+        return Pal[e != 255 ? e : SlowIndex(row[x], k)];
+      };
+      int32_t x = 0;
+      if constexpr (std::endian::native == std::endian::little) {
+        // four pixels in three 32-bit words, written past the cache (the picture is not read
+        // here again)
+        for (; x + 4 <= vnx; x += 4) {
+          const uint32_t c0 = colour(x), c1 = colour(x + 1), c2 = colour(x + 2),
+                         c3 = colour(x + 3);
+          const uint32_t w[3] = {(c0 & 0xFFFFFFu) | (c1 << 24), ((c1 >> 8) & 0xFFFFu) | (c2 << 16),
+                                 ((c2 >> 16) & 0xFFu) | (c3 << 8)};
+#if defined(__SSE2__)
+          for (int j = 0; j < 3; ++j)
+            _mm_stream_si32(reinterpret_cast<int*>(px + 4 * j), static_cast<int>(w[j]));
+#else
+          std::memcpy(px, w, sizeof w);
+#endif
+          px += 12;
+        }
+      }
+      for (; x < vnx; ++x) {
+        const uint32_t c = colour(x);
         px[0] = static_cast<uint8_t>(c);
         px[1] = static_cast<uint8_t>(c >> 8);
         px[2] = static_cast<uint8_t>(c >> 16);
@@ -456,4 +476,7 @@ void TR4Pict::FillBMPRect(platform::TBitmap& Bitmap, TRect Rect) {
       px += 3;
     }
   }
+#if defined(__SSE2__)
+  if (Fused) _mm_sfence();  // the writes past the cache are done before the picture is shown
+#endif
 }

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <cerrno>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -279,16 +280,25 @@ std::string SessionMapFile(const std::string& Root, const std::string& Name, int
 }
 
 std::string FirstFits(const std::string& Folder) {
+  // the folder's entries read straight into a buffer on the stack: no directory stream (its
+  // buffer, status and flags calls) for a folder read once
   std::string best;
-  DIR* d = ::opendir(platform::SysPath(Folder).c_str());
-  if (!d) return best;
-  while (const dirent* e = ::readdir(d)) {
-    const size_t n = std::strlen(e->d_name);
-    if (n > 5 && std::memcmp(e->d_name + n - 5, ".fits", 5) == 0 &&
-        (best.empty() || best.compare(e->d_name) > 0))
-      best.assign(e->d_name, n);
+  const int fd = ::open(platform::SysPath(Folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return best;
+  alignas(8) char buf[8192];
+  for (;;) {
+    const long got = ::syscall(SYS_getdents64, fd, buf, sizeof buf);
+    if (got <= 0) break;
+    for (long at = 0; at < got;) {
+      const auto* e = reinterpret_cast<const struct dirent64*>(buf + at);
+      at += e->d_reclen;
+      const size_t n = std::strlen(e->d_name);
+      if (n > 5 && std::memcmp(e->d_name + n - 5, ".fits", 5) == 0 &&
+          (best.empty() || best.compare(e->d_name) > 0))
+        best.assign(e->d_name, n);
+    }
   }
-  ::closedir(d);
+  ::close(fd);
   return best.empty() ? best : Join(Folder, platform::FromSysPath(best));
 }
 

@@ -252,11 +252,11 @@ void InitKappa(TKappaCalculator& Calc, const std::string& Name, const std::strin
                int32_t Switch, const std::string& ZFile) {
   TKappaState& k = Kappa();
   Calc.Mark = 0;
-  if (!k.HM) k.HM = std::make_unique<TKappaHM01>();
-  if (k.HM->FileName != HMFile) {
-    k.HM->FileName.clear();
-    REHM(HMFile, *k.HM);
-    k.HM->FileName = HMFile;
+  if (!k.HM || k.HM->FileName != HMFile) {
+    auto hm = std::make_shared<TKappaHM01>();
+    REHM(HMFile, *hm);
+    hm->FileName = HMFile;
+    k.HM = std::move(hm);
   }
   Calc.Name = Name;
   Calc.Function = Name == "LANDI" ? 2 : 1;

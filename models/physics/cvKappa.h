@@ -42,7 +42,8 @@ struct TKZwaan {
 // The opacity objects of one calculation context.
 struct TKappaState {
   TKappaCalculator Calc;
-  std::unique_ptr<TKappaHM01> HM;
+  // read once per file; never changed once read (a grid worker's context shares its parent's)
+  std::shared_ptr<const TKappaHM01> HM;
   std::unique_ptr<TKZwaan> Zwaan;
 };
 

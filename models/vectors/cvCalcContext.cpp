@@ -59,6 +59,8 @@ TOwnCalcContext::TOwnCalcContext(const TCalcContext& Parent) : TOwnCalcContext()
     elements_ = m->Clone();
     Elements = elements_.get();
   }
+  // the opacity table Parent has read, shared (a worker would read the same file again)
+  if (Parent.Kappa) kappa_->HM = Parent.Kappa->HM;
   VeMoKeepEdited = Parent.VeMoKeepEdited;
   VoigtMethod = Parent.VoigtMethod;
   VoigtMethodName = Parent.VoigtMethodName;

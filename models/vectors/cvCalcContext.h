@@ -49,7 +49,8 @@ class TOwnCalcContext : public TCalcContext {
   // A worker's context beside Parent: its own keeper, calculation state, opacity state, copy of
   // the conversion rules (their search marks change) and copy of the element table (Parent's or
   // the program's MEND); the parameter list and the function names shared with Parent (read
-  // only); the Voigt method and VeMoKeepEdited as Parent has them.
+  // only); the Voigt method and VeMoKeepEdited as Parent has them; the opacity table Parent has
+  // read (shared: never changed once read).
   explicit TOwnCalcContext(const TCalcContext& Parent);
   ~TOwnCalcContext();
   TOwnCalcContext(const TOwnCalcContext&) = delete;

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 #include <unordered_set>
 #include <vector>
 
@@ -29,44 +31,58 @@ bool IsCloneVector(const TVEMO& V) { return V.VESrc != nullptr; }
 }  // namespace
 
 namespace {
-// A standard format found in the file as it was (its name, time and size): a vector's set-up
-// asks for it every time, and reading the file is most of the set-up's cost.
-struct TStdFormatSeen {
+
+// The formats read from the format file, while the file stays as it was (its size, time and
+// inode): every new vector of a model grid asks, in every worker's context.
+struct TFormatMemo {
+  struct TEntry {
+    bool Found = false;
+    int32_t N = 0;
+    double X0 = 0, DX = 0;
+  };
+  std::mutex Lock;
   std::string File;
-  int64_t Time = 0, Size = -1;
-  int32_t FMOD = 0, N = 0;
-  double X0 = 0, DX = 0;
+  struct stat Stamp {};
+  std::map<int32_t, TEntry> Formats;
 };
 
-bool FileStamp(const std::string& Name, int64_t& Time, int64_t& Size) {
-  struct stat st {};
-  if (::stat(platform::SysPath(Name).c_str(), &st) != 0) return false;
-  Time = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  Size = static_cast<int64_t>(st.st_size);
-  return true;
+TFormatMemo& FormatMemo() {
+  static TFormatMemo m;
+  return m;
 }
+
+bool SameStamp(const struct stat& A, const struct stat& B) {
+  return A.st_ino == B.st_ino && A.st_dev == B.st_dev && A.st_size == B.st_size &&
+         A.st_mtim.tv_sec == B.st_mtim.tv_sec && A.st_mtim.tv_nsec == B.st_mtim.tv_nsec;
+}
+
 }  // namespace
 
 bool StdModFormat(int32_t FMOD, int32_t& N, double& X0, double& DX) {
   N = 0;
   X0 = DX = 0;
-  thread_local std::vector<TStdFormatSeen> seen;
-  const std::string file = Models().DirOf("GEDA", "ROUT");
-  int64_t time = 0, size = -1;
-  const bool stamped = FileStamp(file, time, size);
-  if (stamped)
-    for (const TStdFormatSeen& f : seen)
-      if (f.FMOD == FMOD && f.File == file && f.Time == time && f.Size == size) {
-        N = f.N;
-        X0 = f.X0;
-        DX = f.DX;
+  const std::string fn = Models().DirOf("GEDA", "ROUT");
+  struct stat st {};
+  const bool stamped = ::stat(platform::SysPath(fn).c_str(), &st) == 0;
+  TFormatMemo& memo = FormatMemo();
+  if (stamped) {
+    std::lock_guard<std::mutex> lock(memo.Lock);
+    if (memo.File == fn && SameStamp(memo.Stamp, st)) {
+      const auto it = memo.Formats.find(FMOD);
+      if (it != memo.Formats.end() && it->second.Found) {
+        N = it->second.N;
+        X0 = it->second.X0;
+        DX = it->second.DX;
         return true;
       }
+    }
+  }
   TCIL cil;
-  cil.SetErrProc([](const std::string& T, const std::string& F, int32_t L, int32_t P) {
+  bool faulted = false;
+  cil.SetErrProc([&faulted](const std::string& T, const std::string& F, int32_t L, int32_t P) {
+    faulted = true;
     Models().OpenAt(T, F, L, P);
   });
-  const std::string& fn = file;
   cil.Load(fn, "FMOR");
   bool found = false;
   while (cil.FindKey("СТАНДАРТНЫЙ ФОРМАТ МОДЕЛЕЙ"_cp)) {
@@ -82,13 +98,18 @@ bool StdModFormat(int32_t FMOD, int32_t& N, double& X0, double& DX) {
     break;
   }
   cil.Unload();
-  if (found && stamped) {
-    if (seen.size() >= 16) seen.erase(seen.begin());
-    seen.push_back({file, time, size, FMOD, N, X0, DX});
-  }
   if (!found)
     WARNAbs("ReadStdModFormat - в файле "_cp + fn + " нет стандартного формата моделей номер "_cp +
             IntStr(FMOD));
+  if (found && stamped && !faulted) {
+    std::lock_guard<std::mutex> lock(memo.Lock);
+    if (memo.File != fn || !SameStamp(memo.Stamp, st)) {
+      memo.File = fn;
+      memo.Stamp = st;
+      memo.Formats.clear();
+    }
+    memo.Formats[FMOD] = {true, N, X0, DX};
+  }
   return found;
 }
 

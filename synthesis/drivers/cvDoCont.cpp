@@ -307,17 +307,12 @@ bool RunParallel(TJob& Job, TVARIATOR& V, int32_t From, int32_t To, int32_t Thre
       Job.AtWindow(std::move(Action));
     };
   }
-  // each worker's context and variator, made here while nothing else runs
+  // each worker makes its context and variator from these (which nothing writes while the
+  // workers run), in the calling thread's scopes
   const TVariContext vparent = VariCtx();
   TCalcContext& cparent = CalcCtx();
-  std::vector<std::unique_ptr<TOwnCalcContext>> ctx;
-  std::vector<std::unique_ptr<TVARIATOR>> vari;
-  for (int32_t t = 0; t < Threads; ++t) {
-    ctx.push_back(std::make_unique<TOwnCalcContext>(cparent));
-    ctx.back()->CONT->KVOIG = cparent.CONT->KVOIG;  // set by combination 1 only
-    vari.push_back(V.Clone());
-    vari.back()->ClearUse();
-  }
+  std::vector<std::unique_ptr<TOwnCalcContext>> ctx(static_cast<size_t>(Threads));
+  std::vector<std::unique_ptr<TVARIATOR>> vari(static_cast<size_t>(Threads));
   std::atomic<int32_t> next{From};
   std::atomic<int32_t> stopAt{To + 1};  // the first combination that failed
   std::atomic<bool> cancelled{false};
@@ -325,9 +320,29 @@ bool RunParallel(TJob& Job, TVARIATOR& V, int32_t From, int32_t To, int32_t Thre
   std::condition_variable changed;
   std::atomic<int32_t> finished{0};
   int32_t active = Threads;  // under lock
+  std::exception_ptr setupError;  // under lock
   TTransferCounts counts;     // the workers' work, under lock
   auto worker = [&](int32_t t) {
     SetStepTiming(false);
+    try {
+      TCalcScope parent(cparent);
+      TVariContext vp = vparent;
+      TVariScope vparentScope(vp);
+      auto& c = ctx[static_cast<size_t>(t)];
+      c = std::make_unique<TOwnCalcContext>(cparent);
+      c->CONT->KVOIG = cparent.CONT->KVOIG;  // set by combination 1 only
+      auto& v = vari[static_cast<size_t>(t)];
+      v = V.Clone();
+      v->ClearUse();
+    } catch (...) {
+      // no combination starts any more; the error ends the run after the join
+      std::lock_guard<std::mutex> g(lock);
+      if (!setupError) setupError = std::current_exception();
+      stopAt.store(From);
+      --active;
+      changed.notify_all();
+      return;
+    }
     TCalcScope cscope(*ctx[static_cast<size_t>(t)]);
     TVariContext vc = vparent;
     vc.VARI = vari[static_cast<size_t>(t)].get();
@@ -426,13 +441,14 @@ bool RunParallel(TJob& Job, TVARIATOR& V, int32_t From, int32_t To, int32_t Thre
     }
   }
   for (std::thread& t : pool) t.join();
+  if (setupError) std::rethrow_exception(setupError);
   TransferCounts().Voigt += counts.Voigt;
   TransferCounts().Steps += counts.Steps;
 
   handOver(true);
   // what the copies read, and the values they wrote back (the Voigt method's name), into V
   for (const auto& copy : vari)
-    for (int32_t j = 1; j <= copy->Count(); ++j) {
+    for (int32_t j = 1; copy && j <= copy->Count(); ++j) {
       const TVariRec* r = copy->Rec(j);
       if (!r) continue;
       // a copy keeps the order of the records it was made from

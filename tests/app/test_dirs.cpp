@@ -171,6 +171,10 @@ TEST_F(DirsTest, InstallationFilesAreFoundWithoutRegardToCase) {
   EXPECT_EQ(cvDirList("GEDA", "GEDA"), root + "geda/");
   EXPECT_EQ(FindNoCase(root, "GEDA\\NEW\\x.txt"), root + "geda/NEW/x.txt");
   EXPECT_EQ(FindNoCase(root, "Geda/"), root + "geda/");
+  // as written (doubled and back slashes folded), also where every level exists
+  EXPECT_EQ(FindNoCase(root, "geda//rout.TXT"), root + "geda/rout.TXT");
+  EXPECT_EQ(FindNoCase(root, "geda\\"), root + "geda/");
+  EXPECT_EQ(FindNoCase(root, ""), root);
 }
 
 TEST_F(DirsTest, CheckByTPLCopiesTheTemplateIntoTheProject) {

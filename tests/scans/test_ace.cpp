@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
@@ -97,6 +98,53 @@ TEST(AceSortIdx, TiesKeepThePartitionOrder) {
   for (int i = 0; i < 2000; ++i) V4[size_t(i)] = (i * 7919) % 2000, I4[size_t(i)] = i;
   AceSortIdx(V4, I4, 0, 1999);
   for (int i = 0; i < 2000; ++i) ASSERT_EQ(V4[size_t(i)], i);
+}
+
+// The regression orders each variable as the partition sort does: distinct values (where the
+// bucket sort decides), equal values and signed zeros (where the partition's order is kept), and
+// ranges that overflow the bucket width.
+TEST(AceRegress, OrderIsThePartitionSortsOrder) {
+  const int32_t n = 600;
+  uint64_t s = 99;
+  auto U = [&s] {
+    s = s * 6364136223846793005ULL + 1442695040888963407ULL;
+    return double(s >> 11) / double(1ULL << 53);
+  };
+  struct TCase {
+    const char* Name;
+    std::function<double(int32_t)> X;
+  };
+  const TCase Cases[] = {
+      {"distinct", [&](int32_t) { return U() - 0.3; }},
+      {"clustered", [&](int32_t i) { return i % 50 == 0 ? 1e6 * U() : 1 + 1e-9 * U(); }},
+      {"ties", [&](int32_t) { return std::round(U() * 20) / 4; }},
+      {"signed zeros", [&](int32_t i) { return i % 3 ? U() : (i % 2 ? 0.0 : -0.0); }},
+      {"huge range", [&](int32_t i) { return (i % 2 ? 1e308 : -1e308) * U(); }},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TARe y(n), x(n);
+    for (int32_t i = 0; i < n; ++i) {
+      x[size_t(i)] = C.X(i);
+      y[size_t(i)] = U();
+    }
+    TAceSettings S;
+    S.N = n;
+    S.P = 1;
+    S.W = 5;
+    S.MaxOuter = 0;
+    TAceResult R;
+    TStringList L, Sum;
+    AceRegress(S, AceFlatten({y, x}), R, L, Sum);
+    ASSERT_EQ(R.Order.size(), size_t(2 * n));
+    for (int32_t j = 0; j < 2; ++j) {
+      TARe V = j == 0 ? y : x;
+      TAIn I(n);
+      for (int32_t i = 0; i < n; ++i) I[size_t(i)] = i;
+      AceSortIdx(V, I, 0, n - 1);
+      EXPECT_EQ(TAIn(R.Order.begin() + j * n, R.Order.begin() + (j + 1) * n), I) << "variable " << j;
+    }
+  }
 }
 
 TEST(AceBlocks, StatsMeansCentreAndCorr) {

@@ -53,6 +53,25 @@ TEST(Sessions, MonthItemsListAllThenYearsThenMonths) {
             (std::vector<std::string>{"All", "2007", "2008", "2007_01", "2007_02", "2008_01"}));
 }
 
+// The first slit file of a folder: the least ".fits" name, also past many entries (several
+// directory reads); other endings and a folder named like a file pass; none in a missing folder.
+TEST(Sessions, FirstFitsTakesTheLeastFitsName) {
+  testsupport::TempDir d;
+  EXPECT_EQ(FirstFits(d.file("missing")), "");
+  EXPECT_EQ(FirstFits(d.str()), "");
+  const std::string pad(120, 'x');
+  for (int i = 0; i < 300; ++i)
+    testsupport::WriteFile(d.file("k" + std::to_string(1000 + i) + pad + ".fits"), "");
+  testsupport::WriteFile(d.file("a.fitsx"), "");
+  testsupport::WriteFile(d.file("a.txt"), "");
+  fs::create_directories(d.path() / "b.fits");
+  EXPECT_EQ(FirstFits(d.str()), d.str() + "/b.fits");
+  testsupport::WriteFile(d.file("j" + pad + ".fits"), "");
+  EXPECT_EQ(FirstFits(d.str()), d.str() + "/b.fits");
+  testsupport::WriteFile(d.file("a_0.fits"), "");
+  EXPECT_EQ(FirstFits(d.str()), d.str() + "/a_0.fits");
+}
+
 TEST(Sessions, RowsFromScansAndMapFiles) {
   testsupport::TempDir d;
   const std::string r = d.str();
