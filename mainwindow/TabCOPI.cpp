@@ -18,6 +18,7 @@
 #include "foundation/cvTunes.h"
 #include "grid/qt/cvGxForm.h"
 #include "mainwindow/Corvesta.h"
+#include "mainwindow/TabVARI.h"
 #include "models/cvModServices.h"
 #include "models/cvOTL.h"
 #include "models/variator/cvLVari.h"
@@ -135,7 +136,7 @@ void TTabCOPI::TabCOPIShow() {
   const int32_t nVari = V ? V->GetML() : 0;
   lbNUnno->SetCaption("NUnno = " + IntStr(nUnno));
   lbMVari->SetCaption("NVari = " + IntStr(nVari));
-  if (FillVARIPage) FillVARIPage();
+  Shell.VARITab().FillVARIPage();
   FillCoPiGrids();
   LoadCoPiTunes();
 }

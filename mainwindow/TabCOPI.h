@@ -41,8 +41,6 @@ class TTabCOPI : public TFormTab<TabCOPIForm> {
   TVARIATOR* CurVari() const;
   // "CurVARILoad": the quest's control file into the variator list, a clone current.
   void CurVARILoad();
-  // The VARI tab's page refresh (a quiet link until that tab is built).
-  std::function<void()> FillVARIPage = [] {};
 
   // A colour label: its colour (0x00BBGGRR) kept with it and shown as its background.
   static void SetLabelColor(QWidget* L, uint32_t C);

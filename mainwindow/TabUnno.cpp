@@ -1006,8 +1006,16 @@ void TTabUnno::btUnnoOnePrintClick(TSender) {
     if (EdAssigned(Ed)) Ed->EdLoadSL("1 Unno", &page);
     return;
   }
-  // ngStoPar (the CoPi tab's) is RI until that tab exists
-  auto page = UnnoQuantityTable(*LUNNO, VariCtx().LVARI, RowIdxs(), "RI");
+  // the quantity: the first row of the CoPi tab's ngStoPar (filled first when it has none)
+  TTabCOPI& copi = Shell.COPITab();
+  if (copi.ngStoPar->RowCount() == 0) copi.TabCOPIShow();
+  if (copi.ngStoPar->RowCount() == 0) {
+    WARNAbs("Никакой профиль не выбран, кроме того"_cp + "\r\n" +
+            "на странице CoPi в таблице Param не заданы параметры Стокса для вывода!"_cp);
+    return;
+  }
+  auto page = UnnoQuantityTable(*LUNNO, VariCtx().LVARI, RowIdxs(),
+                                TrimSp(copi.ngStoPar->CellAt(0, 0)->GetAsText()));
   if (page && EdAssigned(Ed)) Ed->EdLoadSL("PageUnno", page.get());
 }
 

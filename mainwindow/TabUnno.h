@@ -55,7 +55,7 @@ class TTabUnno : public TFormTab<TabUnnoForm>, public TUnnoTabLink {
   int32_t CurrentProfile() const;
   // The LUNNO index of row R (-1 when none).
   int32_t RowIdx(int32_t R);
-  // The Test tab's "B" inputs (their design values until that tab exists).
+  // The Test tab's "B" inputs (installed by that tab; these are their design values).
   std::function<double()> WLine = [] { return 0.1; };
   std::function<int32_t()> KMul = [] { return 2; };
 

@@ -44,8 +44,8 @@ struct TPlotServices {
   // After an arrow-key edit of a graph: the model vectors named by the graph's title take its
   // Y values when the main window asks for it (unset: nothing).
   std::function<void(const std::string& Title, const TARe& AY)> EditedGraph;
-  // What the picture tool's outputs call of the main window (unset: a note that the function is
-  // not available yet): its graph player (PlayGraphic), its histogram of values under a name
+  // What the picture tool's outputs call of the main window (unset, as without a window: a note
+  // that the function is not available): its graph player (PlayGraphic), its histogram of values under a name
   // (PlotHistogram), a page shown by name (ShowPage), the calculator's statistics display
   // (ShowCalcStat, mode 6), and the film's file for a title (FilmFile: the working-directory
   // entry "CORA"/"GIF"; empty with Err when it cannot be made).

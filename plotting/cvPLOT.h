@@ -7,7 +7,8 @@
 // PlayOnce; changing graphs never replays by itself except where said. Numbers of graphs, areas
 // and windows count from 1. Messages go through the plotting services (PlotWarn); unequal X and
 // Y lengths raise (ErrAbs). What the plotter asks of windows goes through TPlotHost: Window is
-// the picture window bound by INIG, Tools the tool windows (stand-ins until they exist).
+// the picture window bound by INIG, Tools the tool windows (stand-ins without windows: the
+// harness, tests).
 //
 // GUI-thread state: replays are GUI-thread work; a job's results become graphs after it ends.
 #pragma once

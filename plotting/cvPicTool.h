@@ -62,7 +62,8 @@ class TPicTool : public TPlotHost {
   TPictState* Pict = nullptr; // the picture window
   int32_t StyleIndex = -1;
   // The main window's Graf tab: its fields (MainGet, MainSet) and its graph and world-window
-  // grids; nullptr until the tab exists (the tool keeps the fields with their design values).
+  // grids; nullptr without the main window (the harness, tests): the tool keeps the fields with
+  // their design values.
   TPlotHost* Main = nullptr;
   bool Shown = false;          // the tool window is shown
   uint32_t ColorBk = 0xFFFFFF; // the background label's colour (0x00BBGGRR)
@@ -199,7 +200,7 @@ class TPicTool : public TPlotHost {
  private:
   void InstallOutputs();
   std::map<std::string, std::string> Ctl_;
-  std::map<std::string, std::string> Main_;  // the Graf tab's fields until that tab exists
+  std::map<std::string, std::string> Main_;  // the Graf tab's fields when there is no Main
   std::map<std::string, std::function<void()>> Handlers_;
   bool On(const std::string& Name) const { return Get(Name) == "1"; }
   bool ValidCur();                         // the plotter's ChkCurPic

@@ -2,8 +2,9 @@
 // PlotterOn flag, blink timer and phase, caption, state) and the tools (the picture tool's
 // refresh, margins and blink boldness, the Graf tab's graph and style rows). Values in, results
 // out; the picture window overrides its part, the tests give a recording fake. Every operation
-// has a stand-in: the picture-window part does nothing, the tool part notes quietly that the
-// function is not there yet and answers with the tool's initial values.
+// has a stand-in, used where there is no window (the harness, tests): the picture-window part
+// does nothing, the tool part notes quietly that the function is not there and answers with the
+// tool's initial values.
 #pragma once
 #include <cstdint>
 #include <string>

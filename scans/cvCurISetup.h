@@ -1,6 +1,6 @@
 // What fills the program's line measurement object and the map runs that read window fields: the
 // Test tab's Gauss-fit fields and the FITS tab's fields of the filtered and polarisation-integral
-// maps, as one settings record of the scan services (their design values until the tabs exist),
+// maps, as one settings record of the scan services (design values until the tabs fill it),
 // and the set-up routines that move the fields into a TCurI.
 // Fit options, field to SetFitOptions argument: k34 -> Mode, Qk3 -> AutoK3, Lev2 -> the real kept
 // with the options, Level -> kLev, kRed -> kSig, kPi -> fPi, kH -> kH, k34_min -> TwoMode.
@@ -42,7 +42,7 @@ struct TScanCalcFields {
 struct TCurISettings {
   TCurIFields Gauss;
   TScanCalcFields Calc;
-  // The memo of the Gauss-fit reports (the FITS tab's memoGSparam until it exists).
+  // The memo of the Gauss-fit reports (the Test tab's memoGSparam).
   TStringList MemoGSparam;
   // The code list taken from the operation list by the set-up.
   TStringList CodeList;

@@ -2,9 +2,9 @@
 // map's value picture at the scale FOZoom), the map window reached through the link ShowInMapWin,
 // and the FITS tab's controls the map object and the map window read and write (picked cell, area
 // bounds, the map panel, the cell under the mouse ...) through one record, TFITSMapCtls, that the
-// FITS tab installs. Until it does, a stand-in keeps the control texts in memory (design values
-// where the form has them), draws a map straight into the map window and reports the panel's
-// extra functions as not available.
+// FITS tab installs. Without it (the harness, tests) a stand-in keeps the control texts in memory
+// (design values where the form has them), draws a map straight into the map window and reports
+// the panel's extra functions as not available.
 #pragma once
 #include <cstdint>
 #include <map>

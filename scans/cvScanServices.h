@@ -1,5 +1,5 @@
 // The scan layer's services object: what the library needs of the program around it (the data
-// root of the level-1 scans and the links to parts of the program not built yet) and the
+// root of the level-1 scans and the calls into the window and the map operations) and the
 // process-wide load counters. The start-up routine fills it (InstallScanServices); tests make
 // fresh ones (ResetScanServices). The library never reaches the application frame itself.
 #pragma once

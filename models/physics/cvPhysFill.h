@@ -62,7 +62,7 @@ void Fill(const std::string& Tag, const std::vector<TVEMO*>& In, const std::vect
           TCalc Calc, const std::vector<TVEMO*>& Parents, size_t Ask = 1000) {
   const int32_t n = In[0]->N;
   for (TVEMO* o : Out) Size(*o, n);
-  double v[MaxIn], r[MaxOut];
+  double v[MaxIn], r[MaxOut] = {};  // each Calc writes its outputs; zeroed for the compiler
   for (int32_t i = 1; i <= n; ++i) {
     for (size_t j = 0; j < In.size(); ++j) v[j] = In[j] ? In[j]->A[static_cast<size_t>(i)] : 0.0;
     CallCalc(Calc, v, r, std::nan(""));

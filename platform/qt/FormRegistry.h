@@ -1,7 +1,7 @@
 // The run-time side of the generated forms: controls by name, handlers by name, and the
 // binding of the forms' event tables (control, event, handler) to Qt signals and events.
 // Every event goes through one guard (the application's exception report) and an event whose
-// handler is not implemented yet goes to a stand-in.
+// handler is not registered goes to a stand-in that says so.
 #pragma once
 #include <QObject>
 #include <QPointer>

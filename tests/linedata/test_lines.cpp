@@ -582,7 +582,7 @@ TEST_F(KurImportTest, ImportsTheRangeReportsBadLinesAndRepeatsNothing) {
   EXPECT_EQ(KurLineByIdCount(), 6);
   EXPECT_FALSE(KurLineById("8x000099"));
   EXPECT_TRUE(Warned("всего 9 строк, запрошена линия с Id=8x000099"));
-  // the reference-model runs are not available until the variator exists
+  // the reference-model runs are not available without the synthesis services (none here)
   double dhm = 1, dcv = 1;
   CalcLineDepthsById("8x000002", dhm, dcv);
   EXPECT_EQ(dhm + dcv, 0);

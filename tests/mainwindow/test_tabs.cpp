@@ -1,6 +1,6 @@
 // The main window's tabs in the running program: the keys of the message hook reach the tab of
 // the active page through the input it registered, a window that goes takes its tabs' input
-// with it, and a tab not built yet says so in its sheet and once in the panel, never in a box.
+// with it, and every tab is built: no sheet carries a notice and showing one opens no box.
 #include <gtest/gtest.h>
 
 #include <QApplication>

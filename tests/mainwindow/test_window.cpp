@@ -137,8 +137,7 @@ TEST_F(Window, EveryBindingHasAHandlerOrBelongsToATabNotBuiltYet) {
   }
 }
 
-// Every control name that the code looks up by name is in the registry (names of tabs that
-// are not built yet are listed here until their issues build them).
+// Every control name that the code looks up by name is in the registry.
 TEST_F(Window, EveryControlNameLookedUpByTheCodeIsRegistered) {
   namespace fs = std::filesystem;
   const std::string src = testsupport::SourceRoot();

@@ -1,4 +1,4 @@
-// Map algebra and level filters through the harness (the FITS tab is not built yet): expression
+// Map algebra and level filters through the harness: expression
 // lines evaluated for a scan over its registered and stored maps, and the masks of every
 // combination of up to three level filters with their pixel counts.
 #include <fstream>

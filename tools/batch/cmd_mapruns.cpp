@@ -1,4 +1,4 @@
-// The scan map runs of the harness (the FITS tab is not built yet): a scan linked, its options
+// The scan map runs of the harness: a scan linked, its options
 // set and its headers read, then the steps in the order given, each run over the slit files a
 // job (progress per file, Ctrl-C or --cancel-after cancels between files). A scan folder given
 // as a path (root/yyyy_mm/yyyymmdd_hhmmss) makes its root the data root of the map files.

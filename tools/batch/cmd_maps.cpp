@@ -1,4 +1,4 @@
-// Map commands of the harness (the FITS tab is not built yet): a scan's own output file started
+// Map commands of the harness: a scan's own output file started
 // and a few of its maps written as a job, the file's extensions listed, its maps loaded back into
 // the registry as a job with their sizes and statistics.
 #include <iostream>

@@ -1,4 +1,4 @@
-// Scan reports of the harness (the FITS tab is not built yet): one slit pixel's line parameters,
+// Scan reports of the harness: one slit pixel's line parameters,
 // the header comparison and per-file reports, the per-pixel table, the threshold statistics and
 // the scan summary. A scan folder given as a path (root/yyyy_mm/yyyymmdd_hhmmss) makes its root
 // the data root of the map files.

@@ -1,4 +1,4 @@
-// Scan commands of the harness (the FITS tab is not built yet): a level-1 scan linked, its
+// Scan commands of the harness: a level-1 scan linked, its
 // headers and cubes read as jobs, its summary and one slit pixel's profiles printed.
 #include <filesystem>
 #include <iostream>

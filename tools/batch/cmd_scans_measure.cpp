@@ -1,4 +1,4 @@
-// The slit measurement journey of the harness (the FITS tab is not built yet): link a scan, set
+// The slit measurement journey of the harness: link a scan, set
 // its options, load it and measure every slit file as one job (progress per file, Ctrl-C or
 // --cancel-after cancels between files), then print one slit file's columns per slit pixel
 // beside the generator's truth, the half-depth line means and a count per warning.

@@ -1,4 +1,4 @@
-// Profile and line commands of the harness (the FITS tab is not built yet): one slit pixel's
+// Profile and line commands of the harness: one slit pixel's
 // Stokes profiles as tables or arrays, raw, normalised or as 3 x 3 means; the line primitives on
 // both lines of a slit pixel beside the generator's truth; profile sums over slit rows as a job.
 #include <charconv>
