@@ -122,6 +122,8 @@ void TTabCORA::TabCORAShow() {
     TPicReader R;
     R.Open(file, "Tab CORA Show");
     C.ReadScale(R);
+    // the frames are read from this file when first drawn or saved
+    C.FileName = file;
     if (C.KKadr == 0) C.KKadr = 1;
     ShowKadr();
   }
@@ -130,10 +132,22 @@ void TTabCORA::TabCORAShow() {
 
 // ---------------------------------------------------------------- drawing
 
+bool TTabCORA::EnsureFrames() {
+  if (!CurCORA) return false;
+  if (!CurCORA->LKadr.empty()) return true;
+  if (!platform::IsRegularFile(CurCORA->FileName)) return false;
+  const int32_t keep = CurCORA->KKadr, dir = CurCORA->Dir;
+  CurCORA->ReadFile(CurCORA->FileName);
+  CurCORA->KKadr = keep >= 1 && keep <= CurCORA->NKadr ? keep : 1;
+  CurCORA->Dir = dir;
+  return !CurCORA->LKadr.empty();
+}
+
 bool TTabCORA::DrawCurrent() {
   if (!CurCORA || !LUNNO || !ImageCORA) return true;
   // the profile list belongs to a running job: the frame waits
   if (Jobs.Busy()) return true;
+  EnsureFrames();
   ShowKadr();
   const TFrameDone F = CurCORA->DRAWI(ImageCORA->Canvas(), *LUNNO, EnsureGRAF());
   ImageCORA->update();
@@ -305,11 +319,7 @@ void TTabCORA::btSaveGIFClick(TSender) {
     return;
   }
   // the frames' plots must be there: the whole description is read when only its header is
-  if (CurCORA->LKadr.empty() && platform::IsRegularFile(CurCORA->FileName)) {
-    const int32_t keep = CurCORA->KKadr;
-    CurCORA->ReadFile(CurCORA->FileName);
-    CurCORA->KKadr = keep >= 1 ? keep : 1;
-  }
+  EnsureFrames();
   const std::string file = GifFileName();
   Shell.ViewTimer->SetEnabled(false);
   bool stopped = false;

@@ -63,6 +63,9 @@ class TTabCORA : public TFormTab<TabCORAForm>, public TCORATabLink {
  private:
   TCORA& Cora();
   void ShowKadr();
+  // The frames' plots read from the description file when only its header was (the tab's show
+  // path); false when there are none.
+  bool EnsureFrames();
   // The timer started at the sequence's interval; false (with a message) when out of range.
   bool StartTimer();
   bool stop_ = false;

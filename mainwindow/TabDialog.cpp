@@ -499,7 +499,7 @@ void TTabDialog::Draw(const TDiaCalcOut& Out, bool ByCurv) {
     area->SetTiles(Out.NCases, Out.TwoRows ? 2 : 1, 1);
   }
   for (const TDiaGraph& g : Out.Graphs)
-    P.UpDateGraphByTitle(g.X, g.Y, g.Cell, 1, g.Line, g.Title, g.NameX, g.NameY, g.DimX, g.DimY);
+    P.UpDateGraphByTitle(g.X, g.Y, g.Cell, P.kT, g.Line, g.Title, g.NameX, g.NameY, g.DimX, g.DimY);
   P.ClearDevice();
   P.PlayOnce();
 }

@@ -789,11 +789,11 @@ void TTabFITS::PLOTTER_INIT(bool Replace) {
       if (Y.size() < 2) return;
       const std::string name = where + Title + "(" + units + ")";
       if (n > 1)
-        PLOTTER->UpDateGraphByTitle(*x, Y, Tile, 1, fmt, name, units, Title, "int", "lam");
+        PLOTTER->UpDateGraphByTitle(*x, Y, Tile, PLOTTER->kT, fmt, name, units, Title, "int", "lam");
       else if (Replace)
-        PLOTTER->UpDateCurGraph(*x, Y, Tile, 1, fmt, name, units, Title, "int", "lam");
+        PLOTTER->UpDateCurGraph(*x, Y, Tile, PLOTTER->kT, fmt, name, units, Title, "int", "lam");
       else
-        PLOTTER->NewGraph(*x, Y, Tile, 1, fmt, name, units, Title, "int", "lam");
+        PLOTTER->NewGraph(*x, Y, Tile, PLOTTER->kT, fmt, name, units, Title, "int", "lam");
     };
     bool rest = true;
     if (sel.find(pm) != std::string::npos) {

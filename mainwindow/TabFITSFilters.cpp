@@ -60,7 +60,7 @@ void ToEditor(const std::string& Title, const TStringList& L) {
 
 void Plot(const TXYGraph& G) {
   if (!PLOTTER) return;
-  PLOTTER->NewGraph(G.X, G.Y, G.Tile, 1, G.Format, G.Title, G.NameX, G.NameY, G.DimX, G.DimY);
+  PLOTTER->NewGraph(G.X, G.Y, G.Tile, PLOTTER->kT, G.Format, G.Title, G.NameX, G.NameY, G.DimX, G.DimY);
 }
 
 int32_t ColOf(TCvGrid* G, const char* Name) {

@@ -443,7 +443,7 @@ void TTabStart::btLoadUNClick(TSender) {
           TARe x, y;
           last->GetFullLam(x);
           last->CopyUParFull("RI", y);
-          PLOTTER->NewGraph(x, y, 1, 1, "-.K", plan->Line, "LAMB", "RI", "A", "");
+          PLOTTER->NewGraph(x, y, 1, PLOTTER->kT, "-.K", plan->Line, "LAMB", "RI", "A", "");
           PLOTTER->PlayOnce();
         }
       });

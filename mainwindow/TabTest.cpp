@@ -295,7 +295,7 @@ void TTabTest::DrawGaussFits() {
   if (!PrepPictPlotter()) return;
   TPLOTTER& P = *PLOTTER;
   const std::string sfx = "_" + IntStr(P.kLayOut);
-  const int32_t t = std::max(P.kT, 1);
+  const int32_t t = P.kT;
   for (int k = 0; k < 2; ++k) {
     const TLineData& L = lines[k];
     if (L.X.size() < 2) continue;
@@ -747,8 +747,8 @@ void TTabTest::COGFieldMaps(bool List, bool Plot, char Kind) {
     const TARe& y1 = relD ? T.d : Kind == 'I' ? T.yi_1 : T.y_1;
     const TARe& y2 = relD ? T.d : Kind == 'I' ? T.yi_2 : T.y_2;
     const std::string yname = relD ? "d/d0" : "I/Icont", yaxis = relD ? "part" : "int";
-    PLOTTER->NewGraph(x1, y1, 1, 1, ":pB 1", yname + "(" + q + ")", "lam", yaxis, "", "");
-    PLOTTER->NewGraph(x2, y2, 1, 1, ":^R 0.8", yname + "(" + q + ")", "lam", yaxis, "", "");
+    PLOTTER->NewGraph(x1, y1, 1, PLOTTER->kT, ":pB 1", yname + "(" + q + ")", "lam", yaxis, "", "");
+    PLOTTER->NewGraph(x2, y2, 1, PLOTTER->kT, ":^R 0.8", yname + "(" + q + ")", "lam", yaxis, "", "");
     PLOTTER->PlayOnce();
   }
   if (List && EdAssigned(Ed)) Ed->EdLoadSL("Sliced COG Fields", &T.Lines);
@@ -767,7 +767,7 @@ void TTabTest::btCOGofIV2Click(TSender) {
   SLExtractAXAY(sl.get(), top, bottom, col, col + 1, x, y, nx, ny);
   if (y.size() < 2) return;
   if (PrepPictPlotter())
-    PLOTTER->NewGraph(x, y, 1, 1, "-+K 1", ny + "(" + nx + ")", nx, ny, "", "");
+    PLOTTER->NewGraph(x, y, 1, PLOTTER->kT, "-+K 1", ny + "(" + nx + ")", nx, ny, "", "");
   int32_t i1 = 0, i2 = 0;
   double cont = 0, d0 = 0;
   IntText(ed_L1->Text(), i1);
@@ -778,7 +778,7 @@ void TTabTest::btCOGofIV2Click(TSender) {
   TARe gx, gy;
   COGEdSlices(x, y, n, i1, i2, cont, d0, out, gx, gy);
   if (n >= 2 && PLOTTER && gx.size() > 1)
-    PLOTTER->NewGraph(gx, gy, 1, 1, "=oB 1", "y(L)", "i", "l", "", "");
+    PLOTTER->NewGraph(gx, gy, 1, PLOTTER->kT, "=oB 1", "y(L)", "i", "l", "", "");
   if (PLOTTER) PLOTTER->PlayOnce();
   std::vector<std::string> lines;
   for (int i = 0; i < out.Count(); ++i) lines.push_back(out[i]);

@@ -607,7 +607,7 @@ void TTabUnno::UnnoProfToPlotter() {
   U.GetFullLam(x);
   U.CopyUParFull(quantity, y);
   PLOTTER->SyncCurArrPlot();
-  PLOTTER->NewGraph(x, y, 1, 1, "", title, quantity, "l A", "", "A");
+  PLOTTER->NewGraph(x, y, 1, PLOTTER->kT, "", title, quantity, "l A", "", "A");
   PLOTTER->PlayOnce();
 }
 

@@ -312,7 +312,7 @@ void TTabVEMO::RedrawEdited() {
   if (vs.empty()) return;
   for (TVEMO* v : vs) {
     if (!v->LGTAU) continue;
-    PLOTTER->UpDateGraphByTitle(v->LGTAU->A, v->A, 1, 1, "", v->FullName(), "", "", "", "");
+    PLOTTER->UpDateGraphByTitle(v->LGTAU->A, v->A, 1, PLOTTER->kT, "", v->FullName(), "", "", "", "");
   }
   PLOTTER->PlayOnce();
 }
@@ -588,7 +588,7 @@ void TTabVEMO::btPicVEMOClick(TSender) {
   if (!ShowPictPlotter() || !PLOTTER) return;
   PLOTTER->SyncCurArrPlot();
   const std::string style = PLOTTER->Tools ? PLOTTER->Tools->ToolGet("edLineStyle") : "";
-  PLOTTER->UpDateGraphByTitle(x->A, y->A, 1, 1, style, y->FullName(), x->NAME, y->NAME, x->NAME,
+  PLOTTER->UpDateGraphByTitle(x->A, y->A, 1, PLOTTER->kT, style, y->FullName(), x->NAME, y->NAME, x->NAME,
                               y->NAME);
   PLOTTER->PlayOnce();
   EditedVectors.Add(*y);

@@ -606,14 +606,21 @@ void TGRIDER::Draw() {
     G.HLineW(X1, X2, OXPos);
     G.MarkerRow('+', MarkSize, OXPos, DX, X1, X2);
   }
+  // Labels beside an axis keep 2 pixels clear of its tick marks' arms (MarkSize millimetres).
+  auto Arm = [&](bool On, double PixPerMm) {
+    return On && MarkSize > 0 && PixPerMm > 0
+               ? static_cast<int32_t>(std::ceil(MarkSize * PixPerMm))
+               : 0;
+  };
   if (XLabOn && G.Canvas) {
+    const int32_t a = Arm(OXOn, G.PixPerMmY);
     for (int32_t i = 0; i < NX && i < MaxMarks; ++i) {
       const double x = XLo + i * DX;
       const std::string T = DecadeSt(XDec, true, x);
       const int32_t w = G.Canvas->TextWidth(T), h = G.Canvas->TextHeight(T);
-      if (XLabSide == 'U') G.SetTextShift(-w / 2, -h - 2);
+      if (XLabSide == 'U') G.SetTextShift(-w / 2, -h - 2 - a);
       else if (XLabSide == 'M') G.SetTextShift(-w / 2, -h / 2);
-      else G.SetTextShift(-w / 2, 2);
+      else G.SetTextShift(-w / 2, 2 + a);
       G.TextW(T, x, OXPos);
     }
   }
@@ -622,13 +629,14 @@ void TGRIDER::Draw() {
     G.MarkerColumn('+', MarkSize, OYPos, DY, Y1, Y2);
   }
   if (YLabOn && G.Canvas) {
+    const int32_t a = Arm(OYOn, G.PixPerMmX);
     for (int32_t i = 0; i < NY && i < MaxMarks; ++i) {
       const double y = YLo + i * DY;
       const std::string T = DecadeSt(YDec, true, y);
       const int32_t w = G.Canvas->TextWidth(T), h = G.Canvas->TextHeight(T);
-      if (YLabSide == 'L') G.SetTextShift(-w - 2, -h / 2);
+      if (YLabSide == 'L') G.SetTextShift(-w - 2 - a, -h / 2);
       else if (YLabSide == 'M') G.SetTextShift(-w / 2, -h / 2);
-      else G.SetTextShift(2, -h / 2);
+      else G.SetTextShift(2 + a, -h / 2);
       G.TextW(T, OYPos, y);
     }
   }

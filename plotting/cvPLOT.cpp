@@ -486,6 +486,14 @@ void TPLOTTER::Update(bool ByTitle, const TARe& AX, const TARe& AY, int32_t Tile
     Dim(DimY, G.WinY, "Y");
     NextWWX = G.WinX;
     NextWWY = G.WinY;
+    // The deletion's replay is skipped (as while a replay runs): the list is whole again below,
+    // and the only graph replaced would warn of an empty list in between.
+    struct TQuiet {
+      bool& Flag;
+      bool Was;
+      ~TQuiet() { Flag = Was; }
+    } Quiet{Playing, Playing};
+    Playing = true;
     DelPic(d);
   }
   if (kLayOut == 0) SyncCurArrPlot();

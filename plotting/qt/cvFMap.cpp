@@ -7,6 +7,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
+#include <algorithm>
+#include <cmath>
 
 #include "foundation/cvLit.h"
 #include "platform/Canvas.h"
@@ -80,20 +83,52 @@ QAction* TFMap::Item(const std::string& Name) const {
   return it == Items_.end() ? nullptr : it->second;
 }
 
+int32_t TFMap::ViewFactorFor(int32_t W, int32_t H) const {
+  if (W <= 0 || H <= 0) return 1;
+  const QScreen* S = screen() ? screen() : QGuiApplication::primaryScreen();
+  const QRect A = S ? S->availableGeometry() : QRect(0, 0, 1920, 1080);
+  int32_t f = (400 + W - 1) / W;
+  // room for the frame and the 20 pixels below the picture
+  while (f > 1 && (W * f > A.width() * 9 / 10 || H * f + 20 > A.height() * 9 / 10)) --f;
+  return std::max(f, 1);
+}
+
 void TFMap::FitClientToMap(int32_t NX, int32_t NY, double Scale) {
+  View_ = ViewFactorFor(static_cast<int32_t>(std::nearbyint(NX * Scale)),
+                        static_cast<int32_t>(std::nearbyint(NY * Scale)));
   int32_t w = 0, h = 0;
-  TMapWinState::FitClientSize(NX, NY, Scale, w, h);
+  TMapWinState::FitClientSize(NX, NY, Scale * View_, w, h);
   if (w != width() || h != height()) {
     resize(w, h);
     update();
   }
 }
 
+void TFMap::PlaceBesideAnchor() {
+  if (Placed_ || !Anchor || !Anchor->isVisible()) return;
+  Placed_ = true;
+  const QScreen* S = Anchor->screen() ? Anchor->screen() : QGuiApplication::primaryScreen();
+  const QRect A = S ? S->availableGeometry() : QRect(0, 0, 1920, 1080);
+  const QRect M = Anchor->frameGeometry();
+  const int32_t fw = frameGeometry().width() - width(), fh = frameGeometry().height() - height();
+  const int32_t w = width() + std::max(fw, 0), h = height() + std::max(fh, 0);
+  int32_t x = M.right() + 1;
+  if (x + w > A.right() + 1) x = M.left() - w >= A.left() ? M.left() - w : A.right() + 1 - w;
+  const int32_t y = std::clamp(M.top(), A.top(), std::max(A.top(), A.bottom() + 1 - h));
+  move(std::max(x, A.left()), y);
+}
+
 void TFMap::ShowMap(int32_t NX, int32_t NY) {
+  const platform::TBitmap& B = FOBitmap();
+  View_ = ViewFactorFor(B.Width(), B.Height());
+  const int32_t w = B.Width() * View_, h = B.Height() * View_;
+  if (width() < w || height() < h) resize(std::max(width(), w), std::max(height(), h));
+  PlaceBesideAnchor();
   if (isMinimized()) showNormal();
   else show();
-  const platform::TBitmap& B = FOBitmap();
-  State_.SetMapGeom(NX, NY, B.Width(), B.Height());
+  // over the main window (the offscreen platform has no stacking)
+  if (QGuiApplication::platformName() != "offscreen") raise();
+  State_.SetMapGeom(NX, NY, w, h);
   update();
 }
 
@@ -116,7 +151,9 @@ void TFMap::ToClipboard() {
 void TFMap::paintEvent(QPaintEvent*) {
   if (!FOBitmapExists()) return;
   QPainter P(this);
-  P.drawImage(0, 0, platform::QtImageView(FOBitmap()));
+  const QImage I = platform::QtImageView(FOBitmap());
+  // the cells as blocks of View_ x View_ pixels
+  P.drawImage(QRect(0, 0, I.width() * View_, I.height() * View_), I);
 }
 
 void TFMap::keyPressEvent(QKeyEvent* E) {
@@ -142,9 +179,10 @@ void TFMap::mouseReleaseEvent(QMouseEvent* E) {
 
 void TFMap::contextMenuEvent(QContextMenuEvent* E) { MapPopupMenu->popup(E->globalPos()); }
 
-void CreateMapWindow(QWidget*) {
+void CreateMapWindow(QWidget* MainWindow) {
   if (FMap) return;
   FMap = new TFMap();
+  FMap->Anchor = MainWindow;
   MapViewLinks().ShowInMapWin.Install([](TFIOut& M) {
     if (FMap) FMap->ShowMap(M.nX, M.nY);
   });

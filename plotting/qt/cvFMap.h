@@ -22,10 +22,18 @@ class TFMap : public QWidget {
   // A popup item by its component name ("MapNext", "MapCutX" ...); nullptr when none.
   QAction* Item(const std::string& Name) const;
 
-  // The client area sized for a map at a scale; filled with the window's colour when it changed.
+  // The client area sized for a map at a scale (times the view factor); filled with the window's
+  // colour when it changed.
   void FitClientToMap(int32_t NX, int32_t NY, double Scale);
-  // The map whose picture FOBitmap holds: shown (restored when minimised), its geometry set.
+  // The map whose picture FOBitmap holds: shown (restored when minimised) beside the main window
+  // the first time, raised, its geometry set.
   void ShowMap(int32_t NX, int32_t NY);
+  // The whole number by which the window magnifies a picture W x H: the least that makes it 400
+  // pixels across, no more than fits 90% of the available screen, at least 1.
+  int32_t ViewFactorFor(int32_t W, int32_t H) const;
+  int32_t ViewFactor() const { return View_; }
+  // The window placed beside this one on its first show (nullptr: where the system puts it).
+  QWidget* Anchor = nullptr;
   // Each channel c of the picture becomes 255 - c.
   void Invert();
   void ToClipboard();
@@ -40,6 +48,9 @@ class TFMap : public QWidget {
  private:
   TMapWinState State_;
   std::map<std::string, QAction*> Items_;
+  int32_t View_ = 1;
+  bool Placed_ = false;
+  void PlaceBesideAnchor();
 };
 
 extern TFMap* FMap;

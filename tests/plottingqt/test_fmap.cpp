@@ -13,6 +13,7 @@
 #include "foundation/cvLit.h"
 #include "foundation/cvStrList.h"
 #include "platform/Canvas.h"
+#include "platform/qt/QtCanvas.h"
 #include "plotting/cvPLOT.h"
 #include "plotting/qt/cvFMap.h"
 #include "plotting/qt/cvGRADQt.h"
@@ -73,11 +74,16 @@ TEST_F(MapWindow, ShowsTheCurrentMapAndWalksTheList) {
   EXPECT_TRUE(FMap->isVisible());
   EXPECT_EQ(CurFOName, Keys[0]);
   EXPECT_EQ(Title(), "Map " + Keys[0] + " 1(3)");
-  // The window sized for the map (100 x 50 at scale 1: 100 x 70), the picture painted.
-  EXPECT_EQ(FMap->width(), 100);
-  EXPECT_EQ(FMap->height(), 70);
+  // The window sized for the map magnified to 400 across (100 x 50 at scale 1, shown 4 times:
+  // 400 + 20 x 200 + 20), the picture painted; a cell is 4 screen pixels.
+  EXPECT_EQ(FMap->ViewFactor(), 4);
+  EXPECT_EQ(FMap->width(), 420);
+  EXPECT_EQ(FMap->height(), 220);
   EXPECT_EQ(FOBitmap().Width(), 100);
-  EXPECT_EQ(S().PixX, 1);
+  EXPECT_EQ(S().PixX, 4);
+  const QImage Shown = FMap->grab().toImage();
+  EXPECT_EQ(Shown.pixel(4 * 37 + 2, 4 * 11 + 2) & 0xFFFFFF,
+            QColor(platform::QtImageView(FOBitmap()).pixel(37, 11)).rgb() & 0xFFFFFF);
   EXPECT_EQ(Ctl("lbFIONa"), "<CONT>");
   // Right arrow: Next; past the end it wraps to the first; Left: Prev from the first to the last.
   Key(Qt::Key_Right);
@@ -130,7 +136,11 @@ TEST_F(MapWindow, CellsUnderTheMouseAndAreas) {
   FMap->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(FMap));
   S().SetMapGeom(100, 50, 300, 150);
+  // on a real X server the pointer's moves arrive through the server; the first one enters
+  QTest::mouseMove(FMap, QPoint(150, 75));
+  QTest::qWait(20);
   QTest::mouseMove(FMap, QPoint(10, 0));
+  QTest::qWait(20);
   EXPECT_EQ(S().CellX, 3);
   EXPECT_EQ(S().CellY, 49);
   EXPECT_EQ(Ctl("lbMapIX"), "3");
@@ -138,6 +148,7 @@ TEST_F(MapWindow, CellsUnderTheMouseAndAreas) {
   S().MouseMove(10, 149);
   EXPECT_EQ(S().CellY, 0);
   QTest::mouseMove(FMap, QPoint(31, 89));
+  QTest::qWait(20);
   QTest::mouseClick(FMap, Qt::LeftButton, Qt::NoModifier, QPoint(31, 89));
   EXPECT_EQ(Ctl("edFITSiX"), "10");
   EXPECT_EQ(Ctl("edFITiY"), "20");

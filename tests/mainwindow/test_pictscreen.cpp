@@ -1,0 +1,336 @@
+// The pictures as they reach the screen, on the roads a user's clicks take: the program started
+// as main starts it, controls pressed by name, and the pixels of the picture window, the CORA
+// picture and the map window checked where the values put them. Run offscreen and, in
+// scripts/test, on a virtual X server (xcb), where the screen's own pixels are grabbed.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QTest>
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "app/AppLinks.h"
+#include "app/cvApp.h"
+#include "foundation/cvStr.h"
+#include "grid/qt/cvGxForm.h"
+#include "mainwindow/Corvesta.h"
+#include "mainwindow/TabCOPI.h"
+#include "mainwindow/TabCORA.h"
+#include "mainwindow/TabDialog.h"
+#include "mainwindow/TabFITS.h"
+#include "mainwindow/TabModels.h"
+#include "mainwindow/TabProj.h"
+#include "mainwindow/TabUnno.h"
+#include "mainwindow/TabVEMO.h"
+#include "mainwindow/support/PictScreen.h"
+#include "mainwindow/support/ProgramEnv.h"
+#include "models/vectors/cvCalcContext.h"
+#include "models/vectors/cvLVemo.h"
+#include "plotting/cvGraph.h"
+#include "plotting/cvPLOT.h"
+#include "plotting/gif/cvDib.h"
+#include "plotting/gif/cvGIF.h"
+#include "plotting/qt/cvFMap.h"
+#include "plotting/qt/cvFPict.h"
+#include "plotting/qt/cvPictWindows.h"
+#include "scans/cvMapView.h"
+#include "synthesis/profiles/cvLUnno.h"
+
+namespace {
+
+using mwtest::ProgramTest;
+
+class PictScreen : public ProgramTest {
+ protected:
+  void Click(QWidget* W) {
+    QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
+    QApplication::processEvents();
+  }
+  void Choose(platform::TComboBox* C, const std::string& Item) {
+    int i = 0;
+    while (i < C->ItemCount() && TrimCtl(C->Item(i)) != Item) ++i;
+    ASSERT_LT(i, C->ItemCount()) << Item;
+    C->SetItemIndex(i);
+    emit C->activated(i);
+    QApplication::processEvents();
+  }
+  // The FITS tab on the bundled month 2019_06: the session clicked and its scan loaded ("Ld").
+  void LoadScan() {
+    Corvesta->resize(1241, 756);
+    Corvesta->ShowPage("TabFITS");
+    TTabFITS& T = Corvesta->FITSTab();
+    T.edFITSpath->SetText(root->File("FITS"));
+    QApplication::processEvents();
+    Choose(T.cbFITS_YM, "2019_06");
+    ASSERT_EQ(T.ngFITS_YM->RowCount(), 1) << mwtest::AllBoxes(*boxes);
+    platform::TFormEventArgs e;
+    e.Col = T.ngFITS_YM->ColumnByName("GxFITS_DaTi")->Index();
+    e.Row = 0;
+    T.ngFITS_YMCellClick(e);
+    Click(T.btLoadFITS);
+    T.Jobs.Wait();
+    QApplication::processEvents();
+    ASSERT_EQ(T.ngFITS->RowCount(), 24) << mwtest::AllBoxes(*boxes);
+  }
+  // A demo quest chosen on the project tab and run.
+  void RunQuest(const std::string& Quest) {
+    Corvesta->resize(1400, 1000);
+    Corvesta->ShowPage("TabProj");
+    TTabProj& P = Corvesta->ProjTab();
+    int i = 0;
+    while (i < P.cbQuestName->ItemCount() && P.cbQuestName->Item(i) != Quest) ++i;
+    if (i == P.cbQuestName->ItemCount()) {
+      P.cbQuestName->SetText(Quest);
+      P.MemoQuestDesc->SetLines({"demo " + Quest});
+      Click(P.btQuestSave);
+      i = 0;
+      while (i < P.cbQuestName->ItemCount() && P.cbQuestName->Item(i) != Quest) ++i;
+    }
+    ASSERT_LT(i, P.cbQuestName->ItemCount());
+    P.cbQuestName->SetItemIndex(i);
+    emit P.cbQuestName->activated(i);
+    QApplication::processEvents();
+    Click(P.btRUN);
+    P.Jobs.Wait();
+    QApplication::processEvents();
+  }
+  // The picture window on the screen: shown, not one colour, its curves where their values put
+  // them.
+  void ExpectPlotted(const std::string& What) {
+    ASSERT_NE(FPict, nullptr);
+    ASSERT_TRUE(FPict->isVisible()) << What;
+    const QImage I = mwtest::OnScreen(FPict);
+    EXPECT_GT(mwtest::Colours(I), 1) << What << ": the picture window is one colour";
+    EXPECT_TRUE(mwtest::CurvesWhereValuesPutThem(I, *PLOTTER)) << What;
+    mwtest::Shot(What);
+  }
+};
+
+// FITS "<=" on the pixel (10, 40), "<<" on the next one, and the picture kept through a resize
+// and an unmap/map of the window.
+TEST_F(PictScreen, FITSProfilesOfAPixel) {
+  LoadScan();
+  TTabFITS& T = Corvesta->FITSTab();
+  T.edFITSiX->SetText("10");
+  T.edFITSiY->SetText("40");
+  T.cb_FITS3->SetText("I");
+  Click(T.btFIT2EdNorm);
+  ASSERT_GE(PLOTTER->GraphCount(), 1) << mwtest::AllBoxes(*boxes);
+  EXPECT_EQ(PLOTTER->CurPict()->Name, "(10,40)Stokes_I(pix)");
+  ExpectPlotted("plots-fits-ld");
+  T.edFITSiY->SetText("41");
+  Click(T.btFIT2_EdNorm);
+  EXPECT_EQ(PLOTTER->CurPict()->Name, "(10,41)Stokes_I(pix)");
+  ExpectPlotted("plots-fits-replace");
+  FPict->resize(700, 500);
+  QTest::qWait(50);
+  ExpectPlotted("plots-fits-resized");
+  FPict->hide();
+  QApplication::processEvents();
+  FPict->show();
+  ExpectPlotted("plots-fits-remapped");
+  // the axes switched on from the window's popup ("Ox X", "Ox Y"): ticks and numbers beside the
+  // curve, which stays where it was
+  const QImage Bare = mwtest::OnScreen(FPict);
+  ASSERT_NE(FPict->Item("MGOxX"), nullptr);
+  FPict->Item("MGOxX")->trigger();
+  FPict->Item("MGOxY")->trigger();
+  QApplication::processEvents();
+  ExpectPlotted("plots-fits-axes");
+  const QImage Axes = mwtest::OnScreen(FPict);
+  int more = 0;
+  for (int y = 0; y < std::min(Bare.height(), Axes.height()); ++y)
+    for (int x = 0; x < std::min(Bare.width(), Axes.width()); ++x)
+      more += Bare.pixel(x, y) != Axes.pixel(x, y);
+  EXPECT_GT(more, 200) << "the axes drew nothing";
+  EXPECT_FALSE(mwtest::BoxShown(*boxes, "LGraph")) << mwtest::AllBoxes(*boxes);
+}
+
+// The Unno tab's "Plot" of the chosen profile of the pair quest.
+TEST_F(PictScreen, UnnoPlot) {
+  RunQuest("pair");
+  ASSERT_GT(LUNNO->Count(), 0) << mwtest::AllBoxes(*boxes);
+  Corvesta->ShowPage("TabUnno");
+  TTabUnno& T = Corvesta->UnnoTab();
+  platform::TFormEventArgs sel;
+  sel.Row = 0;
+  T.ngUnnoSelectCell(sel);
+  Click(T.btUnnoOne);
+  ASSERT_GT(PLOTTER->GraphCount(), 0) << mwtest::AllBoxes(*boxes);
+  ExpectPlotted("plots-unno-plot");
+}
+
+// The Dialog tab's "CALC" of the dia quest: five cases in two rows of tiles.
+TEST_F(PictScreen, DialogCalc) {
+  RunQuest("dia");
+  ASSERT_EQ(Corvesta->ActivePageName(), "TabDialog") << mwtest::AllBoxes(*boxes);
+  TTabDialog& T = Corvesta->DialogTab();
+  Click(T.btCalc);
+  T.Jobs.Wait();
+  QApplication::processEvents();
+  ASSERT_GT(T.CalcsDrawn, 0) << mwtest::AllBoxes(*boxes);
+  ExpectPlotted("plots-dialog-calc");
+}
+
+// The Models tab's "Draw" of HSRA's T into its picture box, and the VEMO tab's "Draw" of T
+// against X in the picture window.
+TEST_F(PictScreen, ModelsAndVemoDraw) {
+  Corvesta->resize(1200, 900);
+  Corvesta->ShowPage("TabModels");
+  TTabModels& M = Corvesta->ModelsTab();
+  M.Jobs.Wait();
+  QApplication::processEvents();
+  M.cbModNam->SetText("HSRA");
+  Click(M.btVeMoLoad);
+  M.Jobs.Wait();
+  Choose(M.cbSMod, "HSRA");
+  Choose(M.cbFMOD, "0");
+  Choose(M.cbName, "T");
+  Choose(M.cbNameX, "X");
+  Click(M.btVeDraw);
+  const QImage Box = mwtest::OnScreen(M.ImageMod);
+  EXPECT_GT(mwtest::Colours(Box), 1) << "the Models picture is one colour";
+  mwtest::Shot("plots-models-draw");
+
+  Corvesta->ShowPage("TabVEMO");
+  QApplication::processEvents();
+  TTabVEMO& V = Corvesta->VEMOTab();
+  TFormCvGrid* G = V.ngVEMO;
+  auto cell = [&](const char* Col, int r) {
+    return G->CellAt(G->Columns().IndexOf(G->ColumnByName(Col)), r)->GetAsText();
+  };
+  const int q = G->Columns().IndexOf(G->ColumnByName("GxVEMOQ"));
+  int marked = 0;
+  for (int r = 0; r < G->RowCount(); ++r) {
+    const std::string n = cell("GxVEMOName", r);
+    const bool on = (n == "X" || n == "T") && cell("GxVFMOD", r) == "0" && cell("GxModel", r) == "HSRA";
+    G->CellAt(q, r)->SetAsBoolean(on);
+    marked += on;
+  }
+  ASSERT_EQ(marked, 2);
+  Click(V.btPicVEMO);
+  ASSERT_GT(PLOTTER->GraphCount(), 0) << mwtest::AllBoxes(*boxes);
+  ExpectPlotted("plots-vemo-draw");
+}
+
+// CORA shown directly (its description made by CoPi "=>", never drawn by "CORA"): the timer
+// animates the frames and "Save GIF" writes frames that are not one colour.
+TEST_F(PictScreen, CoraShownAnimatedAndSaved) {
+  RunQuest("pair");
+  ASSERT_EQ(LUNNO->Count(), 6) << mwtest::AllBoxes(*boxes);
+  Corvesta->ShowPage("TabCOPI");
+  TTabCOPI& C = Corvesta->COPITab();
+  auto axis = [&](const char* Key, const char* A) {
+    TFormCvGrid* G = C.ngVARICORA;
+    for (int r = 0; r < G->RowCount(); ++r)
+      if (G->CellAt(0, r)->GetAsText() == Key) G->CellAt(3, r)->SetAsText(A);
+    C.ngVARICORAAfterEdit({});
+  };
+  axis("#LIN", "Y");
+  axis("#H", "T");
+  C.btCOPI_LEnter({});
+  Click(C.btCOPI_L);
+  Click(C.btCOPI_Made);
+  TTabCORA& T = Corvesta->CORATab();
+  ASSERT_TRUE(std::filesystem::exists(T.btRACHPIC->Hint())) << mwtest::AllBoxes(*boxes);
+  T.CurCORA.reset();  // as after a start: the sheet shown first
+  Corvesta->ShowPage("TabCORA");
+  ASSERT_NE(T.CurCORA, nullptr);
+  EXPECT_EQ(T.lbKadr->Caption(), "1/3");
+  Click(T.btTimer);
+  ASSERT_TRUE(Corvesta->ViewTimer->Enabled()) << mwtest::AllBoxes(*boxes);
+  for (int i = 0; i < 2; ++i) {
+    Corvesta->Events.Fire("ViewTimer", "OnTimer");
+    const QImage I = mwtest::OnScreen(T.ImageCORA);
+    EXPECT_GT(mwtest::Colours(I), 1) << "frame " << T.lbKadr->Caption();
+  }
+  mwtest::Shot("plots-cora-animated");
+  Click(T.btTimer);
+  Click(T.btSaveGIF);
+  T.Jobs.Wait();
+  const std::string gif = T.GifFileName();
+  ASSERT_TRUE(std::filesystem::exists(gif)) << mwtest::AllBoxes(*boxes);
+  TCvGIF G;
+  G.LoadFromFile(gif);
+  ASSERT_EQ(G.FrameCount(), 6);
+  for (int f = 0; f < G.FrameCount(); ++f) {
+    const TDib& D = G.FrameAt(f).Bitmap();
+    std::set<uint32_t> c;
+    for (int32_t y = 0; y < D.Height && c.size() < 2; ++y)
+      for (int32_t x = 0; x < D.Width && c.size() < 2; ++x) c.insert(D.Pixel(x, y));
+    EXPECT_GT(c.size(), 1u) << "GIF frame " << f << " is one colour";
+  }
+}
+
+// The map window: CONT of the session opens beside the main window at 400 pixels or more,
+// shows the map, and its cut draws in the picture window.
+TEST_F(PictScreen, MapWindowAndItsCut) {
+  LoadScan();
+  TTabFITS& T = Corvesta->FITSTab();
+  auto fire = [&](const char* H, platform::TFormEventArgs E = {}) {
+    const auto* h = Corvesta->Handlers.Find(H);
+    ASSERT_TRUE(h) << H;
+    (*h)(E);
+    T.Jobs.Wait();
+    QApplication::processEvents();
+  };
+  Click(T.btRunFOs);
+  T.Jobs.Wait();
+  QApplication::processEvents();
+  platform::TFormEventArgs e;
+  e.Col = T.ngFITS_YM->ColumnByName("GxFITS_DaTi")->Index();
+  e.Row = 0;
+  T.ngFITS_YMCellClick(e);
+  fire("btLoadAllClick");
+  ASSERT_GT(T.ngFIO->RowCount(), 0) << mwtest::AllBoxes(*boxes);
+  T.cbMap->SetChecked(true);
+  platform::TFormEventArgs s;
+  s.Sender = T.ngFIO;
+  s.Control = "ngFIO";
+  s.Col = T.ngFIO->ColumnByName("GxFIO_Name")->Index();
+  s.Row = 0;
+  fire("ngFIOSelectCell", s);
+  ASSERT_TRUE(FMap && FMap->isVisible()) << mwtest::AllBoxes(*boxes);
+  QApplication::processEvents();
+  // the map at its zoom, magnified to 400 pixels across unless the screen has no room for it
+  const QRect A = FMap->screen()->availableGeometry();
+  const int f = FMap->ViewFactor(), w = FOBitmap().Width(), h = FOBitmap().Height();
+  EXPECT_GE(FMap->width(), w * f);
+  EXPECT_GE(FMap->height(), h * f);
+  if (w * f < 400)
+    EXPECT_TRUE(w * (f + 1) > A.width() * 9 / 10 || h * (f + 1) + 20 > A.height() * 9 / 10)
+        << w << "x" << h << " shown " << f << " times";
+  // beside the main window, not over it
+  const QRect Main = Corvesta->frameGeometry(), Map = FMap->frameGeometry();
+  EXPECT_FALSE(Main.intersects(Map)) << "main " << Main.x() << "," << Main.y() << " "
+                                     << Main.width() << "x" << Main.height() << " map " << Map.x()
+                                     << "," << Map.y() << " " << Map.width() << "x"
+                                     << Map.height();
+  const QImage I = mwtest::OnScreen(FMap);
+  // the picture magnified: screen pixel (x f, y f) shows the map's pixel (x, y)
+  int same = 0, all = 0;
+  for (int y = 0; y < FOBitmap().Height(); y += 3)
+    for (int x = 0; x < FOBitmap().Width(); x += 3) {
+      ++all;
+      const uint32_t b = FOBitmap().Pixel(x, y) & 0xFFFFFF;
+      const QRgb q = I.pixel(x * f + f / 2, y * f + f / 2);
+      same += (static_cast<uint32_t>(qRed(q)) | qGreen(q) << 8 | qBlue(q) << 16) == b;
+    }
+  EXPECT_GT(same, all * 9 / 10) << same << " of " << all;
+  EXPECT_GT(mwtest::Colours(I), 2);
+  mwtest::Shot("plots-map");
+  // the cut along X through the cell under the mouse
+  QTest::mouseMove(FMap, QPoint(FMap->width() / 2, FMap->height() / 3));
+  QApplication::processEvents();
+  FMap->Item("MapCutX")->trigger();
+  QApplication::processEvents();
+  ASSERT_GT(PLOTTER->GraphCount(), 0) << mwtest::AllBoxes(*boxes);
+  ExpectPlotted("plots-map-cut");
+}
+
+}  // namespace
