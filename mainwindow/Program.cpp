@@ -230,6 +230,7 @@ void CorvestaStartup(const TStartOptions& Options) {
   // OnMessage: the application's message hook; OnException: TCvApplication::notify.
   InstallQtAppHook();
   Note("events");
+  Corvesta->RestoreWindowSize();
   if (Options.Show) {
     Corvesta->show();
     Note("show");

@@ -595,14 +595,19 @@ void TGRIDER::Draw() {
     G.HLineW(X1, X2, OXPos);
     G.MarkerRow('+', MarkSize, OXPos, DX, X1, X2);
   }
+  // Labels stand clear of the ticks: the '+' ticks' arms (MarkSize millimetres) and 2 pixels.
+  auto arm = [this](double PixPerMm, bool Axis) {
+    return Axis ? static_cast<int32_t>(std::ceil(std::abs(MarkSize) * PixPerMm)) : 0;
+  };
+  const int32_t armX = arm(G.PixPerMmX, OYOn), armY = arm(G.PixPerMmY, OXOn);
   if (XLabOn && G.Canvas) {
     for (int32_t i = 0; i < NX && i < MaxMarks; ++i) {
       const double x = XLo + i * DX;
       const std::string T = DecadeSt(XDec, true, x);
       const int32_t w = G.Canvas->TextWidth(T), h = G.Canvas->TextHeight(T);
-      if (XLabSide == 'U') G.SetTextShift(-w / 2, -h - 2);
+      if (XLabSide == 'U') G.SetTextShift(-w / 2, -h - 2 - armY);
       else if (XLabSide == 'M') G.SetTextShift(-w / 2, -h / 2);
-      else G.SetTextShift(-w / 2, 2);
+      else G.SetTextShift(-w / 2, 2 + armY);
       G.TextW(T, x, OXPos);
     }
   }
@@ -615,9 +620,9 @@ void TGRIDER::Draw() {
       const double y = YLo + i * DY;
       const std::string T = DecadeSt(YDec, true, y);
       const int32_t w = G.Canvas->TextWidth(T), h = G.Canvas->TextHeight(T);
-      if (YLabSide == 'L') G.SetTextShift(-w - 2, -h / 2);
+      if (YLabSide == 'L') G.SetTextShift(-w - 2 - armX, -h / 2);
       else if (YLabSide == 'M') G.SetTextShift(-w / 2, -h / 2);
-      else G.SetTextShift(2, -h / 2);
+      else G.SetTextShift(2 + armX, -h / 2);
       G.TextW(T, OYPos, y);
     }
   }
