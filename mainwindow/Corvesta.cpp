@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabWidget>
@@ -373,6 +374,28 @@ void TCorvesta::FormCreate(TSender) {
 
 void TCorvesta::FormShow(TSender) {}
 
+void TCorvesta::RestoreWindowSize() {
+  if (!App || !App->TunSizes) return;
+  const int32_t W = App->TunSizes->GetIntDef("MainW", 0);
+  const int32_t H = App->TunSizes->GetIntDef("MainH", 0);
+  if (W > 0 && H > 0) {
+    const QRect avail = screen() ? screen()->availableGeometry() : QRect(0, 0, W, H);
+    resize(QSize(W, H).boundedTo(avail.size()).expandedTo(minimumSize()));
+    move(avail.center() - rect().center());
+  }
+  if (App->TunSizes->GetIntDef("MainMax", 0) == 1)
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TCorvesta::KeepWindowSize() {
+  if (!App || !App->TunSizes) return;
+  const bool maxed = isMaximized();
+  const QRect g = maxed && normalGeometry().isValid() ? normalGeometry() : geometry();
+  App->TunSizes->SetInt("MainW", g.width());
+  App->TunSizes->SetInt("MainH", g.height());
+  App->TunSizes->SetInt("MainMax", maxed ? 1 : 0);
+}
+
 void TCorvesta::FormClose(TSender) {
   // The program ends with its main window: the map, picture and tool windows go with it (a
   // window left shown would keep the process running).
@@ -381,6 +404,7 @@ void TCorvesta::FormClose(TSender) {
   // The tab shown keeps its own settings (CoPi, GIF).
   if (TCorvestaTab* T = ActiveTab()) T->Closing();
   if (!App) return;
+  KeepWindowSize();
   if (App->Inf) App->Inf->SaveGroups();
   // Every set is saved even when one of them fails; the failures are reported together (and
   // the window still closes).

@@ -143,6 +143,10 @@ class TCorvesta : public QWidget, public ShellForm {
   void FormCreate(TSender E);
   void FormClose(TSender E);
   void FormShow(TSender E);
+  // The window's size as the user left it (keys "MainW", "MainH" and "MainMax" of the settings
+  // set "Sizes"); without them the size fitted to the screen at creation stays (first start).
+  void RestoreWindowSize();
+  void KeepWindowSize();
 
   // ---- form events ----
   void FormMouseDown(TSender E);

@@ -59,9 +59,12 @@ inline void ngColorize0(TFormCvGrid* G, int32_t Step, bool* Default, const QRect
   if (!G || Row < 0 || Row >= G->RowCount() || Row != SelRow) return;
   QPainter* P = G->Canvas();
   if (!P) return;
-  const uint32_t C = Col == SelCol && G->hasFocus() ? platform::ColorToRGB(clHighlight)
+  // System colours (the cell's own, clWindow, gives one) are the palette's, as the grid's are;
+  // the grid draws the text in a colour that reads on the fill.
+  const uint32_t C = Col == SelCol && G->hasFocus() ? clHighlight
                                                      : HighLightColor(G->GetCellColor(Col, Row), Step);
-  P->fillRect(R, QColor(int(C & 0xFF), int((C >> 8) & 0xFF), int((C >> 16) & 0xFF)));
+  P->fillRect(R, GxColor(C));
+  G->SetCellBackground(C);
   if (Default) *Default = false;
 }
 

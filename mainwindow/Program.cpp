@@ -255,6 +255,7 @@ void CorvestaStartup(const TStartOptions& Options) {
       if (App) App->AppException(nullptr, text);
     });
   }
+  Corvesta->RestoreWindowSize();
   if (Options.Show) {
     Corvesta->show();
     Note("show");

@@ -380,6 +380,8 @@ void TTabFITS::ShowSessionRows(const std::vector<sessions::TSessionRow>& Rows) {
       else
         cell->SetAsText(v);
     }
+  // the session's name is read whole in its column
+  ngFITS_YM->FitColumnToTexts("GxFITS_DaTi");
   ngFITS_YM->EndUpdate();
 }
 

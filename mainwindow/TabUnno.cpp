@@ -326,6 +326,8 @@ void TTabUnno::ngUnnoFill() {
     for (int c = 0; c < kUnnoColumns; ++c)
       if (!row[static_cast<size_t>(c)].empty()) ngUnno->CellAt(c, r)->SetAsText(row[static_cast<size_t>(c)]);
   }
+  // every value and caption read whole
+  ngUnno->FitColumnsToTexts();
 }
 
 void TTabUnno::ShowGroup(TUnnoSwitch S) {

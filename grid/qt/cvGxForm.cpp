@@ -1,7 +1,9 @@
 // The form grid: settings and columns from the form texts, and its events for the dispatcher.
 #include "grid/qt/cvGxForm.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 
@@ -277,4 +279,54 @@ TGxCustomColumn* TFormCvGrid::AddColumn(const TColumnSpec& Spec) {
   }
   Columns().ColumnRead(c);
   return c;
+}
+
+namespace {
+// The room a header caption or a cell text needs in a column: the text and the two pixels of
+// margin at each side that the displays leave.
+int TextRoom(const TGxCustomColumn* C, const QString& T) {
+  return QFontMetrics(GxQFont(C->Font())).horizontalAdvance(T) + 6;
+}
+}  // namespace
+
+void TFormCvGrid::Loaded() {
+  EndRead();
+  for (int i = 0; i < Columns().ColumnCount(); ++i) {
+    TGxCustomColumn* C = Columns().Column(i);
+    const WideString& cap = C->Header().Caption();
+    if (cap.empty() || C->Header().Orientation() == 1) continue;
+    const int need =
+        TextRoom(C, QString::fromUtf16(cap.data(), static_cast<qsizetype>(cap.size())));
+    if (C->Width() < need) C->SetWidth(need);
+  }
+}
+
+namespace {
+void FitColumn(TFormCvGrid& G, TGxCustomColumn* C) {
+  const int col = G.Columns().IndexOf(C);
+  const WideString& cap = C->Header().Caption();
+  int need = C->Width();
+  if (C->Header().Orientation() != 1)
+    need = std::max(need, TextRoom(C, QString::fromUtf16(cap.data(), static_cast<qsizetype>(cap.size()))));
+  for (int r = 0; r < G.RowCount(); ++r) {
+    WideString t;
+    G.GetCellText(col, r, t);
+    need = std::max(need, TextRoom(C, QString::fromUtf16(t.data(), static_cast<qsizetype>(t.size()))));
+  }
+  if (need != C->Width()) C->SetWidth(need);
+}
+}  // namespace
+
+bool TFormCvGrid::FitColumnToTexts(const char* Name) {
+  TGxCustomColumn* C = ColumnByName(Name);
+  if (!C) return false;
+  FitColumn(*this, C);
+  return true;
+}
+
+void TFormCvGrid::FitColumnsToTexts() {
+  for (int i = 0; i < Columns().ColumnCount(); ++i) {
+    TGxCustomColumn* C = Columns().Column(i);
+    if (C->Visible()) FitColumn(*this, C);
+  }
 }

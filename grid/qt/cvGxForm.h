@@ -31,6 +31,11 @@ class TFormCvGrid : public TCvGrid {
   // precision, increment, min, max. An unknown kind, setting or word, or a second column of a
   // name, raises std::logic_error.
   TGxCustomColumn* AddColumn(const TColumnSpec& Spec);
-  // The form is read: the grid lays itself out.
-  void Loaded() { EndRead(); }
+  // The form is read: the grid lays itself out; a column too narrow for its header caption
+  // gets the width the caption needs.
+  void Loaded();
+  // Widens the column (by name) to its header caption and the widest text its cells show;
+  // false without the column. FitColumnsToTexts does so for every shown column.
+  bool FitColumnToTexts(const char* Name);
+  void FitColumnsToTexts();
 };

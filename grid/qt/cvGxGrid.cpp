@@ -184,7 +184,7 @@ bool TGxCustomGridControl::PrepareCellFont(int Col, int Row, TCellState State) {
                                                          : GxQFont(c->Font());
   if (State & csBoldTextSelection) f.setBold(true);
   canvas_->setFont(f);
-  canvas_->setPen(GxColor(isEnabled() ? DisplayTextColor(Col, Row) : clGrayText));
+  canvas_->setPen(GxColor(CellTextColor(isEnabled() ? DisplayTextColor(Col, Row) : clGrayText)));
   return false;
 }
 
@@ -872,11 +872,14 @@ void TGxCustomGridControl::DrawCell(int Col, int Row) {
     content = R.adjusted(lines_.Left3D, 0, -lines_.Vert, 0);
   }
   bool def = !HasAppearance(aoDontFillCells);
+  cellBack_ = color;
   if (OnDrawCellBackground)
     Guarded("OnDrawCellBackground",
             [&] { OnDrawCellBackground(this, Col, Row, content, state, def); });
   if (def) P.fillRect(content, GxColor(color));
+  cellBackCheck_ = selected || !def;
   PaintCellContent(c, Col, Row, content, state);
+  cellBackCheck_ = false;
   if (!HasOption(goSelectFullRow) && Col == selectedColumn_ && Row == selectedRow_ &&
       focusedNow_ && !inputSelected_ && RowCount() > 0 && content.intersects(BodyRect()) &&
       !HasAppearance(aoHideFocus))
@@ -1110,6 +1113,7 @@ void TCvGrid::PrepareCellTextFont(int Col, int Row, TCellState State, const Wide
   uint32_t color = isEnabled() ? DisplayTextColor(Col, Row) : clGrayText;
   if (OnCellFormating)
     Guarded("OnCellFormating", [&] { OnCellFormating(this, Col, Row, color, style, State); });
+  color = CellTextColor(color);
   QFont f = Canvas()->font();
   f.setBold(style & fsBold);
   f.setItalic(style & fsItalic);

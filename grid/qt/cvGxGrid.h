@@ -21,6 +21,7 @@
 #include "grid/cvGxPlays.h"
 #include "grid/qt/cvGxDisplays.h"
 #include "grid/qt/cvGxFlyout.h"
+#include "grid/qt/cvGxPaint.h"
 #include "grid/qt/cvGxEdits.h"
 #include "grid/qt/cvGxScroll.h"
 #include "grid/qt/cvGxStyles.h"
@@ -265,6 +266,13 @@ class TGxCustomGridControl : public TGxScrollControl, public TGxColumnsHost {
   virtual bool GridFocused() const;
   // Counts cells painted by DrawCell (for tests and the bench).
   long long CellsPainted = 0;
+  // A cell-background handler that fills a cell tells the grid its colour, so that the cell's
+  // text is drawn in a colour that reads on it.
+  void SetCellBackground(uint32_t C) { cellBack_ = C; }
+  // The text colour for the cell being painted (Color, or one that reads on its background).
+  uint32_t CellTextColor(uint32_t Color) const {
+    return cellBackCheck_ ? GxReadableTextColor(Color, cellBack_) : Color;
+  }
 
   // ---- events ----
   std::function<void(QObject*, int ACol, int ARow, uint32_t& CellColor, uint32_t& GridColor,
@@ -384,6 +392,10 @@ class TGxCustomGridControl : public TGxScrollControl, public TGxColumnsHost {
   QRect clip_;
   std::vector<QFont> colFonts_;
   bool focusedNow_ = false;
+  // The background of the cell being painted and whether its text must be checked against it
+  // (a selected cell, or one a handler filled).
+  uint32_t cellBack_ = 0;
+  bool cellBackCheck_ = false;
 
  protected:
   // The row being painted and its top (RowTop answers it without a walk).

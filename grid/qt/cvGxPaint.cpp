@@ -8,6 +8,8 @@
 #include <QStyleOption>
 #include <QToolTip>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 
 #include "platform/Colors.h"
 
@@ -22,6 +24,12 @@ uint32_t GxPaletteColor(uint32_t Sys) {
   switch (Sys & 0xFF) {
     case 1: case 4: c = pal.color(QPalette::Window); break;
     case 2: case 13: c = pal.color(QPalette::Highlight); break;
+    case 3: {  // inactive caption: a light shade of the highlight
+      const QColor h = pal.color(QPalette::Highlight), b = pal.color(QPalette::Base);
+      c = QColor((h.red() * 35 + b.red() * 65) / 100, (h.green() * 35 + b.green() * 65) / 100,
+                 (h.blue() * 35 + b.blue() * 65) / 100);
+      break;
+    }
     case 5: c = pal.color(QPalette::Base); break;
     case 6: case 21: c = pal.color(QPalette::Shadow); break;
     case 7: c = pal.color(QPalette::WindowText); break;
@@ -41,6 +49,27 @@ uint32_t GxPaletteColor(uint32_t Sys) {
 }
 
 void InstallGxPalette() { SetGxColorResolver(&GxPaletteColor); }
+
+namespace {
+double Luminance(const QColor& C) {
+  auto lin = [](int V) {
+    const double v = V / 255.0;
+    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * lin(C.red()) + 0.7152 * lin(C.green()) + 0.0722 * lin(C.blue());
+}
+}  // namespace
+
+double GxContrast(const QColor& A, const QColor& B) {
+  const double a = Luminance(A), b = Luminance(B);
+  return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+uint32_t GxReadableTextColor(uint32_t Text, uint32_t Back) {
+  const QColor t = GxColor(Text), b = GxColor(Back);
+  if (GxContrast(t, b) >= 4.5) return Text;
+  return GxContrast(Qt::black, b) >= GxContrast(Qt::white, b) ? 0x000000u : 0xFFFFFFu;
+}
 
 QRect GxQRect(const TGxRect& R) { return QRect(R.Left, R.Top, R.Width(), R.Height()); }
 

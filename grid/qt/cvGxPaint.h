@@ -19,6 +19,11 @@ void InstallGxPalette();
 // The palette's value of a system colour (0x00BBGGRR).
 uint32_t GxPaletteColor(uint32_t SystemColor);
 QRect GxQRect(const TGxRect& R);
+// The contrast ratio of two colours on the screen (relative luminances, 1 to 21).
+double GxContrast(const QColor& A, const QColor& B);
+// Text that reads on Back: Text itself when their contrast is at least 4.5:1, else black or
+// white, whichever stands out more (0x00BBGGRR).
+uint32_t GxReadableTextColor(uint32_t Text, uint32_t Back);
 
 class TGxPaint {
  public:

@@ -9,7 +9,9 @@
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTextEdit>
+#include <type_traits>
 
 #include "platform/qt/QtCanvas.h"
 
@@ -32,6 +34,52 @@ std::string TFormCtl<QBase>::HelpKeyword() const {
 template <class QBase>
 void TFormCtl<QBase>::SetHelpKeyword(const std::string& K) {
   this->setProperty("helpKeyword", QtStr(K));
+}
+
+namespace {
+// Frames, groups, panels and sheets: their width need is that of their controls.
+template <class QBase>
+constexpr bool kContainer = std::is_same_v<QBase, QFrame> || std::is_same_v<QBase, QGroupBox> ||
+                            std::is_same_v<QBase, QWidget>;
+}  // namespace
+
+template <class QBase>
+void TFormCtl<QBase>::SetFormWidth(int32_t W) {
+  const bool first = formWidth_ <= 0;
+  formWidth_ = std::max(0, W);
+  this->setMinimumWidth(0);
+  this->setMaximumWidth(QWIDGETSIZE_MAX);
+  QSizePolicy P = this->sizePolicy();
+  P.setHorizontalPolicy(QSizePolicy::Fixed);
+  this->setSizePolicy(P);
+  if constexpr (std::is_base_of_v<QLineEdit, QBase>) {
+    // A number written into the edit may need more room than the last one.
+    if (first)
+      QObject::connect(this, &QLineEdit::textChanged, this, [this]() { this->updateGeometry(); });
+  }
+  this->updateGeometry();
+}
+
+template <class QBase>
+int32_t TFormCtl<QBase>::TextWidthNeeded() const {
+  if constexpr (kContainer<QBase>)
+    return this->layout() ? QBase::minimumSizeHint().width() : 0;
+  else
+    return platform::TextWidthNeeded(this);
+}
+
+template <class QBase>
+QSize TFormCtl<QBase>::sizeHint() const {
+  QSize S = QBase::sizeHint();
+  if (formWidth_ > 0) S.setWidth(std::max<int>(formWidth_, TextWidthNeeded()));
+  return S;
+}
+
+template <class QBase>
+QSize TFormCtl<QBase>::minimumSizeHint() const {
+  QSize S = QBase::minimumSizeHint();
+  if (formWidth_ > 0) S.setWidth(std::max<int>(formWidth_, TextWidthNeeded()));
+  return S;
 }
 
 template class TFormCtl<QPushButton>;
@@ -141,6 +189,10 @@ std::string TListBox::Item(int32_t I) const {
 }
 void TListBox::AddItem(const std::string& S) { addItem(QtStr(S)); }
 
+TMemo::TMemo(QWidget* Parent) : TFormCtl("TMemo", Parent) {
+  SetFont(FontName(), FontCharset(), QFontInfo(QApplication::font()).pixelSize());
+}
+
 void TMemo::SetWordWrap(bool W) {
   setLineWrapMode(W ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
 }
@@ -193,6 +245,9 @@ int32_t TTabSheet::PageIndex() const {
 }
 
 TPageControl::TPageControl(QWidget* Parent) : TFormCtl("TPageControl", Parent) {
+  // Every tab's caption stays readable: the control is at least as wide as its tab row.
+  setUsesScrollButtons(false);
+  setElideMode(Qt::ElideNone);
   connect(this, &QTabWidget::currentChanged, this, [this](int I) { CurrentChanged(I); });
 }
 void TPageControl::AddSheet(TTabSheet* Sheet) {
@@ -415,6 +470,81 @@ void ApplyFont(QWidget* W, const std::string& Name, int Height, int Charset, boo
   if (Height != 0) F.setPixelSize(std::abs(Height));
   F.setBold(Bold);
   W->setFont(F);
+}
+
+namespace {
+// A text that reads as a number (what the edits of values show).
+bool IsNumberText(const QString& T) {
+  const QString t = T.trimmed();
+  if (t.isEmpty()) return false;
+  bool ok = false;
+  t.toDouble(&ok);
+  return ok;
+}
+}  // namespace
+
+int TextWidthNeeded(const QWidget* W) {
+  if (!W) return 0;
+  const QFontMetrics FM = W->fontMetrics();
+  QStyle* St = W->style();
+  if (const auto* L = qobject_cast<const QLabel*>(W)) {
+    if (L->wordWrap() || L->text().isEmpty() || L->textFormat() == Qt::RichText) return 0;
+    const int frame = W->width() - W->contentsRect().width();
+    int text = 0;
+    for (const QString& line : L->text().split('\n'))
+      text = std::max(text, FM.horizontalAdvance(line));
+    return text + frame + 2 * std::max(0, L->margin()) + std::max(0, L->indent());
+  }
+  if (const auto* B = qobject_cast<const QPushButton*>(W)) {
+    if (B->text().isEmpty()) return 0;
+    QStyleOptionButton O;
+    O.initFrom(B);
+    O.features = B->isFlat() ? QStyleOptionButton::Flat : QStyleOptionButton::None;
+    O.rect = QRect(0, 0, 1000, std::max(20, B->height()));
+    const int inset = 1000 - St->subElementRect(QStyle::SE_PushButtonContents, &O, B).width();
+    const int icon = B->icon().isNull() ? 0 : B->iconSize().width() + 4;
+    return FM.horizontalAdvance(QString(B->text()).remove('&')) + icon + inset + 2;
+  }
+  if (const auto* T = qobject_cast<const QToolButton*>(W)) {
+    if (T->text().isEmpty()) return 0;
+    const int icon = T->icon().isNull() ? 0 : T->iconSize().width() + 4;
+    return FM.horizontalAdvance(QString(T->text()).remove('&')) + icon +
+           2 * St->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, T) + 4;
+  }
+  if (qobject_cast<const QCheckBox*>(W) || qobject_cast<const QRadioButton*>(W)) {
+    const auto* B = static_cast<const QAbstractButton*>(W);
+    QStyleOptionButton O;
+    O.initFrom(B);
+    O.text = B->text();
+    O.rect = QRect(0, 0, 1000, std::max(20, B->height()));
+    const bool check = qobject_cast<const QCheckBox*>(W) != nullptr;
+    const QRect C = St->subElementRect(
+        check ? QStyle::SE_CheckBoxContents : QStyle::SE_RadioButtonContents, &O, B);
+    const QRect I = St->subElementRect(
+        check ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator, &O, B);
+    if (B->text().isEmpty()) return I.right() + 1;
+    return C.left() + FM.horizontalAdvance(QString(B->text()).remove('&')) + 2;
+  }
+  if (const auto* E = qobject_cast<const QLineEdit*>(W)) {
+    if (!IsNumberText(E->text()) || E->echoMode() != QLineEdit::Normal) return 0;
+    QStyleOptionFrame O;
+    O.initFrom(E);
+    O.rect = QRect(0, 0, 1000, std::max(20, E->height()));
+    O.lineWidth = E->hasFrame() ? St->pixelMetric(QStyle::PM_DefaultFrameWidth, &O, E) : 0;
+    const QRect C = St->subElementRect(QStyle::SE_LineEditContents, &O, E);
+    const QMargins M = E->textMargins();
+    // the edit's own margin of 2 pixels at each side and the caret
+    return FM.horizontalAdvance(E->text()) + (1000 - C.width()) + M.left() + M.right() + 4 + 1;
+  }
+  return 0;
+}
+
+void SetFormWidth(QWidget* W, int Width) {
+  if (!W) return;
+  if (auto* F = dynamic_cast<TFormWidth*>(W))
+    F->SetFormWidth(Width);
+  else
+    W->setFixedWidth(Width);
 }
 
 void SetPopupMenu(QWidget* W, QMenu* Menu) {

@@ -40,9 +40,24 @@ class QGridLayout;
 
 namespace platform {
 
+// The width a form gives a control ("w=N"). The control keeps it in its layout as a fixed
+// width, except that a text it shows never gets cut: a caption, a number in an edit or the
+// controls of a container that need more widen it (the box grows, the text keeps its font).
+class TFormWidth {
+ public:
+  virtual ~TFormWidth() = default;
+  int32_t FormWidth() const { return formWidth_; }
+  virtual void SetFormWidth(int32_t W) = 0;
+  // The width the control's text or content needs (0: none).
+  virtual int32_t TextWidthNeeded() const = 0;
+
+ protected:
+  int32_t formWidth_ = 0;
+};
+
 // Properties that every control kind has: hint, tag and help keyword.
 template <class QBase>
-class TFormCtl : public QBase {
+class TFormCtl : public QBase, public TFormWidth {
  public:
   template <class... A>
   explicit TFormCtl(const char* Kind, A&&... Args) : QBase(std::forward<A>(Args)...) {
@@ -54,6 +69,11 @@ class TFormCtl : public QBase {
   void SetTag(int32_t T) { this->setProperty("tag", T); }
   std::string HelpKeyword() const;
   void SetHelpKeyword(const std::string& K);
+
+  void SetFormWidth(int32_t W) override;
+  int32_t TextWidthNeeded() const override;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 };
 
 // The standard icons that glyph buttons show: home, folder, up, down, left, right, save, open,
@@ -157,7 +177,9 @@ class TListBox : public TFormCtl<QListWidget> {
 // The memo: the platform memo service (lines, caret, font, colour in code page 1251).
 class TMemo : public TFormCtl<QtMemo> {
  public:
-  explicit TMemo(QWidget* Parent = nullptr) : TFormCtl("TMemo", Parent) {}
+  // A form's memo writes in the size of the window's other texts unless its form line gives
+  // it a font.
+  explicit TMemo(QWidget* Parent = nullptr);
   void SetWordWrap(bool W);
 };
 
@@ -330,5 +352,10 @@ void ApplyFont(QWidget* W, const std::string& Name, int Height, int Charset, boo
                bool DesignOnly);
 // The control's context menu.
 void SetPopupMenu(QWidget* W, QMenu* Menu);
+// A form's "w=N": TFormWidth's rule for the form's controls, a fixed width for other widgets.
+void SetFormWidth(QWidget* W, int Width);
+// The width that W's text needs to be shown whole in W's font (its caption, an edit's text, a
+// check box's indicator and caption), the style's margins included; 0 for widgets without text.
+int TextWidthNeeded(const QWidget* W);
 
 }  // namespace platform

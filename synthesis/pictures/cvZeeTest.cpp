@@ -412,12 +412,16 @@ bool ZeeTestRun(TJob& Job, const std::string& CtrlFile, const std::string& Repor
 
 namespace {
 
-void PanelView(TGRAF& G, int32_t Panel, int32_t InRow, int32_t Rows) {
+void PanelView(TGRAF& G, int32_t Panel, int32_t InRow, int32_t Rows, int32_t TopPix = 0) {
   InRow = std::max(InRow, 1);
   Rows = std::max(Rows, 1);
   const int32_t p = Panel % (InRow * Rows), col = p % InRow, row = p / InRow;
-  G.VIPO10(static_cast<double>(col) / InRow, static_cast<double>(col + 1) / InRow,
-           1 - static_cast<double>(row + 1) / Rows, 1 - static_cast<double>(row) / Rows);
+  const double bottom = 1 - static_cast<double>(row + 1) / Rows;
+  double top = 1 - static_cast<double>(row) / Rows;
+  // a band at the top left free (never more than half the panel)
+  if (TopPix > 0 && G.PagePixY > 1)
+    top -= std::min(static_cast<double>(TopPix) / (G.PagePixY - 1), (top - bottom) / 2);
+  G.VIPO10(static_cast<double>(col) / InRow, static_cast<double>(col + 1) / InRow, bottom, top);
 }
 
 void Stroke(TGRAF& G, uint32_t Color, double x, double y1, double y2, int32_t Width) {
@@ -437,8 +441,8 @@ void DashedV(TGRAF& G, double x, double y1, double y2) {
 }  // namespace
 
 void ZeeDrawPattern(TGRAF& G, const TZEEMAN& Z, int32_t Panel, int32_t InRow, int32_t Width,
-                    int32_t Rows) {
-  PanelView(G, Panel, InRow, Rows);
+                    int32_t Rows, int32_t TitlePix) {
+  PanelView(G, Panel, InRow, Rows, TitlePix);
   G.WINDOW(-4, 4, -0.5, 0.5);
   const uint32_t c = G.CurColor;
   G.HLineW(-4, 4, 0);
@@ -456,8 +460,8 @@ void ZeeDrawPattern(TGRAF& G, const TZEEMAN& Z, int32_t Panel, int32_t InRow, in
 }
 
 void ZeeDrawHFS(TGRAF& G, const THFS0& H, int32_t Panel, int32_t InRow, int32_t Width,
-                int32_t Rows, double Min, double Max, double IntMax) {
-  PanelView(G, Panel, InRow, Rows);
+                int32_t Rows, double Min, double Max, double IntMax, int32_t TitlePix) {
+  PanelView(G, Panel, InRow, Rows, TitlePix);
   double span = Max - Min;
   if (span <= 0) span = 1;
   if (IntMax <= 0) IntMax = 1;
@@ -478,11 +482,16 @@ void ZeeTestDraw(TGRAF& G, platform::TCanvas& Canvas, const TZeeTestResult& R, i
   for (size_t p = 0; p < R.Panels.size(); ++p) {
     const TZeePanel& P = R.Panels[p];
     const int32_t n = static_cast<int32_t>(p);
+    // the title's band: its height and 2 pixels above and below
+    const int32_t band = P.Title.empty() ? 0 : Canvas.TextHeight(P.Title) + 4;
     if (P.HFS)
-      ZeeDrawHFS(G, P.H, n, InRow, Width, Rows, R.HfsMin, R.HfsMax, R.HfsIntMax);
+      ZeeDrawHFS(G, P.H, n, InRow, Width, Rows, R.HfsMin, R.HfsMax, R.HfsIntMax, band);
     else
-      ZeeDrawPattern(G, P.Z, n, InRow, Width, Rows);
-    if (!P.Title.empty()) G.TextInView(P.Title, 'M', 'U', 2);
+      ZeeDrawPattern(G, P.Z, n, InRow, Width, Rows, band);
+    if (!P.Title.empty()) {
+      PanelView(G, n, InRow, Rows);
+      G.TextInView(P.Title, 'M', 'U', 2);
+    }
   }
   G.ENDG();
 }

@@ -82,7 +82,7 @@ TEST(FormGen, WritesMembersBuilderRegistryAndBindings) {
   EXPECT_TRUE(Has(c, "btGo->SetCaption(\"Пуск\"_cp);"));
   EXPECT_TRUE(Has(c, "btGo->SetHint(\"Запуск \\\"всего\\\"\"_cp);"));
   EXPECT_TRUE(Has(c, "btGo->SetTag(7);"));
-  EXPECT_TRUE(Has(c, "edName->setFixedWidth(80);"));
+  EXPECT_TRUE(Has(c, "platform::SetFormWidth(edName, 80);"));
   EXPECT_TRUE(Has(c, "platform::AddToLayout(L1, edName, 2, false);"));
   EXPECT_TRUE(Has(c, "platform::AddStretch(L1, 1);"));
   EXPECT_TRUE(Has(c, "cbMode->AddItem(\"один\"_cp);"));

@@ -868,7 +868,7 @@ struct Emitter {
           Line("platform::SetControlColor(" + X + ", " + Hex(IntOf(p)) + ");");
       } else if (key == "w") {
         Line(placed ? X + "->resize(" + std::to_string(IntOf(p)) + ", " + X + "->height());"
-                    : X + "->setFixedWidth(" + std::to_string(IntOf(p)) + ");");
+                    : "platform::SetFormWidth(" + X + ", " + std::to_string(IntOf(p)) + ");");
       } else if (key == "h") {
         Line(placed ? X + "->resize(" + X + "->width(), " + std::to_string(IntOf(p)) + ");"
                     : X + "->setFixedHeight(" + std::to_string(IntOf(p)) + ");");

@@ -1,0 +1,493 @@
+// The main window read as a user reads it, each tab after its main journey: at the size the
+// window takes on a 1920 x 1080 and on a 1366 x 768 screen, and maximised on 1920 x 1080, every
+// shown label, button, check box, group caption, edit holding a number and grid column header
+// holds its whole text in the font it is drawn with; the eighteen tab captions show whole; the
+// selected row of a grid reads against its background (contrast of at least 4.5:1 on the
+// grabbed pixels). The window grows: its grids, memos and pictures take the room of a larger
+// window, and the size is kept in the settings for the next start.
+//
+// With CORVESTA_LAYOUT_GRABS set to a folder, each tab's grab at 1920 x 1080 is written there as
+// layout-<tab>.png.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOption>
+#include <QTabBar>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/cvApp.h"
+#include "foundation/cvTunes.h"
+#include "grid/qt/cvGxForm.h"
+#include "mainwindow/Corvesta.h"
+#include "mainwindow/FormScale.h"
+#include "mainwindow/Program.h"
+#include "mainwindow/TabFITS.h"
+#include "mainwindow/TabProj.h"
+#include "mainwindow/TabTest.h"
+#include "mainwindow/TabUnno.h"
+#include "mainwindow/TabZee.h"
+#include "mainwindow/support/ProgramEnv.h"
+#include "platform/qt/QtControls.h"
+
+namespace {
+
+using mwtest::ProgramTest;
+
+// ---------------------------------------------------------------- what a text needs
+
+std::string Utf8(const QString& S) { return S.toStdString(); }
+
+QString Plain(QString T) { return T.remove('&'); }
+
+bool IsNumber(const QString& T) {
+  bool ok = false;
+  T.trimmed().toDouble(&ok);
+  return ok && !T.trimmed().isEmpty();
+}
+
+// One text that does not fit its box: where, what, how much room it needs and has.
+struct TClip {
+  std::string Name, Text;
+  int Need = 0, Have = 0;
+};
+
+std::string Describe(const std::vector<TClip>& Clips) {
+  std::ostringstream s;
+  for (const TClip& c : Clips)
+    s << "  " << c.Name << " \"" << c.Text << "\" needs " << c.Need << " px, has " << c.Have
+      << "\n";
+  return s.str();
+}
+
+// The room each kind of control gives its text, as the style lays the control out.
+void CheckWidget(QWidget* W, std::vector<TClip>& Out) {
+  const QFontMetrics fm = W->fontMetrics();
+  QStyle* st = W->style();
+  const std::string name = W->objectName().isEmpty() ? W->metaObject()->className()
+                                                     : Utf8(W->objectName());
+  auto add = [&](const QString& T, int Need, int Have) {
+    if (Need > Have) Out.push_back({name, Utf8(T), Need, Have});
+  };
+  if (auto* L = qobject_cast<QLabel*>(W)) {
+    if (L->wordWrap() || L->text().isEmpty() || L->textFormat() == Qt::RichText) return;
+    int need = 0;
+    for (const QString& line : L->text().split('\n')) need = std::max(need, fm.horizontalAdvance(line));
+    add(L->text(), need,
+        L->contentsRect().width() - 2 * std::max(0, L->margin()) - std::max(0, L->indent()));
+  } else if (auto* B = qobject_cast<QPushButton*>(W)) {
+    if (B->text().isEmpty()) return;
+    QStyleOptionButton o;
+    o.initFrom(B);
+    o.rect = B->rect();
+    const int icon = B->icon().isNull() ? 0 : B->iconSize().width() + 4;
+    add(B->text(), fm.horizontalAdvance(Plain(B->text())) + icon,
+        st->subElementRect(QStyle::SE_PushButtonContents, &o, B).width());
+  } else if (auto* T = qobject_cast<QToolButton*>(W)) {
+    if (T->text().isEmpty()) return;
+    const int icon = T->icon().isNull() ? 0 : T->iconSize().width() + 4;
+    add(T->text(), fm.horizontalAdvance(Plain(T->text())) + icon,
+        T->width() - 2 * st->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, T));
+  } else if (qobject_cast<QCheckBox*>(W) || qobject_cast<QRadioButton*>(W)) {
+    auto* B = static_cast<QAbstractButton*>(W);
+    if (B->text().isEmpty()) return;
+    QStyleOptionButton o;
+    o.initFrom(B);
+    o.text = B->text();
+    o.rect = B->rect();
+    const QRect c = st->subElementRect(qobject_cast<QCheckBox*>(W) ? QStyle::SE_CheckBoxContents
+                                                                   : QStyle::SE_RadioButtonContents,
+                                       &o, B);
+    add(B->text(), fm.horizontalAdvance(Plain(B->text())), B->width() - c.left());
+  } else if (auto* E = qobject_cast<QLineEdit*>(W)) {
+    if (!IsNumber(E->text())) return;
+    QStyleOptionFrame o;
+    o.initFrom(E);
+    o.rect = E->rect();
+    o.lineWidth = E->hasFrame() ? st->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, E) : 0;
+    const QRect c = st->subElementRect(QStyle::SE_LineEditContents, &o, E);
+    const QMargins m = E->textMargins();
+    // the edit keeps 2 pixels at each side of its text
+    add(E->text(), fm.horizontalAdvance(E->text()), c.width() - 4 - m.left() - m.right());
+  } else if (auto* G = qobject_cast<QGroupBox*>(W)) {
+    if (G->title().isEmpty()) return;
+    QStyleOptionGroupBox o;
+    o.initFrom(G);
+    o.text = G->title();
+    o.rect = G->rect();
+    o.subControls = QStyle::SC_GroupBoxLabel;
+    o.textAlignment = G->alignment();
+    const QRect r = st->subControlRect(QStyle::CC_GroupBox, &o, QStyle::SC_GroupBoxLabel, G);
+    add(G->title(), r.left() + fm.horizontalAdvance(Plain(G->title())), G->width());
+  } else if (auto* Grid = dynamic_cast<TCvGrid*>(W)) {
+    if (!Grid->HasOption(goHeader)) return;
+    for (int i = 0; i < Grid->Columns().ColumnCount(); ++i) {
+      const TGxCustomColumn* C = Grid->Columns().Column(i);
+      if (!C->Visible() || C->Header().Orientation() == 1) continue;
+      const WideString& w = C->Header().Caption();
+      const QString cap = QString::fromUtf16(w.data(), static_cast<qsizetype>(w.size()));
+      if (cap.isEmpty()) continue;
+      // the header writes its caption 2 pixels in from the column's left edge
+      const int need = QFontMetrics(GxQFont(C->Font())).horizontalAdvance(cap) + 2;
+      if (need > C->Width() - 2)
+        Out.push_back({name + "." + C->Name(), Utf8(cap), need, C->Width() - 2});
+    }
+  }
+}
+
+// Every shown control of the sheet whose text is cut.
+std::vector<TClip> ClippedTexts(QWidget* Sheet) {
+  std::vector<TClip> out;
+  std::vector<QWidget*> all = Sheet->findChildren<QWidget*>();
+  all.push_back(Sheet);
+  for (QWidget* W : all)
+    if (W->isVisible() && W->window() == Sheet->window() && W->width() > 0) CheckWidget(W, out);
+  return out;
+}
+
+// Tab captions cut or outside the bar's visible part.
+std::vector<TClip> ClippedTabCaptions(QTabWidget* PC) {
+  std::vector<TClip> out;
+  QTabBar* bar = PC->tabBar();
+  const QFontMetrics fm = bar->fontMetrics();
+  for (int i = 0; i < bar->count(); ++i) {
+    const QRect r = bar->tabRect(i);
+    const int need = fm.horizontalAdvance(Plain(bar->tabText(i)));
+    const bool inside = r.left() >= 0 && r.right() < std::min(bar->width(), PC->width());
+    if (!inside || r.width() < need)
+      out.push_back({"tab " + std::to_string(i), Utf8(bar->tabText(i)), need,
+                     inside ? r.width() : -1});
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------- pixels
+
+QImage GrabWindow() {
+  QApplication::processEvents();
+  QImage img;
+  if (QScreen* S = Corvesta->screen()) {
+    if (QGuiApplication::platformName() == "xcb") {
+      // what reaches the X server's screen
+      const QPoint o = Corvesta->mapToGlobal(QPoint(0, 0));
+      img = S->grabWindow(0, o.x(), o.y(), Corvesta->width(), Corvesta->height()).toImage();
+    }
+  }
+  if (img.isNull()) img = Corvesta->grab().toImage();
+  return img.convertToFormat(QImage::Format_RGB32);
+}
+
+double Luminance(QRgb C) {
+  auto lin = [](int V) {
+    const double v = V / 255.0;
+    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * lin(qRed(C)) + 0.7152 * lin(qGreen(C)) + 0.0722 * lin(qBlue(C));
+}
+
+double Contrast(QRgb A, QRgb B) {
+  const double a = Luminance(A), b = Luminance(B);
+  return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// The background of a region (its most frequent colour) and the contrast of its text: the
+// pixel that stands out most from the background. 0 when the region holds no text.
+struct TReading {
+  QRgb Back = 0;
+  double TextContrast = 0;
+  int TextPixels = 0;
+};
+
+TReading ReadRegion(const QImage& Img, const QRect& R) {
+  std::map<QRgb, int> count;
+  const QRect r = R.intersected(Img.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) ++count[Img.pixel(x, y) & 0xFFFFFF];
+  TReading t;
+  int most = 0;
+  for (const auto& [c, n] : count)
+    if (n > most) {
+      most = n;
+      t.Back = c;
+    }
+  for (const auto& [c, n] : count) {
+    const double k = Contrast(c, t.Back);
+    if (k > 1.5) t.TextPixels += n;
+    t.TextContrast = std::max(t.TextContrast, k);
+  }
+  return t;
+}
+
+// The rectangle of a grid's cell in the window's coordinates (its body, less the grid lines).
+QRect CellInWindow(TCvGrid* G, const char* Column, int Row) {
+  const TGxRect c = G->GetCellRect(G->ColumnByName(Column)->Index(), Row);
+  const QPoint o = G->viewport()->mapTo(Corvesta, QPoint(c.Left, c.Top));
+  return QRect(o, QSize(c.Width(), c.Height())).adjusted(1, 1, -2, -2);
+}
+
+// ---------------------------------------------------------------- the journeys
+
+class Layout : public ProgramTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void Choose(platform::TComboBox* C, const std::string& Item) {
+    int i = 0;
+    while (i < C->ItemCount() && C->Item(i) != Item) ++i;
+    ASSERT_LT(i, C->ItemCount()) << Item;
+    C->SetItemIndex(i);
+    emit C->activated(i);
+    QApplication::processEvents();
+  }
+  void Click(QWidget* W) {
+    QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
+    QApplication::processEvents();
+  }
+  // The FITS tab: the sessions of 2019_06, the first one chosen, its scan loaded, a pixel's
+  // profile handed to the Test tab.
+  void FITSJourney() {
+    Corvesta->ShowPage("TabFITS");
+    QApplication::processEvents();
+    TTabFITS& T = Corvesta->FITSTab();
+    T.edFITSpath->SetText(root->File("FITS"));
+    QApplication::processEvents();
+    Choose(T.cbFITS_YM, "2019_06");
+    ASSERT_EQ(T.ngFITS_YM->RowCount(), 1) << mwtest::AllBoxes(*boxes);
+    platform::TFormEventArgs e;
+    e.Col = T.ngFITS_YM->ColumnByName("GxFITS_DaTi")->Index();
+    e.Row = 0;
+    T.ngFITS_YMCellClick(e);
+    T.btLoadFITS->Click();
+    T.Jobs.Wait();
+    QApplication::processEvents();
+    T.edFITSiX->SetText("10");
+    T.edFITSiY->SetText("4");
+    T.cb_FITS3->SetText("I");
+    T.btFIT2EdNorm->Click();
+    QApplication::processEvents();
+  }
+  // The Project tab's RUN of the demo quest "pair", listed on the Unno tab with its groups.
+  void UnnoJourney() {
+    Corvesta->ShowPage("TabProj");
+    TTabProj& P = Corvesta->ProjTab();
+    int i = 0;
+    while (i < P.cbQuestName->ItemCount() && P.cbQuestName->Item(i) != "pair") ++i;
+    if (i == P.cbQuestName->ItemCount()) {
+      P.cbQuestName->SetText("pair");
+      P.MemoQuestDesc->SetLines({"demo pair"});
+      Click(P.btQuestSave);
+      i = 0;
+      while (i < P.cbQuestName->ItemCount() && P.cbQuestName->Item(i) != "pair") ++i;
+    }
+    ASSERT_LT(i, P.cbQuestName->ItemCount());
+    P.cbQuestName->SetItemIndex(i);
+    emit P.cbQuestName->activated(i);
+    QApplication::processEvents();
+    Click(P.btRUN);
+    P.Jobs.Wait();
+    QApplication::processEvents();
+    Corvesta->ShowPage("TabUnno");
+    QApplication::processEvents();
+    TTabUnno& U = Corvesta->UnnoTab();
+    for (platform::TSpeedButton* b : {U.btUnnoW, U.btUnnoD, U.btUnnoL}) Click(b);
+  }
+  // The Zeeman tab's pattern test on a 500 x 400 picture.
+  void ZeeJourney() {
+    Corvesta->ShowPage("TabZee");
+    QApplication::processEvents();
+    TTabZee& Z = Corvesta->ZeeTab();
+    Z.edFPictW->SetText("500");
+    Z.edFPictH->SetText("400");
+    Z.btSetZeePictSize->click();
+    Z.Jobs.Wait();
+    QApplication::processEvents();
+  }
+  void Journey(const std::string& Tab) {
+    if (Tab == "TabFITS" || Tab == "TabTest") FITSJourney();
+    if (Tab == "TabUnno") UnnoJourney();
+    if (Tab == "TabZee") ZeeJourney();
+    Corvesta->ShowPage(Tab);
+    QApplication::processEvents();
+  }
+
+  // The window at a size: the rule's size for a screen (no smaller than the controls need), or
+  // the whole screen (maximised).
+  void SizeFor(int ScreenW, int ScreenH, bool Maximised) {
+    Corvesta->showNormal();
+    QSize s(ScreenW, ScreenH);
+    if (!Maximised) {
+      const TFormScale r = ScaleFormToScreen(
+          ScreenW, ScreenH, 96, Corvesta->property("designWidth").toInt(),
+          Corvesta->property("designHeight").toInt(),
+          Corvesta->property("designFontHeight").toInt());
+      s = QSize(r.Width, r.Height);
+    }
+    Corvesta->resize(s.expandedTo(Corvesta->minimumSize()));
+    QApplication::processEvents();
+    QTest::qWait(20);
+    QApplication::processEvents();
+  }
+};
+
+TEST_P(Layout, EveryTextOfTheTabFitsAtEachSize) {
+  const std::string tab = GetParam();
+  Journey(tab);
+  QWidget* sheet = qobject_cast<QWidget*>(Corvesta->Control(tab));
+  ASSERT_NE(sheet, nullptr);
+  struct Size {
+    const char* Name;
+    int W, H;
+    bool Max;
+  };
+  for (const Size& z : {Size{"1920x1080", 1920, 1080, false}, Size{"1366x768", 1366, 768, false},
+                        Size{"maximised", 1920, 1080, true}}) {
+    SizeFor(z.W, z.H, z.Max);
+    EXPECT_EQ(Corvesta->ActivePageName(), tab);
+    const std::vector<TClip> cut = ClippedTexts(sheet);
+    EXPECT_TRUE(cut.empty()) << tab << " at " << z.Name << " (" << Corvesta->width() << " x "
+                             << Corvesta->height() << "):\n" << Describe(cut);
+    const std::vector<TClip> tabs = ClippedTabCaptions(Corvesta->PageControl);
+    EXPECT_TRUE(tabs.empty()) << z.Name << ":\n" << Describe(tabs);
+    if (!z.Max) {
+      // on the screen: the window's width stays within the screen's
+      EXPECT_LE(Corvesta->width(), z.W) << z.Name;
+    }
+  }
+  // the grab at 1920 x 1080 (what the user sees first)
+  SizeFor(1920, 1080, false);
+  const QImage img = GrabWindow();
+  ASSERT_FALSE(img.isNull());
+  EXPECT_EQ(img.size(), Corvesta->size());
+  const QByteArray dir = qgetenv("CORVESTA_LAYOUT_GRABS");
+  if (!dir.isEmpty()) img.save(QString::fromUtf8(dir) + "/layout-" + QString::fromStdString(tab) + ".png");
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabs, Layout,
+                         ::testing::Values("TabEd", "TabDB", "TabDebug", "TabStart", "TabFITS",
+                                           "TabZee", "TabGraf", "TabGIF", "TabCORA", "TabModels",
+                                           "TabVEMO", "TabProj", "TabTest", "TabCOPI", "TabUnno",
+                                           "TabDialog", "TabVARI", "TabDi"),
+                         [](const ::testing::TestParamInfo<const char*>& I) {
+                           return std::string(I.param);
+                         });
+
+// The selected session of the FITS tab's sessions grid and the Unno table's selected cell read
+// on the screen: the text of the chosen row stands out from its background by 4.5:1 at least,
+// whether the grid has the focus or not.
+TEST_F(Layout, SelectedRowsReadOnTheScreen) {
+  FITSJourney();
+  Corvesta->ShowPage("TabFITS");
+  SizeFor(1920, 1080, false);
+  TCvGrid* G = Corvesta->FITSTab().ngFITS_YM;
+  for (bool focus : {false, true}) {
+    if (focus) {
+      Corvesta->activateWindow();
+      G->setFocus();
+    } else {
+      Corvesta->FITSTab().edLamShift->setFocus();
+    }
+    QTest::qWait(20);
+    G->update();
+    const QImage img = GrabWindow();
+    for (const char* col : {"GxFITS_DaTi", "GxFITS_nY"}) {
+      const TReading r = ReadRegion(img, CellInWindow(G, col, 0));
+      EXPECT_GT(r.TextPixels, 5) << col << (focus ? " focused" : "");
+      EXPECT_GE(r.TextContrast, 4.5) << col << (focus ? " focused" : "") << " back "
+                                      << std::hex << r.Back;
+    }
+  }
+  // the session's name is whole in its column
+  const TGxCustomColumn* C = G->ColumnByName("GxFITS_DaTi");
+  const std::string name = G->CellAt(C->Index(), 0)->GetAsText();
+  EXPECT_GE(C->Width(), QFontMetrics(GxQFont(C->Font())).horizontalAdvance(
+                            QString::fromStdString(name)) + 4)
+      << name;
+}
+
+TEST_F(Layout, TheUnnoTablesChosenCellReads) {
+  UnnoJourney();
+  SizeFor(1920, 1080, false);
+  TCvGrid* G = Corvesta->UnnoTab().ngUnno;
+  ASSERT_GT(G->RowCount(), 1);
+  Corvesta->activateWindow();
+  G->setFocus();
+  const QRect cell = CellInWindow(G, "GxU1Vari", 1);
+  QTest::mouseClick(G->viewport(), Qt::LeftButton, {},
+                    G->viewport()->mapFrom(Corvesta, cell.center()));
+  QTest::qWait(20);
+  const QImage img = GrabWindow();
+  const TReading r = ReadRegion(img, CellInWindow(G, "GxU1Vari", 1));
+  EXPECT_GT(r.TextPixels, 3);
+  EXPECT_GE(r.TextContrast, 4.5) << std::hex << r.Back;
+}
+
+// A larger window gives its room to the grids, memos and pictures and the panel's strip; the
+// size is written to the settings when the window closes and taken at the next start.
+TEST_F(Layout, TheWindowGrowsAndKeepsItsSize) {
+  SizeFor(1366, 768, false);
+  struct Grows {
+    const char* Tab;
+    std::function<QWidget*()> Widget;
+  };
+  const std::vector<Grows> grows = {
+      {"TabEd", [] { return static_cast<QWidget*>(Corvesta->EdTab().MemoEd); }},
+      {"TabFITS", [] { return static_cast<QWidget*>(Corvesta->FITSTab().ngFITS_YM); }},
+      {"TabUnno", [] { return static_cast<QWidget*>(Corvesta->UnnoTab().ngUnno); }},
+      {"TabCORA", [] { return static_cast<QWidget*>(Corvesta->CORATab().ImageCORA); }},
+      {"TabModels", [] { return static_cast<QWidget*>(Corvesta->ModelsTab().ImageMod); }},
+  };
+  std::vector<QSize> small;
+  for (const Grows& g : grows) {
+    Corvesta->ShowPage(g.Tab);
+    QApplication::processEvents();
+    small.push_back(g.Widget()->size());
+  }
+  const int stripW = Corvesta->InfStrip->width();
+  SizeFor(1920, 1080, true);
+  for (size_t i = 0; i < grows.size(); ++i) {
+    Corvesta->ShowPage(grows[i].Tab);
+    QApplication::processEvents();
+    const QSize big = grows[i].Widget()->size();
+    EXPECT_GT(big.height(), small[i].height() + 100) << grows[i].Tab;
+    if (std::string(grows[i].Tab) != "TabFITS")  // the sessions grid keeps its width
+      EXPECT_GT(big.width(), small[i].width() + 100) << grows[i].Tab;
+  }
+  EXPECT_GT(Corvesta->InfStrip->width(), stripW + 100);
+
+  // kept at closing, taken at the next start
+  SizeFor(1366, 768, false);
+  Corvesta->resize(Corvesta->width() + 37, Corvesta->height() + 41);
+  QApplication::processEvents();
+  const QSize kept = Corvesta->size();
+  Corvesta->close();
+  QApplication::processEvents();
+  EXPECT_EQ(App->TunSizes->GetInt("MainW"), kept.width());
+  EXPECT_EQ(App->TunSizes->GetInt("MainH"), kept.height());
+  CorvestaShutdown();
+  QApplication::processEvents();
+  TStartOptions o;
+  o.ExeFileName = root->Exe();
+  o.Show = true;
+  CorvestaStartup(o);
+  QApplication::processEvents();
+  EXPECT_EQ(Corvesta->size(), kept);
+}
+
+}  // namespace
