@@ -168,7 +168,7 @@ void TQtJobRunner::Finish() {
   std::string line = report.front().substr(4);
   if (job->State() == TJobState::Failed) {
     if (!job->Error().empty()) line += " | " + job->Error();
-    const std::vector<TWarning> w = job->Warnings();
+    const std::vector<TJob::TWarning> w = job->Warnings();
     if (!w.empty() && w.front().Text != job->Error()) line += " | " + w.front().Text;
   }
   Progress(line);
