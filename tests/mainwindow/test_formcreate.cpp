@@ -5,6 +5,8 @@
 // creation are those of the laid-out window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QLayout>
 #include <QScreen>
@@ -104,10 +106,11 @@ TEST_F(FormCreate, OtherScreensGetTheRulesShareOfTheScreenAndFittingAgainChanges
       ExpectCentredOn(S);
     }
   }
-  // A screen too small for the controls: the rule's height, the layout's smallest width.
+  // A screen too small for the controls: the rule's height unless the layout needs more (the
+  // FITS tab's filters and statistics), the layout's smallest width.
   const TFormScale r = FitFormToScreen(w.get(), ScreenNamed("Small"));
   EXPECT_EQ(r.Width, 662);
-  EXPECT_EQ(w->height(), 403);
+  EXPECT_EQ(w->height(), std::max(403, w->minimumHeight()));
   EXPECT_GT(w->width(), 662);
   EXPECT_EQ(w->width(), w->minimumWidth());
 }
