@@ -447,7 +447,9 @@ bool CaseLIV(TJob& Job, TRunCtx& Ctx) {
   return done;
 }
 
-bool RunCase(TJob& Job, TRunCtx& Ctx, const std::string& CaseText) {
+namespace {
+
+bool RunOneCase(TJob& Job, TRunCtx& Ctx, const std::string& CaseText) {
   std::string c = TrimBlanks(CaseText);
   if (!c.empty() && c.back() == '*') c.pop_back();
   Ctx.Ran.push_back(c);
@@ -471,6 +473,22 @@ bool RunCase(TJob& Job, TRunCtx& Ctx, const std::string& CaseText) {
   Ctx.Ran.pop_back();
   WARNAbs("Алгоритм <"_cp + c + "> не описан и не может быть запущен!"_cp);
   return false;
+}
+
+}  // namespace
+
+bool RunCase(TJob& Job, TRunCtx& Ctx, const std::string& CaseText) {
+  const bool ok = RunOneCase(Job, Ctx, CaseText);
+  // a case done over part of the scan (slit files whose cube could not be read) says how much
+  if (ok && Ctx.Scan) {
+    int32_t unread = 0;
+    for (const auto& f : Ctx.Scan->Files) unread += f->Failed ? 1 : 0;
+    if (unread > 0)
+      Job.Warn("<"_cp + TrimBlanks(CaseText) + "> выполнено частично: прочитано "_cp +
+               IntStr(Ctx.Scan->Count() - unread) + " из "_cp + IntStr(Ctx.Scan->Count()) +
+               " файлов щели"_cp);
+  }
+  return ok;
 }
 
 bool AutoRunPendingCases(TJob& Job, TRunCtx& Ctx) {

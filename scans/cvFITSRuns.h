@@ -67,7 +67,9 @@ bool CaseLIV(TJob& Job, TRunCtx& Ctx);
 std::string LdxxLevel(const std::string& Field);
 
 // One case by its combo text (a trailing "*" removed); an unknown one gives
-// "Алгоритм <{case}> не описан и не может быть запущен!" and false.
+// "Алгоритм <{case}> не описан и не может быть запущен!" and false. A case done over part of the
+// scan (slit files unreadable) adds "<case> выполнено частично: прочитано K из M файлов щели" to
+// the job's warnings.
 bool RunCase(TJob& Job, TRunCtx& Ctx, const std::string& CaseText);
 
 // The pending automatic cases of the session, one after another: the marks read again after

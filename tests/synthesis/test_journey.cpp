@@ -115,13 +115,16 @@ TEST(SynthJourney, DemoQuestWritesItsProfiles) {
   EXPECT_NE(text.find("UNNO_PROF(CONT,fe6302)"), std::string::npos) << text;
   EXPECT_NE(text.find("RI RQ RU RV RL"), std::string::npos) << text;
   EXPECT_NE(r.out.find("1 profiles"), std::string::npos) << r.out;
-  // an unknown model type stops the combination with its warning, the run goes on
+  // a model type the run cannot use stops it with its warning and the place of "#MOD": no
+  // profile-less result file is written
   const std::string bad = tmp.file("bad.DAT");
   testsupport::WriteFile(bad, "#MOD Q HSRA=#\n#MOD_ROOT APP #\n#MOD_DIR MODS #\n#LIN FE6302 #\n"
                               "#RUN CONT #\n");
   const TRun b = Harness("synth --out '" + tmp.file("bad.txt") + "' '" + bad + "'");
-  EXPECT_EQ(b.status, 0) << b.out;
+  EXPECT_EQ(b.status, 1) << b.out;
   EXPECT_NE(b.out.find("PMOD1.Err"), std::string::npos) << b.out;
+  EXPECT_NE(b.out.find("bad.DAT, строка 1, вариант 1: #MOD <Q HSRA>"), std::string::npos) << b.out;
+  EXPECT_FALSE(std::filesystem::exists(tmp.file("bad.txt")));
 }
 
 // A number of the result text ("0.9980461362", "3.9166002459-08", "-1.2E+0003"); false for a

@@ -88,7 +88,7 @@ TEST(PicturesJourney, BadPlotsAreReportedTheOthersDrawn) {
 TEST(PicturesJourney, ZeemanTestOfTheBundledControlFile) {
   TDemoCopy d;
   const std::string gif = d.tmp.file("zee.gif");
-  const TRun r = d.Run("zee-test --in-row x --out '" + gif + "'");
+  const TRun r = d.Run("zee-test --in-row 4 --out '" + gif + "'");
   ASSERT_EQ(r.status, 0) << r.out;
   for (const char* part : {"JL= 2.0 LL= 1.0 SL= 2.0 GL= 11/6", "JU= 2.0 LU= 2.0 SU= 2.0 GU= 3/2",
                            "   G_eff =  1.66667", "   G_eff =  2.50000", " 13,11,9,7, /6",

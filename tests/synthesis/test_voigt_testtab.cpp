@@ -150,9 +150,11 @@ TEST(VoigtTestTab, CancelAndHarness) {
   EXPECT_EQ(testsupport::RunBatch("voigt-table 1 5 40 0.2").status, 1);
   const testsupport::TBatchRun c = testsupport::RunBatch("calc eV 2.12345678");
   EXPECT_NE(c.out.find("cm 17126.66\n"), std::string::npos) << c.out;
+  // a splitting of 0 gives the tab no partners; the harness says there is no result
   const testsupport::TBatchRun d = testsupport::RunBatch("calc dlh 6302.5 2.487 0 0 0");
-  EXPECT_EQ(d.status, 0);
+  EXPECT_EQ(d.status, 1);
   EXPECT_EQ(d.out.find("h "), std::string::npos) << d.out;
+  EXPECT_NE(d.out.find("calc dlh: no result for 6302.5 2.487 0 0 0"), std::string::npos) << d.out;
 #endif
 }
 

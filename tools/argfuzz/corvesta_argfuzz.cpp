@@ -47,7 +47,7 @@ struct TRun {
 };
 
 // Runs Exe with Args in Dir, with Dir as its home and data home (the scans' data root is made
-// there); standard output dropped, standard error kept (its first 4 KiB).
+// there); standard output dropped, standard error kept (its first MiB).
 TRun Run(const std::string& Exe, const std::vector<std::string>& Args, const std::string& Dir,
          double Timeout) {
   TRun r;
@@ -91,9 +91,9 @@ TRun Run(const std::string& Exe, const std::vector<std::string>& Args, const std
     if (WIFSIGNALED(st)) r.Signal = WTERMSIG(st);
   }
   lseek(errFd, 0, SEEK_SET);
-  char buf[4096];
-  const ssize_t n = read(errFd, buf, sizeof buf);
-  if (n > 0) r.Err.assign(buf, static_cast<size_t>(n));
+  char buf[65536];
+  for (ssize_t n; r.Err.size() < (1u << 20) && (n = read(errFd, buf, sizeof buf)) > 0;)
+    r.Err.append(buf, static_cast<size_t>(n));
   close(errFd);
   unlink(errName);
   return r;
@@ -280,7 +280,7 @@ int main(int Argc, char** Argv) {
       if (!c.Name.empty() && (only.empty() || only.count(c.Name))) commands.push_back(c);
     }
   }
-  if (commands.empty()) {
+  if (commands.size() < 2 && only.empty()) {
     std::cerr << "corvesta-argfuzz: no commands in the list of " << runExe << "\n";
     return 1;
   }

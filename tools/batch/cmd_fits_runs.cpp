@@ -113,12 +113,9 @@ int FitsRun(const std::vector<std::string>& Args) {
       else
         ok = fitsruns::RunCase(J, ctx, c);
       ctx.Session = session;
-      // a case done over part of the scan says so in its report
+      // a case done over part of the scan (its report says so too)
       unread = 0;
       for (const auto& f : scan.Files) unread += f->Failed ? 1 : 0;
-      if (ok && unread > 0)
-        J.Warn("выполнено частично: прочитано "_cp + IntStr(scan.Count() - unread) + " из "_cp +
-               IntStr(scan.Count()) + " файлов щели"_cp);
     });
     // a case done over part of the scan (slit files whose cube could not be read): its maps are
     // saved, the case line says how many files were read, and the status is 3
