@@ -140,7 +140,7 @@ TEST_F(PictScreen, FITSProfilesOfAPixel) {
   ASSERT_NE(FPict->Item("MGOxX"), nullptr);
   FPict->Item("MGOxX")->trigger();
   FPict->Item("MGOxY")->trigger();
-  QApplication::processEvents();
+  QTest::qWait(400);  // the window's blink replays the picture every 350 ms
   ExpectPlotted("plots-fits-axes");
   const QImage Axes = mwtest::OnScreen(FPict);
   int more = 0;
@@ -305,9 +305,10 @@ TEST_F(PictScreen, MapWindowAndItsCut) {
   if (w * f < 400)
     EXPECT_TRUE(w * (f + 1) > A.width() * 9 / 10 || h * (f + 1) + 20 > A.height() * 9 / 10)
         << w << "x" << h << " shown " << f << " times";
-  // beside the main window, not over it
+  // beside the main window, not over it, where the screen has room for both
   const QRect Main = Corvesta->frameGeometry(), Map = FMap->frameGeometry();
-  EXPECT_FALSE(Main.intersects(Map)) << "main " << Main.x() << "," << Main.y() << " "
+  if (A.width() >= Main.width() + Map.width())
+    EXPECT_FALSE(Main.intersects(Map)) << "main " << Main.x() << "," << Main.y() << " "
                                      << Main.width() << "x" << Main.height() << " map " << Map.x()
                                      << "," << Map.y() << " " << Map.width() << "x"
                                      << Map.height();
