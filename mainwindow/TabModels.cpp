@@ -386,6 +386,7 @@ void TTabModels::btVeDrawClick(TSender) {
     View.YMax = p->SCALE[1]->MAX;
   }
   if (!GRAF) return;
+  if (!ImageModCleared_) btImVeClearClick({});
   TGVEMO G;
   G.SetCanvas(&ImageMod->Canvas());
   G.LoadDescr(d, Keeper(), *GRAF);
@@ -404,6 +405,7 @@ void TTabModels::btImVeClearClick(TSender) {
   C.Brush.Color = TGRAF::IdxToColor(0);
   C.FillRect(TRect{0, 0, ImageMod->Picture().width(), ImageMod->Picture().height()});
   ImageMod->update();
+  ImageModCleared_ = true;
 }
 
 void TTabModels::btVe1ClearClick(TSender) {

@@ -64,4 +64,7 @@ class TTabModels : public TFormTab<TabModelsForm> {
   // The model word of "#MOD" replaced by Name (with a current variator); false without one.
   bool ReplaceVariModel(const std::string& Name, std::string* Old = nullptr);
   TModSelSettings Settings() const;
+  // Whether ImageMod was filled with colour 0 ("Clr", or before the first drawing): the
+  // vectors are drawn in colour 15 (white), which a new white picture would hide.
+  bool ImageModCleared_ = false;
 };

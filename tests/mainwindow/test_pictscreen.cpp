@@ -25,8 +25,10 @@
 #include "mainwindow/TabFITS.h"
 #include "mainwindow/TabModels.h"
 #include "mainwindow/TabProj.h"
+#include "mainwindow/TabStart.h"
 #include "mainwindow/TabUnno.h"
 #include "mainwindow/TabVEMO.h"
+#include "mainwindow/TabZee.h"
 #include "mainwindow/support/PictScreen.h"
 #include "mainwindow/support/ProgramEnv.h"
 #include "models/vectors/cvCalcContext.h"
@@ -140,7 +142,7 @@ TEST_F(PictScreen, FITSProfilesOfAPixel) {
   ASSERT_NE(FPict->Item("MGOxX"), nullptr);
   FPict->Item("MGOxX")->trigger();
   FPict->Item("MGOxY")->trigger();
-  QApplication::processEvents();
+  QTest::qWait(400);  // the window's blink replays the picture every 350 ms
   ExpectPlotted("plots-fits-axes");
   const QImage Axes = mwtest::OnScreen(FPict);
   int more = 0;
@@ -267,6 +269,51 @@ TEST_F(PictScreen, CoraShownAnimatedAndSaved) {
   }
 }
 
+// The Start tab's atlas window of one cosine: its profile in the picture window.
+TEST_F(PictScreen, AtlasProfile) {
+  Corvesta->resize(1400, 1000);
+  Corvesta->ShowPage("TabStart");
+  QApplication::processEvents();
+  TTabStart& S = Corvesta->StartTab();
+  S.edAtlasLine->SetText("FE6302");
+  S.cbCTeta->SetText("0.4");
+  emit S.cbCTeta->activated(0);
+  QApplication::processEvents();
+  Click(S.btLoadUN);
+  S.Jobs.Wait();
+  QApplication::processEvents();
+  ASSERT_GT(PLOTTER->FindPicByTitle("FE6302"), 0) << mwtest::AllBoxes(*boxes);
+  ExpectPlotted("plots-atlas");
+}
+
+// The Zeeman tab's test: its panels drawn into the picture window reach the screen as drawn.
+TEST_F(PictScreen, ZeemanPanels) {
+  Corvesta->resize(1400, 1000);
+  Corvesta->ShowPage("TabZee");
+  QApplication::processEvents();
+  TTabZee& Z = Corvesta->ZeeTab();
+  Z.edFPictW->SetText("500");
+  Z.edFPictH->SetText("400");
+  Click(Z.btSetZeePictSize);
+  Z.Jobs.Wait();
+  QApplication::processEvents();
+  ASSERT_GT(Z.ZeePanelsDrawn, 0) << mwtest::AllBoxes(*boxes);
+  const QImage I = mwtest::OnScreen(FPict);
+  EXPECT_GT(mwtest::Colours(I), 1) << "the Zeeman panels are one colour";
+  // the screen shows the window's picture: its dark pixels where the buffer has them
+  platform::TBitmap& B = FPict->Buffer();
+  int dark = 0, shown = 0;
+  for (int y = 0; y < std::min(B.Height(), I.height()); ++y)
+    for (int x = 0; x < std::min(B.Width(), I.width()); ++x)
+      if ((B.Pixel(x, y) & 0xFF) < 128) {
+        ++dark;
+        shown += qRed(I.pixel(x, y)) < 128;
+      }
+  EXPECT_GT(dark, 100);
+  EXPECT_GT(shown, dark * 9 / 10) << shown << " of " << dark;
+  mwtest::Shot("plots-zeeman");
+}
+
 // The map window: CONT of the session opens beside the main window at 400 pixels or more,
 // shows the map, and its cut draws in the picture window.
 TEST_F(PictScreen, MapWindowAndItsCut) {
@@ -305,9 +352,10 @@ TEST_F(PictScreen, MapWindowAndItsCut) {
   if (w * f < 400)
     EXPECT_TRUE(w * (f + 1) > A.width() * 9 / 10 || h * (f + 1) + 20 > A.height() * 9 / 10)
         << w << "x" << h << " shown " << f << " times";
-  // beside the main window, not over it
+  // beside the main window, not over it, where the screen has room for both
   const QRect Main = Corvesta->frameGeometry(), Map = FMap->frameGeometry();
-  EXPECT_FALSE(Main.intersects(Map)) << "main " << Main.x() << "," << Main.y() << " "
+  if (A.width() >= Main.width() + Map.width())
+    EXPECT_FALSE(Main.intersects(Map)) << "main " << Main.x() << "," << Main.y() << " "
                                      << Main.width() << "x" << Main.height() << " map " << Map.x()
                                      << "," << Map.y() << " " << Map.width() << "x"
                                      << Map.height();
