@@ -392,7 +392,9 @@ void AceSortIdx(TARe& V, TAIn& Idx, int32_t lo, int32_t hi) {
       d = lo + 1;
       while (d < hi && V[Z(d)] == x) ++d;
     }
-    const double Pivot = (x + V[Z(d)]) / 2;
+    double Pivot = (x + V[Z(d)]) / 2;
+    // the sum past the largest double: the halves' sum (the same pivot wherever the sum is finite)
+    if (!std::isfinite(Pivot)) Pivot = x / 2 + V[Z(d)] / 2;
     int32_t i = lo, j = hi;
     bool Swapped = false;
     for (;;) {
