@@ -1086,19 +1086,19 @@ std::string FindNoCase(const std::string& Folder, const std::string& Rel) {
   const bool trailing = !rel.empty() && rel.back() == '/';
   {
     // a path that exists as written is the answer: one look-up, not one per level
-    std::string whole = cur;
+    std::string direct = cur;
     bool any = false;
     for (size_t p = 0; p < rel.size();) {
       size_t e = rel.find('/', p);
       if (e == std::string::npos) e = rel.size();
       if (e > p) {
-        if (any) whole += '/';
-        whole.append(rel, p, e - p);
+        if (any) direct += '/';
+        direct.append(rel, p, e - p);
         any = true;
       }
       p = e + 1;
     }
-    if (any && platform::PathExists(whole)) return trailing ? whole + '/' : whole;
+    if (any && platform::PathExists(direct)) return trailing ? direct + '/' : direct;
   }
   bool found = true;
   bool first = true;
