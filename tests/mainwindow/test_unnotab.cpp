@@ -10,6 +10,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "foundation/cvTunes.h"
 #include "grid/qt/cvGxForm.h"
 #include "mainwindow/Corvesta.h"
+#include "mainwindow/TabCOPI.h"
 #include "mainwindow/TabProj.h"
 #include "mainwindow/TabUnno.h"
 #include "mainwindow/support/ProgramEnv.h"
@@ -146,6 +148,36 @@ TEST_F(UnnoTab, PairQuestAsATable) {
   T.btUnnoOne->Click();
   ASSERT_EQ(PLOTTER->GraphCount(), before + 1) << mwtest::AllBoxes(*boxes);
   EXPECT_NE(PLOTTER->Graph(PLOTTER->GraphCount())->Name.find("RI"), std::string::npos);
+}
+
+// "P1" with no profile chosen: one quantity over the listed profiles, the one the CoPi tab's
+// Param table names first (V here: zero at every wavelength of the field-free profile).
+TEST_F(UnnoTab, OneQuantityTableTakesTheCoPiTabsQuantity) {
+  RunPair();
+  Corvesta->ShowPage("TabCOPI");
+  TFormCvGrid* par = Corvesta->COPITab().ngStoPar;
+  ASSERT_GT(par->RowCount(), 0);
+  par->CellAt(0, 0)->SetAsText("RV");
+  Corvesta->ShowPage("TabUnno");
+  auto* one = Corvesta->Registry.As<platform::TComboBox>("cbOneCont");
+  ASSERT_TRUE(one);
+  one->SetItemIndex(one->ItemCount() - 1);  // the blank item: no profile
+  Tab().btUnnoOnePrint->Click();
+  EXPECT_EQ(Corvesta->EdTab().edFile->Text(), "PageUnno") << mwtest::AllBoxes(*boxes);
+  const std::vector<std::string> lines = Corvesta->EdTab().MemoEd->Lines();
+  ASSERT_GT(lines.size(), 10u);
+  EXPECT_NE(lines[0].find("DL"), std::string::npos) << lines[0];
+  double field0 = 0, field2000 = 0;
+  for (size_t i = 1; i < lines.size(); ++i) {
+    std::istringstream in(lines[i]);
+    double dl = 0, v[6] = {};
+    in >> dl;
+    for (double& x : v) in >> x;
+    field0 = std::max(field0, std::fabs(v[0]));
+    field2000 = std::max(field2000, std::fabs(v[2]));
+  }
+  EXPECT_EQ(field0, 0.0);
+  EXPECT_GT(field2000, 0.01);
 }
 
 TEST_F(UnnoTab, BlurMakesCopiesUnderANewStepAsAJob) {
