@@ -52,10 +52,15 @@ void TFormCtl<QBase>::SetFormWidth(int32_t W) {
   QSizePolicy P = this->sizePolicy();
   P.setHorizontalPolicy(QSizePolicy::Fixed);
   this->setSizePolicy(P);
-  if constexpr (std::is_base_of_v<QLineEdit, QBase>) {
-    // A number written into the edit may need more room than the last one.
-    if (first)
-      QObject::connect(this, &QLineEdit::textChanged, this, [this]() { this->updateGeometry(); });
+  // A number written into the edit may need more room than the last one.
+  if (first) {
+    auto again = [this]() { this->updateGeometry(); };
+    if constexpr (std::is_base_of_v<QLineEdit, QBase>)
+      QObject::connect(this, &QLineEdit::textChanged, this, again);
+    if constexpr (std::is_base_of_v<QComboBox, QBase>)
+      QObject::connect(this, &QComboBox::currentTextChanged, this, again);
+    if constexpr (std::is_base_of_v<QSpinBox, QBase>)
+      QObject::connect(this, &QSpinBox::textChanged, this, again);
   }
   this->updateGeometry();
 }
@@ -332,6 +337,8 @@ TSpinEdit::TSpinEdit(QWidget* Parent, const char* Kind) : TFormCtl(Kind, Parent)
 TUpDown::TUpDown(QWidget* Parent) : TSpinEdit(Parent, "TUpDown") {
   setRange(0, 100);
   setFixedWidth(22);
+  // arrows only: the position is not shown
+  if (QLineEdit* E = lineEdit()) E->hide();
 }
 
 TTrackBar::TTrackBar(QWidget* Parent) : TFormCtl("TTrackBar", Qt::Horizontal, Parent) {
@@ -524,6 +531,31 @@ int TextWidthNeeded(const QWidget* W) {
         check ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator, &O, B);
     if (B->text().isEmpty()) return I.right() + 1;
     return C.left() + FM.horizontalAdvance(QString(B->text()).remove('&')) + 2;
+  }
+  if (const auto* C = qobject_cast<const QComboBox*>(W)) {
+    // a combo box shows one of its values: whole, numbers or not
+    if (!C->isEditable() || C->currentText().isEmpty()) return 0;
+    QStyleOptionComboBox O;
+    O.initFrom(C);
+    O.editable = true;
+    O.frame = C->hasFrame();
+    O.rect = QRect(0, 0, 1000, std::max(20, C->height()));
+    const QRect F = St->subControlRect(QStyle::CC_ComboBox, &O, QStyle::SC_ComboBoxEditField, C);
+    // the edit's own margins of 2 pixels and the caret
+    return FM.horizontalAdvance(C->currentText()) + (1000 - F.width()) + 4 + 1;
+  }
+  if (const auto* S = qobject_cast<const QAbstractSpinBox*>(W)) {
+    const QLineEdit* E = S->findChild<QLineEdit*>();
+    if (!E || E->isHidden() || !IsNumberText(S->text())) return 0;
+    QStyleOptionSpinBox O;
+    O.initFrom(S);
+    O.frame = S->hasFrame();
+    O.buttonSymbols = S->buttonSymbols();
+    O.subControls = QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField | QStyle::SC_SpinBoxUp |
+                    QStyle::SC_SpinBoxDown;
+    O.rect = QRect(0, 0, 1000, std::max(20, S->height()));
+    const QRect F = St->subControlRect(QStyle::CC_SpinBox, &O, QStyle::SC_SpinBoxEditField, S);
+    return FM.horizontalAdvance(S->text()) + (1000 - F.width()) + 4 + 1;
   }
   if (const auto* E = qobject_cast<const QLineEdit*>(W)) {
     if (!IsNumberText(E->text()) || E->echoMode() != QLineEdit::Normal) return 0;

@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -47,7 +48,10 @@
 #include "mainwindow/TabUnno.h"
 #include "mainwindow/TabZee.h"
 #include "mainwindow/support/ProgramEnv.h"
+#include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtControls.h"
+#include "plotting/qt/cvFPict.h"
+#include "plotting/qt/cvPictWindows.h"
 
 namespace {
 
@@ -83,8 +87,13 @@ std::string Describe(const std::vector<TClip>& Clips) {
 void CheckWidget(QWidget* W, std::vector<TClip>& Out) {
   const QFontMetrics fm = W->fontMetrics();
   QStyle* st = W->style();
-  const std::string name = W->objectName().isEmpty() ? W->metaObject()->className()
-                                                     : Utf8(W->objectName());
+  // a control's inner part (a combo box's or spin box's edit) is named after its control
+  std::string name = W->metaObject()->className();
+  for (QWidget* P = W; P; P = P->parentWidget())
+    if (!P->objectName().isEmpty()) {
+      name = Utf8(P->objectName()) + (P == W ? "" : "/" + name);
+      break;
+    }
   auto add = [&](const QString& T, int Need, int Have) {
     if (Need > Have) Out.push_back({name, Utf8(T), Need, Have});
   };
@@ -119,7 +128,9 @@ void CheckWidget(QWidget* W, std::vector<TClip>& Out) {
                                        &o, B);
     add(B->text(), fm.horizontalAdvance(Plain(B->text())), B->width() - c.left());
   } else if (auto* E = qobject_cast<QLineEdit*>(W)) {
-    if (!IsNumber(E->text())) return;
+    // an edit of a number, or a combo box's value
+    const bool combo = qobject_cast<QComboBox*>(E->parentWidget()) != nullptr;
+    if (combo ? E->text().isEmpty() : !IsNumber(E->text())) return;
     QStyleOptionFrame o;
     o.initFrom(E);
     o.rect = E->rect();
@@ -149,7 +160,7 @@ void CheckWidget(QWidget* W, std::vector<TClip>& Out) {
       // the header writes its caption 2 pixels in from the column's left edge
       const int need = QFontMetrics(GxQFont(C->Font())).horizontalAdvance(cap) + 2;
       if (need > C->Width() - 2)
-        Out.push_back({name + "." + C->Name(), Utf8(cap), need, C->Width() - 2});
+        Out.push_back({name + "." + C->Name, Utf8(cap), need, C->Width() - 2});
     }
   }
 }
@@ -157,7 +168,7 @@ void CheckWidget(QWidget* W, std::vector<TClip>& Out) {
 // Every shown control of the sheet whose text is cut.
 std::vector<TClip> ClippedTexts(QWidget* Sheet) {
   std::vector<TClip> out;
-  std::vector<QWidget*> all = Sheet->findChildren<QWidget*>();
+  QList<QWidget*> all = Sheet->findChildren<QWidget*>();
   all.push_back(Sheet);
   for (QWidget* W : all)
     if (W->isVisible() && W->window() == Sheet->window() && W->width() > 0) CheckWidget(W, out);
@@ -438,6 +449,34 @@ TEST_F(Layout, TheUnnoTablesChosenCellReads) {
   EXPECT_GE(r.TextContrast, 4.5) << std::hex << r.Back;
 }
 
+// The Zeeman tab's patterns: each panel's title stands in a band of its own at the panel's top,
+// where no red or blue stroke of a pi or sigma component reaches.
+TEST_F(Layout, ZeemanTitlesStandClearOfTheBars) {
+  ZeeJourney();
+  ASSERT_NE(FPict, nullptr);
+  platform::TBitmap& B = FPict->Buffer();
+  ASSERT_EQ(B.Width(), 500);
+  ASSERT_EQ(B.Height(), 400);
+  const QByteArray dir = qgetenv("CORVESTA_LAYOUT_GRABS");
+  if (!dir.isEmpty()) platform::QtImageView(B).save(QString::fromUtf8(dir) + "/layout-ZeePict.png");
+  ASSERT_EQ(Corvesta->ZeeTab().ZeePanelsDrawn, 6) << mwtest::AllBoxes(*boxes);
+  // five panels a row, four rows: 100 x 100 pixels each
+  for (int p = 0; p < 6; ++p) {
+    const int x0 = (p % 5) * 100, y0 = (p / 5) * 100;
+    int title = 0, strokes = 0;
+    for (int y = y0 + 1; y < y0 + 15; ++y)
+      for (int x = x0 + 1; x < x0 + 99; ++x) {
+        const uint32_t c = B.Pixel(x, y);
+        const int r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+        const int hi = std::max({r, g, b}), lo = std::min({r, g, b});
+        if (hi - lo > 100) ++strokes;        // red or blue
+        else if (hi < 128) ++title;          // dark: the title's text
+      }
+    EXPECT_EQ(strokes, 0) << "panel " << p;
+    EXPECT_GT(title + strokes, 0) << "panel " << p << " has no title";
+  }
+}
+
 // A larger window gives its room to the grids, memos and pictures and the panel's strip; the
 // size is written to the settings when the window closes and taken at the next start.
 TEST_F(Layout, TheWindowGrowsAndKeepsItsSize) {
@@ -466,8 +505,9 @@ TEST_F(Layout, TheWindowGrowsAndKeepsItsSize) {
     QApplication::processEvents();
     const QSize big = grows[i].Widget()->size();
     EXPECT_GT(big.height(), small[i].height() + 100) << grows[i].Tab;
-    if (std::string(grows[i].Tab) != "TabFITS")  // the sessions grid keeps its width
+    if (std::string(grows[i].Tab) != "TabFITS") {  // the sessions grid keeps its width
       EXPECT_GT(big.width(), small[i].width() + 100) << grows[i].Tab;
+    }
   }
   EXPECT_GT(Corvesta->InfStrip->width(), stripW + 100);
 
@@ -487,7 +527,11 @@ TEST_F(Layout, TheWindowGrowsAndKeepsItsSize) {
   o.Show = true;
   CorvestaStartup(o);
   QApplication::processEvents();
-  EXPECT_EQ(Corvesta->size(), kept);
+  // (a screen smaller than the size kept gives what fits on it)
+  const QSize avail = Corvesta->screen()->availableGeometry().size();
+  EXPECT_EQ(Corvesta->size(), kept.boundedTo(avail).expandedTo(Corvesta->minimumSize()));
+  EXPECT_NE(Corvesta->size(), QSize(Corvesta->property("designWidth").toInt(),
+                                    Corvesta->property("designHeight").toInt()));
 }
 
 }  // namespace
