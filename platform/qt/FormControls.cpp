@@ -73,17 +73,27 @@ int32_t TFormCtl<QBase>::TextWidthNeeded() const {
     return platform::TextWidthNeeded(this);
 }
 
+// Edits and combo boxes without a form width still never get narrower than their numbers.
+template <class QBase>
+constexpr bool kValueBox = std::is_base_of_v<QLineEdit, QBase> || std::is_base_of_v<QComboBox, QBase>;
+
 template <class QBase>
 QSize TFormCtl<QBase>::sizeHint() const {
   QSize S = QBase::sizeHint();
-  if (formWidth_ > 0) S.setWidth(std::max<int>(formWidth_, TextWidthNeeded()));
+  if (formWidth_ > 0)
+    S.setWidth(std::max<int>(formWidth_, TextWidthNeeded()));
+  else if constexpr (kValueBox<QBase>)
+    S.setWidth(std::max<int>(S.width(), TextWidthNeeded()));
   return S;
 }
 
 template <class QBase>
 QSize TFormCtl<QBase>::minimumSizeHint() const {
   QSize S = QBase::minimumSizeHint();
-  if (formWidth_ > 0) S.setWidth(std::max<int>(formWidth_, TextWidthNeeded()));
+  if (formWidth_ > 0)
+    S.setWidth(std::max<int>(formWidth_, TextWidthNeeded()));
+  else if constexpr (kValueBox<QBase>)
+    S.setWidth(std::max<int>(S.width(), TextWidthNeeded()));
   return S;
 }
 
@@ -143,7 +153,10 @@ void TSpeedButton::SetGroupIndex(int32_t G) {
 }
 
 std::string TEdit::Text() const { return FromQtStr(text()); }
-void TEdit::SetText(const std::string& T) { setText(QtStr(T)); }
+void TEdit::SetText(const std::string& T) {
+  setText(QtStr(T));
+  updateGeometry();  // a longer number may need a wider box
+}
 
 std::string TLabel::Caption() const { return FromQtStr(text()); }
 void TLabel::SetCaption(const std::string& C) { setText(QtStr(C)); }
@@ -181,6 +194,7 @@ std::string TComboBox::Text() const { return FromQtStr(currentText()); }
 void TComboBox::SetText(const std::string& T) {
   if (isEditable()) {
     setEditText(QtStr(T));
+    updateGeometry();
     return;
   }
   setCurrentIndex(findText(QtStr(T)));
@@ -480,13 +494,16 @@ void ApplyFont(QWidget* W, const std::string& Name, int Height, int Charset, boo
 }
 
 namespace {
-// A text that reads as a number (what the edits of values show).
+// A text of numbers (what the edits of values show): a number, or numbers with signs, blanks
+// and separators ("6301.000 - 6303.000", "00:00:01.500"); no letters but an exponent's.
 bool IsNumberText(const QString& T) {
   const QString t = T.trimmed();
-  if (t.isEmpty()) return false;
-  bool ok = false;
-  t.toDouble(&ok);
-  return ok;
+  bool digit = false;
+  for (const QChar c : t) {
+    if (c.isDigit()) digit = true;
+    else if (!QStringLiteral(".,;:+-eE /()[]").contains(c)) return false;
+  }
+  return digit;
 }
 }  // namespace
 

@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOption>
@@ -63,10 +64,11 @@ std::string Utf8(const QString& S) { return S.toStdString(); }
 
 QString Plain(QString T) { return T.remove('&'); }
 
+// Numbers, alone or with signs and separators ("6301.000 - 6303.000").
 bool IsNumber(const QString& T) {
-  bool ok = false;
-  T.trimmed().toDouble(&ok);
-  return ok && !T.trimmed().isEmpty();
+  static const QRegularExpression numbers(
+      QStringLiteral("^[-+]?[0-9.]+([eE][-+]?[0-9]+)?([ ,;:/()\\[\\]+-]+[-+]?[0-9.]+([eE][-+]?[0-9]+)?)*$"));
+  return numbers.match(T.trimmed()).hasMatch();
 }
 
 // One text that does not fit its box: where, what, how much room it needs and has.
