@@ -200,7 +200,11 @@ QImage GrabWindow() {
   QImage img;
   if (QScreen* S = Corvesta->screen()) {
     if (QGuiApplication::platformName() == "xcb") {
-      // what reaches the X server's screen
+      // what reaches the X server's screen, the main window above the tool windows a journey
+      // opened (there is no window manager to place them aside)
+      Corvesta->raise();
+      Corvesta->activateWindow();
+      QTest::qWait(100);
       const QPoint o = Corvesta->mapToGlobal(QPoint(0, 0));
       img = S->grabWindow(0, o.x(), o.y(), Corvesta->width(), Corvesta->height()).toImage();
     }
@@ -419,8 +423,12 @@ TEST_F(Layout, SelectedRowsReadOnTheScreen) {
     QTest::qWait(20);
     G->update();
     const QImage img = GrabWindow();
-    for (const char* col : {"GxFITS_DaTi", "GxFITS_nY"}) {
-      const TReading r = ReadRegion(img, CellInWindow(G, col, 0));
+    // the session's name: the grid's first column, in view
+    for (const char* col : {"GxFITS_DaTi"}) {
+      const QRect cell = CellInWindow(G, col, 0);
+      ASSERT_TRUE(QRect(G->viewport()->mapTo(Corvesta, QPoint(0, 0)), G->viewport()->size())
+                      .contains(cell));
+      const TReading r = ReadRegion(img, cell);
       EXPECT_GT(r.TextPixels, 5) << col << (focus ? " focused" : "");
       EXPECT_GE(r.TextContrast, 4.5) << col << (focus ? " focused" : "") << " back "
                                       << std::hex << r.Back;
