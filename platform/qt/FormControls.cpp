@@ -52,10 +52,15 @@ void TFormCtl<QBase>::SetFormWidth(int32_t W) {
   QSizePolicy P = this->sizePolicy();
   P.setHorizontalPolicy(QSizePolicy::Fixed);
   this->setSizePolicy(P);
-  if constexpr (std::is_base_of_v<QLineEdit, QBase>) {
-    // A number written into the edit may need more room than the last one.
-    if (first)
-      QObject::connect(this, &QLineEdit::textChanged, this, [this]() { this->updateGeometry(); });
+  // A number written into the edit may need more room than the last one.
+  if (first) {
+    auto again = [this]() { this->updateGeometry(); };
+    if constexpr (std::is_base_of_v<QLineEdit, QBase>)
+      QObject::connect(this, &QLineEdit::textChanged, this, again);
+    if constexpr (std::is_base_of_v<QComboBox, QBase>)
+      QObject::connect(this, &QComboBox::currentTextChanged, this, again);
+    if constexpr (std::is_base_of_v<QSpinBox, QBase>)
+      QObject::connect(this, &QSpinBox::textChanged, this, again);
   }
   this->updateGeometry();
 }
@@ -68,17 +73,27 @@ int32_t TFormCtl<QBase>::TextWidthNeeded() const {
     return platform::TextWidthNeeded(this);
 }
 
+// Edits and combo boxes without a form width still never get narrower than their numbers.
+template <class QBase>
+constexpr bool kValueBox = std::is_base_of_v<QLineEdit, QBase> || std::is_base_of_v<QComboBox, QBase>;
+
 template <class QBase>
 QSize TFormCtl<QBase>::sizeHint() const {
   QSize S = QBase::sizeHint();
-  if (formWidth_ > 0) S.setWidth(std::max<int>(formWidth_, TextWidthNeeded()));
+  if (formWidth_ > 0)
+    S.setWidth(std::max<int>(formWidth_, TextWidthNeeded()));
+  else if constexpr (kValueBox<QBase>)
+    S.setWidth(std::max<int>(S.width(), TextWidthNeeded()));
   return S;
 }
 
 template <class QBase>
 QSize TFormCtl<QBase>::minimumSizeHint() const {
   QSize S = QBase::minimumSizeHint();
-  if (formWidth_ > 0) S.setWidth(std::max<int>(formWidth_, TextWidthNeeded()));
+  if (formWidth_ > 0)
+    S.setWidth(std::max<int>(formWidth_, TextWidthNeeded()));
+  else if constexpr (kValueBox<QBase>)
+    S.setWidth(std::max<int>(S.width(), TextWidthNeeded()));
   return S;
 }
 
@@ -138,7 +153,10 @@ void TSpeedButton::SetGroupIndex(int32_t G) {
 }
 
 std::string TEdit::Text() const { return FromQtStr(text()); }
-void TEdit::SetText(const std::string& T) { setText(QtStr(T)); }
+void TEdit::SetText(const std::string& T) {
+  setText(QtStr(T));
+  updateGeometry();  // a longer number may need a wider box
+}
 
 std::string TLabel::Caption() const { return FromQtStr(text()); }
 void TLabel::SetCaption(const std::string& C) { setText(QtStr(C)); }
@@ -176,6 +194,7 @@ std::string TComboBox::Text() const { return FromQtStr(currentText()); }
 void TComboBox::SetText(const std::string& T) {
   if (isEditable()) {
     setEditText(QtStr(T));
+    updateGeometry();
     return;
   }
   setCurrentIndex(findText(QtStr(T)));
@@ -332,6 +351,8 @@ TSpinEdit::TSpinEdit(QWidget* Parent, const char* Kind) : TFormCtl(Kind, Parent)
 TUpDown::TUpDown(QWidget* Parent) : TSpinEdit(Parent, "TUpDown") {
   setRange(0, 100);
   setFixedWidth(22);
+  // arrows only: the position is not shown
+  if (QLineEdit* E = lineEdit()) E->hide();
 }
 
 TTrackBar::TTrackBar(QWidget* Parent) : TFormCtl("TTrackBar", Qt::Horizontal, Parent) {
@@ -473,13 +494,16 @@ void ApplyFont(QWidget* W, const std::string& Name, int Height, int Charset, boo
 }
 
 namespace {
-// A text that reads as a number (what the edits of values show).
+// A text of numbers (what the edits of values show): a number, or numbers with signs, blanks
+// and separators ("6301.000 - 6303.000", "00:00:01.500"); no letters but an exponent's.
 bool IsNumberText(const QString& T) {
   const QString t = T.trimmed();
-  if (t.isEmpty()) return false;
-  bool ok = false;
-  t.toDouble(&ok);
-  return ok;
+  bool digit = false;
+  for (const QChar c : t) {
+    if (c.isDigit()) digit = true;
+    else if (!QStringLiteral(".,;:+-eE /()[]").contains(c)) return false;
+  }
+  return digit;
 }
 }  // namespace
 
@@ -524,6 +548,31 @@ int TextWidthNeeded(const QWidget* W) {
         check ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator, &O, B);
     if (B->text().isEmpty()) return I.right() + 1;
     return C.left() + FM.horizontalAdvance(QString(B->text()).remove('&')) + 2;
+  }
+  if (const auto* C = qobject_cast<const QComboBox*>(W)) {
+    // a combo box shows one of its values: whole, numbers or not
+    if (!C->isEditable() || C->currentText().isEmpty()) return 0;
+    QStyleOptionComboBox O;
+    O.initFrom(C);
+    O.editable = true;
+    O.frame = C->hasFrame();
+    O.rect = QRect(0, 0, 1000, std::max(20, C->height()));
+    const QRect F = St->subControlRect(QStyle::CC_ComboBox, &O, QStyle::SC_ComboBoxEditField, C);
+    // the edit's own margins of 2 pixels and the caret
+    return FM.horizontalAdvance(C->currentText()) + (1000 - F.width()) + 4 + 1;
+  }
+  if (const auto* S = qobject_cast<const QAbstractSpinBox*>(W)) {
+    const QLineEdit* E = S->findChild<QLineEdit*>();
+    if (!E || E->isHidden() || !IsNumberText(S->text())) return 0;
+    QStyleOptionSpinBox O;
+    O.initFrom(S);
+    O.frame = S->hasFrame();
+    O.buttonSymbols = S->buttonSymbols();
+    O.subControls = QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxEditField | QStyle::SC_SpinBoxUp |
+                    QStyle::SC_SpinBoxDown;
+    O.rect = QRect(0, 0, 1000, std::max(20, S->height()));
+    const QRect F = St->subControlRect(QStyle::CC_SpinBox, &O, QStyle::SC_SpinBoxEditField, S);
+    return FM.horizontalAdvance(S->text()) + (1000 - F.width()) + 4 + 1;
   }
   if (const auto* E = qobject_cast<const QLineEdit*>(W)) {
     if (!IsNumberText(E->text()) || E->echoMode() != QLineEdit::Normal) return 0;

@@ -443,7 +443,16 @@ void DashedV(TGRAF& G, double x, double y1, double y2) {
 void ZeeDrawPattern(TGRAF& G, const TZEEMAN& Z, int32_t Panel, int32_t InRow, int32_t Width,
                     int32_t Rows, int32_t TitlePix) {
   PanelView(G, Panel, InRow, Rows, TitlePix);
-  G.WINDOW(-4, 4, -0.5, 0.5);
+  // y -0.5..0.5, or as far as the strongest component reaches (it stays inside its panel)
+  double top = 0.5, bottom = -0.5;
+  for (int32_t k = 1; k <= Z.NCOMP; ++k) {
+    const bool pi = k <= Z.NPI;
+    const double s = pi && Z.Shift[k] == 0 ? 2 * Z.Strength[k] : Z.Strength[k];
+    if (!std::isfinite(s)) continue;
+    top = std::max(top, pi ? s : -s);
+    bottom = std::min(bottom, pi ? s : -s);
+  }
+  G.WINDOW(-4, 4, bottom, top);
   const uint32_t c = G.CurColor;
   G.HLineW(-4, 4, 0);
   DashedV(G, -1, -0.5, 0.5);

@@ -76,9 +76,9 @@ bool ZeeTestRun(TJob& Job, const std::string& CtrlFile, const std::string& Repor
                 double SetDLam, TZeeTestResult& Out);
 
 // Pattern in panel Panel (0-based, row by row from the top, wrapping after InRow x Rows):
-// x -4..4 Zeeman-splitting units, y -0.5..0.5; pi strokes up, sigma down, blue at -shift, red at
-// +shift; dashed reference lines at +-1. TitlePix pixels at the panel's top stay free for its
-// title.
+// x -4..4 Zeeman-splitting units, y -0.5..0.5 (or as far as the strongest component reaches);
+// pi strokes up, sigma down, blue at -shift, red at +shift; dashed reference lines at +-1.
+// TitlePix pixels at the panel's top stay free for its title.
 void ZeeDrawPattern(TGRAF& G, const TZEEMAN& Z, int32_t Panel, int32_t InRow, int32_t Width,
                     int32_t Rows, int32_t TitlePix = 0);
 void ZeeDrawHFS(TGRAF& G, const THFS0& H, int32_t Panel, int32_t InRow, int32_t Width,

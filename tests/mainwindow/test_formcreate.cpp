@@ -80,10 +80,13 @@ TEST_F(FormCreate, OnAnotherScreenTheFormTakesTheRulesSize) {
   w->setScreen(S);
   for (int again = 0; again < 2; ++again) {
     w->Events.Fire("Corvesta", "OnCreate");
-    EXPECT_EQ(w->size(), QSize(930, 567));  // 1920 x 1241 div 2560, 1080 x 756 div 1440
+    // 1920 x 1241 div 2560, 1080 x 756 div 1440; no narrower than the row of tab captions
+    const QSize rule = QSize(930, 567).expandedTo(w->minimumSize());
+    EXPECT_EQ(w->size(), rule);
+    EXPECT_GT(w->width(), 930);
     ExpectCentredOn(S);
-    EXPECT_EQ(w->iFormW, 930);
-    EXPECT_EQ(w->iFormH, 567);
+    EXPECT_EQ(w->iFormW, rule.width());
+    EXPECT_EQ(w->iFormH, rule.height());
     EXPECT_EQ(w->iCORAdW, dW);  // the page area shrinks with the form: the margins stay
     EXPECT_EQ(w->iCORAdH, dH);
   }
@@ -96,13 +99,14 @@ TEST_F(FormCreate, OtherScreensGetTheRulesShareOfTheScreenAndFittingAgainChanges
   };
   // 1920 x 1241 div 2560 = 930, 1080 x 756 div 1440 = 567. On the screen of device pixel ratio
   // 2, Qt's own scaling doubles every pixel: the rule sees a design screen and keeps the size.
+  // The window is never narrower than its controls need (the tab captions' row).
   const Case cases[] = {{"FullHD", {930, 567}}, {"HiDpi", {1241, 756}}, {"Design", {1241, 756}}};
   for (const Case& c : cases) {
     QScreen* S = ScreenNamed(c.Screen);
     ASSERT_NE(S, nullptr) << c.Screen;
     for (int again = 0; again < 2; ++again) {
       FitFormToScreen(w.get(), S);
-      EXPECT_EQ(w->size(), c.Size) << c.Screen << (again ? " (again)" : "");
+      EXPECT_EQ(w->size(), c.Size.expandedTo(w->minimumSize())) << c.Screen << (again ? " (again)" : "");
       ExpectCentredOn(S);
     }
   }

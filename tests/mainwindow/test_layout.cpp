@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOption>
@@ -47,7 +49,10 @@
 #include "mainwindow/TabUnno.h"
 #include "mainwindow/TabZee.h"
 #include "mainwindow/support/ProgramEnv.h"
+#include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtControls.h"
+#include "plotting/qt/cvFPict.h"
+#include "plotting/qt/cvPictWindows.h"
 
 namespace {
 
@@ -59,10 +64,11 @@ std::string Utf8(const QString& S) { return S.toStdString(); }
 
 QString Plain(QString T) { return T.remove('&'); }
 
+// Numbers, alone or with signs and separators ("6301.000 - 6303.000").
 bool IsNumber(const QString& T) {
-  bool ok = false;
-  T.trimmed().toDouble(&ok);
-  return ok && !T.trimmed().isEmpty();
+  static const QRegularExpression numbers(
+      QStringLiteral("^[-+]?[0-9.]+([eE][-+]?[0-9]+)?([ ,;:/()\\[\\]+-]+[-+]?[0-9.]+([eE][-+]?[0-9]+)?)*$"));
+  return numbers.match(T.trimmed()).hasMatch();
 }
 
 // One text that does not fit its box: where, what, how much room it needs and has.
@@ -83,8 +89,13 @@ std::string Describe(const std::vector<TClip>& Clips) {
 void CheckWidget(QWidget* W, std::vector<TClip>& Out) {
   const QFontMetrics fm = W->fontMetrics();
   QStyle* st = W->style();
-  const std::string name = W->objectName().isEmpty() ? W->metaObject()->className()
-                                                     : Utf8(W->objectName());
+  // a control's inner part (a combo box's or spin box's edit) is named after its control
+  std::string name = W->metaObject()->className();
+  for (QWidget* P = W; P; P = P->parentWidget())
+    if (!P->objectName().isEmpty()) {
+      name = Utf8(P->objectName()) + (P == W ? "" : "/" + name);
+      break;
+    }
   auto add = [&](const QString& T, int Need, int Have) {
     if (Need > Have) Out.push_back({name, Utf8(T), Need, Have});
   };
@@ -119,7 +130,9 @@ void CheckWidget(QWidget* W, std::vector<TClip>& Out) {
                                        &o, B);
     add(B->text(), fm.horizontalAdvance(Plain(B->text())), B->width() - c.left());
   } else if (auto* E = qobject_cast<QLineEdit*>(W)) {
-    if (!IsNumber(E->text())) return;
+    // an edit of a number, or a combo box's value
+    const bool combo = qobject_cast<QComboBox*>(E->parentWidget()) != nullptr;
+    if (combo ? E->text().isEmpty() : !IsNumber(E->text())) return;
     QStyleOptionFrame o;
     o.initFrom(E);
     o.rect = E->rect();
@@ -149,7 +162,7 @@ void CheckWidget(QWidget* W, std::vector<TClip>& Out) {
       // the header writes its caption 2 pixels in from the column's left edge
       const int need = QFontMetrics(GxQFont(C->Font())).horizontalAdvance(cap) + 2;
       if (need > C->Width() - 2)
-        Out.push_back({name + "." + C->Name(), Utf8(cap), need, C->Width() - 2});
+        Out.push_back({name + "." + C->Name, Utf8(cap), need, C->Width() - 2});
     }
   }
 }
@@ -157,7 +170,7 @@ void CheckWidget(QWidget* W, std::vector<TClip>& Out) {
 // Every shown control of the sheet whose text is cut.
 std::vector<TClip> ClippedTexts(QWidget* Sheet) {
   std::vector<TClip> out;
-  std::vector<QWidget*> all = Sheet->findChildren<QWidget*>();
+  QList<QWidget*> all = Sheet->findChildren<QWidget*>();
   all.push_back(Sheet);
   for (QWidget* W : all)
     if (W->isVisible() && W->window() == Sheet->window() && W->width() > 0) CheckWidget(W, out);
@@ -187,7 +200,11 @@ QImage GrabWindow() {
   QImage img;
   if (QScreen* S = Corvesta->screen()) {
     if (QGuiApplication::platformName() == "xcb") {
-      // what reaches the X server's screen
+      // what reaches the X server's screen, the main window above the tool windows a journey
+      // opened (there is no window manager to place them aside)
+      Corvesta->raise();
+      Corvesta->activateWindow();
+      QTest::qWait(100);
       const QPoint o = Corvesta->mapToGlobal(QPoint(0, 0));
       img = S->grabWindow(0, o.x(), o.y(), Corvesta->width(), Corvesta->height()).toImage();
     }
@@ -406,8 +423,12 @@ TEST_F(Layout, SelectedRowsReadOnTheScreen) {
     QTest::qWait(20);
     G->update();
     const QImage img = GrabWindow();
-    for (const char* col : {"GxFITS_DaTi", "GxFITS_nY"}) {
-      const TReading r = ReadRegion(img, CellInWindow(G, col, 0));
+    // the session's name: the grid's first column, in view
+    for (const char* col : {"GxFITS_DaTi"}) {
+      const QRect cell = CellInWindow(G, col, 0);
+      ASSERT_TRUE(QRect(G->viewport()->mapTo(Corvesta, QPoint(0, 0)), G->viewport()->size())
+                      .contains(cell));
+      const TReading r = ReadRegion(img, cell);
       EXPECT_GT(r.TextPixels, 5) << col << (focus ? " focused" : "");
       EXPECT_GE(r.TextContrast, 4.5) << col << (focus ? " focused" : "") << " back "
                                       << std::hex << r.Back;
@@ -438,6 +459,34 @@ TEST_F(Layout, TheUnnoTablesChosenCellReads) {
   EXPECT_GE(r.TextContrast, 4.5) << std::hex << r.Back;
 }
 
+// The Zeeman tab's patterns: each panel's title stands in a band of its own at the panel's top,
+// where no red or blue stroke of a pi or sigma component reaches.
+TEST_F(Layout, ZeemanTitlesStandClearOfTheBars) {
+  ZeeJourney();
+  ASSERT_NE(FPict, nullptr);
+  platform::TBitmap& B = FPict->Buffer();
+  ASSERT_EQ(B.Width(), 500);
+  ASSERT_EQ(B.Height(), 400);
+  const QByteArray dir = qgetenv("CORVESTA_LAYOUT_GRABS");
+  if (!dir.isEmpty()) platform::QtImageView(B).save(QString::fromUtf8(dir) + "/layout-ZeePict.png");
+  ASSERT_EQ(Corvesta->ZeeTab().ZeePanelsDrawn, 6) << mwtest::AllBoxes(*boxes);
+  // five panels a row, four rows: 100 x 100 pixels each
+  for (int p = 0; p < 6; ++p) {
+    const int x0 = (p % 5) * 100, y0 = (p / 5) * 100;
+    int title = 0, strokes = 0;
+    for (int y = y0 + 1; y < y0 + 15; ++y)
+      for (int x = x0 + 1; x < x0 + 99; ++x) {
+        const uint32_t c = B.Pixel(x, y);
+        const int r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+        const int hi = std::max({r, g, b}), lo = std::min({r, g, b});
+        if (hi - lo > 100) ++strokes;        // red or blue
+        else if (hi < 128) ++title;          // dark: the title's text
+      }
+    EXPECT_EQ(strokes, 0) << "panel " << p;
+    EXPECT_GT(title + strokes, 0) << "panel " << p << " has no title";
+  }
+}
+
 // A larger window gives its room to the grids, memos and pictures and the panel's strip; the
 // size is written to the settings when the window closes and taken at the next start.
 TEST_F(Layout, TheWindowGrowsAndKeepsItsSize) {
@@ -466,8 +515,9 @@ TEST_F(Layout, TheWindowGrowsAndKeepsItsSize) {
     QApplication::processEvents();
     const QSize big = grows[i].Widget()->size();
     EXPECT_GT(big.height(), small[i].height() + 100) << grows[i].Tab;
-    if (std::string(grows[i].Tab) != "TabFITS")  // the sessions grid keeps its width
+    if (std::string(grows[i].Tab) != "TabFITS") {  // the sessions grid keeps its width
       EXPECT_GT(big.width(), small[i].width() + 100) << grows[i].Tab;
+    }
   }
   EXPECT_GT(Corvesta->InfStrip->width(), stripW + 100);
 
@@ -487,7 +537,11 @@ TEST_F(Layout, TheWindowGrowsAndKeepsItsSize) {
   o.Show = true;
   CorvestaStartup(o);
   QApplication::processEvents();
-  EXPECT_EQ(Corvesta->size(), kept);
+  // (a screen smaller than the size kept gives what fits on it)
+  const QSize avail = Corvesta->screen()->availableGeometry().size();
+  EXPECT_EQ(Corvesta->size(), kept.boundedTo(avail).expandedTo(Corvesta->minimumSize()));
+  EXPECT_NE(Corvesta->size(), QSize(Corvesta->property("designWidth").toInt(),
+                                    Corvesta->property("designHeight").toInt()));
 }
 
 }  // namespace

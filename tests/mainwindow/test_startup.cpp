@@ -119,6 +119,7 @@ TEST_F(ProgramTest, ClosingSavesTheFiveSetsWithOnlyTheirChanges) {
   projBefore.LoadFromFile(projIni);
   App->TunCommon->Set("EdCurWord", "1");
   App->TunFITS->Set("LastScan", "S1");
+  const QSize size = Corvesta->size();
   Corvesta->close();
   QApplication::processEvents();
   EXPECT_FALSE(Corvesta->isVisible());
@@ -147,7 +148,10 @@ TEST_F(ProgramTest, ClosingSavesTheFiveSetsWithOnlyTheirChanges) {
     EXPECT_TRUE(b.empty()) << "a line was lost: " << *b.begin();
     return extra;
   };
-  EXPECT_EQ(added(projBefore, projAfter), std::vector<std::string>{"EdCurWord=1"});
+  // (and the window's size, for the next start)
+  EXPECT_EQ(added(projBefore, projAfter),
+            (std::vector<std::string>{"EdCurWord=1", "MainW=" + std::to_string(size.width()),
+                                      "MainH=" + std::to_string(size.height()), "MainMax=0"}));
   EXPECT_EQ(added(rootBefore, rootAfter), std::vector<std::string>{"LastScan=S1"});
   // Nothing was written into the source tree's root.
   EXPECT_FALSE(std::filesystem::exists(testsupport::SourceRoot() + "/data/Projects/Demo/corvesta.log"));

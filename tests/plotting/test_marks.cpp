@@ -321,4 +321,24 @@ TEST_F(Marks, AxisGridDrawsAxesTicksAndLabels) {
   EXPECT_EQ(Gr.YLabSide, 'R');
 }
 
+// Labels right of the Y axis stand clear of its '+' ticks: one column stays empty between the
+// ticks' arms and the labels, so a "2" never reads "-2".
+TEST_F(Marks, RightAxisLabelsStandClearOfTheTicks) {
+  TGRIDER& Gr = G.EnsureGrider();
+  G.VIPOPO(51, 350, 51, 250);
+  G.WINDOW(0, 10, -5, 5);
+  Gr.SetOY(5, 'R', -5, 5, 0, 2);
+  ASSERT_EQ(Gr.YLabSide, 'R');
+  Gr.Draw();
+  const int arm = static_cast<int>(std::ceil(2 * G.PixPerMmX));
+  ASSERT_GT(arm, 0);
+  int gap = 0, labels = 0;
+  for (const auto& [x, y] : Painted()) {
+    gap += x == 50 + arm + 1;
+    labels += x > 50 + arm + 1;
+  }
+  EXPECT_EQ(gap, 0);
+  EXPECT_GT(labels, 20);
+}
+
 }  // namespace

@@ -121,9 +121,31 @@ TEST(ZeeTestRun, ReportPanelsAndTheDrawing) {
       if (B.Pixel(x, y) == c) return true;
     return false;
   };
-  EXPECT_TRUE(has(234, 241, 85, 0xFF0000u));
-  EXPECT_TRUE(has(358, 366, 85, 0x0000FFu));
-  EXPECT_FALSE(has(234, 241, 65, 0xFF0000u));  // nothing above the axis there
+  // the panel's axis: its row of most black pixels (the panel's scale follows its strongest
+  // component, below the title's band)
+  int32_t axis = 0, most = 0;
+  for (int32_t y = 0; y < 150; ++y) {
+    int32_t n = 0;
+    for (int32_t x = 210; x < 390; ++x) n += B.Pixel(x, y) == 0;
+    if (n > most) {
+      most = n;
+      axis = y;
+    }
+  }
+  ASSERT_GT(most, 100);
+  auto below = [&](int32_t x0, int32_t x1, uint32_t c) {
+    for (int32_t y = axis + 3; y < 150; ++y)
+      if (has(x0, x1, y, c)) return true;
+    return false;
+  };
+  auto above = [&](int32_t x0, int32_t x1, uint32_t c) {
+    for (int32_t y = 0; y < axis - 2; ++y)
+      if (has(x0, x1, y, c)) return true;
+    return false;
+  };
+  EXPECT_TRUE(below(234, 241, 0xFF0000u));
+  EXPECT_TRUE(below(358, 366, 0x0000FFu));
+  EXPECT_FALSE(above(234, 241, 0xFF0000u));  // nothing above the axis there
   // the symmetric range taken from "Set dLam"
   ASSERT_TRUE(ZeeTestRun(job, ctrl, "", 7, r));
   EXPECT_EQ(r.HfsMax, 7);
