@@ -42,6 +42,7 @@
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtMsgBox.h"
 #include "platform/qt/QtTimer.h"
+#include "scans/cvScanServices.h"
 
 // ---------------------------------------------------------------- the application
 
@@ -151,7 +152,7 @@ void InstallInitSteps() {
     // the project's option files from the root's templates
     CopyOptionTemplates();
     // the quantity list and the conversion rules of the model vectors
-    LoadVectorLists(CalcCtx());
+    LoadVectorLists(CalcCtx(), true);  // a start begins with an empty keeper
   });
   Step("Ed", [] {
     delete Ed;
@@ -185,8 +186,21 @@ void InstallInitSteps() {
   });
 }
 
+namespace {
+// The current folder when the program started: the editor and the start change it, the end
+// gives it back (a next start in the same process begins where the first began).
+std::filesystem::path& StartFolder() {
+  static std::filesystem::path f;
+  return f;
+}
+}  // namespace
+
 void CorvestaStartup(const TStartOptions& Options) {
   StartupLog().clear();
+  {
+    std::error_code ec;
+    StartFolder() = std::filesystem::current_path(ec);
+  }
   // The units' objects; each computing library gets its services.
   InstallModelServices();
   InstallSynthesisServices();
@@ -263,6 +277,13 @@ void CorvestaShutdown() {
   delete GRAF;
   GRAF = nullptr;
   cvDirsUnitEnd();
+  // the scans' state (map registry, level filters, map entries, line measurement) goes with the
+  // program: a next start begins fresh
+  ResetScanServices();
+  if (!StartFolder().empty()) {
+    std::error_code ec;
+    std::filesystem::current_path(StartFolder(), ec);
+  }
   if (Sayer) Sayer->CloseLog();
 }
 
