@@ -45,6 +45,7 @@
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtMsgBox.h"
 #include "platform/qt/QtTimer.h"
+#include "scans/cvScanServices.h"
 
 // ---------------------------------------------------------------- the application
 
@@ -183,16 +184,29 @@ void InstallInitSteps() {
   });
   Step("MEND", [] { LineDataInitStep(); });
   // the quantity list and the conversion rules of the model vectors (the variator list's
-  // expansion callback is set when the list is made)
-  Step("ModelLists", [] { LoadVectorLists(CalcCtx()); });
+  // expansion callback is set when the list is made); a start begins with an empty keeper
+  Step("ModelLists", [] { LoadVectorLists(CalcCtx(), true); });
   Step("TimeSup", [] { CreateTimeSup(); });
   Step("EE", [] {
     if (TInf* I = Panel()) I->LogStr("EE", "Проверка! 123"_cp);
   });
 }
 
+namespace {
+// The current folder when the program started: the editor and the start change it, the end
+// gives it back (a next start in the same process begins where the first began).
+std::filesystem::path& StartFolder() {
+  static std::filesystem::path f;
+  return f;
+}
+}  // namespace
+
 void CorvestaStartup(const TStartOptions& Options) {
   StartupLog().clear();
+  {
+    std::error_code ec;
+    StartFolder() = std::filesystem::current_path(ec);
+  }
   // The units' objects; each computing library gets its services.
   InstallModelServices();
   InstallSynthesisServices();
@@ -289,6 +303,13 @@ void CorvestaShutdown() {
   delete GRAF;
   GRAF = nullptr;
   cvDirsUnitEnd();
+  // the scans' state (map registry, level filters, map entries, line measurement) goes with the
+  // program: a next start begins fresh
+  ResetScanServices();
+  if (!StartFolder().empty()) {
+    std::error_code ec;
+    std::filesystem::current_path(StartFolder(), ec);
+  }
   if (Sayer) Sayer->CloseLog();
 }
 

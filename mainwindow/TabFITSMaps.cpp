@@ -156,6 +156,7 @@ void TTabFITS::InitMaps() {
   MapCtls = std::make_unique<TTabMapCtls>(*this);
   SetFITSMapCtls(MapCtls.get());
   foops::InstallCalcFO();
+  gCurSrc = ' ';  // a new window has no current map yet
   Scans().CurSrcChar.Install([]() -> char { return gCurSrc.load(); });
 }
 
