@@ -109,7 +109,7 @@ TEST(BatchHonest, MissingInputsAreNamedPlainly) {
 // A project folder that is not there: the run fails and creates nothing.
 TEST(BatchHonest, AFailedRunCreatesNoProjectFolder) {
   testsupport::TempDir tmp;
-  for (const std::string cmd : {"run-quest --project " + Q(tmp.file("none")) + " demo",
+  for (const std::string& cmd : {"run-quest --project " + Q(tmp.file("none")) + " demo",
                                 "vari --project " + Q(tmp.file("none")) + " demo.DAT",
                                 "physics --project " + Q(tmp.file("none")) + " physics.DAT",
                                 "cora --project " + Q(tmp.file("none")) + " demo"}) {

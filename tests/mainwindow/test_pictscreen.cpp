@@ -349,16 +349,18 @@ TEST_F(PictScreen, MapWindowAndItsCut) {
   const int f = FMap->ViewFactor(), w = FOBitmap().Width(), h = FOBitmap().Height();
   EXPECT_GE(FMap->width(), w * f);
   EXPECT_GE(FMap->height(), h * f);
-  if (w * f < 400)
+  if (w * f < 400) {
     EXPECT_TRUE(w * (f + 1) > A.width() * 9 / 10 || h * (f + 1) + 20 > A.height() * 9 / 10)
         << w << "x" << h << " shown " << f << " times";
+  }
   // beside the main window, not over it, where the screen has room for both
   const QRect Main = Corvesta->frameGeometry(), Map = FMap->frameGeometry();
-  if (A.width() >= Main.width() + Map.width())
+  if (A.width() >= Main.width() + Map.width()) {
     EXPECT_FALSE(Main.intersects(Map)) << "main " << Main.x() << "," << Main.y() << " "
                                      << Main.width() << "x" << Main.height() << " map " << Map.x()
                                      << "," << Map.y() << " " << Map.width() << "x"
                                      << Map.height();
+  }
   const QImage I = mwtest::OnScreen(FMap);
   // the picture magnified: screen pixel (x f, y f) shows the map's pixel (x, y)
   int same = 0, all = 0;
