@@ -161,14 +161,6 @@ struct TCompSums {
   }
 };
 
-// The dispersion sums' factor of the switch word's bits 0-2.
-inline double DispersionFactor(int32_t KVOIG) {
-  double K = 1.0;
-  if (Bit(KVOIG, 0)) K = 0;
-  if (Bit(KVOIG, 1)) K = -K;
-  if (Bit(KVOIG, 2)) K *= 2;
-  return K;
-}
 
 void LinaEntryLog(const TCONTR& R, double V, double VH, double A) {
   Sayer->ChanLog(4, "LINA  L=" + FDecSt(3, R.L) + " X=" + FDecSt(2, R.X) + " V=" + F63(V) +
@@ -208,15 +200,7 @@ void LinaSums(const TZEEMAN& P, TCONTR& R, double A, int32_t KVOIG, const double
     c.Add(k > P.NPI, piOnce, P.Strength[k], H[Ib[k]], F[Ib[k]], H[Ir[k]], F[Ir[k]]);
   // F is the Faraday-Voigt function of v counted positive to the blue; with the default word
   // (K = -2) the products are the dispersion profiles 2 F of v counted positive to the red
-  double K = DispersionFactor(KVOIG);
-  if (Bit(KVOIG, 3)) {
-    double h0, f0;
-    VoigtFunc(A, 0, h0, f0);
-    if (!(h0 > 0) || !std::isfinite(h0))
-      ErrAbs("LINA ERR: H(A,0)=" + NumText(h0) + " при A=" + NumText(A) +
-             " - деление на H(A,0) невозможно (бит 3 #KVOIG)!"_cp);
-    K /= h0;
-  }
+  const double K = LinaDispersionFactor(KVOIG, A);
   R.EP = c.EP;
   R.EB = c.EB;
   R.ER = c.ER;
@@ -242,6 +226,22 @@ inline void CoefValues(TCONTR& R, double Sin2g, double Cosg, double Sin2chi, dou
 }
 
 }  // namespace
+
+double LinaDispersionFactor(int32_t KVOIG, double A) {
+  double K = 1.0;
+  if (Bit(KVOIG, 0)) K = 0;
+  if (Bit(KVOIG, 1)) K = -K;
+  if (Bit(KVOIG, 2)) K *= 2;
+  if (Bit(KVOIG, 3)) {
+    double h0, f0;
+    VoigtFunc(A, 0, h0, f0);
+    if (!(h0 > 0) || !std::isfinite(h0))
+      ErrAbs("LINA ERR: H(A,0)=" + NumText(h0) + " при A=" + NumText(A) +
+             " - деление на H(A,0) невозможно (бит 3 #KVOIG)!"_cp);
+    K /= h0;
+  }
+  return K;
+}
 
 void LINA(const TZEEMAN& P, TCONTR& R, double V, double VH, double A, int32_t KVOIG) {
   if (ChanOn(4)) LinaEntryLog(R, V, VH, A);

@@ -16,6 +16,8 @@ class TZEEMAN;
 // magneto-optical switch word (bit 0 none, bit 1 negate, bit 2 double, bit 3 divide by H(A, 0),
 // bit 4 pi components once).
 void LINA(const TZEEMAN& Pattern, TCONTR& R, double V, double VH, double A, int32_t KVOIG);
+// The factor of the dispersion sums set by the switch word (bits 0-2; bit 3 divides by H(A,0)).
+double LinaDispersionFactor(int32_t KVOIG, double A);
 // The same with CONT.KVOIG.
 void LINA(const TZEEMAN& Pattern, TCONTR& R, double V, double VH, double A);
 void ScaleProfiles(TCONTR& R, double Factor);

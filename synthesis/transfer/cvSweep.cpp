@@ -10,6 +10,7 @@
 #include "foundation/cvSayer.h"
 #include "foundation/cvStr.h"
 #include "linedata/cvZeeman.h"
+#include "synthesis/transfer/cvAbsMatrix.h"
 #include "synthesis/transfer/cvVoigt.h"
 
 // This file is built at -O3 without contraction (no fused multiply-add): its loops over the
@@ -23,13 +24,6 @@
 #endif
 
 namespace {
-
-// A number of a message; NaN and infinities named.
-std::string NumText(double x) {
-  if (std::isnan(x)) return "NaN";
-  if (std::isinf(x)) return x > 0 ? "+Inf" : "-Inf";
-  return ShortSt(6, x);
-}
 
 inline bool Bit(int32_t Word, int N) { return (static_cast<uint32_t>(Word) >> N) & 1u; }
 
@@ -122,18 +116,7 @@ void LinaSweep(const TZEEMAN& P, const double* V, int32_t N, double VH, double A
   PositionRows(V, N, s, row, nc, pos.data());
   VoigtFuncBatch(A, pos.data(), static_cast<int32_t>(need), H.data(), F.data());
   // the dispersion sums' factor of the switch word
-  double K = 1.0;
-  if (Bit(KVOIG, 0)) K = 0;
-  if (Bit(KVOIG, 1)) K = -K;
-  if (Bit(KVOIG, 2)) K *= 2;
-  if (Bit(KVOIG, 3)) {
-    double h0, f0;
-    VoigtFunc(A, 0, h0, f0);
-    if (!(h0 > 0) || !std::isfinite(h0))
-      ErrAbs("LINA ERR: H(A,0)=" + NumText(h0) + " при A=" + NumText(A) +
-             " - деление на H(A,0) невозможно (бит 3 #KVOIG)!"_cp);
-    K /= h0;
-  }
+  const double K = LinaDispersionFactor(KVOIG, A);
   ComponentSums(P, nc, row, N, Bit(KVOIG, 4), K, H.data(), F.data(), Out.EP, Out.EB, Out.ER,
                 Out.RP, Out.RB, Out.RR);
 }
