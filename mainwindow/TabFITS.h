@@ -185,6 +185,13 @@ class TTabFITS : public TFormTab<TabFITSForm> {
   bool MapRedrawPending = false, SelectingFIO = false;
   std::unique_ptr<TFITSMapCtls> MapCtls;
   void RegisterMapHandlers(platform::THandlerRegistry& H);
+  void RegisterMapListHandlers(platform::THandlerRegistry& H);
+  void RegisterMapCellHandlers(platform::THandlerRegistry& H);
+  void RegisterMapDisplayHandlers(platform::THandlerRegistry& H);
+  void RegisterMapOperationHandlers(platform::THandlerRegistry& H);
+  void RegisterMapExpressionHandlers(platform::THandlerRegistry& H);
+  void RegisterMapStageHandlers(platform::THandlerRegistry& H);
+  std::function<void(TSender)> MapGuarded(std::function<void(TSender)> F);
   void InitMaps();
   void DoneMaps();
   TFIOut* CurFIOut();

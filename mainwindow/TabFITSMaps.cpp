@@ -166,18 +166,32 @@ void TTabFITS::DoneMaps() {
   Scans().CurSrcChar.Reset();
 }
 
-void TTabFITS::RegisterMapHandlers(platform::THandlerRegistry& H) {
-  auto guard = [this](std::function<void(TSender)> F) {
-    return [this, F](TSender E) {
-      if (Jobs.Busy()) {
-        Jobs.SayBusy();
-        return;
-      }
-      F(E);
-    };
+// Runs a map handler unless a job is running (then says so).
+std::function<void(TSender)> TTabFITS::MapGuarded(std::function<void(TSender)> F) {
+  return [this, F](TSender E) {
+    if (Jobs.Busy()) {
+      Jobs.SayBusy();
+      return;
+    }
+    F(E);
   };
+}
+
 #define MAP_HANDLER(N, ...) \
   H.Add(#N, guard([this](TSender E) { (void)E; (void)this; __VA_ARGS__; }))
+
+void TTabFITS::RegisterMapHandlers(platform::THandlerRegistry& H) {
+  RegisterMapListHandlers(H);
+  RegisterMapCellHandlers(H);
+  RegisterMapDisplayHandlers(H);
+  RegisterMapOperationHandlers(H);
+  RegisterMapExpressionHandlers(H);
+  RegisterMapStageHandlers(H);
+}
+
+// The map list: refresh, clear, a session's maps loaded.
+void TTabFITS::RegisterMapListHandlers(platform::THandlerRegistry& H) {
+  auto guard = [this](std::function<void(TSender)> F) { return MapGuarded(std::move(F)); };
   MAP_HANDLER(btMapClick, btMapClick(E));
   MAP_HANDLER(edLFIO_UpDateClick, FillFIO());
   MAP_HANDLER(btLFIO_UpDateClick, FillFIO());
@@ -254,7 +268,11 @@ void TTabFITS::RegisterMapHandlers(platform::THandlerRegistry& H) {
       if (TFIOut* m = reg.Item(i); FIOutAssigned(m) && m->sVar.empty()) reg.Remove(m);
     FillFIO();
   });
+}
 
+// The map list's cells: choice, mouse, drawing.
+void TTabFITS::RegisterMapCellHandlers(platform::THandlerRegistry& H) {
+  auto guard = [this](std::function<void(TSender)> F) { return MapGuarded(std::move(F)); };
   // ---- cells
   MAP_HANDLER(ngFIOCellClick, {
     FIOCol = E.Col;
@@ -391,7 +409,11 @@ void TTabFITS::RegisterMapHandlers(platform::THandlerRegistry& H) {
   MAP_HANDLER(ngFIOVerticalScroll, {
     if (E.Sender) FIOScrollPos = E.Position;
   });
+}
 
+// Display settings of the map and its figures.
+void TTabFITS::RegisterMapDisplayHandlers(platform::THandlerRegistry& H) {
+  auto guard = [this](std::function<void(TSender)> F) { return MapGuarded(std::move(F)); };
   // ---- display settings
   MAP_HANDLER(cbMapScaleChange, btMapClick(E));
   MAP_HANDLER(cbHistScaleChange, {
@@ -468,7 +490,11 @@ void TTabFITS::RegisterMapHandlers(platform::THandlerRegistry& H) {
   H.Add("btFIOmiAvClick", [this, arrow](TSender) { arrow(lbFIOmiAvIdx, true); });
   H.Add("btFIOmaAvClick", [this, arrow](TSender) { arrow(lbFIOmaAvIdx, false); });
   H.Add("lbFIOvalClick", [this](TSender) { platform::SetClipboardText(lbFIOval->Caption()); });
+}
 
+// Operations on maps.
+void TTabFITS::RegisterMapOperationHandlers(platform::THandlerRegistry& H) {
+  auto guard = [this](std::function<void(TSender)> F) { return MapGuarded(std::move(F)); };
   // ---- map operations
   MAP_HANDLER(btRepMemClick, {
     TFIOut* m = CurFIOut();
@@ -555,7 +581,11 @@ void TTabFITS::RegisterMapHandlers(platform::THandlerRegistry& H) {
     ShowScanInfo();
   });
   MAP_HANDLER(cb_MemTrandClick, ShowMemoryLabels());
+}
 
+// Map expressions.
+void TTabFITS::RegisterMapExpressionHandlers(platform::THandlerRegistry& H) {
+  auto guard = [this](std::function<void(TSender)> F) { return MapGuarded(std::move(F)); };
   // ---- map expressions
   MAP_HANDLER(btNewFOClick, {
     std::string da, ti;
@@ -617,7 +647,11 @@ void TTabFITS::RegisterMapHandlers(platform::THandlerRegistry& H) {
     memoFIOut->setFocus();
     memoFIOut->InsertText("CONT");
   });
+}
 
+// Calculation stages, the RUN queue and the Test tab's loops.
+void TTabFITS::RegisterMapStageHandlers(platform::THandlerRegistry& H) {
+  auto guard = [this](std::function<void(TSender)> F) { return MapGuarded(std::move(F)); };
   // ---- stages and the RUN queue
   using RC = fitsruns::TRunCtx;
   auto stage = [this, guard](const char* Handler, const char* Name,
@@ -694,8 +728,9 @@ void TTabFITS::RegisterMapHandlers(platform::THandlerRegistry& H) {
     c.CurI_gs_Report3("bH6k3");
     Shell.TestTab().CurIToForm();
   });
-#undef MAP_HANDLER
 }
+
+#undef MAP_HANDLER
 
 // ============================================================ the list
 
