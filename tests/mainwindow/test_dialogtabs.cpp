@@ -43,27 +43,6 @@ class DialogTabs : public ProgramTest {
     QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
     QApplication::processEvents();
   }
-  void RunQuest(const std::string& Quest) {
-    Corvesta->resize(1400, 1000);
-    Corvesta->ShowPage("TabProj");
-    TTabProj& P = Corvesta->ProjTab();
-    int i = 0;
-    while (i < P.cbQuestName->ItemCount() && P.cbQuestName->Item(i) != Quest) ++i;
-    if (i == P.cbQuestName->ItemCount()) {
-      P.cbQuestName->SetText(Quest);
-      P.MemoQuestDesc->SetLines({"demo " + Quest});
-      Click(P.btQuestSave);
-      i = 0;
-      while (i < P.cbQuestName->ItemCount() && P.cbQuestName->Item(i) != Quest) ++i;
-    }
-    ASSERT_LT(i, P.cbQuestName->ItemCount());
-    P.cbQuestName->SetItemIndex(i);
-    emit P.cbQuestName->activated(i);
-    QApplication::processEvents();
-    Click(P.btRUN);
-    P.Jobs.Wait();
-    QApplication::processEvents();
-  }
   static std::string Cell(TFormCvGrid* G, const char* Col, int Row) {
     TGxCustomColumn* c = G->ColumnByName(Col);
     return c ? G->CellAt(G->Columns().IndexOf(c), Row)->GetAsText() : std::string();

@@ -79,28 +79,6 @@ class PictScreen : public ProgramTest {
     QApplication::processEvents();
     ASSERT_EQ(T.ngFITS->RowCount(), 24) << mwtest::AllBoxes(*boxes);
   }
-  // A demo quest chosen on the project tab and run.
-  void RunQuest(const std::string& Quest) {
-    Corvesta->resize(1400, 1000);
-    Corvesta->ShowPage("TabProj");
-    TTabProj& P = Corvesta->ProjTab();
-    int i = 0;
-    while (i < P.cbQuestName->ItemCount() && P.cbQuestName->Item(i) != Quest) ++i;
-    if (i == P.cbQuestName->ItemCount()) {
-      P.cbQuestName->SetText(Quest);
-      P.MemoQuestDesc->SetLines({"demo " + Quest});
-      Click(P.btQuestSave);
-      i = 0;
-      while (i < P.cbQuestName->ItemCount() && P.cbQuestName->Item(i) != Quest) ++i;
-    }
-    ASSERT_LT(i, P.cbQuestName->ItemCount());
-    P.cbQuestName->SetItemIndex(i);
-    emit P.cbQuestName->activated(i);
-    QApplication::processEvents();
-    Click(P.btRUN);
-    P.Jobs.Wait();
-    QApplication::processEvents();
-  }
   // The picture window on the screen: shown, not one colour, its curves where their values put
   // them.
   void ExpectPlotted(const std::string& What) {

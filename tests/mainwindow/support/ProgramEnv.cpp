@@ -7,8 +7,10 @@
 #include "app/AppLinks.h"
 #include "app/cvApp.h"
 #include "foundation/cvSayer.h"
+#include "mainwindow/Corvesta.h"
 #include "mainwindow/MainLinks.h"
 #include "mainwindow/Program.h"
+#include "mainwindow/TabProj.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtControls.h"
 #include "platform/qt/QtTimer.h"
@@ -77,5 +79,31 @@ void ProgramTest::TearDown() {
 }
 
 void ProgramTest::Wait(int Ms) { QTest::qWait(Ms); }
+
+void ProgramTest::RunQuest(const std::string& Quest) {
+  auto click = [](QWidget* W) {
+    QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
+    QApplication::processEvents();
+  };
+  Corvesta->resize(1400, 1000);
+  Corvesta->ShowPage("TabProj");
+  TTabProj& P = Corvesta->ProjTab();
+  int i = 0;
+  while (i < P.cbQuestName->ItemCount() && P.cbQuestName->Item(i) != Quest) ++i;
+  if (i == P.cbQuestName->ItemCount()) {
+    P.cbQuestName->SetText(Quest);
+    P.MemoQuestDesc->SetLines({"demo " + Quest});
+    click(P.btQuestSave);
+    i = 0;
+    while (i < P.cbQuestName->ItemCount() && P.cbQuestName->Item(i) != Quest) ++i;
+  }
+  ASSERT_LT(i, P.cbQuestName->ItemCount());
+  P.cbQuestName->SetItemIndex(i);
+  emit P.cbQuestName->activated(i);
+  QApplication::processEvents();
+  click(P.btRUN);
+  P.Jobs.Wait();
+  QApplication::processEvents();
+}
 
 }  // namespace mwtest

@@ -9,6 +9,7 @@
 #include "support/TestSupport.h"
 
 class QApplication;
+class QWidget;
 
 namespace mwtest {
 
@@ -39,6 +40,8 @@ class ProgramTest : public ::testing::Test {
   void TearDown() override;
   // Lets the event loop run for Ms milliseconds.
   static void Wait(int Ms);
+  // A demo quest chosen on the Project tab (saved first when the list lacks it) and run.
+  static void RunQuest(const std::string& Quest);
 
   std::unique_ptr<platform::ScriptedMsgBoxes> boxes;
   std::unique_ptr<TRootCopy> root;
