@@ -187,6 +187,8 @@ class TTabFITS : public TFormTab<TabFITSForm> {
   void RegisterMapHandlers(platform::THandlerRegistry& H);
   void RegisterMapListHandlers(platform::THandlerRegistry& H);
   void RegisterMapCellHandlers(platform::THandlerRegistry& H);
+  void FIOCellClick(TSender E);
+  void FIOKeyDown(TSender E);
   void RegisterMapDisplayHandlers(platform::THandlerRegistry& H);
   void RegisterMapOperationHandlers(platform::THandlerRegistry& H);
   void RegisterMapExpressionHandlers(platform::THandlerRegistry& H);

@@ -270,39 +270,88 @@ void TTabFITS::RegisterMapListHandlers(platform::THandlerRegistry& H) {
   });
 }
 
+// A click in the map list: the map becomes the current one, its figures go to the panel.
+void TTabFITS::FIOCellClick(TSender E) {
+  FIOCol = E.Col;
+  FIORow = E.Row;
+  const int32_t nc = GCol(ngFIO, "GxFIO_Name");
+  if (cbAutoFill->Checked() && E.Col == nc && E.Row >= 0 && E.Row < ngFIO->RowCount()) {
+    const std::string n = ngFIO->CellAt(nc, E.Row)->GetAsText();
+    if (n != LastAutoFillName) InsertAutoFill(n);
+    LastAutoFillName = n;
+  }
+  ngFIO->update();
+  LastClickGrid = "ngFIO";
+  TLFIOut& reg = LFIOReg();
+  reg.ReFineList();
+  gCurSrc = ' ';
+  if (TFIOut* m = CurFIOut()) {
+    gCurSrc = m->DaNum ? m->DaNum : ' ';
+    CurFIOKey = m->DTKey();
+    CurFIOName = m->Name;
+    gbLFIO->SetCaption("LFIO " + m->Name + " " + IntStr(reg.IndexOfFO(m)) + "/" +
+                       IntStr(reg.Count()));
+    m->InfoToPanel();
+    FOSession = m->DTKey();
+    if (cbAutoSes->Checked()) {
+      cbFITS_YM->SetText(m->YearMonth());
+      cbFITS_YMChange({});
+    }
+  }
+  ShowMemoryLabels();
+}
+
+// Keys in the map list: Ctrl+C copies the cell, Space gives the maps of the current name a
+// variable, Delete drops the map from the list; the moving keys are the grid's own.
+void TTabFITS::FIOKeyDown(TSender E) {
+  const int32_t nc = GCol(ngFIO, "GxFIO_Name");
+  if (E.Ctrl && (E.Key == 'C' || E.Key == 'c')) {
+    if (FIORow >= 0 && FIORow < ngFIO->RowCount() && FIOCol >= 0)
+      platform::SetClipboardText(ngFIO->CellAt(FIOCol, FIORow)->GetAsText());
+    return;
+  }
+  if (FIOCol != nc || FIORow < 0 || FIORow >= ngFIO->RowCount()) return;
+  if (E.Key == 0x20) {
+    // a variable for the maps of the current name
+    TFIOut* cur = CurFIOut();
+    if (!cur || !cur->sVar.empty()) return;
+    const int32_t vc = GCol(ngFIO, "GxFIO_Var"), sc = GCol(ngFIO, "GxFIO_DaNum");
+    std::vector<std::string> used;
+    for (int r = 0; r < ngFIO->RowCount(); ++r) used.push_back(ngFIO->CellAt(vc, r)->GetAsText());
+    const char letter = foops::FreeVarLetter(used);
+    if (!letter) return;
+    for (int r = 0; r < ngFIO->RowCount(); ++r)
+      if (TFIOut* m = FIOutOfRow(r); m && m->Name == cur->Name) {
+        const std::string sc1 = ngFIO->CellAt(sc, r)->GetAsText();
+        m->sVar = std::string(1, letter) + (sc1.empty() ? std::string("\xDF") : sc1.substr(0, 1));
+        ngFIO->CellAt(vc, r)->SetAsText(m->sVar);
+      }
+    if (FIORow + 1 < ngFIO->RowCount()) FIOSelectRow(FIORow + 1);
+    return;
+  }
+  if (E.Key == 0x2E) {  // Delete
+    if (TFIOut* m = CurFIOut()) LFIOReg().Remove(m);
+    FillFIO();
+    return;
+  }
+  // moving keys are the grid's (Home and End too, not a debug box)
+  static const std::set<int> quiet = {0x21, 0x22, 0x23, 0x24, 0x25, 0x26,
+                                      0x27, 0x28, 0x10, 0x11, 0x12};
+  if ((E.Key >= '0' && E.Key <= '9') || (E.Key >= 'A' && E.Key <= 'Z')) {
+    WARNAbs("Нажат символ <"_cp + std::string(1, static_cast<char>(E.Key)) + ">");
+  } else if (!quiet.count(E.Key)) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string k;
+    for (int s = 12; s >= 0; s -= 4) k += hex[(E.Key >> s) & 15];
+    WARNAbs("Нажата клавиша <"_cp + k + ">");
+  }
+}
+
 // The map list's cells: choice, mouse, drawing.
 void TTabFITS::RegisterMapCellHandlers(platform::THandlerRegistry& H) {
   auto guard = [this](std::function<void(TSender)> F) { return MapGuarded(std::move(F)); };
   // ---- cells
-  MAP_HANDLER(ngFIOCellClick, {
-    FIOCol = E.Col;
-    FIORow = E.Row;
-    const int32_t nc = GCol(ngFIO, "GxFIO_Name");
-    if (cbAutoFill->Checked() && E.Col == nc && E.Row >= 0 && E.Row < ngFIO->RowCount()) {
-      const std::string n = ngFIO->CellAt(nc, E.Row)->GetAsText();
-      if (n != LastAutoFillName) InsertAutoFill(n);
-      LastAutoFillName = n;
-    }
-    ngFIO->update();
-    LastClickGrid = "ngFIO";
-    TLFIOut& reg = LFIOReg();
-    reg.ReFineList();
-    gCurSrc = ' ';
-    if (TFIOut* m = CurFIOut()) {
-      gCurSrc = m->DaNum ? m->DaNum : ' ';
-      CurFIOKey = m->DTKey();
-      CurFIOName = m->Name;
-      gbLFIO->SetCaption("LFIO " + m->Name + " " + IntStr(reg.IndexOfFO(m)) + "/" +
-                         IntStr(reg.Count()));
-      m->InfoToPanel();
-      FOSession = m->DTKey();
-      if (cbAutoSes->Checked()) {
-        cbFITS_YM->SetText(m->YearMonth());
-        cbFITS_YMChange({});
-      }
-    }
-    ShowMemoryLabels();
-  });
+  MAP_HANDLER(ngFIOCellClick, FIOCellClick(E));
   MAP_HANDLER(ngFIOSelectCell, {
     if (SelectingFIO) return;
     SelectingFIO = true;
@@ -332,49 +381,7 @@ void TTabFITS::RegisterMapCellHandlers(platform::THandlerRegistry& H) {
     }
     cell->SetAsBoolean(on);
   });
-  MAP_HANDLER(ngFIOKeyDown, {
-    const int32_t nc = GCol(ngFIO, "GxFIO_Name");
-    if (E.Ctrl && (E.Key == 'C' || E.Key == 'c')) {
-      if (FIORow >= 0 && FIORow < ngFIO->RowCount() && FIOCol >= 0)
-        platform::SetClipboardText(ngFIO->CellAt(FIOCol, FIORow)->GetAsText());
-      return;
-    }
-    if (FIOCol != nc || FIORow < 0 || FIORow >= ngFIO->RowCount()) return;
-    if (E.Key == 0x20) {
-      // a variable for the maps of the current name
-      TFIOut* cur = CurFIOut();
-      if (!cur || !cur->sVar.empty()) return;
-      const int32_t vc = GCol(ngFIO, "GxFIO_Var"), sc = GCol(ngFIO, "GxFIO_DaNum");
-      std::vector<std::string> used;
-      for (int r = 0; r < ngFIO->RowCount(); ++r) used.push_back(ngFIO->CellAt(vc, r)->GetAsText());
-      const char letter = foops::FreeVarLetter(used);
-      if (!letter) return;
-      for (int r = 0; r < ngFIO->RowCount(); ++r)
-        if (TFIOut* m = FIOutOfRow(r); m && m->Name == cur->Name) {
-          const std::string sc1 = ngFIO->CellAt(sc, r)->GetAsText();
-          m->sVar = std::string(1, letter) + (sc1.empty() ? std::string("\xDF") : sc1.substr(0, 1));
-          ngFIO->CellAt(vc, r)->SetAsText(m->sVar);
-        }
-      if (FIORow + 1 < ngFIO->RowCount()) FIOSelectRow(FIORow + 1);
-      return;
-    }
-    if (E.Key == 0x2E) {  // Delete
-      if (TFIOut* m = CurFIOut()) LFIOReg().Remove(m);
-      FillFIO();
-      return;
-    }
-    // moving keys are the grid's (Home and End too, not a debug box)
-    static const std::set<int> quiet = {0x21, 0x22, 0x23, 0x24, 0x25, 0x26,
-                                        0x27, 0x28, 0x10, 0x11, 0x12};
-    if ((E.Key >= '0' && E.Key <= '9') || (E.Key >= 'A' && E.Key <= 'Z')) {
-      WARNAbs("Нажат символ <"_cp + std::string(1, static_cast<char>(E.Key)) + ">");
-    } else if (!quiet.count(E.Key)) {
-      static const char* hex = "0123456789ABCDEF";
-      std::string k;
-      for (int s = 12; s >= 0; s -= 4) k += hex[(E.Key >> s) & 15];
-      WARNAbs("Нажата клавиша <"_cp + k + ">");
-    }
-  });
+  MAP_HANDLER(ngFIOKeyDown, FIOKeyDown(E));
   MAP_HANDLER(ngFIOMouseDown, {
     if (E.Button == platform::TMouseButton::Right) {
       pm_LFIO->popup(QCursor::pos() + QPoint(5, 5));
