@@ -145,6 +145,8 @@ TEST_F(CoPiCora, PairQuestSpreadDrawnAnimatedSavedAsGif) {
   Click(T.btTimer);
   ASSERT_TRUE(Corvesta->ViewTimer->Enabled());
   EXPECT_EQ(Corvesta->ViewTimer->Interval(), 100);
+  // the ticks below are fired by hand: the running timer itself must not step on a loaded machine
+  Corvesta->ViewTimer->SetInterval(3600 * 1000);
   std::string seq;
   for (int i = 0; i < 6; ++i) {
     Corvesta->Events.Fire("ViewTimer", "OnTimer");

@@ -69,6 +69,8 @@ TEST_F(CoraJourney, DescriptionFromTheTextsTabDrawsAndAnimates) {
   EXPECT_EQ(T.CurCORA->FrameLabel(), "1/3");  // the tab shown starts at frame 1
   EXPECT_TRUE(Corvesta->ViewTimer->Enabled());
   EXPECT_EQ(Corvesta->ViewTimer->Interval(), 120);
+  // the ticks below are fired by hand: the running timer itself must not step on a loaded machine
+  Corvesta->ViewTimer->SetInterval(3600 * 1000);
   std::string seq;
   int lastDark = 0;
   for (int i = 0; i < 5; ++i) {
