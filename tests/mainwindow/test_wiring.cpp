@@ -131,12 +131,6 @@ TEST_F(ProgramTest, EveryControlWithAHandlerIsShownInsideItsSheetAndCanBePressed
       "PanelSortFilt",      // Data: the sort and filter panel's switch
       "PanelEdNavigate",    // Texts: the editor companions chosen in cbEdCTRL
       "PanelEdTable"};
-  // Squeezed out at the default size: the Start tab's FITS group, the last of the tab's rows,
-  // gets no height (the tab is taller than the window); left to the work on the window's sizes.
-  // The test says when one of them is shown, so it is taken off the list.
-  const std::set<std::string> squeezed = {
-      "btFITSHeader", "btFITS_Headers", "btFITSRepHeaders", "btCalcHH", "btBigCalc2",
-      "btLFITSMem", "btLFITSFree", "cbWarnAbs", "cbLineCenterDebug", "cbDbgFITS", "btFITSCol2"};
   std::string failures;
   std::set<std::string> seen;
   int checked = 0;
@@ -168,10 +162,6 @@ TEST_F(ProgramTest, EveryControlWithAHandlerIsShownInsideItsSheetAndCanBePressed
     const QPoint centre(w->width() / 2, w->height() / 2);
     const bool inside = seenPart.contains(centre) && seenPart.height() >= w->height() / 2 &&
                         seenPart.width() >= std::min(w->width() / 2, 16);
-    if (squeezed.count(e.Control)) {
-      EXPECT_FALSE(inside) << e.Control << " is shown now: take it off the list";
-      continue;
-    }
     if (!inside)
       failures += std::string(e.Control) + ": outside its sheet (" +
                   std::to_string(seenPart.width()) + "x" + std::to_string(seenPart.height()) +
