@@ -26,6 +26,7 @@
 #include "foundation/cvSayer.h"
 #include "mainwindow/support/ProgramEnv.h"
 #include "platform/Canvas.h"
+#include "platform/Clipboard.h"
 #include "plotting/cvPLOT.h"
 #include "plotting/qt/cvFMap.h"
 #include "scans/cvFIOut.h"
@@ -157,6 +158,10 @@ TEST_F(FITSMaps, JourneyFromRunToAnErasedMap) {
   EXPECT_EQ(px(m->ixMax, m->iyMax) & 0xFFFFFF, 0xFFFFFFu);
   EXPECT_EQ(px(m->ixMin, m->iyMin) & 0xFFFFFF, 0u);
   Corvesta->grab().toImage().save("fitsmaps_cont.png");
+  // a click on the value label puts its text on the clipboard
+  platform::SetClipboardText("");
+  Click(T.lbFIOval);
+  EXPECT_EQ(platform::ClipboardText(), T.lbFIOval->Caption());
   // the level list of the shown map into the editor
   Fire("btGetScaleClick");
   EXPECT_EQ(Corvesta->EdTab().edFile->Text(), "aLvl");

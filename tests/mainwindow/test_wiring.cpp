@@ -173,6 +173,24 @@ TEST_F(ProgramTest, EveryControlWithAHandlerIsShownInsideItsSheetAndCanBePressed
   EXPECT_EQ(failures, "");
 }
 
+// Every handler the tabs register is fired by a control of the form: a handler that no control
+// binds cannot be reached by the user. Left out: the sheets' own Hide and Exit events (each tab
+// registers them; the shell binds those its pages use) and the handlers of a field and of a
+// hidden button that the forms do not carry (edPictVal, "Gauss Cores").
+TEST_F(ProgramTest, EveryHandlerIsBoundToAControl) {
+  std::set<std::string> bound;
+  for (const platform::TFormEvent& e : Corvesta->Events.Bindings()) bound.insert(e.Handler);
+  const std::set<std::string> noControl = {"edPictValExit", "btGaussCalcClick"};
+  std::string unbound;
+  for (const std::string& n : Corvesta->Handlers.Names()) {
+    if (bound.count(n) || noControl.count(n)) continue;
+    const bool sheet = n.rfind("Tab", 0) == 0 && (n.size() > 4 && (n.substr(n.size() - 4) == "Hide" ||
+                                                                   n.substr(n.size() - 4) == "Exit"));
+    if (!sheet) unbound += n + "\n";
+  }
+  EXPECT_EQ(unbound, "");
+}
+
 // The FITS tab's level filters, graphs and statistics stand in the group "Operands".
 TEST_F(ProgramTest, TheFITSTabsFiltersAndStatisticsStandInTheOperandsGroup) {
   QWidget* group = Corvesta->Registry.Widget("gbOperands");
