@@ -711,7 +711,7 @@ void TTabFITS::RegisterMapStageHandlers(platform::THandlerRegistry& H) {
     btLW->setVisible(true);
     ed_rC90->setVisible(true);
   });
-  // The Test tab's "xxx": bound when its form lands.
+  // The Test tab's "xxx" (bt_DHk).
   H.Add("bt_DHkClick", [this](TSender) {
     const bool none = !Scans().CurI || Scans().CurI->AX.size() < 3 || Scans().CurI->AY.size() < 3;
     TCurI& c = ScanCurI();
@@ -733,7 +733,11 @@ void TTabFITS::RegisterMapStageHandlers(platform::THandlerRegistry& H) {
     c.CurI_gs_Report3("xDLoop");
     c.FitK3B6();
     c.CurI_gs_Report3("bH6k3");
-    Shell.TestTab().CurIToForm();
+    // the results shown in the group's fields and memo, and drawn
+    TTabTest& test = Shell.TestTab();
+    test.CurIToForm();
+    test.ShowFitReport();
+    test.DrawGaussFits();
   });
 }
 

@@ -42,6 +42,8 @@ class TTabTest : public TFormTab<TabTestForm> {
   double InitialL0();
   // The form's values into the scan services' record (before a run of the core-fit maps).
   void FormToServices();
+  // The reports of CurI since the last FormToServices shown in memoGSparam.
+  void ShowFitReport() { MemoOut(); }
 
   // The last two-core result ("Algo Rithm") and slice table.
   TCurIV CurIV;

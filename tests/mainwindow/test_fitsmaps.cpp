@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 #include <filesystem>
 #include "foundation/cvJob.h"
 #include <QImage>
@@ -18,15 +19,16 @@
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/TabFITS.h"
 #include "mainwindow/TabStart.h"
+#include "mainwindow/TabTest.h"
 #include "mainwindow/TabEd.h"
 #include "platform/Memo.h"
 #include <memory>
 #include "foundation/cvSayer.h"
 #include "mainwindow/support/ProgramEnv.h"
 #include "platform/Canvas.h"
+#include "platform/Clipboard.h"
 #include "plotting/cvPLOT.h"
 #include "plotting/qt/cvFMap.h"
-#include "scans/cvCurI.h"
 #include "scans/cvFIOut.h"
 #include "scans/cvFITSRuns.h"
 #include "scans/cvFOOps.h"
@@ -67,6 +69,10 @@ class FITSMaps : public ProgramTest {
     QApplication::processEvents();
     ASSERT_EQ(T.ngFITS_YM->RowCount(), 1) << mwtest::AllBoxes(*boxes);
     ClickSession();
+  }
+  void Click(QWidget* W) {
+    QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(W->width() / 2, W->height() / 2));
+    QApplication::processEvents();
   }
   void ClickSession() {
     platform::TFormEventArgs e;
@@ -152,6 +158,10 @@ TEST_F(FITSMaps, JourneyFromRunToAnErasedMap) {
   EXPECT_EQ(px(m->ixMax, m->iyMax) & 0xFFFFFF, 0xFFFFFFu);
   EXPECT_EQ(px(m->ixMin, m->iyMin) & 0xFFFFFF, 0u);
   Corvesta->grab().toImage().save("fitsmaps_cont.png");
+  // a click on the value label puts its text on the clipboard
+  platform::SetClipboardText("");
+  Click(T.lbFIOval);
+  EXPECT_EQ(platform::ClipboardText(), T.lbFIOval->Caption());
   // the level list of the shown map into the editor
   Fire("btGetScaleClick");
   EXPECT_EQ(Corvesta->EdTab().edFile->Text(), "aLvl");
@@ -231,32 +241,36 @@ TEST_F(FITSMaps, BadInputIsRefusedAndDrawsNothing) {
   EXPECT_EQ(RowOf("Two"), -1);
 }
 
-// The Start tab's scan buttons: a line index out of 1..112 refuses "Load Headers"; the warning
-// switch turned off and on again shows boxes again.
+// The Start tab's scan buttons: a line index out of 1..112 refuses "Load Headers" and takes the
+// focus; the warning switch turned off and on again shows boxes again.
 TEST_F(FITSMaps, StartTabScanButtons) {
   TTabStart& S = Corvesta->StartTab();
   Corvesta->ShowPage("TabStart");
-  QApplication::processEvents();
+  // keyboard focus lives in the active window; with no window manager nothing activates it
+  Corvesta->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Corvesta));
   S.edKuruczPath->SetText(root->File("FITS/2019_06/20190622_164505"));
   S.edIdx6302r->SetText("113");
   boxes->Clear();
-  Fire("btFITS_HeadersClick");
-  EXPECT_TRUE(mwtest::BoxShown(*boxes, "Ошибка в числе!"_cp));
+  Click(S.btFITS_Headers);
+  Tab().Jobs.Wait();
+  QApplication::processEvents();
+  EXPECT_TRUE(mwtest::BoxShown(*boxes, "Ошибка в числе!"_cp)) << mwtest::AllBoxes(*boxes);
   EXPECT_TRUE(S.edIdx6302r->hasFocus());
   EXPECT_FALSE(Tab().CurLFITS && Tab().CurLFITS->Bit(1));
   S.edIdx6302r->SetText("100");
-  Fire("btFITS_HeadersClick");
+  Click(S.btFITS_Headers);
+  Tab().Jobs.Wait();
+  QApplication::processEvents();
   ASSERT_TRUE(Tab().CurLFITS);
   EXPECT_EQ(Tab().CurLFITS->Count(), 24);
   // the warning switch
-  const bool boxesBefore = Sayer->qBoxes;
-  S.cbWarnAbs->SetChecked(false);
-  Fire("cbWarnAbsClick");
+  ASSERT_TRUE(S.cbWarnAbs->Checked());
+  Click(S.cbWarnAbs);
+  EXPECT_FALSE(S.cbWarnAbs->Checked());
   EXPECT_FALSE(Sayer->qBoxes);
-  S.cbWarnAbs->SetChecked(true);
-  Fire("cbWarnAbsClick");
+  Click(S.cbWarnAbs);
   EXPECT_TRUE(Sayer->qBoxes);
-  (void)boxesBefore;
 }
 
 // Space in the name column gives every map of that name one letter, each with its own session
@@ -359,45 +373,54 @@ TEST_F(FITSMaps, LoadRefinedWalksTheSessions) {
   EXPECT_EQ(found, 1);
 }
 
-// The Test tab's "xxx": without a profile in CurI it says so; with one the fit sequence runs and
-// reports after each step under the steps' titles.
+// The Test tab's "xxx": with no profile it asks for the wing section first; with a pixel's
+// profile handed over by "<=" and its wings found by "Bi", the fit sequence runs, its reports
+// reach the memo under the steps' titles and the fitted lines are drawn.
 TEST_F(FITSMaps, TheTestTabsFitSequence) {
-  // no measurer: it is set up from the Test tab, which asks for the wing section first
-  Scans().CurI.reset();
+  TTabTest& TT = Corvesta->TestTab();
+  Corvesta->ShowPage("TabTest");
+  QApplication::processEvents();
   boxes->Clear();
-  Fire("bt_DHkClick");
+  Click(TT.bt_DHk);
   EXPECT_TRUE(mwtest::BoxShown(*boxes, "Запустите расчёт крыльев! (Кнопка \"Bi\")"_cp))
       << mwtest::AllBoxes(*boxes);
-  ASSERT_TRUE(Scans().CurI);
-  // with the wing crossings the fit window comes from them; still no profile: said, no fit
-  TTabTest& TT = Corvesta->TestTab();
-  TT.lbLeWi->SetCaption("20.4000");
-  TT.lbRiWi->SetCaption("35.6000");
+  EXPECT_TRUE(TT.memoGSparam->Lines().empty() ||
+              TT.memoGSparam->Lines() == std::vector<std::string>{""});
+
+  // a pixel of the loaded scan drawn with "<=" hands its intensity to the Test tab
+  Month();
+  TTabFITS& T = Tab();
+  T.btLoadFITS->Click();
+  T.Jobs.Wait();
+  QApplication::processEvents();
+  ASSERT_TRUE(T.CurLFITS);
+  T.edFITSiX->SetText("10");
+  T.edFITSiY->SetText("4");
+  T.cb_FITS3->SetText("I");
+  Click(T.btFIT2EdNorm);
+  EXPECT_EQ(TT.lb_iX->Caption(), "10") << mwtest::AllBoxes(*boxes);
+  Corvesta->ShowPage("TabTest");
+  QApplication::processEvents();
+  Click(TT.btBi);
+  ASSERT_NE(TT.lbLeWi->Caption(), "00.0000") << mwtest::AllBoxes(*boxes);
+  // the steps' reports go to the memo while "DEBUG Print" is checked
+  Click(TT.cbDebug);
+  ASSERT_TRUE(TT.cbDebug->Checked());
+  const std::string depth = TT.lb_d0->Caption();
+  const int graphs = PLOTTER ? PLOTTER->GraphCount() : 0;
   boxes->Clear();
-  Fire("bt_DHkClick");
-  EXPECT_EQ(Scans().CurI->iB(), 22);
-  EXPECT_EQ(Scans().CurI->iR(), 34);
-  EXPECT_TRUE(mwtest::BoxShown(*boxes, "bt_DHkClick: в CurI нет профиля"_cp))
-      << mwtest::AllBoxes(*boxes);
-  TCurI& c = ScanCurI();
-  TARe x(113, 0.0), y(113, 0.0);
-  for (int p = 1; p <= 112; ++p) {
-    x[static_cast<size_t>(p)] = p;
-    const double d1 = (p - 28.0) / 3.5, d2 = (p - 74.0) / 3.5;
-    y[static_cast<size_t>(p)] = 20000 * (1 - 0.6 * std::exp(-d1 * d1) - 0.7 * std::exp(-d2 * d2));
-  }
-  c.SetAXAY(x, y);
-  c.gsInit(20000, 74, 3.5, 3.5);
-  c.iB2 = 64;
-  c.iR2 = 84;
-  c.gs.La12 = 2;
-  Scans().CurISet.MemoGSparam.Clear();
-  Fire("bt_DHkClick");
-  const TStringList& m = Scans().CurISet.MemoGSparam;
+  Click(TT.bt_DHk);
   std::string all;
-  for (int i = 0; i < m.Count(); ++i) all += m[i] + "\n";
+  for (const std::string& l : TT.memoGSparam->Lines()) all += l + "\n";
   for (const char* t : {" k3L6_2\n", " xDLoop\n", " bH6k3\n"})
     EXPECT_NE(all.find(t), std::string::npos) << t << "\n" << all << mwtest::AllBoxes(*boxes);
+  EXPECT_LT(all.find(" k3L6_2\n"), all.find(" xDLoop\n"));
+  EXPECT_LT(all.find(" xDLoop\n"), all.find(" bH6k3\n"));
+  // the fitted line's depth shown in its label, the fits drawn
+  EXPECT_NE(TT.lb_d0->Caption(), depth);
+  ASSERT_TRUE(PLOTTER);
+  EXPECT_GT(PLOTTER->GraphCount(), graphs);
+  EXPECT_FALSE(mwtest::BoxShown(*boxes, "нет профиля"_cp)) << mwtest::AllBoxes(*boxes);
 }
 
 // "Auto FOs" runs every line of the root's "FO.txt" as the list loader keeps it (blanks

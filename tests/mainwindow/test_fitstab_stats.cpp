@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "app/cvApp.h"
-#include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvStr.h"
 #include "foundation/cvStrList.h"
@@ -28,7 +27,6 @@
 #include "mainwindow/support/ProgramEnv.h"
 #include "plotting/cvGraph.h"
 #include "plotting/cvPLOT.h"
-#include "scans/cvCurISetup.h"
 #include "scans/cvFIOut.h"
 #include "scans/cvFitsCard.h"
 #include "scans/cvLFIOut.h"
@@ -36,7 +34,6 @@
 #include "scans/cvMapView.h"
 #include "scans/cvR4Pict.h"
 #include "scans/cvScanServices.h"
-#include "scans/cvSessionConsts.h"
 #include "platform/Canvas.h"
 #include "support/TestSupport.h"
 
@@ -68,36 +65,39 @@ class FITSStats : public ProgramTest {
     e.Row = 0;
     Tab().ngFITS_YMCellClick(e);
   }
-  // The session's maps by the scan's map runs, saved into its own output file.
+  // The session's maps made as a user makes them: "Ld", the stage buttons "1" (CONT) and, once
+  // "ON" shows them, "kVI " at the level typed beside it and "3 LW(b,r)"; each stage writes its
+  // maps into the session's own file, and "Load LFIO" of the sessions grid lists them.
   void MakeMaps() {
-    Tab().btLoadFITS->Click();
-    Tab().Jobs.Wait();
-    TLFITS& s = *Tab().CurLFITS;
-    ASSERT_GT(s.Count(), 0);
-    Scans().CurISet.Calc.rC90 = 0.95;
-    TJob job("maps");
-    RunJob(job, [&](TJob& J) {
-      ASSERT_TRUE(s.CalcCont0(J));
-      ASSERT_TRUE(s.CalcKVI(J, false));
-      ASSERT_TRUE(s.CalcLW(J));  // after the KVI maps: both fill the same bank's first rows
-    });
-    ASSERT_EQ(job.State(), TJobState::Done) << job.Error();
-    ASSERT_TRUE(WriteMainHeader(s, TScanMapStats{}));
-    std::vector<TFIOut*> own;
-    for (const auto& m : LFIOReg().Items)
-      if (FIOutAssigned(m.get()) && m->kSoft == 1 && m->kLoad >= 2) own.push_back(m.get());
-    TJob save("save");
-    int32_t n = 0;
-    RunJob(save, [&](TJob& J) { n = SaveMaps(J, own); });
-    ASSERT_EQ(n, static_cast<int32_t>(own.size()));
-    for (const char* name : {"CONT", "CONT2", "W2QUV195", "W2QUV295", "LWb1", "LWr2"})
-      ASSERT_TRUE(LFIOReg().GetFIOutDT("20190622", "164505", name)) << name << Names();
+    TTabFITS& T = Tab();
+    Run(T.btLoadFITS);
+    ASSERT_TRUE(T.CurLFITS);
+    ASSERT_GT(T.ngFITS->RowCount(), 0) << mwtest::AllBoxes(*boxes);
+    Run(T.btCONT_CV1);
+    T.btOnCalcs->Click();
+    QApplication::processEvents();
+    ASSERT_FALSE(T.ed_rC90->isHidden());
+    T.ed_rC90->SetText("0.95");
+    Run(T.btAnyCalc_CV);
+    Run(T.btLW);  // after the KVI maps: both fill the same bank's first rows
+    T.pmYM_Load->trigger();
+    T.Jobs.Wait();
+    QApplication::processEvents();
+    for (const char* name : {"CONT", "CONT2", "W2QUV195", "W2QUV295", "LWb1", "LWr2"}) {
+      const int r = RowOf(name);
+      ASSERT_GE(r, 0) << name << mwtest::AllBoxes(*boxes);
+      EXPECT_EQ(FIO("GxFIO_Writed", r), "1") << name;
+      EXPECT_EQ(FIO("GxFIO_Da", r), "20190622") << name;
+    }
   }
-  std::string Names() {
-    std::string r;
-    for (const auto& m : LFIOReg().Items)
-      if (FIOutAssigned(m.get())) r += " " + m->Name + "/" + IntStr(m->kSoft) + "/" + IntStr(m->kLoad);
-    return r;
+  std::string FIO(const char* Col, int Row) {
+    TCvGrid* g = Tab().ngFIO;
+    return g->CellAt(g->ColumnByName(Col)->Index(), Row)->GetAsText();
+  }
+  int RowOf(const std::string& Name) {
+    for (int r = 0; r < Tab().ngFIO->RowCount(); ++r)
+      if (FIO("GxFIO_Name", r) == Name) return r;
+    return -1;
   }
   void Leave(platform::TFormEventArgs Args = {}) {
     (void)Args;

@@ -131,12 +131,6 @@ TEST_F(ProgramTest, EveryControlWithAHandlerIsShownInsideItsSheetAndCanBePressed
       "PanelSortFilt",      // Data: the sort and filter panel's switch
       "PanelEdNavigate",    // Texts: the editor companions chosen in cbEdCTRL
       "PanelEdTable"};
-  // Squeezed out at the default size: the Start tab's FITS group, the last of the tab's rows,
-  // gets no height (the tab is taller than the window); left to the work on the window's sizes.
-  // The test says when one of them is shown, so it is taken off the list.
-  const std::set<std::string> squeezed = {
-      "btFITSHeader", "btFITS_Headers", "btFITSRepHeaders", "btCalcHH", "btBigCalc2",
-      "btLFITSMem", "btLFITSFree", "cbWarnAbs", "cbLineCenterDebug", "cbDbgFITS", "btFITSCol2"};
   std::string failures;
   std::set<std::string> seen;
   int checked = 0;
@@ -168,10 +162,6 @@ TEST_F(ProgramTest, EveryControlWithAHandlerIsShownInsideItsSheetAndCanBePressed
     const QPoint centre(w->width() / 2, w->height() / 2);
     const bool inside = seenPart.contains(centre) && seenPart.height() >= w->height() / 2 &&
                         seenPart.width() >= std::min(w->width() / 2, 16);
-    if (squeezed.count(e.Control)) {
-      EXPECT_FALSE(inside) << e.Control << " is shown now: take it off the list";
-      continue;
-    }
     if (!inside)
       failures += std::string(e.Control) + ": outside its sheet (" +
                   std::to_string(seenPart.width()) + "x" + std::to_string(seenPart.height()) +
@@ -181,6 +171,24 @@ TEST_F(ProgramTest, EveryControlWithAHandlerIsShownInsideItsSheetAndCanBePressed
   }
   EXPECT_GT(checked, 400);
   EXPECT_EQ(failures, "");
+}
+
+// Every handler the tabs register is fired by a control of the form: a handler that no control
+// binds cannot be reached by the user. Left out: the sheets' own Hide and Exit events (each tab
+// registers them; the shell binds those its pages use) and the handlers of a field and of a
+// hidden button that the forms do not carry (edPictVal, "Gauss Cores").
+TEST_F(ProgramTest, EveryHandlerIsBoundToAControl) {
+  std::set<std::string> bound;
+  for (const platform::TFormEvent& e : Corvesta->Events.Bindings()) bound.insert(e.Handler);
+  const std::set<std::string> noControl = {"edPictValExit", "btGaussCalcClick"};
+  std::string unbound;
+  for (const std::string& n : Corvesta->Handlers.Names()) {
+    if (bound.count(n) || noControl.count(n)) continue;
+    const bool sheet = n.rfind("Tab", 0) == 0 && (n.size() > 4 && (n.substr(n.size() - 4) == "Hide" ||
+                                                                   n.substr(n.size() - 4) == "Exit"));
+    if (!sheet) unbound += n + "\n";
+  }
+  EXPECT_EQ(unbound, "");
 }
 
 // The FITS tab's level filters, graphs and statistics stand in the group "Operands".
