@@ -121,6 +121,25 @@ TEST_F(PictScreen, FITSProfilesOfAPixel) {
   EXPECT_EQ(PLOTTER->CurPict()->Name, "(10,40)Stokes_I(pix)");
   ExpectPlotted("plots-fits-ld");
   {
+    // the picture window opened on the screen beside the main window (right, else left, where
+    // the screen has room), else against the screen's right edge over it; at the screen's
+    // bottom, not at its corner
+    const QRect A = FPict->screen()->availableGeometry(), Pict = FPict->frameGeometry();
+    const QRect Main = Corvesta->frameGeometry();
+    if (Pict.width() <= A.width() && Pict.height() <= A.height()) {
+      EXPECT_TRUE(A.contains(Pict)) << Pict.x() << "," << Pict.y() << " " << Pict.width()
+                                    << "x" << Pict.height();
+      if (A.right() - Main.right() >= Pict.width()) {
+        EXPECT_EQ(Pict.left(), Main.right() + 1);
+      } else if (Main.left() - A.left() >= Pict.width()) {
+        EXPECT_EQ(Pict.right(), Main.left() - 1);
+      } else {
+        EXPECT_EQ(Pict.right(), A.right());
+      }
+      EXPECT_EQ(Pict.bottom(), A.bottom());
+    }
+  }
+  {
     // the axes as drawn by default: the abscissa in angstrom through the scan's dispersion, its
     // ticks at round wavelengths (not at pixel numbers) with their numbers under them, the
     // intensity on the left with its title over it
