@@ -752,6 +752,78 @@ bool TTabFITS::GetProfileSel(int32_t& IX, int32_t& IY, std::string& Sel) {
   return sessions::ProfileSelection(cb_FITS3->Text(), Sel);
 }
 
+namespace {
+
+// What a profile curve's title stands for on its axis: "Stokes_I" is I, "StoksQ+U" the linear
+// polarisation P.
+std::string StokesOnAxis(const std::string& Title) {
+  if (Title == "StoksQ+U") return "P";
+  if (Title.rfind("Stokes_", 0) == 0) return Title.substr(7);
+  return Title;
+}
+
+// The axes of a pixel's profiles drawn by "<=" (one pixel, not the matrix; Units the abscissa's
+// name the curves gave its window): shown, the abscissa
+// labelled in angstrom (over pixel numbers through the scan's dispersion, over wavelengths less
+// Lam0 by adding it back) or in km/s, the ordinate by the Stokes parameters it carries, a second
+// ordinate on the right. Windows once titled here keep what the user makes of them.
+void ProfileAxes(TPLOTTER& P, const std::vector<std::pair<int32_t, std::string>>& Drawn,
+                 const std::string& Units, char XKind, double Lam0, const TLFITS& Scan,
+                 bool Normalised) {
+  if (!P.LWorldWin || Drawn.empty()) return;
+  const TOneGraph* first = P.Graph(Drawn.front().first);
+  if (!first) return;
+  if (TWorldWin* X = P.LWorldWin->GetWin(first->WinX); X && X->Kind == 'X' && X->sOX == Units) {
+    X->kOX = 1;
+    X->PosOX = 0;
+    X->PDOX = -1;
+    if (XKind == 'p' && Scan.RefCDELT1 != 0) {
+      X->ScFun = std::make_shared<TWorldWin::TScaleFun>(TWorldWin::TScaleFun{
+          Scan.RefCRVAL1 - Scan.RefCRPIX1 * Scan.RefCDELT1, Scan.RefCDELT1});
+      X->sOX = "Lambda, A";
+    } else if (XKind == 'n') {
+      X->ScFun = std::make_shared<TWorldWin::TScaleFun>(TWorldWin::TScaleFun{Lam0, 1});
+      X->sOX = "Lambda, A";
+    } else if (XKind == 'p') {
+      X->sOX = "Pixel";
+    } else {
+      X->sOX = XKind == '1' ? "V1, km/s" : "V2, km/s";
+    }
+  }
+  // the ordinates in the order of their first curve: the first on the left, the second on the
+  // right, further ones without an axis
+  std::vector<int32_t> ys;
+  for (const auto& [n, t] : Drawn)
+    if (const TOneGraph* G = P.Graph(n); G && std::find(ys.begin(), ys.end(), G->WinY) == ys.end())
+      ys.push_back(G->WinY);
+  for (size_t k = 0; k < ys.size() && k < 2; ++k) {
+    TWorldWin* Y = P.LWorldWin->GetWin(ys[k]);
+    if (!Y || Y->Kind != 'Y') continue;
+    std::string names;
+    bool fresh = false;
+    for (const auto& [n, t] : Drawn) {
+      const TOneGraph* G = P.Graph(n);
+      if (!G || G->WinY != ys[k]) continue;
+      fresh = fresh || Y->sOX == t;
+      const std::string s = StokesOnAxis(t);
+      if (names.find(s) == std::string::npos) names += (names.empty() ? "" : ", ") + s;
+    }
+    if (!fresh) continue;
+    Y->kOX = 1;
+    Y->sOX = names + (Normalised ? " / Ic" : ", counts");
+    if (k == 0) {
+      Y->PosOX = 0;
+      Y->PDOX = -1;
+    } else {
+      Y->PosOX = 1;
+      Y->PDOX = 1;
+      Y->Pos2 = 2;
+    }
+  }
+}
+
+}  // namespace
+
 void TTabFITS::PLOTTER_INIT(bool Replace) {
   int32_t ix = 0, iy = 0;
   std::string sel;
@@ -782,6 +854,8 @@ void TTabFITS::PLOTTER_INIT(bool Replace) {
   std::string gsel = sel;
   if (sel.find(pm) != std::string::npos)
     gsel = sel.find('V') != std::string::npos ? "IV" : "IQU";
+  // the graphs of a single pixel's profiles and their titles, for their axes
+  std::vector<std::pair<int32_t, std::string>> drawn;
   auto draw = [&](int32_t Tile, int32_t Dx, int32_t Dy) {
     TARe* x = sel[0] == 'D' ? &XD : &X;
     const std::string where = n == 1 ? "(" + IntStr(ix) + "," + IntStr(iy) + ")"
@@ -796,6 +870,8 @@ void TTabFITS::PLOTTER_INIT(bool Replace) {
         PLOTTER->UpDateCurGraph(*x, Y, Tile, PLOTTER->kT, fmt, name, units, Title, "int", "lam");
       else
         PLOTTER->NewGraph(*x, Y, Tile, PLOTTER->kT, fmt, name, units, Title, "int", "lam");
+      if (n == 1 && PLOTTER->CurPict() && PLOTTER->CurPict()->Name == name)
+        drawn.emplace_back(PLOTTER->k, Title);
     };
     bool rest = true;
     if (sel.find(pm) != std::string::npos) {
@@ -834,7 +910,13 @@ void TTabFITS::PLOTTER_INIT(bool Replace) {
         got = mode == "9" ? CurLFITS->GetFIT9Arr(ix, iy + 1, gsel, X, XD, I, Q, U, V, P, D, cont)
                           : CurLFITS->GetFITArr(ix, iy, gsel, 'p', xk, 6300.0, X, XD, I, Q, U, V, P, D, cont);
       }
-      if (got) draw(1, 0, 0);
+      if (got) {
+        draw(1, 0, 0);
+        // the abscissa the getters gave: the 3 x 3 means come against pixels (raw) or against
+        // wavelengths less LamShift (normalised)
+        const char kind = mode == "9" ? (norm == 'n' ? 'n' : 'p') : xk;
+        ProfileAxes(*PLOTTER, drawn, units, kind, mode == "9" ? LamShift : 6300.0, *CurLFITS, norm == 'n');
+      }
     } else {
       const int32_t h = n / 2;
       for (int32_t dx = -h; dx <= h; ++dx)

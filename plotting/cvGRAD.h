@@ -126,6 +126,10 @@ class TGRIDER {
   double OXPos = 0, OYPos = 0;
   int32_t NX = 2, NY = 2;
   int32_t XDec = 0, YDec = 0;
+  // A linear scale of the labels (label = A + B * world), set before SetOX / SetOY: the ticks
+  // then fall on round label values (a wavelength axis over pixel data). Cleared by Draw.
+  bool XMapOn = false, YMapOn = false;
+  double XMapA = 0, XMapB = 1, YMapA = 0, YMapB = 1;
 
   explicit TGRIDER(TGRAF& G) : G_(G) {}
   void Reset();
@@ -136,6 +140,8 @@ class TGRIDER {
   void SetOYLabels(int32_t Dec, char Side, double AxisX);
   void SetGrid(char aMarkCh, uint32_t aColor, double x1, double x2, double dx, double y1,
                double y2, double dy, double aMarkSize);
+  void SetXMap(double A, double B);
+  void SetYMap(double A, double B);
   void Draw();
 
  private:

@@ -537,8 +537,10 @@ void TGRIDER::SetOX(int32_t nMk, char Side, double x1, double x2, double AxisY,
   X1 = x1;
   X2 = x2;
   int32_t Dec = 0;
-  CalcDelta(nMk, x1, x2, DX, Dec);
-  CalcRange(DX, x1, x2, XLo, XHi, NX);
+  // with a label scale the ticks are round label values
+  const double l1 = XMapOn ? XMapA + XMapB * x1 : x1, l2 = XMapOn ? XMapA + XMapB * x2 : x2;
+  CalcDelta(nMk, l1, l2, DX, Dec);
+  CalcRange(DX, l1, l2, XLo, XHi, NX);
   SetOXLabels(Dec, Side, AxisY);
 }
 
@@ -548,9 +550,22 @@ void TGRIDER::SetOY(int32_t nM, char Side, double y1, double y2, double AxisX, d
   Y1 = y1;
   Y2 = y2;
   int32_t Dec = 0;
-  CalcDelta(nM, y1, y2, DY, Dec);
-  CalcRange(DY, y1, y2, YLo, YHi, NY);
+  const double l1 = YMapOn ? YMapA + YMapB * y1 : y1, l2 = YMapOn ? YMapA + YMapB * y2 : y2;
+  CalcDelta(nM, l1, l2, DY, Dec);
+  CalcRange(DY, l1, l2, YLo, YHi, NY);
   SetOYLabels(Dec, Side, AxisX);
+}
+
+void TGRIDER::SetXMap(double A, double B) {
+  XMapOn = B != 0 && std::isfinite(A) && std::isfinite(B);
+  XMapA = A;
+  XMapB = B;
+}
+
+void TGRIDER::SetYMap(double A, double B) {
+  YMapOn = B != 0 && std::isfinite(A) && std::isfinite(B);
+  YMapA = A;
+  YMapB = B;
 }
 
 void TGRIDER::SetOXLabels(int32_t Dec, char Side, double AxisY) {
@@ -602,9 +617,25 @@ void TGRIDER::Draw() {
   const uint32_t Saved = G.CurColor;
   G.CurColor = TGRAF::IdxToColor(Color);
   if (GridOn) G.MarkerGrid(MarkCh, X1, X2, DX, Y1, Y2, DY, MarkSize);
+  // The world position of a tick at label value v (the label scale inverted).
+  const double xa = XMapOn ? XMapA : 0, xb = XMapOn ? XMapB : 1;
+  const double ya = YMapOn ? YMapA : 0, yb = YMapOn ? YMapB : 1;
+  auto WX = [&](double v) { return (v - xa) / xb; };
+  auto WY = [&](double v) { return (v - ya) / yb; };
+  // Ticks at the labels' values when a label scale moves them off the world's multiples.
+  auto MappedTicks = [&](bool Row) {
+    const int32_t sx = G.TPX, sy = G.TPY;
+    G.MarkCh = '+';
+    G.MarkSize = MarkSize;
+    const int32_t n = Row ? NX : NY;
+    for (int32_t i = 0; i < n && i < MaxMarks; ++i)
+      Row ? G.DrawMarker(WX(XLo + i * DX), OXPos) : G.DrawMarker(OYPos, WY(YLo + i * DY));
+    G.SetTPClamped(sx, sy);
+  };
   if (OXOn) {
     G.HLineW(X1, X2, OXPos);
-    G.MarkerRow('+', MarkSize, OXPos, DX, X1, X2);
+    if (XMapOn) MappedTicks(true);
+    else G.MarkerRow('+', MarkSize, OXPos, DX, X1, X2);
   }
   // Labels beside an axis keep 2 pixels clear of its tick marks' arms (MarkSize millimetres).
   auto Arm = [&](bool On, double PixPerMm) {
@@ -621,12 +652,13 @@ void TGRIDER::Draw() {
       if (XLabSide == 'U') G.SetTextShift(-w / 2, -h - 2 - a);
       else if (XLabSide == 'M') G.SetTextShift(-w / 2, -h / 2);
       else G.SetTextShift(-w / 2, 2 + a);
-      G.TextW(T, x, OXPos);
+      G.TextW(T, WX(x), OXPos);
     }
   }
   if (OYOn) {
     G.VLineW(Y1, Y2, OYPos);
-    G.MarkerColumn('+', MarkSize, OYPos, DY, Y1, Y2);
+    if (YMapOn) MappedTicks(false);
+    else G.MarkerColumn('+', MarkSize, OYPos, DY, Y1, Y2);
   }
   if (YLabOn && G.Canvas) {
     const int32_t a = Arm(OYOn, G.PixPerMmX);
@@ -637,9 +669,10 @@ void TGRIDER::Draw() {
       if (YLabSide == 'L') G.SetTextShift(-w - 2 - a, -h / 2);
       else if (YLabSide == 'M') G.SetTextShift(-w / 2, -h / 2);
       else G.SetTextShift(2 + a, -h / 2);
-      G.TextW(T, OYPos, y);
+      G.TextW(T, OYPos, WY(y));
     }
   }
   G.CurColor = Saved;
   ClearFlags();
+  XMapOn = YMapOn = false;
 }

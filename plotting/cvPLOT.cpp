@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
@@ -33,6 +34,53 @@ std::string Words(const std::string& ID, int32_t From, int32_t To) {
   std::string S;
   for (int32_t i = From; i <= To; ++i) S += (S.empty() ? "" : " ") + WordN(ID, i);
   return S;
+}
+
+// The title of world window W beside its axis, drawn on G's viewport and window as the axis
+// Grid drew left them: an X title centred under (or over) the tick labels where the page has
+// room, else beyond the axis's right end on the axis's line, else at the page's right end of the
+// labels' row when it clears the last label; a Y title over the axis's top, on the side of its
+// labels.
+void AxisTitle(TGRAF& G, const TGRIDER& Grid, const TWorldWin& W, bool IsX, char Side,
+               double Pos, uint32_t Color) {
+  platform::TCanvas* C = G.Canvas;
+  if (!C || W.sOX.empty() || Side == 'N') return;
+  const std::string& T = W.sOX;
+  const int32_t w = C->TextWidth(T), h = C->TextHeight(T);
+  const TRect& V = G.ViewRect;
+  int32_t L = 0, Top = 0;
+  if (IsX) {
+    const int32_t a = static_cast<int32_t>(std::ceil(std::max(W.MrkSz, 0.0) * G.PixPerMmY));
+    const int32_t row = static_cast<int32_t>(std::lround(G.WYToPixR(Pos)));
+    Top = Side == 'U' ? row - 2 - a - h - 2 - h : row + 2 + a + h + 2;
+    L = (V.Left + V.Right - w) / 2;
+    if (Top < 0 || Top + h > G.PagePixY) {
+      L = V.Right + a + 4;
+      Top = row - h / 2;
+      if (L + w > G.PagePixX) {
+        L = std::max(0, G.PagePixX - w - 1);
+        // the last label's right end (the ticks at round label values, Grid's last drawing)
+        const double v = Grid.XLo + (Grid.NX - 1) * Grid.DX;
+        const double x = W.ScFun ? (v - W.ScFun->A) / W.ScFun->B : v;
+        const int32_t lw = C->TextWidth(DecadeSt(Grid.XDec, true, v));
+        const double end = G.WXToPixR(x) + lw / 2.0;
+        if (Grid.NX < 1 || L >= end + 4) Top = Side == 'U' ? row - 2 - a - h : row + 2 + a;
+      }
+    }
+  } else {
+    const int32_t a = static_cast<int32_t>(std::ceil(std::max(W.MrkSz, 0.0) * G.PixPerMmX));
+    const int32_t col = static_cast<int32_t>(std::lround(G.WXToPixR(Pos)));
+    L = Side == 'R' ? col + a + 2 : col - a - 2 - w;
+    L = std::clamp(L, 0, std::max(0, G.PagePixX - w - 1));
+    Top = std::max(0, V.Top - a - 2 - h);
+  }
+  const uint32_t Old = C->Font.Color;
+  const auto OldBrush = C->Brush.Style;
+  C->Font.Color = Color;
+  C->Brush.Style = platform::TBrushStyle::Clear;
+  C->TextOut(L, Top, T);
+  C->Brush.Style = OldBrush;
+  C->Font.Color = Old;
 }
 
 TRangeRe Extent(const TARe& A, int32_t N) {
@@ -641,27 +689,43 @@ void TPLOTTER::Play() {
     if (W.Kind != 'X' && W.Kind != 'Y') continue;
     const bool IsX = W.Kind == 'X';
     Grid.ClearFlags();
+    // the tiles whose axis of this window is drawn already (several graphs share a tile)
+    std::vector<TRect> Done;
     for (int32_t i = 1; i <= GraphCount(); ++i) {
       const TOneGraph& Gr = *Graph(i);
       if ((IsX ? Gr.WinX : Gr.WinY) != w || !Gr.QViz) continue;
       if (Gr.TimeIndex != 0 && Gr.TimeIndex != kT) continue;
       SetTile(Gr);
+      const TRect V = G.ViewRect;
+      if (std::any_of(Done.begin(), Done.end(), [&](const TRect& R) {
+            return R.Left == V.Left && R.Top == V.Top && R.Right == V.Right && R.Bottom == V.Bottom;
+          }))
+        continue;
+      Done.push_back(V);
       auto Side = [&](int32_t P) {
         return IsX ? (P < 0 ? 'D' : P == 0 ? 'N' : 'U') : (P < 0 ? 'L' : P == 0 ? 'N' : 'R');
       };
-      if (IsX) {
-        G.WINDOW(W.P1, W.P2, 0, 1);
-        Grid.SetOX(W.NMrk, Side(W.PDOX), W.P1, W.P2, W.PosOX, W.MrkSz);
-      } else {
-        G.WINDOW(0, 1, W.P1, W.P2);
-        Grid.SetOY(W.NMrk, Side(W.PDOX), W.P1, W.P2, W.PosOX, W.MrkSz);
-      }
+      auto Map = [&] {
+        if (!W.ScFun) return;
+        if (IsX) Grid.SetXMap(W.ScFun->A, W.ScFun->B);
+        else Grid.SetYMap(W.ScFun->A, W.ScFun->B);
+      };
+      if (IsX) G.WINDOW(W.P1, W.P2, 0, 1);
+      else G.WINDOW(0, 1, W.P1, W.P2);
+      Map();
+      if (IsX) Grid.SetOX(W.NMrk, Side(W.PDOX), W.P1, W.P2, W.PosOX, W.MrkSz);
+      else Grid.SetOY(W.NMrk, Side(W.PDOX), W.P1, W.P2, W.PosOX, W.MrkSz);
       Grid.Draw();
       if (W.Pos2 != 2) {
+        Map();
         if (IsX) Grid.SetOX(W.NMrk, Side(W.PDOX2), W.P1, W.P2, W.Pos2, W.MrkSz);
         else Grid.SetOY(W.NMrk, Side(W.PDOX2), W.P1, W.P2, W.Pos2, W.MrkSz);
         Grid.Draw();
       }
+      // the title beside the first axis that carries labels
+      const uint32_t Ink = TGRAF::IdxToColor(Grid.Color);
+      if (Side(W.PDOX) != 'N') AxisTitle(G, Grid, W, IsX, Side(W.PDOX), W.PosOX, Ink);
+      else if (W.Pos2 != 2) AxisTitle(G, Grid, W, IsX, Side(W.PDOX2), W.Pos2, Ink);
     }
   }
   CurPictNo_ = k >= 1 && k <= GraphCount() ? k : 0;

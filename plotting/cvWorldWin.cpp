@@ -43,6 +43,7 @@ void TWorldWin::Clear() {
   PosOX = Pos2 = 0;
   NMrk = nnMk = PDOX = PDOX2 = 0;
   MrkSz = 0;
+  ScFun.reset();
 }
 
 void TWorldWin::Defaults() {
@@ -61,7 +62,7 @@ std::string TWorldWin::ReportLine() const {
          ReplaceChar(sOX, ' ', '_') + "> " + " <" + sDim + "> " + " [" +
          TrimCtl(ValSt(8, P1)) + " , " + ValSt(8, P2) + "] " + IntStr(kOX) + " " +
          ValSt(5, PosOX) + " " + ValSt(5, Pos2) + " " + IntStr(NMrk) + " " + IntStr(nnMk) +
-         " " + IntStr(PDOX) + " " + IntStr(PDOX2) + " " + ValSt(3, MrkSz) + " N 0 0";
+         " " + IntStr(PDOX) + " " + IntStr(PDOX2) + " " + ValSt(3, MrkSz) + (ScFun ? " L 2 0" : " N 0 0");
 }
 
 void TWorldWin::ToGrid(TPlotHost& Host, int32_t Row) const {

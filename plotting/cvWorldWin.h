@@ -45,7 +45,12 @@ class TWorldWin {
   int32_t PDOX = -1;
   int32_t PDOX2 = 0;
   double MrkSz = 1;
-  // No operation attaches a scale function yet; a window holds none.
+  // The scale function of the axis labels: label = A + B * world value (a wavelength in
+  // angstrom over a profile drawn against its pixels). Copies of a window share it.
+  struct TScaleFun {
+    double A = 0, B = 1;
+  };
+  std::shared_ptr<const TScaleFun> ScFun;
 
   TWorldWin() { Clear(); Defaults(); }
   void Clear();

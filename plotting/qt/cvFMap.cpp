@@ -107,15 +107,7 @@ void TFMap::FitClientToMap(int32_t NX, int32_t NY, double Scale) {
 void TFMap::PlaceBesideAnchor() {
   if (Placed_ || !Anchor || !Anchor->isVisible()) return;
   Placed_ = true;
-  const QScreen* S = Anchor->screen() ? Anchor->screen() : QGuiApplication::primaryScreen();
-  const QRect A = S ? S->availableGeometry() : QRect(0, 0, 1920, 1080);
-  const QRect M = Anchor->frameGeometry();
-  const int32_t fw = frameGeometry().width() - width(), fh = frameGeometry().height() - height();
-  const int32_t w = width() + std::max(fw, 0), h = height() + std::max(fh, 0);
-  int32_t x = M.right() + 1;
-  if (x + w > A.right() + 1) x = M.left() - w >= A.left() ? M.left() - w : A.right() + 1 - w;
-  const int32_t y = std::clamp(M.top(), A.top(), std::max(A.top(), A.bottom() + 1 - h));
-  move(std::max(x, A.left()), y);
+  PlaceBeside(*this, *Anchor, true);
 }
 
 void TFMap::ShowMap(int32_t NX, int32_t NY) {

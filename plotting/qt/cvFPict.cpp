@@ -17,6 +17,7 @@
 #include "platform/qt/QtCanvas.h"
 #include "plotting/cvPLOT.h"
 #include "plotting/cvPicTool.h"
+#include "plotting/qt/cvPictWindows.h"
 
 namespace {
 
@@ -234,7 +235,14 @@ void TFPict::resizeEvent(QResizeEvent* Event) {
   State_.FormResize();
 }
 
-void TFPict::showEvent(QShowEvent*) { State_.FormShow(); }
+void TFPict::showEvent(QShowEvent*) {
+  State_.FormShow();
+  // the first time beside the main window, at the screen's bottom (the map window takes the top)
+  if (!Placed_ && Anchor && Anchor->isVisible()) {
+    Placed_ = true;
+    PlaceBeside(*this, *Anchor, false);
+  }
+}
 
 void TFPict::hideEvent(QHideEvent*) { State_.FormHide(); }
 

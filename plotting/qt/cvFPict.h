@@ -31,6 +31,8 @@ class TFPict : public TGrafView, public TPictWin {
   TPlotHost& Host() { return State_; }
   // A popup item by name ("MGZoomX" ...); nullptr when none.
   QAction* Item(const std::string& Name) const;
+  // The window placed beside this one on its first show (nullptr: where the system puts it).
+  QWidget* Anchor = nullptr;
 
   // ---- TPictWin ----
   bool Visible() override { return isVisible(); }
@@ -70,5 +72,6 @@ class TFPict : public TGrafView, public TPictWin {
   double Size_ = 0;
   TPoint Cursor_{0, 0};
   std::map<std::string, QAction*> Items_;
+  bool Placed_ = false;
   void MakeMenu();
 };

@@ -1,6 +1,11 @@
 // The program's picture window and picture tool.
 #include "plotting/qt/cvPictWindows.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <algorithm>
+
 #include "plotting/cvPLOT.h"
 #include "plotting/qt/cvFPict.h"
 #include "plotting/qt/cvFPicTool.h"
@@ -8,10 +13,11 @@
 TFPict* FPict = nullptr;
 TFPicTool* FPicTool = nullptr;
 
-void CreatePictWindows(QWidget*) {
+void CreatePictWindows(QWidget* MainWindow) {
   if (FPict) return;
   if (!PLOTTER) PlotterUnitInit();
   FPict = new TFPict();
+  FPict->Anchor = MainWindow;
   FPicTool = new TFPicTool();
   FPict->OnShowTools = [] { ShowPictTools(); };
   FPict->Bind(*PLOTTER);
@@ -33,4 +39,17 @@ void ShowPictTools() {
   if (!FPicTool) return;
   FPicTool->show();
   FPicTool->raise();
+}
+
+void PlaceBeside(QWidget& W, const QWidget& Anchor, bool Top) {
+  const QScreen* S = Anchor.screen() ? Anchor.screen() : QGuiApplication::primaryScreen();
+  const QRect A = S ? S->availableGeometry() : QRect(0, 0, 1920, 1080);
+  const QRect M = Anchor.frameGeometry();
+  const int fw = W.frameGeometry().width() - W.width(), fh = W.frameGeometry().height() - W.height();
+  const int w = W.width() + std::max(fw, 0), h = W.height() + std::max(fh, 0);
+  int x = M.right() + 1;
+  if (x + w > A.right() + 1) x = M.left() - w >= A.left() ? M.left() - w : A.right() + 1 - w;
+  const int low = std::max(A.top(), A.bottom() + 1 - h);
+  const int y = Top ? std::clamp(M.top(), A.top(), low) : low;
+  W.move(std::max(x, A.left()), y);
 }

@@ -14,3 +14,6 @@ void CreatePictWindows(QWidget* MainWindow);
 void FreePictWindows();
 // The picture window's "Tools" item and the panel's "TG": the tool shown.
 void ShowPictTools();
+// W moved beside Anchor (a shown window): to its right where the screen has room, else to its
+// left, else against the screen's right edge; at Anchor's top (Top) or at the screen's bottom.
+void PlaceBeside(QWidget& W, const QWidget& Anchor, bool Top);

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QTest>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -26,6 +27,7 @@
 #include "mainwindow/TabModels.h"
 #include "mainwindow/TabProj.h"
 #include "mainwindow/TabStart.h"
+#include "mainwindow/TabTest.h"
 #include "mainwindow/TabUnno.h"
 #include "mainwindow/TabVEMO.h"
 #include "mainwindow/TabZee.h"
@@ -33,13 +35,16 @@
 #include "mainwindow/support/ProgramEnv.h"
 #include "models/vectors/cvCalcContext.h"
 #include "models/vectors/cvLVemo.h"
+#include "plotting/cvGRAD.h"
 #include "plotting/cvGraph.h"
 #include "plotting/cvPLOT.h"
+#include "plotting/cvWorldWin.h"
 #include "plotting/gif/cvDib.h"
 #include "plotting/gif/cvGIF.h"
 #include "plotting/qt/cvFMap.h"
 #include "plotting/qt/cvFPict.h"
 #include "plotting/qt/cvPictWindows.h"
+#include "scans/cvLFITS.h"
 #include "scans/cvMapView.h"
 #include "synthesis/profiles/cvLUnno.h"
 
@@ -91,6 +96,18 @@ class PictScreen : public ProgramTest {
   }
 };
 
+// Ink (away from the background) in the rectangle x1..x2, y1..y2 of I.
+int InkIn(const QImage& I, int x1, int x2, int y1, int y2, QRgb Bk) {
+  int n = 0;
+  for (int y = std::max(y1, 0); y <= std::min(y2, I.height() - 1); ++y)
+    for (int x = std::max(x1, 0); x <= std::min(x2, I.width() - 1); ++x) {
+      const QRgb c = I.pixel(x, y);
+      n += std::abs(qRed(c) - qRed(Bk)) + std::abs(qGreen(c) - qGreen(Bk)) +
+               std::abs(qBlue(c) - qBlue(Bk)) > 60;
+    }
+  return n;
+}
+
 // FITS "<=" on the pixel (10, 40), "<<" on the next one, and the picture kept through a resize
 // and an unmap/map of the window.
 TEST_F(PictScreen, FITSProfilesOfAPixel) {
@@ -103,6 +120,88 @@ TEST_F(PictScreen, FITSProfilesOfAPixel) {
   ASSERT_GE(PLOTTER->GraphCount(), 1) << mwtest::AllBoxes(*boxes);
   EXPECT_EQ(PLOTTER->CurPict()->Name, "(10,40)Stokes_I(pix)");
   ExpectPlotted("plots-fits-ld");
+  {
+    // the picture window opened on the screen beside the main window (right, else left, where
+    // the screen has room), else against the screen's right edge over it; at the screen's
+    // bottom, not at its corner
+    const QRect A = FPict->screen()->availableGeometry(), Pict = FPict->frameGeometry();
+    const QRect Main = Corvesta->frameGeometry();
+    if (Pict.width() <= A.width() && Pict.height() <= A.height()) {
+      EXPECT_TRUE(A.contains(Pict)) << Pict.x() << "," << Pict.y() << " " << Pict.width()
+                                    << "x" << Pict.height();
+      if (A.right() - Main.right() >= Pict.width()) {
+        EXPECT_EQ(Pict.left(), Main.right() + 1);
+      } else if (Main.left() - A.left() >= Pict.width()) {
+        EXPECT_EQ(Pict.right(), Main.left() - 1);
+      } else {
+        EXPECT_EQ(Pict.right(), A.right());
+      }
+      EXPECT_EQ(Pict.bottom(), A.bottom());
+    }
+  }
+  {
+    // the axes as drawn by default: the abscissa in angstrom through the scan's dispersion, its
+    // ticks at round wavelengths (not at pixel numbers) with their numbers under them, the
+    // intensity on the left with its title over it
+    const TOneGraph& G = *PLOTTER->CurPict();
+    const TWorldWin* X = PLOTTER->LWorldWin->GetWin(G.WinX);
+    const TWorldWin* Y = PLOTTER->LWorldWin->GetWin(G.WinY);
+    ASSERT_TRUE(X && Y);
+    EXPECT_GT(X->kOX, 0);
+    EXPECT_GT(Y->kOX, 0);
+    EXPECT_EQ(X->sOX, "Lambda, A");
+    EXPECT_EQ(Y->sOX, "I, counts");
+    ASSERT_TRUE(X->ScFun);
+    const TLFITS& S = *T.CurLFITS;
+    EXPECT_NEAR(X->ScFun->A + X->ScFun->B * 56.5, S.Pix2Lam(56.5), 1e-9);
+    const double l1 = S.Pix2Lam(X->P1), l2 = S.Pix2Lam(X->P2);
+    EXPECT_GT(l1, 6300.0);
+    EXPECT_LT(l2, 6304.0);
+    const QImage I = mwtest::OnScreen(FPict);
+    const uint32_t b = PLOTTER->bkColor;
+    const QRgb Bk = qRgb(b & 0xFF, (b >> 8) & 0xFF, (b >> 16) & 0xFF);
+    TGRAF& D = *PLOTTER->Gra;
+    PLOTTER->SetGraphView(G);
+    const TRect V = D.ViewRect;
+    D.WINDOW(X->P1, X->P2, 0, 1);
+    const int row = static_cast<int>(std::lround(D.WYToPixR(0)));
+    EXPECT_GT(InkIn(I, V.Left, V.Right, row - 1, row + 1, Bk), (V.Right - V.Left) * 9 / 10)
+        << "the wavelength axis";
+    EXPECT_GT(InkIn(I, V.Left - 1, V.Left + 1, V.Top, V.Bottom, Bk), (V.Bottom - V.Top) * 9 / 10)
+        << "the intensity axis";
+    double step = 0, lo = 0, hi = 0;
+    int32_t dec = 0, count = 0;
+    CalcDelta(X->NMrk, l1, l2, step, dec);
+    CalcRange(step, l1, l2, lo, hi, count);
+    EXPECT_GE(count, 3);
+    EXPECT_LE(step, 1.0) << "ticks a reader can use";
+    const int arm = static_cast<int>(std::ceil(X->MrkSz * D.PixPerMmY));
+    for (int i = 0; i < count; ++i) {
+      const double lam = lo + i * step;
+      const int x = static_cast<int>(std::lround(D.WXToPixR((lam - X->ScFun->A) / X->ScFun->B)));
+      EXPECT_GT(InkIn(I, x - 1, x + 1, row + 1, row + arm, Bk), 0) << "no tick at " << lam;
+      // its number under it, clear of the tick
+      EXPECT_GT(InkIn(I, x - 12, x + 12, row + arm + 2, row + arm + 18, Bk), 4)
+          << "no number under " << lam;
+      EXPECT_EQ(InkIn(I, x - 12, x + 12, row + arm + 1, row + arm + 1, Bk), 0)
+          << "the number under " << lam << " touches its tick";
+    }
+    // a tick where a pixel number would put it (pixel 60) has none
+    const double p60 = D.WXToPixR(60);
+    bool onLam = false;
+    for (int i = 0; i < count; ++i)
+      onLam = onLam || std::abs(D.WXToPixR((lo + i * step - X->ScFun->A) / X->ScFun->B) - p60) < 4;
+    if (!onLam) {
+      EXPECT_EQ(InkIn(I, static_cast<int>(p60) - 1, static_cast<int>(p60) + 1, row + 2, row + arm, Bk), 0);
+    }
+    // the titles: the intensity's over its axis, the wavelength's under its numbers or beyond
+    // the axis's right end
+    EXPECT_GT(InkIn(I, 0, V.Left - 2, 0, V.Top - 2, Bk), 10) << "no intensity title";
+    EXPECT_GT(InkIn(I, V.Left, V.Right, row + arm + 20, I.height() - 1, Bk) +
+                  InkIn(I, V.Right + arm + 2, I.width() - 1, row - 10, row + 10, Bk),
+              10)
+        << "no wavelength title";
+  }
   T.edFITSiY->SetText("41");
   Click(T.btFIT2_EdNorm);
   EXPECT_EQ(PLOTTER->CurPict()->Name, "(10,41)Stokes_I(pix)");
@@ -114,20 +213,60 @@ TEST_F(PictScreen, FITSProfilesOfAPixel) {
   QApplication::processEvents();
   FPict->show();
   ExpectPlotted("plots-fits-remapped");
-  // the axes switched on from the window's popup ("Ox X", "Ox Y"): ticks and numbers beside the
-  // curve, which stays where it was
-  const QImage Bare = mwtest::OnScreen(FPict);
+  // the axes switched off from the window's popup ("Ox X", "Ox Y"): the ticks and numbers go,
+  // the curve stays where it was
+  const QImage Axes = mwtest::OnScreen(FPict);
   ASSERT_NE(FPict->Item("MGOxX"), nullptr);
   FPict->Item("MGOxX")->trigger();
   FPict->Item("MGOxY")->trigger();
   QTest::qWait(400);  // the window's blink replays the picture every 350 ms
-  ExpectPlotted("plots-fits-axes");
-  const QImage Axes = mwtest::OnScreen(FPict);
+  ExpectPlotted("plots-fits-bare");
+  const QImage Bare = mwtest::OnScreen(FPict);
   int more = 0;
   for (int y = 0; y < std::min(Bare.height(), Axes.height()); ++y)
     for (int x = 0; x < std::min(Bare.width(), Axes.width()); ++x)
       more += Bare.pixel(x, y) != Axes.pixel(x, y);
   EXPECT_GT(more, 200) << "the axes drew nothing";
+  EXPECT_FALSE(mwtest::BoxShown(*boxes, "LGraph")) << mwtest::AllBoxes(*boxes);
+}
+
+// The Test tab's Gauss fit of a pixel's intensity: the pixel drawn with the FITS tab's "<=",
+// its wings sectioned ("Bi") and the model fitted ("Ajst"): the measured profile and the fitted
+// model (blue) on the screen where their values put them.
+TEST_F(PictScreen, GaussFitsOfAPixel) {
+  LoadScan();
+  TTabFITS& F = Corvesta->FITSTab();
+  F.edFITSiX->SetText("10");
+  F.edFITSiY->SetText("40");
+  F.cb_FITS3->SetText("I");
+  Click(F.btFIT2EdNorm);
+  ASSERT_GE(PLOTTER->GraphCount(), 1) << mwtest::AllBoxes(*boxes);
+  Corvesta->ShowPage("TabTest");
+  QApplication::processEvents();
+  TTabTest& T = Corvesta->TestTab();
+  EXPECT_EQ(T.lb_iX->Caption(), "10");
+  Click(T.btBi);
+  ASSERT_NE(T.lbLeWi->Caption(), "00.0000") << mwtest::AllBoxes(*boxes);
+  Click(T.btGSajust);
+  const std::string sfx = "_" + IntStr(PLOTTER->kLayOut);
+  const int32_t g = PLOTTER->FindPicByTitle("Gauss_1" + sfx);
+  ASSERT_GT(g, 0) << mwtest::AllBoxes(*boxes);
+  EXPECT_GT(PLOTTER->FindPicByTitle("Lambda0_1" + sfx), 0);
+  // the core-depth bar of the unsplit model (d0) may lie below the profile's window, where the
+  // fitted field makes the drawn core shallower: it is drawn under the tile, not checked here
+  ASSERT_TRUE(FPict->isVisible());
+  const QImage I = mwtest::OnScreen(FPict);
+  EXPECT_GT(mwtest::Colours(I), 1);
+  EXPECT_TRUE(mwtest::CurvesWhereValuesPutThem(I, *PLOTTER, true));
+  mwtest::Shot("plots-gauss-ajst");
+  // the model's blue reaches the screen beside the profile's black
+  int blue = 0;
+  for (int y = 0; y < I.height(); ++y)
+    for (int x = 0; x < I.width(); ++x) {
+      const QRgb c = I.pixel(x, y);
+      blue += qBlue(c) > 160 && qRed(c) < 100 && qGreen(c) < 100;
+    }
+  EXPECT_GT(blue, 50) << "the fitted model is not on the screen";
   EXPECT_FALSE(mwtest::BoxShown(*boxes, "LGraph")) << mwtest::AllBoxes(*boxes);
 }
 

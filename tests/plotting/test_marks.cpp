@@ -321,6 +321,28 @@ TEST_F(Marks, AxisGridDrawsAxesTicksAndLabels) {
   EXPECT_EQ(Gr.YLabSide, 'R');
 }
 
+// A label scale (a wavelength over pixel numbers): the ticks fall on round labels, at the pixel
+// positions the scale gives them, and the scale lasts one drawing.
+TEST_F(Marks, LabelScaleMovesTheTicksToRoundLabels) {
+  TGRIDER& Gr = G.EnsureGrider();
+  G.VIPOPO(51, 350, 51, 250);
+  G.WINDOW(1, 112, 0, 1);
+  const double A = 6300.81, B = 0.021549;  // pixel p at A + B p angstrom
+  Gr.SetXMap(A, B);
+  Gr.SetOX(5, 'D', 1, 112, 0, 1);
+  EXPECT_DOUBLE_EQ(Gr.DX, 0.5);
+  EXPECT_EQ(Gr.NX, 5);
+  EXPECT_NEAR(Gr.XLo, 6301.0, 1e-9);
+  Gr.Draw();
+  EXPECT_FALSE(Gr.XMapOn);
+  std::set<int> ticks;  // columns inked just under the axis line (row 249)
+  for (const auto& [x, y] : Painted())
+    if (y == 250) ticks.insert(x);
+  std::set<int> want;
+  for (int i = 0; i < 5; ++i) want.insert(G.WXToPix((6301.0 + 0.5 * i - A) / B));
+  EXPECT_EQ(ticks, want);
+}
+
 // Labels right of the Y axis stand clear of its '+' ticks: one column stays empty between the
 // ticks' arms and the labels, so a "2" never reads "-2".
 TEST_F(Marks, RightAxisLabelsStandClearOfTheTicks) {

@@ -492,18 +492,23 @@ TEST_F(Replay, TicksWhereTheWindowDrawsItsAxis) {
   W.kOX = 1;
   P->PlayOnce();
   // Black pixels: the axis along the tile's bottom edge with its ticks and the labels below it,
-  // and the second axis (Pos2 1, no labels) along the top edge; nothing between.
+  // the axis's title "x" centred under the labels, and the second axis (Pos2 1, no labels) along
+  // the top edge; nothing between.
   const TRectRe T = P->ArrPlot()->TileRectPix(G, 1);
-  int Bottom = 0, Top = 0, Elsewhere = 0;
+  const int h = G.Canvas->TextHeight("x"), arm = int(std::ceil(W.MrkSz * G.PixPerMmY));
+  const double Labels = T.Y2 + 2 + arm + h + 1, Centre = (T.X1 + T.X2) / 2;
+  int Bottom = 0, Top = 0, Title = 0, Elsewhere = 0;
   for (int y = 0; y < 600; ++y)
     for (int x = 0; x < 800; ++x)
       if (Bm.Pixel(x, y) == 0) {
-        if (y > T.Y2 - 6 && y < T.Y2 + 25) ++Bottom;
+        if (y > T.Y2 - 6 && y < Labels) ++Bottom;
+        else if (y >= Labels && y < Labels + h + 2 && std::fabs(x - Centre) < 20) ++Title;
         else if (std::fabs(y - T.Y1) < 6) ++Top;
         else ++Elsewhere;
       }
   EXPECT_GT(Bottom, 500);
   EXPECT_GT(Top, 500);
+  EXPECT_GT(Title, 4);
   EXPECT_EQ(Elsewhere, 0);
   // Ticks: the rows beside the axis hold black pixels only at tick places.
   const int Beside = int(std::lround(T.Y2)) - 2;

@@ -23,32 +23,36 @@ int main(int argc, char** argv) {
   const bool Show = argc > 2 && std::strcmp(argv[2], "--show") == 0;
   const std::string File = argc > 2 && !Show ? argv[2] : "plotter_demo.png";
   const int W = argc > 4 ? std::atoi(argv[3]) : 1000, H = argc > 4 ? std::atoi(argv[4]) : 750;
-  TFPict Pict;
-  TFPicTool Tool;
-  Pict.resize(W, H);
-  Pict.show();
-  QApplication::processEvents();
-  PlotterUnitInit();
-  Pict.Bind(*PLOTTER);
-  if (Show) {
-    Tool.Attach(PLOTTER, &Pict);
-    Pict.OnShowTools = [&Tool] { Tool.show(); };
-  }
-  if (!PlotModelDemo(*PLOTTER, argv[1])) {
-    std::fprintf(stderr, "cannot read the models in %s\n", argv[1]);
-    return 1;
-  }
-  if (Show) {
-    Tool.show();
-    const int Rc = App.exec();
-    PLOTTER->Tools = &StandInPlotHost();
-    return Rc;
-  }
-  QApplication::processEvents();
-  if (!SaveBitmapPng(Pict.Buffer(), File)) {
-    std::fprintf(stderr, "cannot write %s\n", File.c_str());
-    return 1;
-  }
+  // the windows end before the plotter they are bound to
+  const int Rc = [&] {
+    TFPict Pict;
+    TFPicTool Tool;
+    Pict.resize(W, H);
+    Pict.show();
+    QApplication::processEvents();
+    PlotterUnitInit();
+    Pict.Bind(*PLOTTER);
+    if (Show) {
+      Tool.Attach(PLOTTER, &Pict);
+      Pict.OnShowTools = [&Tool] { Tool.show(); };
+    }
+    if (!PlotModelDemo(*PLOTTER, argv[1])) {
+      std::fprintf(stderr, "cannot read the models in %s\n", argv[1]);
+      return 1;
+    }
+    if (Show) {
+      Tool.show();
+      const int Code = App.exec();
+      PLOTTER->Tools = &StandInPlotHost();
+      return Code;
+    }
+    QApplication::processEvents();
+    if (!SaveBitmapPng(Pict.Buffer(), File)) {
+      std::fprintf(stderr, "cannot write %s\n", File.c_str());
+      return 1;
+    }
+    return 0;
+  }();
   FreePLOTTER();
-  return 0;
+  return Rc;
 }

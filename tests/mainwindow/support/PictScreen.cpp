@@ -75,7 +75,8 @@ struct TCurve {
 
 }  // namespace
 
-::testing::AssertionResult CurvesWhereValuesPutThem(const QImage& Pict, TPLOTTER& P) {
+::testing::AssertionResult CurvesWhereValuesPutThem(const QImage& Pict, TPLOTTER& P,
+                                                    bool Outside) {
   if (Pict.isNull()) return ::testing::AssertionFailure() << "no picture";
   if (!P.Gra) return ::testing::AssertionFailure() << "the plotter has no device";
   const uint32_t b = P.bkColor;
@@ -97,6 +98,7 @@ struct TCurve {
   if (Curves.empty()) return ::testing::AssertionFailure() << "the plotter shows no graph";
   auto Inside = [&](int x, int y) { return x >= 0 && y >= 0 && x < Pict.width() && y < Pict.height(); };
   // 1. Along every curve: ink within 2 pixels of each step of one pixel.
+  int checked = 0;
   for (const TCurve& C : Curves) {
     int samples = 0, missed = 0;
     TPt first{0, 0};
@@ -121,14 +123,17 @@ struct TCurve {
         }
       }
     }
+    if (samples == 0 && Outside) continue;
     if (samples == 0)
       return ::testing::AssertionFailure() << C.Name << ": no point of the curve inside its tile";
+    ++checked;
     if (missed > 0)
       return ::testing::AssertionFailure()
              << C.Name << ": " << missed << " of " << samples
              << " steps along the curve without ink within 2 px, the first at (" << first.x
              << ", " << first.y << ")";
   }
+  if (checked == 0) return ::testing::AssertionFailure() << "no curve inside its tile";
   // 2. Coloured pixels inside the tiles, 12 pixels away from their edges (axes, ticks), lie on
   // some curve: within 2 pixels of its line, or within its marker around a point.
   int inked = 0;

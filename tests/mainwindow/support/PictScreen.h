@@ -23,8 +23,11 @@ int Colours(const QImage& I, int Cap = 3);
 // the window the plotter draws into): along each curve, computed from the graph's numbers by its
 // tile and world windows, ink lies within 2 pixels; and every coloured pixel inside the tiles
 // (away from the axes at their edges) lies within 2 pixels of some curve, or of a marker around
-// a point. Fails when no graph is shown.
-::testing::AssertionResult CurvesWhereValuesPutThem(const QImage& Pict, TPLOTTER& P);
+// a point. Fails when no graph is shown. With Outside, a graph whose every point lies beyond its
+// tile (a level outside the window's range that another graph set) is passed over; at least one
+// graph must still be checked.
+::testing::AssertionResult CurvesWhereValuesPutThem(const QImage& Pict, TPLOTTER& P,
+                                                    bool Outside = false);
 // The whole screen saved as <$CORVESTA_SHOTS><Name>.png when that variable is set.
 void Shot(const std::string& Name);
 
