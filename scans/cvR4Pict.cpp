@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "foundation/cvLit.h"
 #include "foundation/cvPhys.h"
@@ -347,6 +350,30 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+#if defined(__x86_64__)
+// The buckets of eight values at a time (as the SSE2 loop makes them); the values done.
+__attribute__((target("avx2"))) int32_t BucketsAvx2(const float* Row, int32_t N, float Lo,
+                                                    float Mul, float Top, int32_t* Kb) {
+  const __m256 vlo = _mm256_set1_ps(Lo), vmul = _mm256_set1_ps(Mul), vtop = _mm256_set1_ps(Top);
+  const __m256 zero = _mm256_setzero_ps();
+  const __m256i nanb = _mm256_set1_epi32(kBuckets);
+  int32_t x = 0;
+  for (; x + 8 <= N; x += 8) {
+    const __m256 v = _mm256_loadu_ps(Row + x);
+    __m256 t = _mm256_mul_ps(_mm256_sub_ps(v, vlo), vmul);
+    t = _mm256_min_ps(_mm256_max_ps(t, zero), vtop);
+    const __m256i nan = _mm256_castps_si256(_mm256_cmp_ps(v, v, _CMP_UNORD_Q));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Kb + x),
+                        _mm256_blendv_epi8(_mm256_cvttps_epi32(t), nanb, nan));
+  }
+  return x;
+}
+#endif
+
+}  // namespace
+
 template <bool Rising>
 void TR4Pict::PaintRow(const float* Row, int32_t N, int32_t* Kb, uint8_t* Px) const {
   const uint8_t* St = Step_.data();
@@ -354,6 +381,10 @@ void TR4Pict::PaintRow(const float* Row, int32_t N, int32_t* Kb, uint8_t* Px) co
   const uint32_t* Pal = Palette.data();
   const float lo = BLo_, mul = BMul_, top = BMax_;
   int32_t x0 = 0;
+#if defined(__x86_64__)
+  static const bool Avx2 = __builtin_cpu_supports("avx2");
+  if (Avx2) x0 = BucketsAvx2(Row, N, lo, mul, top, Kb);
+#endif
   // The buckets of the row (a loop the compiler vectorises); NaN takes the extra bucket past
   // the end, which searches.
 #if defined(__SSE2__)
