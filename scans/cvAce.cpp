@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
@@ -41,36 +44,33 @@ bool SpreadOk(double s, int32_t j, const char* What) {
   return false;
 }
 
-// Block j standardised by its mean and population deviation; false without spread.
-bool Standardise(TARe& A, int32_t n, int32_t j, const char* What) {
-  double m = 0, q = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    const double v = A[Z(int64_t(j) * n + i)];
-    m += v;
-    q += v * v;
-  }
-  m /= n;
-  const double d = q / n - m * m;
-  const double s = d > 0 ? std::sqrt(d) : 0.0;
-  if (!SpreadOk(s, j, What)) return false;
-  for (int32_t i = 0; i < n; ++i) {
-    double& v = A[Z(int64_t(j) * n + i)];
-    v = (v - m) / s;
-  }
-  return true;
-}
 
 // The order of V[0..n-1] (finite) ascending into O: the values spread over n buckets of equal
 // width between the smallest and the largest (a bucket's values all lie below the next
 // bucket's), each bucket sorted alone. False when two values are equal: only then does the
 // order depend on the sort, and the caller keeps the partition's.
-bool BucketOrder(const double* V, int32_t n, int32_t* O, TAceOrderWork& W) {
-  double lo = V[0], hi = V[0];
-  for (int32_t i = 1; i < n; ++i) {
-    lo = std::min(lo, V[i]);
-    hi = std::max(hi, V[i]);
+bool BucketOrder(const double* V, int32_t n, int32_t* O, int32_t* Rk, double* St,
+                 TAceOrderWork& W) {
+  // the smallest and the largest (finite values), in two halves of the pairs at once
+  double lo = V[0], hi = V[0], lo2 = V[0], hi2 = V[0];
+  int32_t i0 = 1;
+  for (; i0 + 2 <= n; i0 += 2) {
+    lo = std::min(lo, V[i0]);
+    hi = std::max(hi, V[i0]);
+    lo2 = std::min(lo2, V[i0 + 1]);
+    hi2 = std::max(hi2, V[i0 + 1]);
   }
-  if (!(hi > lo)) return n < 2;
+  for (; i0 < n; ++i0) {
+    lo = std::min(lo, V[i0]);
+    hi = std::max(hi, V[i0]);
+  }
+  lo = std::min(lo, lo2);
+  hi = std::max(hi, hi2);
+  if (!(hi > lo)) {
+    if (n >= 2) return false;
+    if (n == 1) O[0] = Rk[0] = 0, St[0] = W.RankValue[0];
+    return true;
+  }
   const int32_t nb = 2 * n;
   double scale = nb / (hi - lo);
   if (!std::isfinite(scale) || !(scale > 0)) scale = 0;  // one bucket for everything
@@ -88,33 +88,65 @@ bool BucketOrder(const double* V, int32_t n, int32_t* O, TAceOrderWork& W) {
     bk[i] = k;
     ++c[k + 1];
   }
-  for (int32_t k = 0; k < nb; ++k) c[k + 1] += c[k];
+  // c[k + 1] becomes the end of bucket k (a running sum: no load of the value just stored)
+  uint32_t run = 0, largest = 0;
+  for (int32_t k = 1; k <= nb; ++k) {
+    largest = std::max(largest, c[k]);
+    run += c[k];
+    c[k] = run;
+  }
   TAceOrderWork::TPair* pr = W.Pairs.data();
   {
-    // c[k] becomes the end of bucket k as values are placed; the starts are recomputed below
+    // c[k] becomes the end of bucket k as values are placed
     for (int32_t i = 0; i < n; ++i) pr[c[bk[i]]++] = {V[i], i};
   }
-  auto less = [](const TAceOrderWork::TPair& a, const TAceOrderWork::TPair& b) {
-    return a.V < b.V;
-  };
-  uint32_t start = 0;
-  for (int32_t k = 0; k < nb; ++k) {
-    const uint32_t end = c[k];
-    if (end - start > 16) {
-      std::sort(pr + start, pr + end, less);
-    } else {
-      for (uint32_t i = start + 1; i < end; ++i) {
-        const TAceOrderWork::TPair x = pr[i];
-        uint32_t j = i;
-        for (; j > start && x.V < pr[j - 1].V; --j) pr[j] = pr[j - 1];
-        pr[j] = x;
+  if (largest <= 16) {
+    // One insertion sort over the whole array: a value never moves past a lower bucket's (those
+    // are all smaller), so this is each bucket sorted alone. An equal value is met where the
+    // value stops.
+    for (int32_t i = 1; i < n; ++i) {
+      const TAceOrderWork::TPair x = pr[i];
+      if (!(x.V < pr[i - 1].V)) {
+        if (x.V == pr[i - 1].V) return false;
+        continue;
       }
+      int32_t j = i;
+      do {
+        pr[j] = pr[j - 1];
+        --j;
+      } while (j > 0 && x.V < pr[j - 1].V);
+      if (j > 0 && x.V == pr[j - 1].V) return false;
+      pr[j] = x;
     }
-    start = end;
+  } else {
+    auto less = [](const TAceOrderWork::TPair& a, const TAceOrderWork::TPair& b) {
+      return a.V < b.V;
+    };
+    uint32_t start = 0;
+    for (int32_t k = 0; k < nb; ++k) {
+      const uint32_t end = c[k];
+      if (end - start > 16) {
+        std::sort(pr + start, pr + end, less);
+      } else {
+        for (uint32_t i = start + 1; i < end; ++i) {
+          const TAceOrderWork::TPair x = pr[i];
+          uint32_t j = i;
+          for (; j > start && x.V < pr[j - 1].V; --j) pr[j] = pr[j - 1];
+          pr[j] = x;
+        }
+      }
+      start = end;
+    }
+    for (int32_t i = 0; i + 1 < n; ++i)
+      if (pr[i].V == pr[i + 1].V) return false;
   }
-  for (int32_t i = 0; i + 1 < n; ++i)
-    if (pr[i].V == pr[i + 1].V) return false;
-  for (int32_t i = 0; i < n; ++i) O[i] = pr[i].I;
+  const double* t = W.RankValue.data();
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t k = pr[i].I;
+    O[i] = k;
+    Rk[k] = i;
+    St[k] = t[i];
+  }
   return true;
 }
 
@@ -127,87 +159,210 @@ void OrderAndRank(const TARe& Data, int32_t n, int32_t p, TAIn& Order, TAIn& Ran
   Start.resize(L);
   Copy.clear();
   const double Scale = std::sqrt(double(n)) * std::sqrt(double(n - 1)) / std::sqrt(12.0);
+  // the standardised value of each rank (a function of n alone: kept while n is the same)
+  if (Keys.RankValue.size() != Z(n)) {
+    Keys.RankValue.resize(Z(n));
+    for (int32_t i = 0; i < n; ++i) Keys.RankValue[Z(i)] = (i - (n - 1) / 2.0) / Scale;
+  }
   for (int32_t j = 0; j <= p; ++j) {
     const int64_t b = int64_t(j) * n;
+    int32_t* o = Order.data() + b;
+    int32_t* r = Rank.data() + b;
+    double* st = Start.data() + b;
     // distinct values have one ascending order, which the bucket sort finds; with equal values
     // the partition sort decides their order
-    if (!BucketOrder(Data.data() + b, n, Order.data() + b, Keys)) {
-      if (Copy.size() != L) Copy.assign(Data.begin(), Data.begin() + static_cast<std::ptrdiff_t>(L));
-      for (int32_t i = 0; i < n; ++i) Order[Z(b + i)] = i;
-      AceSortIdx(Copy, Order, static_cast<int32_t>(b), static_cast<int32_t>(b + n - 1));
+    if (BucketOrder(Data.data() + b, n, o, r, st, Keys)) continue;
+    if (Copy.size() != L) Copy.assign(Data.begin(), Data.begin() + static_cast<std::ptrdiff_t>(L));
+    for (int32_t i = 0; i < n; ++i) o[i] = i;
+    AceSortIdx(Copy, Order, static_cast<int32_t>(b), static_cast<int32_t>(b + n - 1));
+    const double* t = Keys.RankValue.data();
+    for (int32_t i = 0; i < n; ++i) {
+      r[o[i]] = i;
+      st[o[i]] = t[i];
     }
-    for (int32_t i = 0; i < n; ++i) Rank[Z(b + Order[Z(b + i)])] = i;
-    for (int32_t i = 0; i < n; ++i) Start[Z(b + i)] = (Rank[Z(b + i)] - (n - 1) / 2.0) / Scale;
   }
 }
 
-// One set of transforms being iterated.
+// One set of transforms being iterated. Each block of the transforms lives in one of two stores,
+// the result's (Phi) and a second one (Alt): a smoothing writes the block's other store, so a
+// block's values before its last update stay readable (the parts and residuals of the last
+// inner pass are made from them at the end).
 struct TSet {
   TARe& Phi;
+  TARe& Alt;
   TARe& Sum;
-  TARe& Work;
+  double** Cur = nullptr;   // block j now
+  double** Prev = nullptr;  // block j before its last update
+  const double* Theta = nullptr;  // theta as the last inner pass saw it
   double PrevInner = 0, PrevOuter = 0;
   double Inner = 0, Outer = 0, dI = 1, dO = 1;
 };
 
-// One inner pass over the predictors; Part and Zd when given (their block 0 is the caller's:
-// zero). Each sum over the predictors adds them in order, starting from 0.
-void InnerPass(TSet& S, const TAIn& Order, const TAIn& Rank, int32_t n, int32_t p, int32_t w,
-               TARe* Part, TARe* Zd, TAceScratch& Scr, int64_t& Passes) {
-  const double* phi = S.Phi.data();
-  double* work = S.Work.data();
+// The block pointers of a set (Ptr: 2 (p + 1) of them), every block in the result's store.
+void Blocks(TSet& S, int32_t n, int32_t p, double** Ptr) {
+  const size_t L = Z(int64_t(p + 1) * n);
+  if (S.Alt.size() != L) S.Alt.resize(L);
+  S.Sum.resize(Z(n));
+  S.Cur = Ptr;
+  S.Prev = Ptr + p + 1;
+  for (int32_t j = 0; j <= p; ++j) {
+    S.Cur[j] = S.Phi.data() + int64_t(j) * n;
+    S.Prev[j] = S.Alt.data() + int64_t(j) * n;
+  }
+  S.Theta = nullptr;
+}
+
+// The current blocks copied into the result's store.
+void Settle(TSet& S, int32_t n, int32_t p) {
+  for (int32_t j = 0; j <= p; ++j) {
+    double* home = S.Phi.data() + int64_t(j) * n;
+    if (S.Cur[j] != home) std::memcpy(home, S.Cur[j], Z(n) * sizeof(double));
+  }
+}
+
+// The parts (the sum of the other predictors) and residuals (theta less the part) of the last
+// inner pass, blocks 1..p of Part and Zd: each predictor saw the ones before it updated and the
+// ones after it as they were; the sum adds them in order, from 0.
+void LastParts(const TSet& S, int32_t n, int32_t p, TARe& Part, TARe& Zd) {
+  if (!S.Theta) return;
   for (int32_t k = 1; k <= p; ++k) {
-    const int64_t b = int64_t(k) * n;
-    double* part = Part ? Part->data() + b : nullptr;
-    double* zd = Zd ? Zd->data() + b : nullptr;
-    if (p == 2) {
+    double* part = Part.data() + int64_t(k) * n;
+    double* zd = Zd.data() + int64_t(k) * n;
+    for (int32_t i = 0; i < n; ++i) {
+      double s = 0.0;
+      for (int32_t l = 1; l <= p; ++l)
+        if (l != k) s += (l < k ? S.Cur[l] : S.Prev[l])[i];
+      part[i] = s;
+      zd[i] = S.Theta[i] - s;
+    }
+  }
+}
+
+// One inner pass over the predictors: each smoothing takes its residual (theta less the sum of
+// the other predictors, added in order from 0) straight in the order of its variable, and the
+// last one's write-back also makes the sum of every predictor (kept: the outer step smooths it)
+// and its error.
+void InnerPass(TSet& S, const TAIn& Order, const TAIn& Rank, int32_t n, int32_t p, int32_t w,
+               TAceScratch& Scr, int64_t& Passes) {
+  if (Scr.Sorted.size() < Z(n)) Scr.Sorted.resize(Z(n));
+  if (Scr.Smoothed.size() < Z(n)) Scr.Smoothed.resize(Z(n));
+  const double* th = S.Cur[0];
+  double* a = Scr.Sorted.data();
+  const double* m = Scr.Smoothed.data();
+  double e = 0;
+  for (int32_t k = 1; k <= p; ++k) {
+    const int32_t* o = Order.data() + int64_t(k) * n;
+    if (p == 1) {
+      for (int32_t i = 0; i < n; ++i) a[i] = th[o[i]] - 0.0;
+    } else if (p == 2) {
       // the one other predictor: its value is the sum
-      const double* f = phi + int64_t(3 - k) * n;
+      const double* f = S.Cur[3 - k];
       for (int32_t i = 0; i < n; ++i) {
-        const double s = 0.0 + f[i], r = phi[i] - s;
-        work[i] = r;
-        if (part) part[i] = s;
-        if (zd) zd[i] = r;
+        const int32_t j = o[i];
+        a[i] = th[j] - (0.0 + f[j]);
       }
     } else {
       for (int32_t i = 0; i < n; ++i) {
+        const int32_t j = o[i];
         double s = 0.0;
         for (int32_t l = 1; l <= p; ++l)
-          if (l != k) s += phi[int64_t(l) * n + i];
-        const double r = phi[i] - s;
-        work[i] = r;
-        if (part) part[i] = s;
-        if (zd) zd[i] = r;
+          if (l != k) s += S.Cur[l][j];
+        a[i] = th[j] - s;
       }
     }
-    AceSmooth(S.Work, Order, Rank, k, n, w, S.Phi, Scr);
+    if (!AceRunMean(Scr.Sorted, n, w, Scr.Smoothed)) return;
+    const int32_t* r = Rank.data() + int64_t(k) * n;
+    double* d = S.Prev[k];
+    if (k < p) {
+      for (int32_t i = 0; i < n; ++i) d[i] = m[r[i]];
+    } else {
+      double* sum = S.Sum.data();
+      if (p == 1) {
+        for (int32_t i = 0; i < n; ++i) {
+          const double v = m[r[i]];
+          d[i] = v;
+          const double s = 0.0 + v;
+          sum[i] = s;
+          const double q = s - th[i];
+          e += q * q;
+        }
+      } else if (p == 2) {
+        const double* f = S.Cur[1];
+        for (int32_t i = 0; i < n; ++i) {
+          const double v = m[r[i]];
+          d[i] = v;
+          const double s = (0.0 + f[i]) + v;
+          sum[i] = s;
+          const double q = s - th[i];
+          e += q * q;
+        }
+      } else {
+        for (int32_t i = 0; i < n; ++i) {
+          const double v = m[r[i]];
+          d[i] = v;
+          double s = 0.0;
+          for (int32_t l = 1; l < p; ++l) s += S.Cur[l][i];
+          s += v;
+          sum[i] = s;
+          const double q = s - th[i];
+          e += q * q;
+        }
+      }
+    }
+    std::swap(S.Cur[k], S.Prev[k]);
     ++Passes;
   }
-  // the sum of every predictor (kept: the outer step smooths it) and its error
-  double* sum = S.Sum.data();
-  double e = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    double s = 0.0;
-    for (int32_t l = 1; l <= p; ++l) s += phi[int64_t(l) * n + i];
-    sum[i] = s;
-    const double d = s - phi[i];
-    e += d * d;
-  }
+  S.Theta = th;
   S.Inner = e / n;
   S.dI = std::fabs(S.PrevInner - S.Inner);
   S.PrevInner = S.Inner;
 }
 
-// theta from the sum, standardised; the outer e^2. False without spread.
+// theta from the sum, standardised by its mean and population deviation (summed as it is written
+// back); the outer e^2. False without spread (theta then the smoothed sum, unstandardised).
 bool OuterStep(TSet& S, const TAIn& Order, const TAIn& Rank, int32_t n, int32_t w,
                TAceScratch& Scr, int64_t& Passes) {
-  AceSmooth(S.Sum, Order, Rank, 0, n, w, S.Phi, Scr);
-  ++Passes;
-  if (!Standardise(S.Phi, n, 0, "theta")) return false;
-  double e = 0;
+  if (Scr.Sorted.size() < Z(n)) Scr.Sorted.resize(Z(n));
+  if (Scr.Smoothed.size() < Z(n)) Scr.Smoothed.resize(Z(n));
+  const double* sum = S.Sum.data();
+  double* a = Scr.Sorted.data();
+  for (int32_t i = 0; i < n; ++i) a[i] = sum[Order[Z(i)]];
+  if (!AceRunMean(Scr.Sorted, n, w, Scr.Smoothed)) return true;
+  const double* m = Scr.Smoothed.data();
+  const int32_t* r = Rank.data();
+  double* d = S.Prev[0];
+  double mean = 0, q = 0;
   for (int32_t i = 0; i < n; ++i) {
-    const double d = S.Sum[Z(i)] - S.Phi[Z(i)];
-    e += d * d;
+    const double v = m[r[i]];
+    d[i] = v;
+    mean += v;
+    q += v * v;
+  }
+  std::swap(S.Cur[0], S.Prev[0]);
+  ++Passes;
+  mean /= n;
+  const double dv = q / n - mean * mean;
+  const double sd = dv > 0 ? std::sqrt(dv) : 0.0;
+  if (!SpreadOk(sd, 0, "theta")) return false;
+  double e = 0;
+  int32_t i = 0;
+#if defined(__SSE2__)
+  // two divisions at once (each rounded as alone); the error summed in order
+  const __m128d vm = _mm_set1_pd(mean), vs = _mm_set1_pd(sd);
+  for (; i + 2 <= n; i += 2) {
+    const __m128d v = _mm_div_pd(_mm_sub_pd(_mm_loadu_pd(d + i), vm), vs);
+    _mm_storeu_pd(d + i, v);
+    const __m128d x = _mm_sub_pd(_mm_loadu_pd(sum + i), v);
+    const __m128d x2 = _mm_mul_pd(x, x);
+    e += _mm_cvtsd_f64(x2);
+    e += _mm_cvtsd_f64(_mm_unpackhi_pd(x2, x2));
+  }
+#endif
+  for (; i < n; ++i) {
+    const double v = (d[i] - mean) / sd;
+    d[i] = v;
+    const double x = sum[i] - v;
+    e += x * x;
   }
   S.Outer = e / n;
   S.dO = std::fabs(S.PrevOuter - S.Outer);
@@ -215,13 +370,25 @@ bool OuterStep(TSet& S, const TAIn& Order, const TAIn& Rank, int32_t n, int32_t 
   return true;
 }
 
+// Whether V[0..n-1] are all finite: v * 0 is 0 for a finite v and NaN otherwise, and a NaN stays
+// in a sum (four sums: no test per value).
+bool AllFinite(const double* V, size_t n) {
+  double a0 = 0, a1 = 0, a2 = 0, a3 = 0;
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    a0 += V[i] * 0.0;
+    a1 += V[i + 1] * 0.0;
+    a2 += V[i + 2] * 0.0;
+    a3 += V[i + 3] * 0.0;
+  }
+  for (; i < n; ++i) a0 += V[i] * 0.0;
+  return (a0 + a1) + (a2 + a3) == 0;
+}
+
 bool Finite(const TARe& A) {
-  for (double v : A)
-    if (!std::isfinite(v)) {
-      WARNAbs("ACE: в преобразованиях получено не число"_cp);
-      return false;
-    }
-  return true;
+  if (AllFinite(A.data(), A.size())) return true;
+  WARNAbs("ACE: в преобразованиях получено не число"_cp);
+  return false;
 }
 
 bool Begin(const TAceSettings& S, const TARe& Data) {
@@ -234,7 +401,9 @@ bool Begin(const TAceSettings& S, const TARe& Data) {
     WARNAbs("ACE: данных меньше (p+1)*n="_cp + IntStr((S.P + 1) * S.N));
     return false;
   }
-  for (size_t i = 0; i < Z(int64_t(S.P + 1) * S.N); ++i)
+  const size_t L = Z(int64_t(S.P + 1) * S.N);
+  if (AllFinite(Data.data(), L)) return true;
+  for (size_t i = 0; i < L; ++i)
     if (!std::isfinite(Data[i])) {
       WARNAbs("ACE: в данных не число, переменная "_cp + VarName(int32_t(i / Z(S.N))));
       return false;
@@ -365,23 +534,65 @@ void AceSmooth(const TARe& Src, const TAIn& Order, const TAIn& Rank, int32_t j, 
   AceSmooth(Src, Order, Rank, j, n, w, Dst, S);
 }
 
-double AceCorr(const TARe& X, const TARe& Y, int32_t n) {
+namespace {
+
+double Corr(const double* X, const double* Y, int32_t n) {
   if (n <= 0) return 0;
   double sx = 0, sy = 0, sxy = 0;
   for (int32_t i = 0; i < n; ++i) {
-    sx += X[Z(i)];
-    sy += Y[Z(i)];
-    sxy += X[Z(i)] * Y[Z(i)];
+    sx += X[i];
+    sy += Y[i];
+    sxy += X[i] * Y[i];
   }
   const double mx = sx / n, my = sy / n;
   double qx = 0, qy = 0;
   for (int32_t i = 0; i < n; ++i) {
-    qx += (X[Z(i)] - mx) * (X[Z(i)] - mx);
-    qy += (Y[Z(i)] - my) * (Y[Z(i)] - my);
+    qx += (X[i] - mx) * (X[i] - mx);
+    qy += (Y[i] - my) * (Y[i] - my);
   }
   const double d = std::sqrt(qx / n) * std::sqrt(qy / n);
   return d > 0 ? (sxy / n - mx * my) / d : 0.0;
 }
+
+// The correlations of the regression's last line, Out[0] = r(theta, sum) and Out[k] =
+// r(phi_k, theta), each summed as Corr sums it; for P predictors in one pass over the values
+// (every sum its own chain).
+template <int P>
+void CorrsOfRun(const double* const* Phi, const double* Sum, int32_t n, double* Out) {
+  double sx[P + 1] = {}, sy[P + 1] = {}, sxy[P + 1] = {};
+  for (int32_t i = 0; i < n; ++i) {
+    const double t = Phi[0][i], u = Sum[i];
+    sx[0] += t;
+    sy[0] += u;
+    sxy[0] += t * u;
+    for (int k = 1; k <= P; ++k) {
+      const double x = Phi[k][i];
+      sx[k] += x;
+      sy[k] += t;
+      sxy[k] += x * t;
+    }
+  }
+  double mx[P + 1], my[P + 1], qx[P + 1] = {}, qy[P + 1] = {};
+  for (int k = 0; k <= P; ++k) mx[k] = sx[k] / n, my[k] = sy[k] / n;
+  for (int32_t i = 0; i < n; ++i) {
+    const double t = Phi[0][i], u = Sum[i];
+    qx[0] += (t - mx[0]) * (t - mx[0]);
+    qy[0] += (u - my[0]) * (u - my[0]);
+    for (int k = 1; k <= P; ++k) {
+      const double x = Phi[k][i];
+      qx[k] += (x - mx[k]) * (x - mx[k]);
+      qy[k] += (t - my[k]) * (t - my[k]);
+    }
+  }
+  for (int k = 0; k <= P; ++k) {
+    const double d = std::sqrt(qx[k] / n) * std::sqrt(qy[k] / n);
+    Out[k] = d > 0 ? (sxy[k] / n - mx[k] * my[k]) / d : 0.0;
+  }
+}
+
+}  // namespace
+
+double AceCorr(const TARe& X, const TARe& Y, int32_t n) { return Corr(X.data(), Y.data(), n); }
 
 void AceSortIdx(TARe& V, TAIn& Idx, int32_t lo, int32_t hi) {
   // The smaller part recursively, the larger in the loop: the stack stays logarithmic.
@@ -436,37 +647,53 @@ bool AceRegress(const TAceSettings& S, const TARe& Data, TAceResult& R, TStringL
   if (!Begin(S, Data)) return false;
   const int32_t n = S.N, p = S.P, w = S.W;
   const size_t L = Z(int64_t(p + 1) * n);
-  TSet A{R.Phi, R.W.Sum, R.W.Work};
+  TSet A{R.Phi, R.W.PhiAlt, R.W.Sum};
   OrderAndRank(Data, n, p, R.Order, R.Rank, A.Phi, R.W.Copy, R.W.Ord);
+  R.W.Blocks.resize(Z(2 * (p + 1)));
+  Blocks(A, n, p, R.W.Blocks.data());
   R.Part.resize(L);
   R.Zd.resize(L);
-  // block 0 of the parts stays zero; the inner passes write the others
+  // block 0 of the parts stays zero; the last inner pass makes the others
   std::fill(R.Part.begin(), R.Part.begin() + n, 0.0);
   std::fill(R.Zd.begin(), R.Zd.begin() + n, 0.0);
-  A.Sum.resize(Z(n));
-  A.Work.resize(Z(n));
   TAceScratch& Scr = R.W.Scr;
+  auto Finish = [&] {
+    LastParts(A, n, p, R.Part, R.Zd);
+    Settle(A, n, p);
+  };
   int32_t o = 0;
   while (o <= S.MaxOuter && A.dO > S.EpsOuter) {
-    if (!Step(Job, o, S, "AceRegress")) return false;
+    if (!Step(Job, o, S, "AceRegress")) {
+      Finish();
+      return false;
+    }
     A.dI = 1.0;
     for (int32_t c = 0; c <= S.MaxInner && A.dI > S.EpsInner; ++c) {
-      InnerPass(A, R.Order, R.Rank, n, p, w, &R.Part, &R.Zd, Scr, R.SmoothPasses);
+      InnerPass(A, R.Order, R.Rank, n, p, w, Scr, R.SmoothPasses);
       if (S.ReportInner)
         Lines.Add("iteri=" + I64PadSt(2, c) + " yields e^2:" + FSt(8, 6, A.Inner) +
                   "  difference: " + FSt(8, 6, A.dI));
     }
-    if (!OuterStep(A, R.Order, R.Rank, n, w, Scr, R.SmoothPasses)) return false;
+    if (!OuterStep(A, R.Order, R.Rank, n, w, Scr, R.SmoothPasses)) {
+      Finish();
+      return false;
+    }
     if (S.ReportOuter)
       Lines.Add("itero=" + I64PadSt(2, o) + " yields e^2:" + FSt(8, 6, A.Outer) +
                 " (difference: " + FSt(8, 6, A.dO) + ")");
     ++o;
   }
+  Finish();
   R.OuterPasses = o;
   if (!Finite(A.Phi)) return false;
-  std::string Line = "r(y,sumx)=" + ShortSt(6, AceCorr(A.Phi, A.Sum, n));
+  double r[3];
+  const double* blk[3] = {A.Phi.data(), A.Phi.data() + n, A.Phi.data() + 2 * int64_t(n)};
+  if (p == 1) CorrsOfRun<1>(blk, A.Sum.data(), n, r);
+  if (p == 2) CorrsOfRun<2>(blk, A.Sum.data(), n, r);
+  std::string Line = "r(y,sumx)=" + ShortSt(6, p <= 2 ? r[0] : AceCorr(A.Phi, A.Sum, n));
   for (int32_t k = 1; k <= p; ++k)
-    Line += " r(x" + IntStr(k) + ",y)=" + ShortSt(6, AceCorr(AceRow(A.Phi, n, k), A.Phi, n));
+    Line += " r(x" + IntStr(k) + ",y)=" +
+            ShortSt(6, p <= 2 ? r[k] : Corr(A.Phi.data() + int64_t(k) * n, A.Phi.data(), n));
   Lines.Add(Line);
   Summary.Add("Итераций внешнего цикла "_cp + IntStr(o - 1));
   return true;
@@ -483,7 +710,7 @@ bool AceRegressPsi(const TAceSettings& S, const TARe& Data, TAceResult& R, TStri
   if (!Begin(S, Data)) return false;
   const int32_t n = S.N, p = S.P, w = S.W;
   const size_t L = Z(int64_t(p + 1) * n);
-  TSet A{R.W.PhiA, R.W.Sum, R.W.Work}, B{R.Phi, R.W.SumB, R.W.WorkB};
+  TSet A{R.W.PhiA, R.W.PhiAlt, R.W.Sum}, B{R.Phi, R.W.PhiAltB, R.W.SumB};
   OrderAndRank(Data, n, p, R.Order, R.Rank, A.Phi, R.W.Copy, R.W.Ord);
   B.Phi.assign(Data.begin(), Data.begin() + static_cast<std::ptrdiff_t>(L));
   for (int32_t j = 0; j <= p; ++j) {
@@ -492,29 +719,39 @@ bool AceRegressPsi(const TAceSettings& S, const TARe& Data, TAceResult& R, TStri
     if (!SpreadOk(sd, j, "x")) return false;
     for (int32_t i = 0; i < n; ++i) B.Phi[Z(int64_t(j) * n + i)] = (Data[Z(int64_t(j) * n + i)] - m) / sd;
   }
-  for (TSet* T : {&A, &B}) {
-    T->Sum.resize(Z(n));
-    T->Work.resize(Z(n));
-  }
+  R.W.Blocks.resize(Z(4 * (p + 1)));
+  Blocks(A, n, p, R.W.Blocks.data());
+  Blocks(B, n, p, R.W.Blocks.data() + 2 * (p + 1));
   TAceScratch& Scr = R.W.Scr;
+  auto Finish = [&] {
+    Settle(A, n, p);
+    Settle(B, n, p);
+  };
   int32_t o = 0;
   while (o <= S.MaxOuter && B.dO > S.EpsOuter) {
-    if (!Step(Job, o, S, "AceRegressPsi")) return false;
+    if (!Step(Job, o, S, "AceRegressPsi")) {
+      Finish();
+      return false;
+    }
     B.dI = 1.0;
     for (int32_t c = 0; c <= S.MaxInner && B.dI > S.EpsInner; ++c) {
-      InnerPass(A, R.Order, R.Rank, n, p, w, nullptr, nullptr, Scr, R.SmoothPasses);
-      InnerPass(B, R.Order, R.Rank, n, p, w, nullptr, nullptr, Scr, R.SmoothPasses);
+      InnerPass(A, R.Order, R.Rank, n, p, w, Scr, R.SmoothPasses);
+      InnerPass(B, R.Order, R.Rank, n, p, w, Scr, R.SmoothPasses);
       if (S.ReportInner)
         Lines.Add("iteri=" + IntStr(c) + " yields e^2:" + ESt(6, A.Inner) + " difference: " +
                   ESt(4, A.dI));
     }
-    if (!OuterStep(A, R.Order, R.Rank, n, w, Scr, R.SmoothPasses)) return false;
-    if (!OuterStep(B, R.Order, R.Rank, n, w, Scr, R.SmoothPasses)) return false;
+    if (!OuterStep(A, R.Order, R.Rank, n, w, Scr, R.SmoothPasses) ||
+        !OuterStep(B, R.Order, R.Rank, n, w, Scr, R.SmoothPasses)) {
+      Finish();
+      return false;
+    }
     if (S.ReportOuter)
       Lines.Add("itero=" + IntStr(o) + " yields e^2:" + ESt(6, A.Outer) + " (difference: " +
                 ESt(4, A.dO) + ")");
     ++o;
   }
+  Finish();
   R.OuterPasses = o;
   if (!Finite(A.Phi) || !Finite(B.Phi)) return false;
   const double Psi = AceCorr(A.Phi, A.Sum, n);

@@ -69,6 +69,7 @@ struct TAceOrderWork {
   };
   std::vector<TPair> Pairs;
   std::vector<uint32_t> Bucket, Count;
+  TARe RankValue;  // the standardised value of each rank
 };
 struct TAceSettings {
   int32_t N = 0, P = 1, W = 40;
@@ -84,7 +85,9 @@ struct TAceResult {
   // Work arrays of a run, kept with the result: a caller that runs again with the same result
   // object allocates nothing.
   struct TWork {
-    TARe Copy, PhiA, Sum, Work, SumB, WorkB;
+    TARe Copy, PhiA, Sum, SumB;
+    TARe PhiAlt, PhiAltB;         // the second store of each set's blocks
+    std::vector<double*> Blocks;  // where each block is now and was before its last update
     TAceOrderWork Ord;
     TAceScratch Scr;
   } W;

@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "foundation/cvLit.h"
 #include "foundation/cvPhys.h"
@@ -234,6 +237,7 @@ uint8_t TR4Pict::LevelIndexWalk(float V) const {
 void TR4Pict::LevelsChanged() {
   Mono_ = 0;
   Bucket_.clear();
+  Step_.clear();
   if (Levels.size() != 256) return;
   const float* L = Levels.data();
   const bool Rising = L[255] > L[0];
@@ -269,8 +273,21 @@ void TR4Pict::LevelsChanged() {
     Start[static_cast<size_t>(k)] = x;
     Sure[static_cast<size_t>(k)] = steps < 128 && BucketOf(x) == static_cast<size_t>(k);
   }
-  Bucket_.assign(kBuckets, 255);
+  Bucket_.assign(static_cast<size_t>(kBuckets) + 1, 255);  // the last for NaN
   Base_.assign(kBuckets, 0);
+  // The painting's table: where a bucket holds one level or none its index is the bucket's
+  // first index or the next one, decided by one comparison with the level there.
+  Step_.assign(static_cast<size_t>(kBuckets) + 1, 255);
+  auto StepOf = [](int32_t ia, int32_t ib) {
+    // a bucket above every level (255 throughout) takes 254 and its comparison's step
+    return ib - ia <= 1 ? static_cast<uint8_t>(std::min(ia, 254)) : uint8_t{255};
+  };
+  const float Lowest = Rising ? -INFINITY : INFINITY, Highest = -Lowest;
+  if (Sure[1])
+    Step_[0] = StepOf(Exact(Lowest), Exact(std::nextafter(Start[1], Lowest)));
+  if (Sure[static_cast<size_t>(kBuckets) - 1])
+    Step_[static_cast<size_t>(kBuckets) - 1] =
+        StepOf(Exact(Start[static_cast<size_t>(kBuckets) - 1]), Exact(Highest));
   for (int32_t k = 1; k + 1 < kBuckets; ++k) {
     if (!Sure[static_cast<size_t>(k)] || !Sure[static_cast<size_t>(k) + 1]) continue;
     // The bucket's values: from its start up to the value before the next bucket's start.
@@ -279,6 +296,7 @@ void TR4Pict::LevelsChanged() {
     const int32_t ia = Exact(a), ib = Exact(b);
     Base_[static_cast<size_t>(k)] = static_cast<uint8_t>(ia);
     if (ia == ib && ia <= 254) Bucket_[static_cast<size_t>(k)] = static_cast<uint8_t>(ia);
+    Step_[static_cast<size_t>(k)] = StepOf(ia, ib);
   }
   // Buckets whose start is uncertain walk from 0.
   for (int32_t k = 1; k + 1 < kBuckets; ++k)
@@ -311,7 +329,7 @@ uint8_t TR4Pict::LevelIndex(float V) const {
 
 uint8_t TR4Pict::SlowIndex(float V, size_t K) const {
   // The end buckets also hold the values beyond the table and NaN: the full search.
-  if (K == 0 || K + 1 >= Bucket_.size()) return LevelIndex(V);
+  if (K == 0 || K + 1 >= static_cast<size_t>(kBuckets)) return LevelIndex(V);
   const float* L = Levels.data();
   int32_t i = Base_[K];
   if (Mono_ == 1)
@@ -325,6 +343,111 @@ inline uint8_t TR4Pict::FastIndex(float V) const {
   const size_t k = BucketOf(V);  // NaN goes to bucket 0, which searches
   const uint8_t e = Bucket_[k];
   return e != 255 ? e : SlowIndex(V, k);
+}
+
+namespace {
+
+
+}  // namespace
+
+namespace {
+
+#if defined(__x86_64__)
+// The buckets of eight values at a time (as the SSE2 loop makes them); the values done.
+__attribute__((target("avx2"))) int32_t BucketsAvx2(const float* Row, int32_t N, float Lo,
+                                                    float Mul, float Top, int32_t* Kb) {
+  const __m256 vlo = _mm256_set1_ps(Lo), vmul = _mm256_set1_ps(Mul), vtop = _mm256_set1_ps(Top);
+  const __m256 zero = _mm256_setzero_ps();
+  const __m256i nanb = _mm256_set1_epi32(kBuckets);
+  int32_t x = 0;
+  for (; x + 8 <= N; x += 8) {
+    const __m256 v = _mm256_loadu_ps(Row + x);
+    __m256 t = _mm256_mul_ps(_mm256_sub_ps(v, vlo), vmul);
+    t = _mm256_min_ps(_mm256_max_ps(t, zero), vtop);
+    const __m256i nan = _mm256_castps_si256(_mm256_cmp_ps(v, v, _CMP_UNORD_Q));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(Kb + x),
+                        _mm256_blendv_epi8(_mm256_cvttps_epi32(t), nanb, nan));
+  }
+  return x;
+}
+#endif
+
+}  // namespace
+
+template <bool Rising>
+void TR4Pict::PaintRow(const float* Row, int32_t N, int32_t* Kb, uint8_t* Px) const {
+  const uint8_t* St = Step_.data();
+  const float* L = Levels.data();
+  const uint32_t* Pal = Palette.data();
+  const float lo = BLo_, mul = BMul_, top = BMax_;
+  int32_t x0 = 0;
+#if defined(__x86_64__)
+  static const bool Avx2 = __builtin_cpu_supports("avx2");
+  if (Avx2) x0 = BucketsAvx2(Row, N, lo, mul, top, Kb);
+#endif
+  // The buckets of the row (a loop the compiler vectorises); NaN takes the extra bucket past
+  // the end, which searches.
+#if defined(__SSE2__)
+  {
+    const __m128 vlo = _mm_set1_ps(lo), vmul = _mm_set1_ps(mul), vtop = _mm_set1_ps(top);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128i nanb = _mm_set1_epi32(kBuckets);
+    for (; x0 + 4 <= N; x0 += 4) {
+      const __m128 v = _mm_loadu_ps(Row + x0);
+      __m128 t = _mm_mul_ps(_mm_sub_ps(v, vlo), vmul);
+      t = _mm_max_ps(t, zero);
+      t = _mm_min_ps(t, vtop);
+      const __m128i nan = _mm_castps_si128(_mm_cmpunord_ps(v, v));
+      const __m128i k = _mm_cvttps_epi32(t);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(Kb + x0),
+                       _mm_or_si128(_mm_andnot_si128(nan, k), _mm_and_si128(nan, nanb)));
+    }
+  }
+#endif
+  for (int32_t x = x0; x < N; ++x) {
+    const float v = Row[x];
+    float t = (v - lo) * mul;
+    t = t > 0 ? t : 0;
+    t = t < top ? t : top;
+    Kb[x] = v != v ? kBuckets : static_cast<int32_t>(t);
+  }
+  // the bucket's first index and one comparison, or the search where the bucket holds more
+  // than one level
+  const uint8_t* Bk = Bucket_.data();
+  auto colour = [&](int32_t x) {
+    const size_t k = static_cast<size_t>(Kb[x]);
+    const uint32_t e = Bk[k];
+    if (e != 255) return Pal[e];
+    const uint32_t b = St[k];
+    if (b == 255) return Pal[SlowIndex(Row[x], k)];
+    const float v = Row[x];
+    return Pal[b + (Rising ? v > L[b] : !(v > L[b]))];
+  };
+  int32_t x = 0;
+  uint8_t* px = Px;
+  if constexpr (std::endian::native == std::endian::little) {
+    // four pixels in three 32-bit words, written past the cache (the picture is not read
+    // here again)
+    for (; x + 4 <= N; x += 4) {
+      const uint32_t c0 = colour(x), c1 = colour(x + 1), c2 = colour(x + 2), c3 = colour(x + 3);
+      const uint32_t w[3] = {(c0 & 0xFFFFFFu) | (c1 << 24), ((c1 >> 8) & 0xFFFFu) | (c2 << 16),
+                             ((c2 >> 16) & 0xFFu) | (c3 << 8)};
+#if defined(__SSE2__)
+      for (int j = 0; j < 3; ++j)
+        _mm_stream_si32(reinterpret_cast<int*>(px + 4 * j), static_cast<int>(w[j]));
+#else
+      std::memcpy(px, w, sizeof w);
+#endif
+      px += 12;
+    }
+  }
+  for (; x < N; ++x) {
+    const uint32_t c = colour(x);
+    px[0] = static_cast<uint8_t>(c);
+    px[1] = static_cast<uint8_t>(c >> 8);
+    px[2] = static_cast<uint8_t>(c >> 16);
+    px += 3;
+  }
 }
 
 void TR4Pict::PaintToBMP(platform::TBitmap& Bitmap) {
@@ -377,68 +500,17 @@ void TR4Pict::FillBMPRect(platform::TBitmap& Bitmap, TRect Rect) {
   const uint32_t* Pal = Palette.data();
   int32_t LastYs = -1;
   const int32_t rows = Rect.Bottom - Rect.Top;
-  const bool Fused = !ByMask && cols == vnx && !Bucket_.empty();
+  const bool Fused = !ByMask && cols == vnx && !Step_.empty();
   std::vector<int32_t> Kb(Fused ? static_cast<size_t>(vnx) : 0);
   for (int32_t i = Rect.Top; i < Rect.Bottom; ++i) {
     const int32_t ys = static_cast<int32_t>(int64_t(vny) * (Rect.Bottom - 1 - i) / rows);
     if (Fused) {
-      // One bitmap column per cell: the buckets of the row (a loop the compiler vectorises),
-      // then the search and the pixels in one pass.
       const float* row = aData->Line(static_cast<size_t>(ys));
-      const float lo = BLo_, mul = BMul_, top = BMax_;
-      int32_t* kb = Kb.data();
-      int32_t x0 = 0;
-#if defined(__SSE2__)
-      {
-        const __m128 vlo = _mm_set1_ps(lo), vmul = _mm_set1_ps(mul), vtop = _mm_set1_ps(top);
-        const __m128 zero = _mm_setzero_ps();
-        for (; x0 + 4 <= vnx; x0 += 4) {
-          __m128 t = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(row + x0), vlo), vmul);
-          t = _mm_max_ps(t, zero);  // NaN (first operand) gives 0
-          t = _mm_min_ps(t, vtop);
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(kb + x0), _mm_cvttps_epi32(t));
-        }
-      }
-#endif
-      for (int32_t x = x0; x < vnx; ++x) {
-        float t = (row[x] - lo) * mul;
-        t = t > 0 ? t : 0;
-        t = t < top ? t : top;
-        kb[x] = static_cast<int32_t>(t);
-      }
-      const uint8_t* Bk = Bucket_.data();
       uint8_t* px = Bitmap.ScanLine(i) + 3 * static_cast<size_t>(Rect.Left);
-      // the bucket's index, or the search where a level lies inside the bucket
-      auto colour = [&](int32_t x) {
-        const size_t k = static_cast<size_t>(kb[x]);
-        const uint8_t e = Bk[k];
-        return Pal[e != 255 ? e : SlowIndex(row[x], k)];
-      };
-      int32_t x = 0;
-      if constexpr (std::endian::native == std::endian::little) {
-        // four pixels in three 32-bit words, written past the cache (the picture is not read
-        // here again)
-        for (; x + 4 <= vnx; x += 4) {
-          const uint32_t c0 = colour(x), c1 = colour(x + 1), c2 = colour(x + 2),
-                         c3 = colour(x + 3);
-          const uint32_t w[3] = {(c0 & 0xFFFFFFu) | (c1 << 24), ((c1 >> 8) & 0xFFFFu) | (c2 << 16),
-                                 ((c2 >> 16) & 0xFFu) | (c3 << 8)};
-#if defined(__SSE2__)
-          for (int j = 0; j < 3; ++j)
-            _mm_stream_si32(reinterpret_cast<int*>(px + 4 * j), static_cast<int>(w[j]));
-#else
-          std::memcpy(px, w, sizeof w);
-#endif
-          px += 12;
-        }
-      }
-      for (; x < vnx; ++x) {
-        const uint32_t c = colour(x);
-        px[0] = static_cast<uint8_t>(c);
-        px[1] = static_cast<uint8_t>(c >> 8);
-        px[2] = static_cast<uint8_t>(c >> 16);
-        px += 3;
-      }
+      if (Mono_ == 1)
+        PaintRow<true>(row, vnx, Kb.data(), px);
+      else
+        PaintRow<false>(row, vnx, Kb.data(), px);
       continue;
     }
     if (ys != LastYs) {

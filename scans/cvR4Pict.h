@@ -65,7 +65,13 @@ class TR4Pict {
   std::vector<uint8_t> Bucket_;
   // The index at the start of each bucket: a searched value's walk begins there.
   std::vector<uint8_t> Base_;
+  // The painting's table, one more entry than the buckets (the last for NaN): the bucket's first
+  // index where it holds at most one level (the index is that or the next, by one comparison
+  // with the level there), else 255 (the search decides).
+  std::vector<uint8_t> Step_;
   uint8_t SlowIndex(float V, size_t K) const;
+  template <bool Rising>
+  void PaintRow(const float* Row, int32_t N, int32_t* Kb, uint8_t* Px) const;
   float BLo_ = 0, BMul_ = 0, BMax_ = 0;
   uint8_t FastIndex(float V) const;
   // The bucket of a value (the first and last also take the values beyond the ends, NaN the

@@ -147,6 +147,129 @@ TEST(AceRegress, OrderIsThePartitionSortsOrder) {
   }
 }
 
+// The passes written plainly: each smoothing through AceSmooth from a residual array, the sums
+// and theta's standardisation in loops of their own (the regression fuses them into its passes).
+struct TPlainSet {
+  TARe Phi, Sum, Work;
+  double PrevI = 0, PrevO = 0, Inner = 0, Outer = 0, dI = 1, dO = 1;
+};
+
+void PlainInner(TPlainSet& S, const TAceResult& R, int32_t n, int32_t p, int32_t w, TARe* Part,
+                TARe* Zd) {
+  S.Work.resize(size_t(n));
+  for (int32_t k = 1; k <= p; ++k) {
+    for (int32_t i = 0; i < n; ++i) {
+      double s = 0.0;
+      for (int32_t l = 1; l <= p; ++l)
+        if (l != k) s += S.Phi[size_t(l * n + i)];
+      S.Work[size_t(i)] = S.Phi[size_t(i)] - s;
+      if (Part) (*Part)[size_t(k * n + i)] = s;
+      if (Zd) (*Zd)[size_t(k * n + i)] = S.Work[size_t(i)];
+    }
+    AceSmooth(S.Work, R.Order, R.Rank, k, n, w, S.Phi);
+  }
+  S.Sum.resize(size_t(n));
+  double e = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    double s = 0.0;
+    for (int32_t l = 1; l <= p; ++l) s += S.Phi[size_t(l * n + i)];
+    S.Sum[size_t(i)] = s;
+    e += (s - S.Phi[size_t(i)]) * (s - S.Phi[size_t(i)]);
+  }
+  S.Inner = e / n;
+  S.dI = std::fabs(S.PrevI - S.Inner);
+  S.PrevI = S.Inner;
+}
+
+void PlainOuter(TPlainSet& S, const TAceResult& R, int32_t n, int32_t w) {
+  AceSmooth(S.Sum, R.Order, R.Rank, 0, n, w, S.Phi);
+  double m = 0, q = 0;
+  for (int32_t i = 0; i < n; ++i) m += S.Phi[size_t(i)], q += S.Phi[size_t(i)] * S.Phi[size_t(i)];
+  m /= n;
+  const double sd = std::sqrt(q / n - m * m);
+  for (int32_t i = 0; i < n; ++i) S.Phi[size_t(i)] = (S.Phi[size_t(i)] - m) / sd;
+  double e = 0;
+  for (int32_t i = 0; i < n; ++i)
+    e += (S.Sum[size_t(i)] - S.Phi[size_t(i)]) * (S.Sum[size_t(i)] - S.Phi[size_t(i)]);
+  S.Outer = e / n;
+  S.dO = std::fabs(S.PrevO - S.Outer);
+  S.PrevO = S.Outer;
+}
+
+// Both regressions give, bit for bit, the transforms (and the parts and residuals of the last
+// inner pass) of the plain passes, for one, two and three predictors; the ordering is the
+// result's own (checked above).
+TEST(AceRegress, PassesEqualThePlainPasses) {
+  const int32_t n = 500;
+  uint64_t st = 7;
+  auto U = [&st] {
+    st = st * 6364136223846793005ULL + 1442695040888963407ULL;
+    return double(st >> 11) / double(1ULL << 53);
+  };
+  for (int32_t p = 1; p <= 3; ++p) {
+    SCOPED_TRACE("p=" + std::to_string(p));
+    std::vector<TARe> Cols(size_t(p + 1), TARe(size_t(n)));
+    for (int32_t i = 0; i < n; ++i) {
+      double y = 3 * U();
+      for (int32_t k = 1; k <= p; ++k) {
+        Cols[size_t(k)][size_t(i)] = 2 * U() - 1;
+        y += k * std::sin(3 * Cols[size_t(k)][size_t(i)]);
+      }
+      Cols[0][size_t(i)] = y;
+    }
+    const TARe Data = AceFlatten(Cols);
+    TAceSettings S;
+    S.N = n;
+    S.P = p;
+    S.W = 12;
+    const double Scale = std::sqrt(double(n)) * std::sqrt(double(n - 1)) / std::sqrt(12.0);
+    for (bool Psi : {false, true}) {
+      SCOPED_TRACE(Psi ? "psi" : "regress");
+      TAceResult R;
+      TStringList L, Sum;
+      // twice with one result object: the second run starts from the first's buffers
+      for (int run = 0; run < 2; ++run)
+        ASSERT_TRUE(Psi ? AceRegressPsi(S, Data, R, L, Sum) : AceRegress(S, Data, R, L, Sum));
+      TPlainSet A, B;
+      A.Phi.resize(Data.size());
+      for (size_t i = 0; i < Data.size(); ++i) A.Phi[i] = (R.Rank[i] - (n - 1) / 2.0) / Scale;
+      TARe Part(Data.size(), 0.0), Zd(Data.size(), 0.0);
+      int32_t o = 0;
+      if (!Psi) {
+        for (; o <= S.MaxOuter && A.dO > S.EpsOuter; ++o) {
+          A.dI = 1;
+          for (int32_t c = 0; c <= S.MaxInner && A.dI > S.EpsInner; ++c)
+            PlainInner(A, R, n, p, S.W, &Part, &Zd);
+          PlainOuter(A, R, n, S.W);
+        }
+        EXPECT_EQ(R.Phi, A.Phi);
+        EXPECT_EQ(R.Part, Part);
+        EXPECT_EQ(R.Zd, Zd);
+      } else {
+        B.Phi = Data;
+        for (int32_t j = 0; j <= p; ++j) {
+          double m, sd;
+          AceBlockStats(Data, n, j, m, sd);
+          for (int32_t i = 0; i < n; ++i) B.Phi[size_t(j * n + i)] = (Data[size_t(j * n + i)] - m) / sd;
+        }
+        for (; o <= S.MaxOuter && B.dO > S.EpsOuter; ++o) {
+          B.dI = 1;
+          for (int32_t c = 0; c <= S.MaxInner && B.dI > S.EpsInner; ++c) {
+            PlainInner(A, R, n, p, S.W, nullptr, nullptr);
+            PlainInner(B, R, n, p, S.W, nullptr, nullptr);
+          }
+          PlainOuter(A, R, n, S.W);
+          PlainOuter(B, R, n, S.W);
+        }
+        EXPECT_EQ(R.Phi, B.Phi);
+        EXPECT_EQ(Sum[0], ESt(6, AceCorr(A.Phi, A.Sum, n)) + " " + IntStr(o - 1));
+      }
+      EXPECT_EQ(R.OuterPasses, o);
+      EXPECT_GT(o, 1);
+    }
+  }
+}
+
 TEST(AceBlocks, StatsMeansCentreAndCorr) {
   const TARe A = {1, 2, 3, 4, 10, 10, 10, 10};
   double m, sd;

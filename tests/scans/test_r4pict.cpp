@@ -118,6 +118,22 @@ TEST(R4Pict, LevelSearchEqualsTheWalk) {
     for (float v : rows[7]) probes.push_back(v);
     for (float l : P.Levels) probes.push_back(l);  // exactly on the levels
     for (float v : probes) ASSERT_EQ(P.LevelIndex(v), P.LevelIndexWalk(v)) << What << " " << v;
+    // The painting of the same values (levels, their neighbours, NaN, the infinities), one
+    // picture row of them: grey palette, so the blue byte is the index.
+    {
+      std::vector<float> pv = probes;
+      for (float l : P.Levels)
+        pv.insert(pv.end(), {std::nextafter(l, -INFINITY), std::nextafter(l, INFINITY)});
+      TAR4R4Flat Row(pv.size(), 1);
+      for (size_t k = 0; k < pv.size(); ++k) Row[k][0] = pv[k];
+      TR4Pict Q = P;
+      Q.Init(&Row);
+      Q.SetPalette('K');
+      platform::TBitmap B(static_cast<int>(pv.size()), 1);
+      Q.PaintToBMP(B);
+      for (size_t k = 0; k < pv.size(); ++k)
+        ASSERT_EQ(Bgr(B, static_cast<int>(k), 0)[0], P.LevelIndexWalk(pv[k])) << What << " " << pv[k];
+    }
     // The painting's own search (grey palette: the blue byte is the index).
     platform::TBitmap B(60, 40);
     P.SetPalette('K');
