@@ -403,6 +403,7 @@ int ReadCardBufferAt(int Dir, const std::string& SysName, std::string& Buf) {
   const int fd = ::openat(Dir, SysName.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return -1;
   Buf.clear();
+  Buf.reserve(2 * 2880);
   // two blocks a call (most headers in one read), taken block by block
   constexpr size_t kBlock = 2880, kChunk = 2 * kBlock;
   char chunk[kChunk];
