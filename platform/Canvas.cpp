@@ -121,6 +121,7 @@ TBitmap::TBitmap(const TBitmap& Other)
       Height_(Other.Height_),
       Bits_(Other.Bits_),
       RowSize_(Other.RowSize_),
+      Pending_(Other.Pending_),
       Data_(Other.Data_),
       Canvas_(std::make_unique<TCanvas>(*this)) {
   Canvas_->Font = Other.Canvas_->Font;
@@ -134,6 +135,15 @@ void TBitmap::SetSize(int32_t Width, int32_t Height) {
   Width = std::max(0, Width);
   Height = std::max(0, Height);
   const int32_t NewRow = (Width * BytesPerPixel() + 3) / 4 * 4;
+  if (Pending_ || Data_.empty()) {
+    // nothing drawn yet: the new pixels are made white when first used
+    Data_.clear();
+    Width_ = Width;
+    Height_ = Height;
+    RowSize_ = NewRow;
+    Pending_ = static_cast<size_t>(NewRow) * Height > 0;
+    return;
+  }
   std::vector<uint8_t> NewData(static_cast<size_t>(NewRow) * Height, 0xFF);
   if (Bits_ == 32)
     for (size_t i = 3; i < NewData.size(); i += 4) NewData[i] = 0;
@@ -146,6 +156,13 @@ void TBitmap::SetSize(int32_t Width, int32_t Height) {
   Width_ = Width;
   Height_ = Height;
   RowSize_ = NewRow;
+}
+
+void TBitmap::MakePixels() const {
+  Data_.assign(static_cast<size_t>(RowSize_) * Height_, 0xFF);
+  if (Bits_ == 32)
+    for (size_t i = 3; i < Data_.size(); i += 4) Data_[i] = 0;
+  Pending_ = false;
 }
 
 uint32_t TBitmap::Pixel(int32_t X, int32_t Y) const {

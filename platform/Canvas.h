@@ -211,14 +211,14 @@ class TBitmap {
   int32_t BytesPerPixel() const { return Bits_ / 8; }
   // Bytes of one row: width * bytes per pixel rounded up to a multiple of 4.
   int32_t RowSize() const { return RowSize_; }
-  // New size; the content is kept where it overlaps, new pixels are white.
+  // New size; the content is kept where it overlaps, new pixels are white. The pixels of a
+  // bitmap not yet read or drawn on are made (white) on first use: a picture sized at start and
+  // never shown touches no memory.
   void SetSize(int32_t Width, int32_t Height);
-  uint8_t* ScanLine(int32_t Y) { return Data_.data() + static_cast<size_t>(Y) * RowSize_; }
-  const uint8_t* ScanLine(int32_t Y) const {
-    return Data_.data() + static_cast<size_t>(Y) * RowSize_;
-  }
-  uint8_t* Bits() { return Data_.data(); }
-  const uint8_t* Bits() const { return Data_.data(); }
+  uint8_t* ScanLine(int32_t Y) { return Data() + static_cast<size_t>(Y) * RowSize_; }
+  const uint8_t* ScanLine(int32_t Y) const { return Data() + static_cast<size_t>(Y) * RowSize_; }
+  uint8_t* Bits() { return Data(); }
+  const uint8_t* Bits() const { return Data(); }
   TCanvas& Canvas() { return *Canvas_; }
   const TCanvas& Canvas() const { return *Canvas_; }
 
@@ -231,8 +231,15 @@ class TBitmap {
   int32_t Height_ = 0;
   int32_t Bits_ = 24;
   int32_t RowSize_ = 0;
-  std::vector<uint8_t> Data_;
+  // Pending_: the pixels are all white and not made yet (Data_ empty).
+  mutable bool Pending_ = false;
+  mutable std::vector<uint8_t> Data_;
   std::unique_ptr<TCanvas> Canvas_;
+  uint8_t* Data() const {
+    if (Pending_) MakePixels();
+    return Data_.data();
+  }
+  void MakePixels() const;
 };
 
 // The fixed-cell renderer: a character cell is (Size * 96 / 72 * 3 / 5) wide (at least 1) and

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -19,6 +20,20 @@ void KeepFreedMemory() {
   // fixed limits: blocks up to 256 MiB come from the heap, which keeps up to 512 MiB free
   mallopt(M_MMAP_THRESHOLD, 256 << 20);
   mallopt(M_TRIM_THRESHOLD, 512 << 20);
+}
+
+void HeapInLargePages() {
+  constexpr size_t kLarge = size_t(2) << 20;
+  mallopt(M_TOP_PAD, 32 << 20);
+  // a block from the heap (below the mapping threshold) grows it at once; the range from the
+  // block's first large-page boundary to the heap's end is asked to be backed by large pages,
+  // and the block freed stays in the heap (the trim threshold keeps it)
+  void* block = std::malloc(30 << 20);
+  if (!block) return;
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(block) + kLarge - 1) & ~(kLarge - 1);
+  const uintptr_t to = reinterpret_cast<uintptr_t>(sbrk(0));
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  std::free(block);
 }
 
 void UseCNumbers() { std::setlocale(LC_NUMERIC, "C"); }

@@ -24,6 +24,10 @@ namespace platform {
 // large blocks to the system and fault them in again on the next scan's arrays). Called once at
 // the start of a program.
 void KeepFreedMemory();
+// The heap made to grow in steps of 32 MiB and backed by large pages where the system gives them
+// on request: the window's start, some ten thousand small allocations, then takes a few page
+// faults instead of one per 4 KiB page. Called once, after KeepFreedMemory.
+void HeapInLargePages();
 
 // Number text independent of the user's locale: the C library's numeric locale set to "C"
 // (printf, strtod and their kin write and read "." as the decimal point). Every program calls

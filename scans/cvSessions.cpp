@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <cerrno>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -27,6 +28,8 @@ namespace fs = std::filesystem;
 
 int ReadCards(const std::string& File, int64_t Offset, TStringList& Cards);
 int ReadCardBuffer(const std::string& File, std::string& Buf);
+int ReadCardBufferAt(int Dir, const std::string& SysName, std::string& Buf);
+std::string FirstFitsAt(int Dir, const std::string& SysFolder);
 std::vector<std::pair<bool, std::string>> ListTyped(const std::string& Folder);
 
 namespace {
@@ -46,16 +49,35 @@ bool IsFile(const std::string& F) { return platform::IsRegularFile(F); }
 struct THead {
   std::string Buf;
   TStringList Cards;  // made only for the header reader's warnings
+  struct TKey {
+    uint64_t Key;
+    uint8_t Size;
+  };
+  mutable std::vector<TKey> Keys;  // per card: its key's bytes and length
+  static uint64_t Pack(const char* P, size_t N) {
+    uint64_t k = 0;
+    std::memcpy(&k, P, N);
+    return k;
+  }
   // -1 the file does not open, 0 no END in its header, 1 read.
   int Read(const std::string& File) { return ReadCardBuffer(File, Buf); }
+  // Dir: a folder's descriptor (or AT_FDCWD), SysName the file's system name relative to it.
+  int ReadAt(int Dir, const std::string& SysName) { return ReadCardBufferAt(Dir, SysName, Buf); }
   std::string S(const std::string& Key) const {
-    for (size_t i = 0; i + 80 <= Buf.size(); i += 80) {
-      const char* c = Buf.data() + i;
-      size_t n = 8;
-      while (n > 0 && c[n - 1] == ' ') --n;
-      if (n == Key.size() && std::memcmp(c, Key.data(), n) == 0)
-        return CardValue(std::string(c, 80));
+    if (Key.size() > 8) return "";
+    if (Keys.empty() && !Buf.empty()) {
+      // the cards' keys (blanks trimmed) packed once: a lookup compares numbers
+      Keys.reserve(Buf.size() / 80);
+      for (size_t i = 0; i + 80 <= Buf.size(); i += 80) {
+        size_t n = 8;
+        while (n > 0 && Buf[i + n - 1] == ' ') --n;
+        Keys.push_back({Pack(Buf.data() + i, n), static_cast<uint8_t>(n)});
+      }
     }
+    const uint64_t k = Pack(Key.data(), Key.size());
+    for (size_t c = 0; c < Keys.size(); ++c)
+      if (Keys[c].Key == k && Keys[c].Size == Key.size())
+        return CardValue(Buf.substr(c * 80, 80));
     return "";
   }
   const TStringList& List() {
@@ -79,63 +101,76 @@ double KeyR(THead& H, const std::string& Key, bool Loud) {
 std::string Fix(int D, double X) { return FDecSt(D, X); }
 std::string IntText(double X) { return IntStr(static_cast<int32_t>(std::nearbyint(X))); }
 
+// A column's place, looked up once per call site; a row's cell by place.
+#define CV_COL(Name)                                   \
+  ([]() -> int32_t {                                  \
+    static const int32_t i = SessionColumnIndex(Name); \
+    return i;                                         \
+  }())
+void Put(TSessionRow& R, int32_t Col, std::string Text) {
+  if (Col >= 0) R.Values[static_cast<size_t>(Col)] = std::move(Text);
+}
+
 // The own-file columns of a row (absent keys 0, silently).
 void OwnColumns(THead& H, TSessionRow& R) {
   auto k = [&](const char* K) { return KeyR(H, K, false); };
-  R.Set("GxFITS_maxB", IntText(std::max(std::fabs(k("HL_N_MA")), std::fabs(k("HL_S_MA")))));
-  R.Set("GxFITS_CB0", Fix(3, k("CB0")));
-  R.Set("GxFITS_VW1", Fix(4, k("VW1")));
-  R.Set("GxFITS_VW2", Fix(4, k("VW2")));
-  R.Set("GxFITS_pLimb", Fix(2, k("pLimb")));
-  R.Set("GxFITS_pU", Fix(2, k("pU")));
-  R.Set("GxFITS_ppu", Fix(2, k("ppu")));
-  R.Set("GxFITS_pB077", Fix(2, k("pB077")));
-  R.Set("GxFITS_pB007", Fix(2, k("pB007")));
-  R.Set("GxFITS_minC", Fix(3, k("minCB0")));
-  R.Set("GxFITS_tDura", Fix(2, k("tDura")));
-  R.Set("GxFITS_tDay", Fix(4, k("tDay")));
-  for (int i = 1; i <= 6; ++i)
-    R.Set("GxFITS_TT" + IntStr(i), Fix(4, k(("TT_" + IntStr(i)).c_str())));
-  R.Set("GxFITS_SolXC", Fix(1, k("SOLXC_LM")));
+  Put(R, CV_COL("GxFITS_maxB"), IntText(std::max(std::fabs(k("HL_N_MA")), std::fabs(k("HL_S_MA")))));
+  Put(R, CV_COL("GxFITS_CB0"), Fix(3, k("CB0")));
+  Put(R, CV_COL("GxFITS_VW1"), Fix(4, k("VW1")));
+  Put(R, CV_COL("GxFITS_VW2"), Fix(4, k("VW2")));
+  Put(R, CV_COL("GxFITS_pLimb"), Fix(2, k("pLimb")));
+  Put(R, CV_COL("GxFITS_pU"), Fix(2, k("pU")));
+  Put(R, CV_COL("GxFITS_ppu"), Fix(2, k("ppu")));
+  Put(R, CV_COL("GxFITS_pB077"), Fix(2, k("pB077")));
+  Put(R, CV_COL("GxFITS_pB007"), Fix(2, k("pB007")));
+  Put(R, CV_COL("GxFITS_minC"), Fix(3, k("minCB0")));
+  Put(R, CV_COL("GxFITS_tDura"), Fix(2, k("tDura")));
+  Put(R, CV_COL("GxFITS_tDay"), Fix(4, k("tDay")));
+  static const int32_t tt[6] = {CV_COL("GxFITS_TT1"), CV_COL("GxFITS_TT2"), CV_COL("GxFITS_TT3"),
+                                CV_COL("GxFITS_TT4"), CV_COL("GxFITS_TT5"), CV_COL("GxFITS_TT6")};
+  static const char* const ttKey[6] = {"TT_1", "TT_2", "TT_3", "TT_4", "TT_5", "TT_6"};
+  for (int i = 0; i < 6; ++i) Put(R, tt[i], Fix(4, k(ttKey[i])));
+  Put(R, CV_COL("GxFITS_SolXC"), Fix(1, k("SOLXC_LM")));
   const std::string mi = H.S("dVCmi"), ma = H.S("dVCma");
-  R.Set("GxFITS_dVmi", mi.empty() ? "[]" : mi);
-  R.Set("GxFITS_dVma", ma.empty() ? "[]" : ma);
-  R.Set("GxFITS_BML1", Fix(1, k("maBML1")));
-  R.Set("GxFITS_BML2", Fix(1, k("maBML2")));
-  R.Set("GxFITS_maBIV", Fix(1, k("maBIV")));
-  R.Set("GxFITS_miBIV", Fix(1, k("miBIV")));
+  Put(R, CV_COL("GxFITS_dVmi"), mi.empty() ? "[]" : mi);
+  Put(R, CV_COL("GxFITS_dVma"), ma.empty() ? "[]" : ma);
+  Put(R, CV_COL("GxFITS_BML1"), Fix(1, k("maBML1")));
+  Put(R, CV_COL("GxFITS_BML2"), Fix(1, k("maBML2")));
+  Put(R, CV_COL("GxFITS_maBIV"), Fix(1, k("maBIV")));
+  Put(R, CV_COL("GxFITS_miBIV"), Fix(1, k("miBIV")));
 }
 
 void MEColumns(THead& H, TSessionRow& R) {
   const double xc = KeyR(H, "XCEN", true), yc = KeyR(H, "YCEN", true),
                rs = KeyR(H, "SOLAR_RA", true);
-  R.Set("GxFITS_Xcen", Fix(1, xc));
-  R.Set("GxFITS_Ycen", Fix(1, yc));
-  R.Set("GxFITS_RSun", Fix(1, rs));
+  Put(R, CV_COL("GxFITS_Xcen"), Fix(1, xc));
+  Put(R, CV_COL("GxFITS_Ycen"), Fix(1, yc));
+  Put(R, CV_COL("GxFITS_RSun"), Fix(1, rs));
   double lat = 0, lon = 0, ang = 0;
   DiscPosition(xc, yc, rs, lat, lon, ang);
-  R.Set("GxFITS_lat", Fix(1, lat));
-  R.Set("GxFITS_long", Fix(1, lon));
-  R.Set("GxFITS_Angle", Fix(1, ang));
+  Put(R, CV_COL("GxFITS_lat"), Fix(1, lat));
+  Put(R, CV_COL("GxFITS_long"), Fix(1, lon));
+  Put(R, CV_COL("GxFITS_Angle"), Fix(1, ang));
 }
 
-// The scan's columns from the first slit file (NAxis1: the row's first map file's, or 0).
-void ScanColumns(const std::string& ScanFolder, int32_t NAxis1, TSessionRow& R) {
-  const std::string f = FirstFits(ScanFolder);
+// The scan's columns from the first slit file (NAxis1: the row's first map file's, or 0). The
+// folder's system name is relative to Dir.
+void ScanColumns(int Dir, const std::string& SysScanFolder, int32_t NAxis1, TSessionRow& R) {
+  const std::string f = FirstFitsAt(Dir, SysScanFolder);
   if (f.empty()) return;
   THead h;
-  if (h.Read(f) <= 0) return;
+  if (h.ReadAt(Dir, f) <= 0) return;
   const int32_t bin = static_cast<int32_t>(KeyR(h, "SCN_SUM", true));
   const double fovy = KeyR(h, "FOVY", true);
   const int32_t n = static_cast<int32_t>(KeyR(h, "NSLITPOS", true));
   const double exp = KeyR(h, "EXPTIME", true);
   const int32_t p = bin > 0 ? n / bin : n;
-  R.Set("GxFITS_bin", IntStr(bin));
-  R.Set("GxFITS_fovy", ShortSt(4, fovy));
-  R.Set("GxFITS_nX", IntStr(n));
-  R.Set("GxFITS_nRep", IntStr(Repetitions(NAxis1, n, bin)));
-  R.Set("GxFITS_exp", ShortSt(3, exp));
-  R.Set("GxFITS_Cadence", ShortSt(3, p * exp / 60.0));
+  Put(R, CV_COL("GxFITS_bin"), IntStr(bin));
+  Put(R, CV_COL("GxFITS_fovy"), ShortSt(4, fovy));
+  Put(R, CV_COL("GxFITS_nX"), IntStr(n));
+  Put(R, CV_COL("GxFITS_nRep"), IntStr(Repetitions(NAxis1, n, bin)));
+  Put(R, CV_COL("GxFITS_exp"), ShortSt(3, exp));
+  Put(R, CV_COL("GxFITS_Cadence"), ShortSt(3, p * exp / 60.0));
 }
 
 // One month folder into Out (both passes).
@@ -151,9 +186,25 @@ bool FillMonth(const std::string& Month, TSessionFill& Out, TJob* Job, int64_t& 
     if (e.size() >= 15 && DigitsOrUnderscore(e)) {
       TSessionRow r;
       r.DaTi = e;
-      r.Set("GxFITS_DaTi", e);
+      Put(r, CV_COL("GxFITS_DaTi"), e);
       Out.Rows.push_back(std::move(r));
     }
+  // The month's files are reached relative to the month folder (shorter path walks); by their
+  // full names when it cannot be opened so.
+  const int dir = ::open(platform::SysPath(Month).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int at = dir >= 0 ? dir : AT_FDCWD;
+  auto sys = [&](const std::string& Rel) {
+    return platform::SysPath(dir >= 0 ? Rel : Join(Month, Rel));
+  };
+  auto statAt = [&](const std::string& Rel, struct stat& St) {
+    return ::fstatat(at, sys(Rel).c_str(), &St, 0) == 0;
+  };
+  struct TDirClose {
+    int Fd;
+    ~TDirClose() {
+      if (Fd >= 0) ::close(Fd);
+    }
+  } closeDir{dir};
   for (const auto& [isFile, name] : list) {
     const std::string& e = name;
     const bool maybeFile = isFile;
@@ -162,7 +213,8 @@ bool FillMonth(const std::string& Month, TSessionFill& Out, TJob* Job, int64_t& 
                            [&e](const TSessionRow& R) { return R.DaTi.compare(0, 13, e) == 0; });
     if (it == Out.Rows.end()) continue;
     const std::string o = Join(Month, e);
-    if (maybeFile && !platform::IsDirectory(o)) {
+    struct stat st;
+    if (maybeFile && !(statAt(e, st) && S_ISDIR(st.st_mode))) {
       WARNAbs("Папка <"_cp + o + "> не существует!"_cp + kCrLf + "Этого не должно быть!!!"_cp);
       break;
     }
@@ -176,16 +228,16 @@ bool FillMonth(const std::string& Month, TSessionFill& Out, TJob* Job, int64_t& 
     bool first = true;
     int32_t naxis1 = 0;
     // A map file: its check when it opens, its values when its header reads.
-    auto mapFile = [&](const std::string& File, bool Own) {
+    auto mapFile = [&](const std::string& Rel, bool Own) {
       THead h;
-      const int got = h.Read(File);
+      const int got = h.ReadAt(at, sys(Rel));
       if (got < 0) return;
-      r.Set(Own ? "GxFITS_CV" : "GxFITS_ME", "true");
+      Put(r, Own ? CV_COL("GxFITS_CV") : CV_COL("GxFITS_ME"), "true");
       if (got == 0) return;
       if (first) {
         naxis1 = static_cast<int32_t>(KeyR(h, "NAXIS1", false));
-        r.Set("GxFITS_nnX", IntStr(naxis1));
-        r.Set("GxFITS_nY", IntStr(static_cast<int32_t>(KeyR(h, "NAXIS2", false))));
+        Put(r, CV_COL("GxFITS_nnX"), IntStr(naxis1));
+        Put(r, CV_COL("GxFITS_nY"), IntStr(static_cast<int32_t>(KeyR(h, "NAXIS2", false))));
         first = false;
       }
       if (Own)
@@ -193,10 +245,10 @@ bool FillMonth(const std::string& Month, TSessionFill& Out, TJob* Job, int64_t& 
       else
         MEColumns(h, r);
     };
-    mapFile(Join(o, e + ".fits"), true);
-    mapFile(Join(o, s + ".fits"), false);
-    ScanColumns(Join(Month, s), naxis1, r);
-    if (IsFile(Join(o, s + "_L2.1.fits"))) r.Set("GxFITS_M2", "true");
+    mapFile(Join(e, e + ".fits"), true);
+    mapFile(Join(e, s + ".fits"), false);
+    ScanColumns(at, sys(s), naxis1, r);
+    if (statAt(Join(e, s + "_L2.1.fits"), st) && !S_ISDIR(st.st_mode)) Put(r, CV_COL("GxFITS_M2"), "true");
   }
   return true;
 }
@@ -280,10 +332,17 @@ std::string SessionMapFile(const std::string& Root, const std::string& Name, int
 }
 
 std::string FirstFits(const std::string& Folder) {
+  const std::string f = FirstFitsAt(AT_FDCWD, platform::SysPath(Folder));
+  return f.empty() ? f : Join(Folder, platform::FromSysPath(f.substr(f.rfind('/') + 1)));
+}
+
+// The first *.fits file of a folder (system name relative to Dir): its system name relative to
+// Dir ("<folder>/<file>"), empty when none.
+std::string FirstFitsAt(int Dir, const std::string& SysFolder) {
   // the folder's entries read straight into a buffer on the stack: no directory stream (its
   // buffer, status and flags calls) for a folder read once
   std::string best;
-  const int fd = ::open(platform::SysPath(Folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = ::openat(Dir, SysFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return best;
   alignas(8) char buf[8192];
   for (;;) {
@@ -299,7 +358,7 @@ std::string FirstFits(const std::string& Folder) {
     }
   }
   ::close(fd);
-  return best.empty() ? best : Join(Folder, platform::FromSysPath(best));
+  return best.empty() ? best : SysFolder + "/" + best;
 }
 
 bool ReadHeaderCards(const std::string& File, int64_t Offset, TStringList& Cards) {
@@ -337,30 +396,48 @@ int ReadCards(const std::string& File, int64_t Offset, TStringList& Cards) {
 }
 
 int ReadCardBuffer(const std::string& File, std::string& Buf) {
-  const int fd = ::open(platform::SysPath(File).c_str(), O_RDONLY | O_CLOEXEC);
+  return ReadCardBufferAt(AT_FDCWD, platform::SysPath(File), Buf);
+}
+
+int ReadCardBufferAt(int Dir, const std::string& SysName, std::string& Buf) {
+  const int fd = ::openat(Dir, SysName.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return -1;
   Buf.clear();
-  char block[2880];
+  Buf.reserve(2 * 2880);
+  // two blocks a call (most headers in one read), taken block by block
+  constexpr size_t kBlock = 2880, kChunk = 2 * kBlock;
+  char chunk[kChunk];
   int64_t off = 0;
   int r = 0;
-  while (Buf.size() < static_cast<size_t>(kMaxCards) * 80) {
-    const ssize_t got = ::pread(fd, block, sizeof block, off);
-    if (got < 0 && errno == EISDIR) {
+  bool done = false;
+  while (!done && Buf.size() < static_cast<size_t>(kMaxCards) * 80) {
+    const ssize_t read = ::pread(fd, chunk, kChunk, off);
+    if (read < 0 && errno == EISDIR) {
       r = -1;
       break;
     }
-    if (got < 80) break;
-    bool end = false;
-    ssize_t i = 0;
-    for (; i + 80 <= got && !end; i += 80)
-      end = std::memcmp(block + i, "END", 3) == 0 &&
-            std::memcmp(block + i + 3, "     ", 5) == 0;
-    Buf.append(block, static_cast<size_t>(i));
-    if (end) {
-      r = 1;
-      break;
+    if (read < 80) break;
+    for (ssize_t from = 0; from < read && Buf.size() < static_cast<size_t>(kMaxCards) * 80;
+         from += static_cast<ssize_t>(kBlock)) {
+      const char* block = chunk + from;
+      const ssize_t got = std::min<ssize_t>(static_cast<ssize_t>(kBlock), read - from);
+      if (got < 80) {
+        done = true;
+        break;
+      }
+      bool end = false;
+      ssize_t i = 0;
+      for (; i + 80 <= got && !end; i += 80)
+        end = std::memcmp(block + i, "END", 3) == 0 &&
+              std::memcmp(block + i + 3, "     ", 5) == 0;
+      Buf.append(block, static_cast<size_t>(i));
+      if (end) {
+        r = 1;
+        done = true;
+        break;
+      }
     }
-    off += got;
+    off += read;
   }
   ::close(fd);
   if (Buf.size() > static_cast<size_t>(kMaxCards) * 80) Buf.resize(static_cast<size_t>(kMaxCards) * 80);

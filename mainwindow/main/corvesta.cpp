@@ -4,5 +4,6 @@
 
 int main(int argc, char** argv) {
   platform::KeepFreedMemory();
+  platform::HeapInLargePages();
   return RunCorvesta(argc, argv);
 }

@@ -334,14 +334,24 @@ void TImage::SetPictureSize(int32_t W, int32_t H) {
   H = std::max(0, H);
   if (bitmap_->Width() != W || bitmap_->Height() != H) {
     bitmap_->SetSize(W, H);  // keeps what fits, new pixels white
-    picture_ = W > 0 && H > 0 ? QtImageView(*bitmap_) : QImage();
+    // the view (and with it the pixels of a picture never drawn) is made when first used
+    picture_ = QImage();
+    pictureStale_ = W > 0 && H > 0;
   }
   resize(W, H);
   update();
 }
+QImage& TImage::Picture() {
+  if (pictureStale_) {
+    picture_ = QtImageView(*bitmap_);
+    pictureStale_ = false;
+  }
+  return picture_;
+}
 void TImage::paintEvent(QPaintEvent*) {
   QPainter P(this);
-  if (!picture_.isNull()) P.drawImage(0, 0, picture_);
+  const QImage& picture = Picture();
+  if (!picture.isNull()) P.drawImage(0, 0, picture);
 }
 
 TSpinEdit::TSpinEdit(QWidget* Parent, const char* Kind) : TFormCtl(Kind, Parent) {

@@ -252,7 +252,7 @@ class TPageControl : public TFormCtl<QTabWidget> {
 class TImage : public TFormCtl<QWidget> {
  public:
   explicit TImage(QWidget* Parent = nullptr);
-  QImage& Picture() { return picture_; }
+  QImage& Picture();
   TBitmap& Bitmap() { return *bitmap_; }
   TCanvas& Canvas() { return bitmap_->Canvas(); }
   // The control and its picture get this size (the picture keeps what fits of its drawing).
@@ -263,7 +263,8 @@ class TImage : public TFormCtl<QWidget> {
 
  private:
   std::unique_ptr<TBitmap> bitmap_;
-  QImage picture_;  // a view of bitmap_'s pixels
+  QImage picture_;  // a view of bitmap_'s pixels, made anew on first use after a new size
+  bool pictureStale_ = false;
 };
 
 class TSpinEdit : public TFormCtl<QSpinBox> {

@@ -121,6 +121,71 @@ TEST(Sessions, RowsFromScansAndMapFiles) {
                                             "20190623_090000 - 0"}));
 }
 
+// Headers read in several blocks: keys past the first blocks (also past four, the reader's
+// step), the first of two cards of a key, a header cut short in a block (its file still
+// marked, no values), a level-2.1 file; the month reached by a relative root.
+TEST(Sessions, RowsReadHeadersOfManyBlocks) {
+  testsupport::TempDir d;
+  const std::string r = d.str();
+  const std::string month = r + "/2020_01", out = month + "/20200105_0800";
+  fs::create_directories(out);
+  fs::create_directories(month + "/20200105_080000");
+  auto card = [](std::string C) {
+    C.resize(80, ' ');
+    return C;
+  };
+  auto header = [&](const std::vector<std::string>& Lead, int Filler, const std::vector<std::string>& Tail,
+                    bool End) {
+    std::string b;
+    for (const std::string& c : Lead) b += card(c);
+    for (int i = 0; i < Filler; ++i) b += card(FITCardI("F" + std::to_string(i), i, ""));
+    for (const std::string& c : Tail) b += card(c);
+    if (End) b += card(FITEndCard());
+    return b;
+  };
+  // own file: 250 cards (seven blocks), CB0 twice (the first counts) and VW1 in the last block
+  std::string own = header({FITCardI("NAXIS1", 40, ""), FITCardI("NAXIS2", 7, ""),
+                            FITCardRD("CB0", 3, "", 1.25)},
+                           240, {FITCardRD("CB0", 3, "", 9.5), FITCardRD("VW1", 4, "", 2.5)}, true);
+  ASSERT_GT(own.size(), 6u * 2880);
+  own.append((2880 - own.size() % 2880) % 2880, ' ');
+  own.append(2880, 'D');
+  testsupport::WriteFile(out + "/20200105_0800.fits", own);
+  // inversion-result file: no END, the file ends inside its third block
+  std::string me = header({FITCardRD("XCEN", 1, "", 100.0)}, 70, {}, false);
+  me.resize(2 * 2880 + 800, ' ');
+  testsupport::WriteFile(out + "/20200105_080000.fits", me);
+  testsupport::WriteFile(out + "/20200105_080000_L2.1.fits", "");
+  // slit files: the least name is read, its NSLITPOS in its second block
+  std::string slit = header({FITCardI("SCN_SUM", 2, "")}, 40, {FITCardI("NSLITPOS", 20, "")}, true);
+  slit.append((2880 - slit.size() % 2880) % 2880, ' ');
+  testsupport::WriteFile(month + "/20200105_080000/b.fits", slit);
+  testsupport::WriteFile(month + "/20200105_080000/c.fits", "");
+  TSessionFill fill;
+  FillSessions(r, "2020_01", fill);
+  ASSERT_EQ(fill.Rows.size(), 1u);
+  const TSessionRow& x = fill.Rows[0];
+  EXPECT_EQ(x.Cell("GxFITS_CV"), "true");
+  EXPECT_EQ(x.Cell("GxFITS_ME"), "true");
+  EXPECT_EQ(x.Cell("GxFITS_M2"), "true");
+  EXPECT_EQ(x.Cell("GxFITS_nnX"), "40");
+  EXPECT_EQ(x.Cell("GxFITS_nY"), "7");
+  EXPECT_EQ(x.Cell("GxFITS_CB0"), "1.250");
+  EXPECT_EQ(x.Cell("GxFITS_VW1"), "2.5000");
+  EXPECT_EQ(x.Cell("GxFITS_Xcen"), "");
+  EXPECT_EQ(x.Cell("GxFITS_bin"), "2");
+  EXPECT_EQ(x.Cell("GxFITS_nX"), "20");
+  EXPECT_EQ(x.Cell("GxFITS_nRep"), "4");
+  // the same rows through a root named relatively
+  const fs::path cwd = fs::current_path();
+  fs::current_path(r);
+  TSessionFill rel;
+  FillSessions(".", "2020_01", rel);
+  fs::current_path(cwd);
+  ASSERT_EQ(rel.Rows.size(), 1u);
+  EXPECT_EQ(rel.Rows[0].Values, x.Values);
+}
+
 TEST(Sessions, AYearWithoutMonthsAndAMissingMonthWarn) {
   testsupport::TempDir d;
   fs::create_directories(d.path() / "2008_01");
