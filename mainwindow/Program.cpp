@@ -306,6 +306,8 @@ void CorvestaShutdown() {
   // the scans' state (map registry, level filters, map entries, line measurement) goes with the
   // program: a next start begins fresh
   ResetScanServices();
+  // the line-fit set-up (cases, spans, pages) too
+  CalcCtx().Fit.reset();
   if (!StartFolder().empty()) {
     std::error_code ec;
     std::filesystem::current_path(StartFolder(), ec);

@@ -824,20 +824,25 @@ void ProfileAxes(TPLOTTER& P, const std::vector<std::pair<int32_t, std::string>>
 
 }  // namespace
 
-void TTabFITS::PLOTTER_INIT(bool Replace) {
+bool TTabFITS::PLOTTER_INIT(bool Replace) {
   int32_t ix = 0, iy = 0;
   std::string sel;
-  if (!GetProfileSel(ix, iy, sel)) return;
+  if (!GetProfileSel(ix, iy, sel)) return false;
   if (!CurLFITS) {
     WARNAbs("Нужно загрузить список LFITS!"_cp);
-    return;
+    return false;
   }
-  if (busy()) return;
-  if (!PrepPictPlotter()) {
-    WARNAbs("Corvesta.PLOTTER_INIT вернул FALSE!");
-    return;
-  }
-  if (CurSessionName().empty()) return;
+  if (busy()) return false;
+  if (CurSessionName().empty()) return false;
+  // the picture window comes up with the first profile read (never empty for a failed read)
+  bool prepared = false;
+  auto prep = [&prepared] {
+    if (!prepared && !PrepPictPlotter()) {
+      WARNAbs("Corvesta.PLOTTER_INIT вернул FALSE!");
+      return false;
+    }
+    return prepared = true;
+  };
   if (CurLFITS->ContSmooth == 0) LFITS_SetOptions();
   const std::string mode = Trim(cbRI1_9->Text());
   const char norm = cbNormPix->Text().empty() ? 'p' : cbNormPix->Text()[0];
@@ -899,9 +904,12 @@ void TTabFITS::PLOTTER_INIT(bool Replace) {
     if (sel.find('P') != std::string::npos) curve("StoksQ+U", P);
     if (sel.find('D') != std::string::npos) curve("dI/dLam", D);
   };
+  // a pixel whose file could not be read (its reason said once) draws nothing and hands the
+  // Test tab nothing
+  bool got = bi;
+  if (bi && !prep()) return false;
   if (!bi) {
     if (n == 1) {
-      bool got = false;
       if (norm == 'n') {
         got = mode == "9" ? CurLFITS->GetFIT9NormArr(ix, iy + 1, gsel, LamShift, X, XD, I, Q, U, V, P, D)
                           : CurLFITS->GetFITArr(ix, iy, gsel, 'n', xk, 6300.0, X, XD, I, Q, U, V, P, D, cont);
@@ -911,6 +919,7 @@ void TTabFITS::PLOTTER_INIT(bool Replace) {
                           : CurLFITS->GetFITArr(ix, iy, gsel, 'p', xk, 6300.0, X, XD, I, Q, U, V, P, D, cont);
       }
       if (got) {
+        if (!prep()) return false;
         draw(1, 0, 0);
         // the abscissa the getters gave: the 3 x 3 means come against pixels (raw) or against
         // wavelengths less LamShift (normalised)
@@ -921,22 +930,26 @@ void TTabFITS::PLOTTER_INIT(bool Replace) {
       const int32_t h = n / 2;
       for (int32_t dx = -h; dx <= h; ++dx)
         for (int32_t dy = -h; dy <= h; ++dy)
-          if (CurLFITS->GetFITNormArr(ix + dx, iy + dy, gsel, LamShift, X, XD, I, Q, U, V, P, D))
+          if (CurLFITS->GetFITNormArr(ix + dx, iy + dy, gsel, LamShift, X, XD, I, Q, U, V, P, D)) {
+            if (!prep()) return false;
             draw(sessions::MatrixTile(dx, dy, n), dx, dy);
+            got = true;
+          }
       cont = 0;
     }
   }
+  if (!got) return false;
   PLOTTER->PlayOnce();
   if (n > 1 || bi) cont = 0;
   TestLinks.SetField("edICont6301", ShortSt(9, cont));
   TestLinks.SetField("lb_iX", IntStr(ix));
   TestLinks.SetField("lb_iY", IntStr(iy));
   TestLinks.HandOverCurI(X, I, cont, ix, iy);
+  return true;
 }
 
 void TTabFITS::btFIT2EdNormClick(TSender) {
-  PLOTTER_INIT(false);
-  ShowPictTools();
+  if (PLOTTER_INIT(false)) ShowPictTools();
 }
 
 void TTabFITS::btFIT2_EdNormClick(TSender) { PLOTTER_INIT(true); }

@@ -89,7 +89,8 @@ class TTabFITS : public TFormTab<TabFITSForm> {
   TFITS* FITSOfRow(int32_t Row);
   bool GetFITSiXiY(int32_t& IX, int32_t& IY);
   bool GetProfileSel(int32_t& IX, int32_t& IY, std::string& Sel);
-  void PLOTTER_INIT(bool Replace);
+  // A pixel's profiles drawn; false when nothing could be (the reason said once).
+  bool PLOTTER_INIT(bool Replace);
   void FillFOFiltList();
   void ShowCalcState();
   void FillFiltSets();

@@ -78,10 +78,18 @@ std::string TableHead(const TSel& Sel) {
 
 namespace {
 
-// Header read (else the operation's message) and the cube loaded on demand.
+// Header read (else the operation's message) and the cube loaded on demand. A file whose header
+// could not be read (damaged, cut short) is named: its read already said why.
 bool Ready(TFITS& F, const char* Name) {
   if (!F.Bit(1)) {
-    if (Name) WARNAbs(std::string(Name) + " ERROR!\r\nHeader Not Loaded Yet!!!");
+    if (Name && F.Failed && !F.FileName.empty())
+      WARNAbs("Файл щели <"_cp +
+              (F.Folder.empty() || F.Folder.back() == '/' ? F.Folder : F.Folder + "/") +
+              F.FileName +
+              "> не прочитан: его заголовок повреждён или обрезан, профилей этого файла нет.\r\n"
+              "Замените файл и загрузите скан заново (Ld)."_cp);
+    else if (Name)
+      WARNAbs(std::string(Name) + " ERROR!\r\nHeader Not Loaded Yet!!!");
     return false;
   }
   return F.Bit(2) || F.LoadData();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QThread>
@@ -38,9 +39,12 @@ std::optional<std::string> QtOpenFile(const TFileAsk& Ask) {
   QFileDialog D(QApplication::activeWindow());
   D.setAcceptMode(QFileDialog::AcceptOpen);
   D.setFileMode(Ask.Folder ? QFileDialog::Directory : QFileDialog::AnyFile);
+  // The folder shown first is always set: left alone, Qt opens the folder of the last dialog of
+  // the process (or of an earlier session, from its own settings file).
+  const QString initial = Ask.InitialDir.empty() ? QDir::currentPath() : SysQt(Ask.InitialDir);
   if (Ask.Folder) {
     D.setOption(QFileDialog::ShowDirsOnly);
-    if (!Ask.InitialDir.empty()) D.setDirectory(SysQt(Ask.InitialDir));
+    D.setDirectory(initial);
   }
   if (!Ask.Title.empty()) D.setWindowTitle(ToQt(Ask.Title));
   const QStringList filters = QtNameFilters(Ask.Filter);
@@ -49,11 +53,14 @@ std::optional<std::string> QtOpenFile(const TFileAsk& Ask) {
     if (Ask.FilterIndex >= 1 && Ask.FilterIndex <= filters.size())
       D.selectNameFilter(filters[Ask.FilterIndex - 1]);
   }
-  // A preset name with a folder opens that folder; a bare name opens the initial folder.
+  // A preset name with a folder opens that folder (a relative one below the current folder); a
+  // bare name opens the initial folder.
   const std::string sys = SysPath(Ask.FileName);
   const bool hasFolder = sys.find('/') != std::string::npos;
-  if (!hasFolder && !Ask.InitialDir.empty()) D.setDirectory(SysQt(Ask.InitialDir));
-  if (!Ask.FileName.empty()) D.selectFile(QString::fromStdString(sys));
+  if (!hasFolder) D.setDirectory(initial);
+  if (!Ask.FileName.empty())
+    D.selectFile(hasFolder ? QDir::current().absoluteFilePath(QString::fromStdString(sys))
+                           : QString::fromStdString(sys));
   if (D.exec() != QDialog::Accepted || D.selectedFiles().isEmpty()) return std::nullopt;
 
   const std::string chosen = D.selectedFiles().front().toStdString();

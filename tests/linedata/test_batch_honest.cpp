@@ -260,6 +260,22 @@ TEST(BatchHonest, ARunOverPartOfAScanSaysHowMuchAndExits3) {
       << r.out;
   EXPECT_TRUE(Has(r, files[1].filename().string())) << r.out;
   EXPECT_TRUE(Has(r, "saved CONT ")) << r.out;
+
+  // the commands over every file of the scan: the cut cube counts where cubes are read; a file
+  // cut inside its header counts everywhere
+  fs::resize_file(files[2], 1000);
+  struct {
+    const char* cmd;
+    int read;  // of the scan's files
+  } cases[] = {{"load", 2}, {"profsum", 2}, {"info", 1}, {"scaninfo", 1}};
+  for (const auto& c : cases) {
+    const TRun p = testsupport::RunBatch(std::string(c.cmd) + " " + Q(scan));
+    EXPECT_EQ(p.status, 3) << c.cmd << "\n" << p.out;
+    EXPECT_TRUE(Has(p, "done partly: " + std::to_string(files.size() - c.read) + " of " + n +
+                           " slit files read"))
+        << c.cmd << "\n" << p.out;
+    EXPECT_TRUE(Has(p, files[2].filename().string())) << c.cmd << "\n" << p.out;
+  }
 }
 
 // The README's example: a new database restored from the demo folder holds its rows once; an

@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -46,6 +48,15 @@ void WithModal(const std::function<void(T*)>& Act, const std::function<void()>& 
   EXPECT_TRUE(acted) << "no dialog was shown";
 }
 
+// Writes Name into the file dialog's name box and accepts, as the Open button does (whether or not
+// the box has the focus: QFileDialog::selectFile leaves a focused box as it is).
+void TypeAndOpen(QFileDialog* F, const std::string& Name) {
+  auto* edit = F->findChild<QLineEdit*>("fileNameEdit");
+  ASSERT_NE(edit, nullptr);
+  edit->setText(QString::fromStdString(Name));
+  static_cast<QDialog*>(F)->accept();  // QFileDialog::accept
+}
+
 class QtDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -79,8 +90,7 @@ TEST_F(QtDialogs, FileDialogOpensAsPresetAndHandsBackTheChosenName) {
         EXPECT_EQ(F->selectedNameFilter().toStdString(), "Все файлы (*)");
         ASSERT_FALSE(F->selectedFiles().isEmpty());
         EXPECT_EQ(F->selectedFiles().front().toStdString(), dir.file("старый.log"));
-        F->selectFile(QString::fromStdString(chosen));
-        static_cast<QDialog*>(F)->accept();  // QFileDialog::accept, as the Open button
+        TypeAndOpen(F, "новый протокол.log");
       },
       [&] { ok = D.Execute(); });
   ASSERT_TRUE(ok);
@@ -93,16 +103,35 @@ TEST_F(QtDialogs, FileDialogOpensAsPresetAndHandsBackTheChosenName) {
   EXPECT_TRUE(boxes.Shown().empty());
 }
 
-TEST_F(QtDialogs, FileDialogRefusesANameTheProgramCannotHold) {
+// Without an initial folder the dialog opens in the current folder, whatever folder an earlier
+// dialog of the process showed (Qt keeps the last one and would open there).
+TEST_F(QtDialogs, FileDialogWithoutAFolderOpensTheCurrentOne) {
   TFormOpenDialog D;
+  D.InitialDir = platform::Utf8ToCp1251(dir.str());
   D.FileName = "keep.log";
-  bool ok = true;
   WithModal<QFileDialog>(
       [&](QFileDialog* F) {
-        F->selectFile(QString::fromStdString(dir.file("日本.log")));
-        static_cast<QDialog*>(F)->accept();  // QFileDialog::accept, as the Open button
+        EXPECT_EQ(F->directory().absolutePath().toStdString(), dir.str());
+        F->reject();
       },
-      [&] { ok = D.Execute(); });
+      [&] { D.Execute(); });
+  D.InitialDir.clear();
+  WithModal<QFileDialog>(
+      [&](QFileDialog* F) {
+        EXPECT_EQ(F->directory().absolutePath().toStdString(), QDir::currentPath().toStdString());
+        F->reject();
+      },
+      [&] { D.Execute(); });
+  EXPECT_EQ(D.FileName, "keep.log");
+}
+
+TEST_F(QtDialogs, FileDialogRefusesANameTheProgramCannotHold) {
+  TFormOpenDialog D;
+  D.InitialDir = platform::Utf8ToCp1251(dir.str());
+  D.FileName = "keep.log";
+  bool ok = true;
+  WithModal<QFileDialog>([&](QFileDialog* F) { TypeAndOpen(F, "日本.log"); },
+                         [&] { ok = D.Execute(); });
   EXPECT_FALSE(ok);
   EXPECT_EQ(D.FileName, "keep.log");
   ASSERT_EQ(boxes.Shown().size(), 1u);

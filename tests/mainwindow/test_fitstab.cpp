@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QTest>
 #include <algorithm>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,9 +20,12 @@
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/TabFITS.h"
 #include "mainwindow/TabTest.h"
+#include "mainwindow/support/PictScreen.h"
 #include "mainwindow/support/ProgramEnv.h"
 #include "plotting/cvGraph.h"
 #include "plotting/cvPLOT.h"
+#include "plotting/qt/cvFPict.h"
+#include "plotting/qt/cvPictWindows.h"
 #include "scans/cvLFITS.h"
 #include "scans/cvSessions.h"
 #include "support/TestSupport.h"
@@ -259,5 +263,72 @@ TEST_F(FITSTab, APixelsProfileReachesTheTestTab) {
   EXPECT_EQ(S.lb_iY->Caption(), "4");
   EXPECT_GT(std::atof(S.edICont6301->Text().c_str()), 1000.0) << S.edICont6301->Text();
 }
+
+}  // namespace
+
+namespace {
+
+// A scan one of whose slit files was damaged on disk after it was written (cut short in its data
+// or in its header): one click on a pixel of that file gives one message naming the file and
+// what is wrong with it, and nothing is drawn; a pixel of a sound file is drawn as before.
+class FITSTabDamaged : public FITSTab, public ::testing::WithParamInterface<int64_t> {
+ protected:
+  static constexpr int kFile = 6;  // the seventh slit file of the scan (SLITINDX 6)
+  std::string damaged;
+  void PrepareRoot(mwtest::TRootCopy& R) override {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(R.File("FITS/2019_06/20190622_164505")))
+      if (e.path().extension() == ".fits") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_GT(files.size(), static_cast<size_t>(kFile));
+    damaged = files[kFile].filename().string();
+    fs::resize_file(files[kFile], static_cast<uintmax_t>(GetParam()));
+  }
+  void Click(QWidget* W) {
+    QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
+    QApplication::processEvents();
+  }
+};
+
+TEST_P(FITSTabDamaged, APixelClickGivesOneMessageNamingTheFileAndDrawsNothing) {
+  Month();
+  Load();
+  TTabFITS& T = Tab();
+  boxes->Clear();
+  T.edFITSiX->SetText(IntStr(kFile));
+  T.edFITSiY->SetText("47");
+  T.cb_FITS3->SetText("I" + kPM + "V");
+  const int before = PLOTTER->GraphCount();
+  const std::string testPixel = Corvesta->TestTab().lb_iX->Caption();
+  ASSERT_NE(FPict, nullptr);
+  const bool shown = FPict->isVisible();
+  const QImage was = shown ? mwtest::OnScreen(FPict) : QImage();
+  Click(T.btFIT2EdNorm);
+  ASSERT_EQ(boxes->Shown().size(), 1u) << mwtest::AllBoxes(*boxes);
+  const std::string& said = boxes->Shown()[0].text;
+  EXPECT_NE(said.find(damaged), std::string::npos) << said;
+  for (const char* noise : {"Not Loaded Yet", "PLOTTER", "plotter", "ERROR!"})
+    EXPECT_EQ(said.find(noise), std::string::npos) << noise << " in\n" << said;
+  EXPECT_EQ(PLOTTER->GraphCount(), before);
+  EXPECT_EQ(Corvesta->TestTab().lb_iX->Caption(), testPixel);  // no profile handed over
+  // the picture window as it was: not brought up, nothing drawn into it
+  EXPECT_EQ(FPict->isVisible(), shown);
+  if (shown) EXPECT_TRUE(mwtest::OnScreen(FPict) == was);
+
+  // the next file's pixel: its two curves on the screen where their values put them
+  boxes->Clear();
+  T.edFITSiX->SetText(IntStr(kFile + 1));
+  Click(T.btFIT2EdNorm);
+  EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
+  ASSERT_EQ(PLOTTER->GraphCount(), before + 2);
+  EXPECT_EQ(Corvesta->TestTab().lb_iX->Caption(), IntStr(kFile + 1));
+  ASSERT_TRUE(FPict->isVisible());
+  QTest::qWait(50);
+  EXPECT_TRUE(mwtest::CurvesWhereValuesPutThem(mwtest::OnScreen(FPict), *PLOTTER));
+  mwtest::Shot("fitstab-damaged-" + std::to_string(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(CutShort, FITSTabDamaged, ::testing::Values(int64_t{40000}, int64_t{1000}));
 
 }  // namespace

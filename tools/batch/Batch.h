@@ -10,6 +10,7 @@
 
 class TJob;
 class TDM;
+class TLFITS;
 
 struct TBatchCommand {
   using TRun = std::function<int(const std::vector<std::string>& Args)>;
@@ -49,6 +50,10 @@ bool DbAndOne(const std::vector<std::string>& Args, std::string& Db, std::string
 // A scan folder as given (without a trailing "/"), or the folder of a scan name
 // yyyymmdd_hhmmss under the scans' data root.
 std::string ScanPath(const std::string& Arg);
+// The status of a command whose work covers every slit file of Scan: 0 when each file was read
+// (its header, and its cube when Cubes), else 3 with "done partly: K of M slit files read" on
+// standard output and the files not read, by name, on standard error.
+int ScanPartly(const TLFITS& Scan, bool Cubes);
 // Prints, on standard error, why the arguments of the running command are refused (the reason
 // an argument check gave, else the arguments as given) and that command's usage line; without a
 // running command the usage line of every command. Returns 2.

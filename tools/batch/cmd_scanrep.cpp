@@ -179,7 +179,7 @@ int ScanInfo(const std::vector<std::string>& A) {
   std::cout << "udFITSiX max " << v.MaxIX << "\nudFITSiY max " << v.MaxIY << "\n";
   for (const auto& [ix, ixp] : v.Rows) std::cout << "row " << ix << " " << ixp << "\n";
   std::cout << "cards written " << (v.CardsWritten ? 1 : 0) << "\n";
-  return 0;
+  return batch::ScanPartly(scan, false);
 }
 
 const TBatchCommand kH0{"h0", "h0 SCAN IX IY [W1 W2 KV KRC]", H0};

@@ -31,6 +31,22 @@ std::string ScanPath(const std::string& Arg) {
   return ScanFolder(Arg);
 }
 
+int ScanPartly(const TLFITS& Scan, bool Cubes) {
+  int32_t unread = 0;
+  std::string names;
+  for (const auto& f : Scan.Files)
+    if (f->Failed || !f->Bit(1) || (Cubes && !f->Bit(2))) {
+      ++unread;
+      names += " " + U8(f->FileName);
+    }
+  if (unread == 0) return 0;
+  std::cout << "done partly: " << Scan.Count() - unread << " of " << Scan.Count()
+            << " slit files read\n";
+  std::cerr << "corvesta-batch: " << U8(Scan.Path_Name) << ": " << unread << " of " << Scan.Count()
+            << " slit files not read:" << names << "\n";
+  return 3;
+}
+
 }  // namespace batch
 
 namespace {
@@ -88,7 +104,7 @@ int Info(const std::vector<std::string>& Args) {
             << "own file: " << batch::U8(LastPart(scan.OutFolder) + "/" + scan.sFN) << "\n"
             << "inversion file: " << batch::U8(scan.sFNME) << "\n"
             << "level-2.1 file: " << batch::U8(scan.sFNL21) << "\n";
-  return 0;
+  return batch::ScanPartly(scan, false);
 }
 
 // pixel SCAN FILE Y: wavelength and I, Q, U, V of slit pixel Y (1..nY) of FILE (its 0-based
@@ -145,7 +161,7 @@ int Load(const std::vector<std::string>& Args) {
             << "failed: " << scan.Count() - loaded << "\n"
             << "cube bytes: " << scan.BytesCubes << "\n"
             << "card bytes: " << scan.BytesCards << "\n";
-  return 0;
+  return batch::ScanPartly(scan, true);
 }
 
 const TBatchCommand kInfo{"info", "info SCAN (a scan folder or yyyymmdd_hhmmss)", Info};

@@ -294,7 +294,7 @@ int ProfSum(const std::vector<std::string>& Args) {
   for (size_t i = 1; i < sums[1].size(); ++i)
     std::cout << i << " " << Num(sums[1][i]) << " " << Num(sums[2][i]) << " " << Num(sums[3][i])
               << " " << Num(sums[4][i]) << "\n";
-  return 0;
+  return batch::ScanPartly(scan, false);
 }
 
 const TBatchCommand kProfile{
