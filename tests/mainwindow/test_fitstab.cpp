@@ -314,7 +314,9 @@ TEST_P(FITSTabDamaged, APixelClickGivesOneMessageNamingTheFileAndDrawsNothing) {
   EXPECT_EQ(Corvesta->TestTab().lb_iX->Caption(), testPixel);  // no profile handed over
   // the picture window as it was: not brought up, nothing drawn into it
   EXPECT_EQ(FPict->isVisible(), shown);
-  if (shown) EXPECT_TRUE(mwtest::OnScreen(FPict) == was);
+  if (shown) {
+    EXPECT_TRUE(mwtest::OnScreen(FPict) == was);
+  }
 
   // the next file's pixel: its two curves on the screen where their values put them
   boxes->Clear();
