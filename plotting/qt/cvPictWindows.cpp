@@ -3,6 +3,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QVariant>
 #include <QWidget>
 #include <algorithm>
 
@@ -37,8 +38,19 @@ void FreePictWindows() {
 
 void ShowPictTools() {
   if (!FPicTool) return;
+  // the first time at the screen's bottom left, clear of the main window's tabs (centred or at
+  // the top) and of the map window (top right), and under the picture window, which stays whole
+  const bool first = !FPicTool->property("placed").toBool();
+  if (first) {
+    FPicTool->setProperty("placed", true);
+    const QScreen* S = FPicTool->screen() ? FPicTool->screen() : QGuiApplication::primaryScreen();
+    const QRect A = S ? S->availableGeometry() : QRect(0, 0, 1920, 1080);
+    const int h = std::max(FPicTool->frameGeometry().height(), FPicTool->sizeHint().height());
+    FPicTool->move(A.left(), std::max(A.top(), A.bottom() + 1 - h));
+  }
   FPicTool->show();
   FPicTool->raise();
+  if (first && FPict && FPict->isVisible()) FPict->raise();
 }
 
 void PlaceBeside(QWidget& W, const QWidget& Anchor, bool Top) {
