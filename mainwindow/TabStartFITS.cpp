@@ -207,9 +207,10 @@ void TTabStart::RegisterFITSHandlers(platform::THandlerRegistry& H) {
     int32_t next = 0;
     if (m >= 1) CalcBisec9(a, b, X, Y, cont, xmin, ymin, bis, wid, xl, xr, next);
     std::vector<std::string> out = memo->Lines();
-    out.push_back("=================");
+    const std::string rule(17, '=');
+    out.push_back(rule);
     out.push_back("I=" + ShortSt(6, xmin) + " R=" + ShortSt(6, cont != 0 ? ymin / cont : 0));
-    out.push_back("=================");
+    out.push_back(rule);
     for (int k = 1; k <= 9; ++k)
       out.push_back(IntStr(k) + " " + ShortSt(10, bis[static_cast<size_t>(k)]) + " " +
                     ShortSt(6, wid[static_cast<size_t>(k)]));

@@ -294,7 +294,8 @@ void TTabTest::DrawGaussFits() {
   }
   if (!PrepPictPlotter()) return;
   TPLOTTER& P = *PLOTTER;
-  const std::string sfx = "_" + IntStr(P.kLayOut);
+  std::string sfx = "_";
+  sfx += IntStr(P.kLayOut);
   const int32_t t = P.kT;
   for (int k = 0; k < 2; ++k) {
     const TLineData& L = lines[k];

@@ -527,14 +527,16 @@ void TTabVEMO::btVEMOPrintClick(TSender) {
     TGxCustomColumn* col = ngVEMO->Columns().Column(c);
     if (!col->Visible()) continue;
     cols.push_back(c);
-    head += " " + gx::A(col->Header().Caption());
+    head += ' ';
+    head += gx::A(col->Header().Caption());
   }
   L.Add(head);
   for (int r = 0; r < ngVEMO->RowCount(); ++r) {
     std::string s;
     for (int c : cols) {
       TCell* cell = ngVEMO->CellAt(c, r);
-      s += " " + (cell ? cell->GetAsText() : std::string());
+      s += ' ';
+      if (cell) s += cell->GetAsText();
     }
     L.Add(s);
   }
