@@ -706,16 +706,21 @@ void TGRAF::ClearView() {
 
 // ---------------------------------------------------------------- text
 
+void ClearTextOut(platform::TCanvas& Canvas, int32_t X, int32_t Y, const std::string& S,
+                  uint32_t Color) {
+  const uint32_t Old = Canvas.Font.Color;
+  const auto OldBrush = Canvas.Brush.Style;
+  Canvas.Font.Color = Color;
+  Canvas.Brush.Style = platform::TBrushStyle::Clear;
+  Canvas.TextOut(X, Y, S);
+  Canvas.Brush.Style = OldBrush;
+  Canvas.Font.Color = Old;
+}
+
 void TGRAF::TextW(const std::string& S, double x, double y) {
   if (!Canvas || !std::isfinite(x) || !std::isfinite(y)) return;
   const TPoint P = WToPixSafe(x, y);
-  const uint32_t Old = Canvas->Font.Color;
-  const auto OldBrush = Canvas->Brush.Style;
-  Canvas->Font.Color = CurColor;
-  Canvas->Brush.Style = platform::TBrushStyle::Clear;
-  Canvas->TextOut(P.X + TextDX, P.Y + TextDY, S);
-  Canvas->Brush.Style = OldBrush;
-  Canvas->Font.Color = Old;
+  ClearTextOut(*Canvas, P.X + TextDX, P.Y + TextDY, S, CurColor);
 }
 
 void TGRAF::TextAtW(const std::string& S, char HAdj, double x, double y, char VAdj,
@@ -725,13 +730,7 @@ void TGRAF::TextAtW(const std::string& S, char HAdj, double x, double y, char VA
   const int32_t w = Canvas->TextWidth(S), h = Canvas->TextHeight(S);
   const int32_t L = HAdj == 'M' ? P.X - w / 2 : HAdj == 'R' ? P.X - w - Margin : P.X + Margin;
   const int32_t T = VAdj == 'D' ? P.Y - h - Margin : VAdj == 'M' ? P.Y - h / 2 : P.Y + Margin;
-  const uint32_t Old = Canvas->Font.Color;
-  const auto OldBrush = Canvas->Brush.Style;
-  Canvas->Font.Color = CurColor;
-  Canvas->Brush.Style = platform::TBrushStyle::Clear;
-  Canvas->TextOut(L, T, S);
-  Canvas->Brush.Style = OldBrush;
-  Canvas->Font.Color = Old;
+  ClearTextOut(*Canvas, L, T, S, CurColor);
 }
 
 void TGRAF::TextInView(const std::string& S, char HAdj, char VAdj, int32_t Offset) {

@@ -153,6 +153,11 @@ class TGRIDER {
 void ThickSegment(platform::TCanvas& Canvas, uint32_t Color, double ax, double ay, double bx,
                   double by, double h);
 
+// S at (X, Y) in Color over what is drawn (no background); the canvas's font colour and brush
+// stay as they were.
+void ClearTextOut(platform::TCanvas& Canvas, int32_t X, int32_t Y, const std::string& S,
+                  uint32_t Color);
+
 class TGRAF {
  public:
   static constexpr int32_t RunMark = 21930;

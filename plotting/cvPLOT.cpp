@@ -74,13 +74,7 @@ void AxisTitle(TGRAF& G, const TGRIDER& Grid, const TWorldWin& W, bool IsX, char
     L = std::clamp(L, 0, std::max(0, G.PagePixX - w - 1));
     Top = std::max(0, V.Top - a - 2 - h);
   }
-  const uint32_t Old = C->Font.Color;
-  const auto OldBrush = C->Brush.Style;
-  C->Font.Color = Color;
-  C->Brush.Style = platform::TBrushStyle::Clear;
-  C->TextOut(L, Top, T);
-  C->Brush.Style = OldBrush;
-  C->Font.Color = Old;
+  ClearTextOut(*C, L, Top, T, Color);
 }
 
 TRangeRe Extent(const TARe& A, int32_t N) {
