@@ -385,11 +385,13 @@ void TTabModels::btVeDrawClick(TSender) {
     View.YMin = p->SCALE[1]->MIN;
     View.YMax = p->SCALE[1]->MAX;
   }
-  if (!GRAF) return;
   if (!ImageModCleared_) btImVeClearClick({});
+  // a graphics state of its own: the shared one stays on the picture window's canvas, where the
+  // plotter redraws its page (it would land in this box)
+  TGRAF own;
   TGVEMO G;
   G.SetCanvas(&ImageMod->Canvas());
-  G.LoadDescr(d, Keeper(), *GRAF);
+  G.LoadDescr(d, Keeper(), own);
   ImageMod->update();
 }
 

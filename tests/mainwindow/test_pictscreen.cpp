@@ -296,8 +296,9 @@ TEST_F(PictScreen, DialogCalc) {
   ExpectPlotted("plots-dialog-calc");
 }
 
-// The Models tab's "Draw" of HSRA's T into its picture box, and the VEMO tab's "Draw" of T
-// against X in the picture window.
+// The VEMO tab's "Draw" of T against X in the picture window, then the Models tab's "Draw" of
+// HSRA's T into its own picture box: the box shows the model's curve on its black ground, and
+// the picture window keeps its curves (the plotter's page never lands in the box).
 TEST_F(PictScreen, ModelsAndVemoDraw) {
   Corvesta->resize(1200, 900);
   Corvesta->ShowPage("TabModels");
@@ -307,14 +308,6 @@ TEST_F(PictScreen, ModelsAndVemoDraw) {
   M.cbModNam->SetText("HSRA");
   Click(M.btVeMoLoad);
   M.Jobs.Wait();
-  Choose(M.cbSMod, "HSRA");
-  Choose(M.cbFMOD, "0");
-  Choose(M.cbName, "T");
-  Choose(M.cbNameX, "X");
-  Click(M.btVeDraw);
-  const QImage Box = mwtest::OnScreen(M.ImageMod);
-  EXPECT_GT(mwtest::Colours(Box), 1) << "the Models picture is one colour";
-  mwtest::Shot("plots-models-draw");
 
   Corvesta->ShowPage("TabVEMO");
   QApplication::processEvents();
@@ -335,6 +328,24 @@ TEST_F(PictScreen, ModelsAndVemoDraw) {
   Click(V.btPicVEMO);
   ASSERT_GT(PLOTTER->GraphCount(), 0) << mwtest::AllBoxes(*boxes);
   ExpectPlotted("plots-vemo-draw");
+
+  Corvesta->ShowPage("TabModels");
+  QApplication::processEvents();
+  Choose(M.cbSMod, "HSRA");
+  Choose(M.cbFMOD, "0");
+  Choose(M.cbName, "T");
+  Choose(M.cbNameX, "X");
+  Click(M.btVeDraw);
+  Wait(100);
+  const QImage Box = mwtest::OnScreen(M.ImageMod);
+  EXPECT_GT(mwtest::Colours(Box), 1) << "the Models picture is one colour";
+  long black = 0;
+  for (int y = 0; y < Box.height(); y += 2)
+    for (int x = 0; x < Box.width(); x += 2) black += (Box.pixel(x, y) & 0xFFFFFF) == 0;
+  const long all = static_cast<long>((Box.height() + 1) / 2) * ((Box.width() + 1) / 2);
+  EXPECT_GT(black, all / 2) << "the Models picture is not on its black ground";
+  mwtest::Shot("plots-models-draw");
+  ExpectPlotted("plots-vemo-kept");
 }
 
 // CORA shown directly (its description made by CoPi "=>", never drawn by "CORA"): the timer
