@@ -58,12 +58,7 @@ class FirstSteps : public ProgramTest {
     QApplication::processEvents();
     ASSERT_EQ(pages->currentIndex(), i);
   }
-  int RowOf(const std::string& Name) {
-    TCvGrid* g = Tab().ngFIO;
-    for (int r = 0; r < g->RowCount(); ++r)
-      if (g->CellAt(g->ColumnByName("GxFIO_Name")->Index(), r)->GetAsText() == Name) return r;
-    return -1;
-  }
+  int RowOf(const std::string& Name) { return mwtest::MapListRow(Name); }
   // The map window's picture as it reaches the screen: the number of its distinct grey levels.
   static size_t Levels() {
     const QImage img = FMap->grab().toImage();

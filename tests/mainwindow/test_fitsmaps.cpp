@@ -80,15 +80,8 @@ class FITSMaps : public ProgramTest {
     e.Row = 0;
     Tab().ngFITS_YMCellClick(e);
   }
-  std::string FIO(const char* Col, int Row) {
-    TCvGrid* g = Tab().ngFIO;
-    return g->CellAt(g->ColumnByName(Col)->Index(), Row)->GetAsText();
-  }
-  int RowOf(const std::string& Name) {
-    for (int r = 0; r < Tab().ngFIO->RowCount(); ++r)
-      if (FIO("GxFIO_Name", r) == Name) return r;
-    return -1;
-  }
+  std::string FIO(const char* Col, int Row) { return mwtest::MapListCell(Col, Row); }
+  int RowOf(const std::string& Name) { return mwtest::MapListRow(Name); }
   void SelectMap(const std::string& Name) {
     platform::TFormEventArgs e;
     e.Sender = Tab().ngFIO;

@@ -90,15 +90,8 @@ class FITSStats : public ProgramTest {
       EXPECT_EQ(FIO("GxFIO_Da", r), "20190622") << name;
     }
   }
-  std::string FIO(const char* Col, int Row) {
-    TCvGrid* g = Tab().ngFIO;
-    return g->CellAt(g->ColumnByName(Col)->Index(), Row)->GetAsText();
-  }
-  int RowOf(const std::string& Name) {
-    for (int r = 0; r < Tab().ngFIO->RowCount(); ++r)
-      if (FIO("GxFIO_Name", r) == Name) return r;
-    return -1;
-  }
+  std::string FIO(const char* Col, int Row) { return mwtest::MapListCell(Col, Row); }
+  int RowOf(const std::string& Name) { return mwtest::MapListRow(Name); }
   void Leave(platform::TFormEventArgs Args = {}) {
     (void)Args;
     Corvesta->Events.Fire("edFilt11", "OnExit");

@@ -58,15 +58,8 @@ class ScanJourney : public ProgramTest {
     Tab().Jobs.ShowProgress = nullptr;
     return last;
   }
-  std::string FIO(const char* Col, int Row) {
-    TCvGrid* g = Tab().ngFIO;
-    return g->CellAt(g->ColumnByName(Col)->Index(), Row)->GetAsText();
-  }
-  int RowOf(const std::string& Name) {
-    for (int r = 0; r < Tab().ngFIO->RowCount(); ++r)
-      if (FIO("GxFIO_Name", r) == Name) return r;
-    return -1;
-  }
+  std::string FIO(const char* Col, int Row) { return mwtest::MapListCell(Col, Row); }
+  int RowOf(const std::string& Name) { return mwtest::MapListRow(Name); }
   void ClickSession() {
     platform::TFormEventArgs e;
     e.Col = Tab().ngFITS_YM->ColumnByName("GxFITS_DaTi")->Index();

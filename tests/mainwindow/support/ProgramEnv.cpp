@@ -10,6 +10,8 @@
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/MainLinks.h"
 #include "mainwindow/Program.h"
+#include "mainwindow/TabFITS.h"
+#include "grid/qt/cvGxForm.h"
 #include "mainwindow/TabProj.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtControls.h"
@@ -38,6 +40,17 @@ TRootCopy::TRootCopy() {
   fs::copy(fs::path(testsupport::SourceRoot()) / "data", r, fs::copy_options::recursive);
   fs::create_directories(r / "bin");
   root_ = r.string() + "/";
+}
+
+std::string MapListCell(const char* Column, int Row) {
+  TCvGrid* g = Corvesta->FITSTab().ngFIO;
+  return g->CellAt(g->ColumnByName(Column)->Index(), Row)->GetAsText();
+}
+
+int MapListRow(const std::string& Name) {
+  for (int r = 0; r < Corvesta->FITSTab().ngFIO->RowCount(); ++r)
+    if (MapListCell("GxFIO_Name", r) == Name) return r;
+  return -1;
 }
 
 bool BoxShown(const platform::ScriptedMsgBoxes& Boxes, const std::string& Part) {

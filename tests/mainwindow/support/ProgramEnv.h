@@ -31,6 +31,10 @@ class TRootCopy {
 
 // True when some recorded box's text holds Part.
 bool BoxShown(const platform::ScriptedMsgBoxes& Boxes, const std::string& Part);
+
+// The FITS tab's map list: a cell's text; the row of a map's name (-1 when it is not listed).
+std::string MapListCell(const char* Column, int Row);
+int MapListRow(const std::string& Name);
 std::string AllBoxes(const platform::ScriptedMsgBoxes& Boxes);
 
 // The program started (window shown) before each test and shut down after it.
