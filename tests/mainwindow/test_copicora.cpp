@@ -41,24 +41,7 @@ class CoPiCora : public ProgramTest {
     QApplication::processEvents();
   }
   void RunPair() {
-    Corvesta->resize(1400, 1000);
-    Corvesta->ShowPage("TabProj");
-    TTabProj& P = Corvesta->ProjTab();
-    int i = 0;
-    while (i < P.cbQuestName->ItemCount() && P.cbQuestName->Item(i) != "pair") ++i;
-    if (i == P.cbQuestName->ItemCount()) {
-      P.cbQuestName->SetText("pair");
-      P.MemoQuestDesc->SetLines({"demo pair"});
-      Click(P.btQuestSave);
-      i = 0;
-      while (i < P.cbQuestName->ItemCount() && P.cbQuestName->Item(i) != "pair") ++i;
-    }
-    ASSERT_LT(i, P.cbQuestName->ItemCount());
-    P.cbQuestName->SetItemIndex(i);
-    emit P.cbQuestName->activated(i);
-    QApplication::processEvents();
-    Click(P.btRUN);
-    P.Jobs.Wait();
+    RunQuest("pair");
     ASSERT_EQ(LUNNO->Count(), 6) << mwtest::AllBoxes(*boxes);
   }
   int Row(const char* Key) {

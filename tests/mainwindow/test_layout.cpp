@@ -302,23 +302,9 @@ class Layout : public ProgramTest, public ::testing::WithParamInterface<const ch
   }
   // The Project tab's RUN of the demo quest "pair", listed on the Unno tab with its groups.
   void UnnoJourney() {
-    Corvesta->ShowPage("TabProj");
-    TTabProj& P = Corvesta->ProjTab();
-    int i = 0;
-    while (i < P.cbQuestName->ItemCount() && P.cbQuestName->Item(i) != "pair") ++i;
-    if (i == P.cbQuestName->ItemCount()) {
-      P.cbQuestName->SetText("pair");
-      P.MemoQuestDesc->SetLines({"demo pair"});
-      Click(P.btQuestSave);
-      i = 0;
-      while (i < P.cbQuestName->ItemCount() && P.cbQuestName->Item(i) != "pair") ++i;
-    }
-    ASSERT_LT(i, P.cbQuestName->ItemCount());
-    P.cbQuestName->SetItemIndex(i);
-    emit P.cbQuestName->activated(i);
-    QApplication::processEvents();
-    Click(P.btRUN);
-    P.Jobs.Wait();
+    const QSize size = Corvesta->size();
+    RunQuest("pair");
+    Corvesta->resize(size);
     QApplication::processEvents();
     Corvesta->ShowPage("TabUnno");
     QApplication::processEvents();

@@ -46,24 +46,7 @@ class UnnoTab : public ProgramTest {
   }
   void RunPair() { RunQuest("pair", 6); }
   void RunQuest(const std::string& Quest, int32_t Profiles) {
-    Corvesta->resize(1400, 1000);
-    Corvesta->ShowPage("TabProj");
-    TTabProj& P = Corvesta->ProjTab();
-    int i = 0;
-    while (i < P.cbQuestName->ItemCount() && P.cbQuestName->Item(i) != Quest) ++i;
-    if (i == P.cbQuestName->ItemCount()) {  // a demo quest not listed yet: saved by its name
-      P.cbQuestName->SetText(Quest);
-      P.MemoQuestDesc->SetLines({"demo " + Quest});
-      Click(P.btQuestSave);
-      i = 0;
-      while (i < P.cbQuestName->ItemCount() && P.cbQuestName->Item(i) != Quest) ++i;
-    }
-    ASSERT_LT(i, P.cbQuestName->ItemCount());
-    P.cbQuestName->SetItemIndex(i);
-    emit P.cbQuestName->activated(i);
-    QApplication::processEvents();
-    Click(P.btRUN);
-    P.Jobs.Wait();
+    ProgramTest::RunQuest(Quest);
     ASSERT_EQ(LUNNO->Count(), Profiles) << mwtest::AllBoxes(*boxes);
   }
   std::string Cell(const char* Col, int Row) {
