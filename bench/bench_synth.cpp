@@ -25,6 +25,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -298,6 +299,93 @@ void Grid1000(benchmark::State& State, int Threads) {
 
 void Grid1000_Reference(benchmark::State& State) { Grid1000(State, 1); }
 
+// What the machine itself gives N busy cores: the grid cut into N slices of 1000/N combinations,
+// each slice its own one-thread process held to its own core, all N at once, against one slice
+// alone on one core. Nothing is shared between the processes, so their processor time over the
+// lone slice's (cpu_ratio) and the slowest one's real time over the lone slice's (real_ratio)
+// bound what Grid1000/N can reach on this machine.
+std::string SliceQuest(int N) {
+  const std::string h10 = "#H 200 400 600 800 1000 1200 1400 1600 1800 2000 #\n";
+  const std::string h5 = "#H 400 800 1200 1600 2000 #\n";
+  const std::string gm10 = "#GM 5 15 25 35 45 55 65 75 85 95 #\n", gm5 = "#GM 5 25 45 65 85 #\n";
+  const std::string xi5 = "#XI 0 36 72 108 144 #\n";
+  if (N == 2) return Project().Quest("slice2", h10 + gm10 + xi5);
+  if (N == 4) return Project().Quest("slice4", h10 + gm5 + xi5);
+  return Project().Quest("slice8", h5 + gm5 + xi5);
+}
+
+// The "seconds" and "cpu" of a log of "synth --counts" (0 when missing).
+std::pair<double, double> RunFigures(const fs::path& Log) {
+  std::ifstream in(Log);
+  std::string line;
+  double s = 0, c = 0;
+  while (std::getline(in, line)) {
+    if (line.rfind("counts ", 0) != 0) continue;
+    std::istringstream w(line.substr(7));
+    std::string kv;
+    while (w >> kv) {
+      if (kv.rfind("seconds=", 0) == 0) s = std::strtod(kv.c_str() + 8, nullptr);
+      if (kv.rfind("cpu=", 0) == 0) c = std::strtod(kv.c_str() + 4, nullptr);
+    }
+  }
+  return {s, c};
+}
+
+// Slices K = 0..Count-1 of quest Q at once, slice K held to the K-th of Cores; each one's
+// seconds and processor seconds (empty on failure).
+std::vector<std::pair<double, double>> Slices(const std::string& Q, int Count,
+                                              const std::vector<int>& Cores) {
+  std::string cmd;
+  for (int k = 0; k < Count; ++k) {
+    const std::string tag = std::to_string(k);
+    cmd += "taskset -c " + std::to_string(Cores[static_cast<size_t>(k)]) + " '" +
+           std::string(CORVESTA_BATCH) + "' synth --counts --threads 1 --project '" +
+           (Project().Dir / "Demo").string() + "' --out '" +
+           (Project().Dir / ("slice_" + tag + ".txt")).string() + "' '" + Q + "' > '" +
+           (Project().Dir / ("slice_" + tag + ".log")).string() + "' 2>/dev/null & ";
+  }
+  cmd += "wait";
+  std::vector<std::pair<double, double>> r;
+  if (std::system(("sh -c \"" + cmd + "\"").c_str()) != 0) return r;
+  for (int k = 0; k < Count; ++k) {
+    const auto f = RunFigures(Project().Dir / ("slice_" + std::to_string(k) + ".log"));
+    if (f.first <= 0) return {};
+    r.push_back(f);
+  }
+  return r;
+}
+
+void Grid1000Apart(benchmark::State& State, int N) {
+  int given = 0;
+  const cpu_set_t cores = FirstCores(N, given);
+  if (given < N) {
+    State.SkipWithError("fewer cores than processes");
+    return;
+  }
+  std::vector<int> list;
+  for (int c = 0; c < CPU_SETSIZE && static_cast<int>(list.size()) < N; ++c)
+    if (CPU_ISSET(c, &cores)) list.push_back(c);
+  const std::string q = SliceQuest(N);
+  Machine(State);
+  for (auto _ : State) {
+    const auto alone = Slices(q, 1, list);
+    const auto apart = Slices(q, N, list);
+    if (alone.empty() || apart.empty()) {
+      State.SkipWithError("synth failed");
+      return;
+    }
+    double slowest = 0, cpu = 0;
+    for (const auto& f : apart) {
+      slowest = std::max(slowest, f.first);
+      cpu += f.second;
+    }
+    State.SetIterationTime(slowest);
+    State.counters["alone_s"] = alone[0].first;
+    State.counters["real_ratio"] = slowest / alone[0].first;
+    State.counters["cpu_ratio"] = cpu / N / alone[0].second;
+  }
+}
+
 // Fe I 6302.5 in HSRA at ten fields, one combination after another, on the given grid.
 std::string EqdQuest(const std::string& Name, const std::string& Grid) {
   return Project().QuestText(
@@ -342,5 +430,8 @@ BENCHMARK(Grid1000_Reference)->UseManualTime()->Iterations(1)->Unit(benchmark::k
 BENCHMARK_CAPTURE(Grid1000, 2, 2)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Grid1000, 4, 4)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Grid1000, 8, 8)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Grid1000Apart, 2, 2)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Grid1000Apart, 4, 4)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Grid1000Apart, 8, 8)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
