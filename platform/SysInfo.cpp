@@ -20,6 +20,10 @@ void KeepFreedMemory() {
   // fixed limits: blocks up to 256 MiB come from the heap, which keeps up to 512 MiB free
   mallopt(M_MMAP_THRESHOLD, 256 << 20);
   mallopt(M_TRIM_THRESHOLD, 512 << 20);
+  // a heap grows 32 MiB of address space at a time (touched pages only are used): a worker
+  // thread's heap grew a page at a time, each step a change of the process's mappings that
+  // stalls the other threads' page faults
+  mallopt(M_TOP_PAD, 32 << 20);
 }
 
 void HeapInLargePages() {

@@ -21,8 +21,8 @@
 namespace platform {
 
 // Freed memory kept in the process for reuse (the C library's adaptive limits otherwise return
-// large blocks to the system and fault them in again on the next scan's arrays). Called once at
-// the start of a program.
+// large blocks to the system and fault them in again on the next scan's arrays), and heaps grown
+// 32 MiB of address space at a time. Called once at the start of a program.
 void KeepFreedMemory();
 // The heap made to grow in steps of 32 MiB and backed by large pages where the system gives them
 // on request: the window's start, some ten thousand small allocations, then takes a few page
