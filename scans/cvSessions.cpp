@@ -90,7 +90,7 @@ struct THead {
     uint64_t Key;
     uint8_t Size;
   };
-  std::vector<TKey> Keys;  // per card: its key's bytes (blanks trimmed) and length
+  std::vector<TKey> Keys;  // per card: its key's bytes and length
   static uint64_t Pack(const char* P, size_t N) {
     uint64_t k = 0;
     std::memcpy(&k, P, N);
@@ -185,12 +185,15 @@ int THead::ReadAt(int Dir, const std::string& SysName, TFdCloser& Closer, size_t
   }
   Size = std::min(Size, kMax);
   if (r == 1) Blocks = (Size + kBlock - 1) / kBlock;
-  // the cards' keys (blanks trimmed) packed once: a lookup compares numbers
+  // the cards' keys packed once, trimmed as the header reader's lookup trims them (CardLookupKey):
+  // a lookup compares numbers
   Keys.reserve(Size / 80);
   for (size_t i = 0; i < Size; i += 80) {
-    size_t n = 8;
-    while (n > 0 && Mem[i + n - 1] == ' ') --n;
-    Keys.push_back({Pack(Mem.data() + i, n), static_cast<uint8_t>(n)});
+    const auto* k = reinterpret_cast<const unsigned char*>(Mem.data() + i);
+    size_t a = 0, n = 8;
+    while (a < n && k[a] <= ' ') ++a;
+    while (n > a && k[n - 1] <= ' ') --n;
+    Keys.push_back({Pack(Mem.data() + i + a, n - a), static_cast<uint8_t>(n - a)});
   }
   return r;
 }
