@@ -39,10 +39,11 @@ class TFdCloser {
   TFdCloser(const TFdCloser&) = delete;
   TFdCloser& operator=(const TFdCloser&) = delete;
   ~TFdCloser() { Flush(); }
+  // Fd stays open until the next Add (or Flush) at the earliest.
   void Add(int Fd) {
     if (Fd < 0) return;
-    fds_[n_++] = Fd;
     if (n_ == kMax) Flush();
+    fds_[n_++] = Fd;
   }
   void Flush() {
     std::sort(fds_, fds_ + n_);

@@ -318,14 +318,22 @@ TEST(Sessions, RowsEqualThePlainReading) {
   file(month + "/20210305_1200/20210305_1200.fits", {FITCardI("NAXIS1", 1, "")}, true, 0);
   fs::create_directories(month + "/20210306_130000");
   testsupport::WriteFile(month + "/notes.txt", "x");
+  // more sessions than the fill keeps descriptors open for at once
+  std::vector<std::string> names = {"20210301_080000", "20210302_090000", "20210303_100000",
+                                    "20210304_110000", "20210306_130000"};
+  for (int i = 0; i < 12; ++i) {
+    TScanGenOptions m = Small("2021-03-" + std::to_string(10 + i) + "T07:30:00.000", 1, 4);
+    GenerateScan(r, m);
+    GenerateOwnFile(r, m);
+    GenerateInversionFile(r, m);
+    names.push_back("202103" + std::to_string(10 + i) + "_073000");
+  }
 
   testsupport::SinkRecorder rec(testsupport::SinkRecorder::kStripWarnPrefix);
   TSessionFill fill;
   FillSessions(r, "2021_03", fill);
   std::vector<std::string> fillSaid = rec.texts;
   rec.texts.clear();
-  const std::vector<std::string> names = {"20210301_080000", "20210302_090000", "20210303_100000",
-                                          "20210304_110000", "20210306_130000"};
   ASSERT_EQ(fill.Rows.size(), names.size());
   for (size_t i = 0; i < names.size(); ++i) {
     EXPECT_EQ(fill.Rows[i].DaTi, names[i]);
