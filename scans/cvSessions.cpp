@@ -65,7 +65,8 @@ class TFdCloser {
 
 }  // namespace
 
-std::string FirstFitsAt(int Dir, const std::string& SysFolder, TFdCloser* Closer = nullptr);
+std::string FirstFitsAt(int Dir, const std::string& SysFolder);
+std::string LeastFits(int Fd);
 
 namespace {
 
@@ -274,9 +275,13 @@ void MEColumns(THead& H, TSessionRow& R) {
 // folder's system name is relative to Dir.
 void ScanColumns(int Dir, const std::string& SysScanFolder, int32_t NAxis1, TSessionRow& R,
                  THead& h, TFdCloser& Closer, size_t& Blocks) {
-  const std::string f = FirstFitsAt(Dir, SysScanFolder, &Closer);
+  // the slit file opened relative to its folder, still open from the listing
+  const int fd = ::openat(Dir, SysScanFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  Closer.Add(fd);
+  const std::string f = LeastFits(fd);
   if (f.empty()) return;
-  if (h.ReadAt(Dir, f, Closer, Blocks) <= 0) return;
+  if (h.ReadAt(fd, f, Closer, Blocks) <= 0) return;
   const int32_t bin = static_cast<int32_t>(KeyR(h, "SCN_SUM", true));
   const double fovy = KeyR(h, "FOVY", true);
   const int32_t n = static_cast<int32_t>(KeyR(h, "NSLITPOS", true));
@@ -310,8 +315,9 @@ bool FillMonth(const std::string& Month, TSessionFill& Out, TJob* Job, int64_t& 
   // full names when it cannot be opened so.
   const int dir = ::open(platform::SysPath(Month).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   const int at = dir >= 0 ? dir : AT_FDCWD;
+  // (names below the month are digits and "_": their system names are themselves)
   auto sys = [&](const std::string& Rel) {
-    return platform::SysPath(dir >= 0 ? Rel : Join(Month, Rel));
+    return dir >= 0 ? Rel : platform::SysPath(Join(Month, Rel));
   };
   auto statAt = [&](const std::string& Rel, struct stat& St) {
     return ::fstatat(at, sys(Rel).c_str(), &St, 0) == 0;
@@ -384,15 +390,34 @@ std::vector<std::string> YearMonths(const std::string& Root, const std::string& 
 }  // namespace
 
 std::vector<std::pair<bool, std::string>> ListTyped(const std::string& Folder) {
-  std::vector<std::pair<bool, std::string>> e;
-  std::error_code ec;
-  for (fs::directory_iterator it(platform::SysPath(Folder), ec), end; !ec && it != end;
-       it.increment(ec)) {
-    std::error_code ec2;
-    e.emplace_back(!it->is_directory(ec2), platform::FromSysPath(it->path().filename().string()));
+  // the entries read straight from the folder; a link or an entry of unknown type looked up
+  // (a link to a folder counts as a folder)
+  std::vector<std::pair<bool, std::string>> out;
+  const int fd = ::open(platform::SysPath(Folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return out;
+  alignas(8) char buf[16384];
+  for (;;) {
+    const long got = ::syscall(SYS_getdents64, fd, buf, sizeof buf);
+    if (got <= 0) break;
+    for (long at = 0; at < got;) {
+      const auto* e = reinterpret_cast<const struct dirent64*>(buf + at);
+      at += e->d_reclen;
+      const char* n = e->d_name;
+      if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+      bool dir = e->d_type == DT_DIR;
+      if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+        struct stat st;
+        dir = ::fstatat(fd, n, &st, 0) == 0 && S_ISDIR(st.st_mode);
+      }
+      std::string name(n);
+      const bool ascii = std::all_of(name.begin(), name.end(),
+                                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+      out.emplace_back(!dir, ascii ? std::move(name) : platform::FromSysPath(name));
+    }
   }
-  std::sort(e.begin(), e.end());
-  return e;
+  ::close(fd);
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 bool IsMonthName(const std::string& Name) { return Name.size() == 7 && DigitsOrUnderscore(Name); }
@@ -458,15 +483,22 @@ std::string FirstFits(const std::string& Folder) {
 
 // The first *.fits file of a folder (system name relative to Dir): its system name relative to
 // Dir ("<folder>/<file>"), empty when none.
-std::string FirstFitsAt(int Dir, const std::string& SysFolder, TFdCloser* Closer) {
-  // the folder's entries read straight into a buffer on the stack: no directory stream (its
-  // buffer, status and flags calls) for a folder read once
-  std::string best;
+std::string FirstFitsAt(int Dir, const std::string& SysFolder) {
   const int fd = ::openat(Dir, SysFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return best;
+  if (fd < 0) return "";
+  const std::string best = LeastFits(fd);
+  ::close(fd);
+  return best.empty() ? best : SysFolder + "/" + best;
+}
+
+// The least *.fits name of an open folder (empty when none). Its entries are read straight into a
+// buffer on the stack: no directory stream (its buffer, status and flags calls) for a folder read
+// once.
+std::string LeastFits(int Fd) {
+  std::string best;
   alignas(8) char buf[8192];
   for (;;) {
-    const long got = ::syscall(SYS_getdents64, fd, buf, sizeof buf);
+    const long got = ::syscall(SYS_getdents64, Fd, buf, sizeof buf);
     if (got <= 0) break;
     for (long at = 0; at < got;) {
       const auto* e = reinterpret_cast<const struct dirent64*>(buf + at);
@@ -477,11 +509,7 @@ std::string FirstFitsAt(int Dir, const std::string& SysFolder, TFdCloser* Closer
         best.assign(e->d_name, n);
     }
   }
-  if (Closer)
-    Closer->Add(fd);
-  else
-    ::close(fd);
-  return best.empty() ? best : SysFolder + "/" + best;
+  return best;
 }
 
 bool ReadHeaderCards(const std::string& File, int64_t Offset, TStringList& Cards) {
