@@ -72,6 +72,7 @@ namespace {
 
 const std::string kCrLf = "\r\n";
 constexpr int32_t kMaxCards = 600;
+constexpr uint64_t kEndKey = 0x2020202020444E45ull;  // "END     " read as a little-endian number
 
 bool DigitsOrUnderscore(const std::string& S) {
   for (char c : S)
@@ -93,10 +94,15 @@ struct THead {
     uint8_t Size;
   };
   std::vector<TKey> Keys;  // per card: its key's bytes and length
+  std::vector<uint32_t> Slots;  // open addressing by key: 1 + the key's first card (0 free)
+  // N (<= 8) bytes from P as a number; P has 8 bytes readable.
   static uint64_t Pack(const char* P, size_t N) {
-    uint64_t k = 0;
-    std::memcpy(&k, P, N);
-    return k;
+    uint64_t k;
+    std::memcpy(&k, P, 8);
+    return N == 8 ? k : k & ((uint64_t{1} << (8 * N)) - 1);
+  }
+  size_t Slot(uint64_t K, size_t N) const {
+    return static_cast<size_t>(((K ^ N) * 0x9E3779B97F4A7C15ull) >> 40) & (Slots.size() - 1);
   }
   // -1 the file does not open (or is a folder), 0 no END in its header, 1 read. Its descriptor
   // goes to Closer. Dir: a folder's descriptor (or AT_FDCWD), SysName relative to it. Blocks:
@@ -105,17 +111,21 @@ struct THead {
   const char* Card(size_t C) const { return Mem.data() + C * 80; }
   // The first card of Key (-1 none).
   int Find(const std::string& Key) const {
-    if (Key.size() > 8) return -1;
-    const uint64_t k = Pack(Key.data(), Key.size());
-    for (size_t c = 0; c < Keys.size(); ++c)
-      if (Keys[c].Key == k && Keys[c].Size == Key.size()) return static_cast<int>(c);
+    if (Key.size() > 8 || Slots.empty()) return -1;
+    uint64_t k = 0;
+    for (size_t i = 0; i < Key.size(); ++i)
+      k |= static_cast<uint64_t>(static_cast<unsigned char>(Key[i])) << (8 * i);
+    for (size_t h = Slot(k, Key.size()); Slots[h] != 0; h = (h + 1) & (Slots.size() - 1)) {
+      const TKey& x = Keys[Slots[h] - 1];
+      if (x.Key == k && x.Size == Key.size()) return static_cast<int>(Slots[h] - 1);
+    }
     return -1;
   }
   // A card's value as CardValue gives it: after the first "=", the next 22 characters and the
   // rest up to "/", unquoted and trimmed. Without a quote it is a plain span of the card.
   std::string Value(size_t C) const {
     const char* card = Card(C);
-    const char* eq = static_cast<const char*>(std::memchr(card, '=', 80));
+    const char* eq = card[8] == '=' ? card + 8 : static_cast<const char*>(std::memchr(card, '=', 80));
     if (!eq) return "";
     const char* b = eq + 1;
     const char* e = card + 80;
@@ -144,6 +154,7 @@ struct THead {
 int THead::ReadAt(int Dir, const std::string& SysName, TFdCloser& Closer, size_t& Blocks) {
   Size = 0;
   Keys.clear();
+  Slots.clear();
   Cards.Clear();
   Listed = false;
   const int fd = ::openat(Dir, SysName.c_str(), O_RDONLY | O_CLOEXEC);
@@ -173,8 +184,7 @@ int THead::ReadAt(int Dir, const std::string& SysName, TFdCloser& Closer, size_t
       const char* block = chunk + from;
       bool end = false;
       ssize_t i = 0;
-      for (; i + 80 <= got && !end; i += 80)
-        end = std::memcmp(block + i, "END     ", 8) == 0;
+      for (; i + 80 <= got && !end; i += 80) end = Pack(block + i, 8) == kEndKey;
       if (Mem.data() + Size != block) std::memmove(Mem.data() + Size, block, static_cast<size_t>(i));
       Size += static_cast<size_t>(i);
       if (end) {
@@ -197,6 +207,18 @@ int THead::ReadAt(int Dir, const std::string& SysName, TFdCloser& Closer, size_t
     while (n > a && k[n - 1] <= ' ') --n;
     Keys.push_back({Pack(Mem.data() + i + a, n - a), static_cast<uint8_t>(n - a)});
   }
+  size_t cap = 16;
+  while (cap < 2 * Keys.size()) cap *= 2;
+  Slots.assign(cap, 0);
+  for (size_t c = 0; c < Keys.size(); ++c)
+    for (size_t h = Slot(Keys[c].Key, Keys[c].Size);; h = (h + 1) & (cap - 1)) {
+      if (Slots[h] == 0) {
+        Slots[h] = static_cast<uint32_t>(c + 1);
+        break;
+      }
+      const TKey& x = Keys[Slots[h] - 1];
+      if (x.Key == Keys[c].Key && x.Size == Keys[c].Size) break;  // the first card of a key counts
+    }
   return r;
 }
 
@@ -296,8 +318,9 @@ void ScanColumns(int Dir, const std::string& SysScanFolder, int32_t NAxis1, TSes
 }
 
 // One month folder into Out (both passes).
+// First13: the first row (of all months so far) of each 13-character start of a session name.
 bool FillMonth(const std::string& Month, TSessionFill& Out, TJob* Job, int64_t& Done,
-               int64_t Total) {
+               int64_t Total, std::unordered_map<std::string, size_t>& First13) {
   if (!platform::IsDirectory(Month)) {
     WARNAbs("Папка <"_cp + Month + "> не существует!"_cp + kCrLf + "Это странно!!!"_cp);
     Out.MissingMonth = true;
@@ -309,6 +332,7 @@ bool FillMonth(const std::string& Month, TSessionFill& Out, TJob* Job, int64_t& 
       TSessionRow r;
       r.DaTi = e;
       Put(r, CV_COL("GxFITS_DaTi"), e);
+      First13.emplace(e.substr(0, 13), Out.Rows.size());
       Out.Rows.push_back(std::move(r));
     }
   // The month's files are reached relative to the month folder (shorter path walks); by their
@@ -336,13 +360,12 @@ bool FillMonth(const std::string& Month, TSessionFill& Out, TJob* Job, int64_t& 
     const std::string& e = name;
     const bool maybeFile = isFile;
     if (e.size() != 13) continue;
-    auto it = std::find_if(Out.Rows.begin(), Out.Rows.end(),
-                           [&e](const TSessionRow& R) { return R.DaTi.compare(0, 13, e) == 0; });
-    if (it == Out.Rows.end()) continue;
-    const std::string o = Join(Month, e);
+    const auto row = First13.find(e);
+    if (row == First13.end()) continue;
+    const auto it = Out.Rows.begin() + static_cast<std::ptrdiff_t>(row->second);
     struct stat st;
     if (maybeFile && !(statAt(e, st) && S_ISDIR(st.st_mode))) {
-      WARNAbs("Папка <"_cp + o + "> не существует!"_cp + kCrLf + "Этого не должно быть!!!"_cp);
+      WARNAbs("Папка <"_cp + Join(Month, e) + "> не существует!"_cp + kCrLf + "Этого не должно быть!!!"_cp);
       break;
     }
     if (Job && !Job->Step(Done, Total, it->DaTi)) {
@@ -597,8 +620,9 @@ void FillSessions(const std::string& Root, const std::string& Choice, TSessionFi
     for (const std::string& m : months)
       for (const std::string& e : ListSorted(m))
         if (e.size() == 13) ++total;
+  std::unordered_map<std::string, size_t> first13;
   for (const std::string& m : months)
-    if (!FillMonth(m, Out, Job, done, total)) return;
+    if (!FillMonth(m, Out, Job, done, total, first13)) return;
 }
 
 const std::vector<std::pair<std::string, std::string>>& SessionColumns() {
