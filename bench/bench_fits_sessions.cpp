@@ -2,14 +2,25 @@
 // blocks (warm cache, same run):
 //   FillSessions  "All" over 300 sessions, each a one-file scan with its own map file and its
 //                 inversion-result file (goal <= 1.5 x the plain read)
+//   FillSessions_Bound  the fill's system calls alone (the same calls in the same order, no
+//                 values read: the month folders' listings, per session the three headers read
+//                 until END, the scan folder listed, the level-2.1 file looked up, descriptors
+//                 closed in runs), timed; counters calls_x_ref and fill_x_ref: that time and the
+//                 fill's against the plain read, measured alternately in each iteration
 // The heap keeps freed memory as in the program (platform::KeepFreedMemory).
 // The archive is generated once in a temporary folder removed at the end.
 #include <benchmark/benchmark.h>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -80,18 +91,149 @@ void FillSessions_Reference(benchmark::State& S) {
 void FillSessions(benchmark::State& S) {
   TBenchArchive& a = Archive();
   Sayer->SetHook([](const std::string&, const std::string&) {});
-  size_t rows = 0;
+  size_t rows = 0, cells = 0;
   for (auto _ : S) {
     sessions::TSessionFill out;
     sessions::FillSessions(a.Root.string(), "All", out);
     rows = out.Rows.size();
     benchmark::DoNotOptimize(rows);
+    cells = 0;
+    for (const auto& r : out.Rows)
+      for (const auto& v : r.Values) cells += !v.empty();
   }
   S.counters["rows"] = static_cast<double>(rows);
+  S.counters["cells"] = static_cast<double>(cells);
+}
+
+
+// The month folders and their sessions, listed once.
+struct TMonth {
+  std::string Path;
+  std::vector<std::string> Sessions;
+};
+std::vector<TMonth> Months(const fs::path& Root) {
+  std::vector<TMonth> m;
+  for (const auto& e : fs::directory_iterator(Root)) {
+    TMonth x{e.path().string(), {}};
+    for (const auto& s : fs::directory_iterator(e.path()))
+      if (s.path().filename().string().size() == 15) x.Sessions.push_back(s.path().filename().string());
+    std::sort(x.Sessions.begin(), x.Sessions.end());
+    m.push_back(std::move(x));
+  }
+  std::sort(m.begin(), m.end(), [](const TMonth& A, const TMonth& B) { return A.Path < B.Path; });
+  return m;
+}
+
+// A folder's entries read (open, reads to the end); the least ".fits" name into Best.
+int64_t ListFolder(int Dir, const char* Name, std::string* Best, std::vector<int>& Fds) {
+  const int fd = ::openat(Dir, Name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  Fds.push_back(fd);
+  alignas(8) char buf[8192];
+  int64_t n = 0;
+  for (long got; (got = ::syscall(SYS_getdents64, fd, buf, sizeof buf)) > 0;)
+    for (long at = 0; at < got; ++n) {
+      const auto* e = reinterpret_cast<const struct dirent64*>(buf + at);
+      at += e->d_reclen;
+      const size_t l = std::strlen(e->d_name);
+      if (Best && l > 5 && std::memcmp(e->d_name + l - 5, ".fits", 5) == 0 &&
+          (Best->empty() || Best->compare(e->d_name) > 0))
+        Best->assign(e->d_name, l);
+    }
+  return n;
+}
+
+// A header's blocks read until END: Blocks at first (the last header's of the kind), then two.
+int64_t HeaderCalls(int Dir, const std::string& Name, size_t& Blocks, std::vector<int>& Fds) {
+  static char buf[48000 + 5760];
+  const int fd = ::openat(Dir, Name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  Fds.push_back(fd);
+  size_t have = 0, want = Blocks * 2880;
+  for (;;) {
+    const ssize_t got = ::pread(fd, buf + have, want, static_cast<off_t>(have));
+    if (got < 80) break;
+    for (ssize_t i = 0; i + 80 <= got; i += 80)
+      if (std::memcmp(buf + have + i, "END     ", 8) == 0) {
+        have += static_cast<size_t>(i) + 80;
+        Blocks = (have + 2879) / 2880;
+        return static_cast<int64_t>(have);
+      }
+    have += static_cast<size_t>(got);
+    if (have + 5760 > sizeof buf) break;
+    want = 5760;
+  }
+  return static_cast<int64_t>(have);
+}
+
+// Descriptors closed in runs of consecutive numbers.
+void CloseRuns(std::vector<int>& Fds) {
+  std::sort(Fds.begin(), Fds.end());
+  for (size_t i = 0; i < Fds.size();) {
+    size_t j = i;
+    while (j + 1 < Fds.size() && Fds[j + 1] == Fds[j] + 1) ++j;
+    if (j == i || ::close_range(static_cast<unsigned>(Fds[i]), static_cast<unsigned>(Fds[j]), 0) != 0)
+      for (size_t k = i; k <= j; ++k) ::close(Fds[k]);
+    i = j + 1;
+  }
+  Fds.clear();
+}
+
+int64_t FillCalls(const std::string& Root, const std::vector<TMonth>& M) {
+  int64_t n = 0;
+  std::vector<int> fds;
+  n += ListFolder(AT_FDCWD, Root.c_str(), nullptr, fds);
+  CloseRuns(fds);
+  for (const TMonth& m : M) {
+    struct stat st;
+    n += ::stat(m.Path.c_str(), &st);
+    n += ListFolder(AT_FDCWD, m.Path.c_str(), nullptr, fds);
+    CloseRuns(fds);
+    const int dir = ::open(m.Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    size_t own = 1, me = 1, slit = 1;
+    for (const std::string& s : m.Sessions) {
+      const std::string e = s.substr(0, 13);
+      n += HeaderCalls(dir, e + "/" + e + ".fits", own, fds);
+      n += HeaderCalls(dir, e + "/" + s + ".fits", me, fds);
+      std::string best;
+      n += ListFolder(dir, s.c_str(), &best, fds);
+      if (!best.empty()) n += HeaderCalls(fds.back(), best, slit, fds);
+      n += ::fstatat(dir, (e + "/" + s + "_L2.1.fits").c_str(), &st, 0);
+      if (fds.size() >= 32) CloseRuns(fds);
+    }
+    CloseRuns(fds);
+    ::close(dir);
+  }
+  return n;
+}
+
+void FillSessions_Bound(benchmark::State& S) {
+  TBenchArchive& a = Archive();
+  Sayer->SetHook([](const std::string&, const std::string&) {});
+  const std::vector<TMonth> m = Months(a.Root);
+  using clock = std::chrono::steady_clock;
+  double ref = 0, calls = 0, fill = 0;
+  for (auto _ : S) {
+    const auto t0 = clock::now();
+    benchmark::DoNotOptimize(PlainHeaders(a.Files));
+    const auto t1 = clock::now();
+    benchmark::DoNotOptimize(FillCalls(a.Root.string(), m));
+    const auto t2 = clock::now();
+    sessions::TSessionFill out;
+    sessions::FillSessions(a.Root.string(), "All", out);
+    const auto t3 = clock::now();
+    ref += std::chrono::duration<double>(t1 - t0).count();
+    calls += std::chrono::duration<double>(t2 - t1).count();
+    fill += std::chrono::duration<double>(t3 - t2).count();
+    S.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
+  }
+  S.counters["calls_x_ref"] = calls / ref;
+  S.counters["fill_x_ref"] = fill / ref;
 }
 
 BENCHMARK(FillSessions_Reference)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(FillSessions)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(FillSessions_Bound)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseManualTime();
 
 }  // namespace
 

@@ -77,7 +77,9 @@ bool FixedTextLExact(long double x, int D, std::string& Out) {
   unsigned __int128 q = 0;
   if (x != 0) {
     int e2 = 0;
-    const long double f = std::frexp(x, &e2);  // x = f 2^e2, 0.5 <= f < 1
+    // x = f 2^e2, 0.5 <= f < 1 (a value held in a double split as a double: the same f and e2)
+    const double xd = static_cast<double>(x);
+    const long double f = static_cast<long double>(xd) == x ? std::frexp(xd, &e2) : std::frexp(x, &e2);
     const int shift = 64 - e2;                 // x = m 2^-shift
     if (shift < 1 || shift > 126) return false;
     const uint64_t m = static_cast<uint64_t>(f * 18446744073709551616.0L);  // f 2^64, exact
@@ -211,6 +213,37 @@ int32_t IntConv(const std::string& S, int32_t& Code) {
   return static_cast<int32_t>(val);
 }
 
+// A plain decimal (sign, at most 15 digits, a point between digits): the digits are exact as an
+// integer and divided once by an exact power of ten, which is the correctly rounded value.
+bool PlainDecimal(const std::string& S, double& X) {
+  static constexpr double kPow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const size_t n = S.size();
+  size_t i = 0;
+  bool neg = false;
+  if (i < n && (S[i] == '-' || S[i] == '+')) neg = S[i++] == '-';
+  const size_t start = i;
+  uint64_t w = 0;
+  int digits = 0, frac = -1;  // frac: digits after the point (-1: no point)
+  for (; i < n; ++i) {
+    const char c = S[i];
+    if (c >= '0' && c <= '9') {
+      if (++digits > 15) return false;
+      w = w * 10 + static_cast<uint64_t>(c - '0');
+      if (frac >= 0) ++frac;
+    } else if (c == '.' && frac < 0 && i > start) {
+      frac = 0;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0 || frac == 0) return false;
+  double x = static_cast<double>(w);
+  if (frac > 0) x /= kPow10[frac];
+  X = neg ? -x : x;
+  return true;
+}
+
 // The real conversion: blanks, sign, digits with at most one point, optional exponent.
 double RealConv(const std::string& S, int32_t& Code) {
   const size_t n = S.size();
@@ -219,6 +252,8 @@ double RealConv(const std::string& S, int32_t& Code) {
     Code = 1;
     return 0;
   }
+  double plain;
+  if (PlainDecimal(S, plain)) return plain;
   size_t i = 0;
   while (i < n && S[i] == ' ') ++i;
   bool neg = false;

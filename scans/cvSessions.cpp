@@ -27,15 +27,52 @@ namespace sessions {
 namespace fs = std::filesystem;
 
 int ReadCards(const std::string& File, int64_t Offset, TStringList& Cards);
-int ReadCardBuffer(const std::string& File, std::string& Buf);
-int ReadCardBufferAt(int Dir, const std::string& SysName, std::string& Buf);
-std::string FirstFitsAt(int Dir, const std::string& SysFolder);
 std::vector<std::pair<bool, std::string>> ListTyped(const std::string& Folder);
+
+namespace {
+
+// Descriptors closed together: each run of consecutive numbers in one close_range call (every
+// number of a run is one of ours, so no other descriptor is touched).
+class TFdCloser {
+ public:
+  TFdCloser() = default;
+  TFdCloser(const TFdCloser&) = delete;
+  TFdCloser& operator=(const TFdCloser&) = delete;
+  ~TFdCloser() { Flush(); }
+  // Fd stays open until the next Add (or Flush) at the earliest.
+  void Add(int Fd) {
+    if (Fd < 0) return;
+    if (n_ == kMax) Flush();
+    fds_[n_++] = Fd;
+  }
+  void Flush() {
+    std::sort(fds_, fds_ + n_);
+    for (int i = 0; i < n_;) {
+      int j = i;
+      while (j + 1 < n_ && fds_[j + 1] == fds_[j] + 1) ++j;
+      if (j == i || ::close_range(static_cast<unsigned>(fds_[i]), static_cast<unsigned>(fds_[j]), 0) != 0)
+        for (int k = i; k <= j; ++k) ::close(fds_[k]);
+      i = j + 1;
+    }
+    n_ = 0;
+  }
+
+ private:
+  static constexpr int kMax = 32;
+  int fds_[kMax];
+  int n_ = 0;
+};
+
+}  // namespace
+
+std::string FirstFitsAt(int Dir, const std::string& SysFolder);
+std::string LeastFits(int Fd);
 
 namespace {
 
 const std::string kCrLf = "\r\n";
 constexpr int32_t kMaxCards = 600;
+constexpr uint64_t kEndKey = 0x2020202020444E45ull;  // "END     " read as a little-endian number
 
 bool DigitsOrUnderscore(const std::string& S) {
   for (char c : S)
@@ -45,53 +82,156 @@ bool DigitsOrUnderscore(const std::string& S) {
 
 bool IsFile(const std::string& F) { return platform::IsRegularFile(F); }
 
-// A main header read into one buffer (80-byte cards up to END); keys looked up along it.
+// A main header read into one buffer (80-byte cards up to END, at most kMaxCards); keys looked
+// up along it. One object serves file after file (its buffers reused).
 struct THead {
-  std::string Buf;
+  std::vector<char> Mem;  // the cards read, Size bytes of it
+  size_t Size = 0;
   TStringList Cards;  // made only for the header reader's warnings
+  bool Listed = false;
   struct TKey {
     uint64_t Key;
     uint8_t Size;
   };
-  mutable std::vector<TKey> Keys;  // per card: its key's bytes and length
+  std::vector<TKey> Keys;  // per card: its key's bytes and length
+  std::vector<uint32_t> Slots;  // open addressing by key: 1 + the key's first card (0 free)
+  // N (<= 8) bytes from P as a number; P has 8 bytes readable.
   static uint64_t Pack(const char* P, size_t N) {
-    uint64_t k = 0;
-    std::memcpy(&k, P, N);
-    return k;
+    uint64_t k;
+    std::memcpy(&k, P, 8);
+    return N == 8 ? k : k & ((uint64_t{1} << (8 * N)) - 1);
   }
-  // -1 the file does not open, 0 no END in its header, 1 read.
-  int Read(const std::string& File) { return ReadCardBuffer(File, Buf); }
-  // Dir: a folder's descriptor (or AT_FDCWD), SysName the file's system name relative to it.
-  int ReadAt(int Dir, const std::string& SysName) { return ReadCardBufferAt(Dir, SysName, Buf); }
-  std::string S(const std::string& Key) const {
-    if (Key.size() > 8) return "";
-    if (Keys.empty() && !Buf.empty()) {
-      // the cards' keys (blanks trimmed) packed once: a lookup compares numbers
-      Keys.reserve(Buf.size() / 80);
-      for (size_t i = 0; i + 80 <= Buf.size(); i += 80) {
-        size_t n = 8;
-        while (n > 0 && Buf[i + n - 1] == ' ') --n;
-        Keys.push_back({Pack(Buf.data() + i, n), static_cast<uint8_t>(n)});
-      }
+  size_t Slot(uint64_t K, size_t N) const {
+    return static_cast<size_t>(((K ^ N) * 0x9E3779B97F4A7C15ull) >> 40) & (Slots.size() - 1);
+  }
+  // -1 the file does not open (or is a folder), 0 no END in its header, 1 read. Its descriptor
+  // goes to Closer. Dir: a folder's descriptor (or AT_FDCWD), SysName relative to it. Blocks:
+  // the blocks read by the first call (the last file of the kind's header), set to this one's.
+  int ReadAt(int Dir, const std::string& SysName, TFdCloser& Closer, size_t& Blocks);
+  const char* Card(size_t C) const { return Mem.data() + C * 80; }
+  // The first card of Key (-1 none).
+  int Find(const std::string& Key) const {
+    if (Key.size() > 8 || Slots.empty()) return -1;
+    uint64_t k = 0;
+    for (size_t i = 0; i < Key.size(); ++i)
+      k |= static_cast<uint64_t>(static_cast<unsigned char>(Key[i])) << (8 * i);
+    for (size_t h = Slot(k, Key.size()); Slots[h] != 0; h = (h + 1) & (Slots.size() - 1)) {
+      const TKey& x = Keys[Slots[h] - 1];
+      if (x.Key == k && x.Size == Key.size()) return static_cast<int>(Slots[h] - 1);
     }
-    const uint64_t k = Pack(Key.data(), Key.size());
-    for (size_t c = 0; c < Keys.size(); ++c)
-      if (Keys[c].Key == k && Keys[c].Size == Key.size())
-        return CardValue(Buf.substr(c * 80, 80));
-    return "";
+    return -1;
+  }
+  // A card's value as CardValue gives it: after the first "=", the next 22 characters and the
+  // rest up to "/", unquoted and trimmed. Without a quote it is a plain span of the card.
+  std::string Value(size_t C) const {
+    const char* card = Card(C);
+    const char* eq = card[8] == '=' ? card + 8 : static_cast<const char*>(std::memchr(card, '=', 80));
+    if (!eq) return "";
+    const char* b = eq + 1;
+    const char* e = card + 80;
+    if (e - b > 22) {
+      const char* slash = static_cast<const char*>(std::memchr(b + 22, '/', static_cast<size_t>(e - b - 22)));
+      if (slash) e = slash;
+    }
+    if (std::memchr(b, '\'', static_cast<size_t>(e - b)))
+      return CardValue(std::string(card, 80));
+    while (b < e && static_cast<unsigned char>(*b) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(e[-1]) <= ' ') --e;
+    return std::string(b, e);
+  }
+  std::string S(const std::string& Key) const {
+    const int c = Find(Key);
+    return c < 0 ? std::string() : Value(static_cast<size_t>(c));
   }
   const TStringList& List() {
-    if (Cards.Count() == 0)
-      for (size_t i = 0; i + 80 <= Buf.size(); i += 80) Cards.Add(Buf.substr(i, 80));
+    if (!Listed)
+      for (size_t i = 0; i + 80 <= Size; i += 80) Cards.Add(std::string(Mem.data() + i, 80));
+    Listed = true;
     return Cards;
   }
 };
+
+int THead::ReadAt(int Dir, const std::string& SysName, TFdCloser& Closer, size_t& Blocks) {
+  Size = 0;
+  Keys.clear();
+  Slots.clear();
+  Cards.Clear();
+  Listed = false;
+  const int fd = ::openat(Dir, SysName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  Closer.Add(fd);
+  // as many blocks as the last header of the kind took, then two a call, straight into the
+  // buffer and taken block by block
+  constexpr size_t kBlock = 2880, kMax = static_cast<size_t>(kMaxCards) * 80;
+  size_t chunkSize = std::clamp<size_t>(Blocks, 1, 4) * kBlock;
+  int64_t off = 0;
+  int r = 0;
+  bool done = false;
+  while (!done && Size < kMax) {
+    if (Mem.size() < Size + chunkSize) Mem.resize(Size + chunkSize);
+    char* chunk = Mem.data() + Size;
+    const ssize_t read = ::pread(fd, chunk, chunkSize, off);
+    chunkSize = 2 * kBlock;
+    if (read < 0 && errno == EISDIR) return -1;
+    if (read < 80) break;
+    for (ssize_t from = 0; from < read && Size < kMax; from += static_cast<ssize_t>(kBlock)) {
+      const ssize_t got = std::min<ssize_t>(static_cast<ssize_t>(kBlock), read - from);
+      if (got < 80) {
+        done = true;
+        break;
+      }
+      // the block's cards sit at chunk + from; the kept ones end at Size
+      const char* block = chunk + from;
+      bool end = false;
+      ssize_t i = 0;
+      for (; i + 80 <= got && !end; i += 80) end = Pack(block + i, 8) == kEndKey;
+      if (Mem.data() + Size != block) std::memmove(Mem.data() + Size, block, static_cast<size_t>(i));
+      Size += static_cast<size_t>(i);
+      if (end) {
+        r = 1;
+        done = true;
+        break;
+      }
+    }
+    off += read;
+  }
+  Size = std::min(Size, kMax);
+  if (r == 1) Blocks = (Size + kBlock - 1) / kBlock;
+  // the cards' keys packed once, trimmed as the header reader's lookup trims them (CardLookupKey):
+  // a lookup compares numbers
+  Keys.reserve(Size / 80);
+  for (size_t i = 0; i < Size; i += 80) {
+    const auto* k = reinterpret_cast<const unsigned char*>(Mem.data() + i);
+    size_t a = 0, n = 8;
+    while (a < n && k[a] <= ' ') ++a;
+    while (n > a && k[n - 1] <= ' ') --n;
+    Keys.push_back({Pack(Mem.data() + i + a, n - a), static_cast<uint8_t>(n - a)});
+  }
+  size_t cap = 16;
+  while (cap < 2 * Keys.size()) cap *= 2;
+  Slots.assign(cap, 0);
+  for (size_t c = 0; c < Keys.size(); ++c)
+    for (size_t h = Slot(Keys[c].Key, Keys[c].Size);; h = (h + 1) & (cap - 1)) {
+      if (Slots[h] == 0) {
+        Slots[h] = static_cast<uint32_t>(c + 1);
+        break;
+      }
+      const TKey& x = Keys[Slots[h] - 1];
+      if (x.Key == Keys[c].Key && x.Size == Keys[c].Size) break;  // the first card of a key counts
+    }
+  return r;
+}
 
 // A key's real value; absent (or no number): 0 and, when Loud, the header reader's warning.
 double KeyR(THead& H, const std::string& Key, bool Loud) {
   const std::string v = H.S(Key);
   if (!v.empty()) {
+    // a plain number (no sign inside) reads as ValRealCode reads it, without its copies
     int32_t code = 0;
+    if (v.find_first_of("+-", 1) == std::string::npos) {
+      const double x = ValRealPlainCode(v, code);
+      if (code == 0) return x;
+    }
     const double x = ValRealCode(v, code);
     if (code == 0) return x;
   }
@@ -155,11 +295,15 @@ void MEColumns(THead& H, TSessionRow& R) {
 
 // The scan's columns from the first slit file (NAxis1: the row's first map file's, or 0). The
 // folder's system name is relative to Dir.
-void ScanColumns(int Dir, const std::string& SysScanFolder, int32_t NAxis1, TSessionRow& R) {
-  const std::string f = FirstFitsAt(Dir, SysScanFolder);
+void ScanColumns(int Dir, const std::string& SysScanFolder, int32_t NAxis1, TSessionRow& R,
+                 THead& h, TFdCloser& Closer, size_t& Blocks) {
+  // the slit file opened relative to its folder, still open from the listing
+  const int fd = ::openat(Dir, SysScanFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  Closer.Add(fd);
+  const std::string f = LeastFits(fd);
   if (f.empty()) return;
-  THead h;
-  if (h.ReadAt(Dir, f) <= 0) return;
+  if (h.ReadAt(fd, f, Closer, Blocks) <= 0) return;
   const int32_t bin = static_cast<int32_t>(KeyR(h, "SCN_SUM", true));
   const double fovy = KeyR(h, "FOVY", true);
   const int32_t n = static_cast<int32_t>(KeyR(h, "NSLITPOS", true));
@@ -174,8 +318,9 @@ void ScanColumns(int Dir, const std::string& SysScanFolder, int32_t NAxis1, TSes
 }
 
 // One month folder into Out (both passes).
+// First13: the first row (of all months so far) of each 13-character start of a session name.
 bool FillMonth(const std::string& Month, TSessionFill& Out, TJob* Job, int64_t& Done,
-               int64_t Total) {
+               int64_t Total, std::unordered_map<std::string, size_t>& First13) {
   if (!platform::IsDirectory(Month)) {
     WARNAbs("Папка <"_cp + Month + "> не существует!"_cp + kCrLf + "Это странно!!!"_cp);
     Out.MissingMonth = true;
@@ -187,14 +332,16 @@ bool FillMonth(const std::string& Month, TSessionFill& Out, TJob* Job, int64_t& 
       TSessionRow r;
       r.DaTi = e;
       Put(r, CV_COL("GxFITS_DaTi"), e);
+      First13.emplace(e.substr(0, 13), Out.Rows.size());
       Out.Rows.push_back(std::move(r));
     }
   // The month's files are reached relative to the month folder (shorter path walks); by their
   // full names when it cannot be opened so.
   const int dir = ::open(platform::SysPath(Month).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   const int at = dir >= 0 ? dir : AT_FDCWD;
+  // (names below the month are digits and "_": their system names are themselves)
   auto sys = [&](const std::string& Rel) {
-    return platform::SysPath(dir >= 0 ? Rel : Join(Month, Rel));
+    return dir >= 0 ? Rel : platform::SysPath(Join(Month, Rel));
   };
   auto statAt = [&](const std::string& Rel, struct stat& St) {
     return ::fstatat(at, sys(Rel).c_str(), &St, 0) == 0;
@@ -205,17 +352,20 @@ bool FillMonth(const std::string& Month, TSessionFill& Out, TJob* Job, int64_t& 
       if (Fd >= 0) ::close(Fd);
     }
   } closeDir{dir};
+  // the session's descriptors closed a few sessions at a time; one header buffer for all files
+  TFdCloser closer;
+  THead h;
+  size_t ownBlocks = 1, meBlocks = 1, slitBlocks = 1;
   for (const auto& [isFile, name] : list) {
     const std::string& e = name;
     const bool maybeFile = isFile;
     if (e.size() != 13) continue;
-    auto it = std::find_if(Out.Rows.begin(), Out.Rows.end(),
-                           [&e](const TSessionRow& R) { return R.DaTi.compare(0, 13, e) == 0; });
-    if (it == Out.Rows.end()) continue;
-    const std::string o = Join(Month, e);
+    const auto row = First13.find(e);
+    if (row == First13.end()) continue;
+    const auto it = Out.Rows.begin() + static_cast<std::ptrdiff_t>(row->second);
     struct stat st;
     if (maybeFile && !(statAt(e, st) && S_ISDIR(st.st_mode))) {
-      WARNAbs("Папка <"_cp + o + "> не существует!"_cp + kCrLf + "Этого не должно быть!!!"_cp);
+      WARNAbs("Папка <"_cp + Join(Month, e) + "> не существует!"_cp + kCrLf + "Этого не должно быть!!!"_cp);
       break;
     }
     if (Job && !Job->Step(Done, Total, it->DaTi)) {
@@ -229,8 +379,7 @@ bool FillMonth(const std::string& Month, TSessionFill& Out, TJob* Job, int64_t& 
     int32_t naxis1 = 0;
     // A map file: its check when it opens, its values when its header reads.
     auto mapFile = [&](const std::string& Rel, bool Own) {
-      THead h;
-      const int got = h.ReadAt(at, sys(Rel));
+      const int got = h.ReadAt(at, sys(Rel), closer, Own ? ownBlocks : meBlocks);
       if (got < 0) return;
       Put(r, Own ? CV_COL("GxFITS_CV") : CV_COL("GxFITS_ME"), "true");
       if (got == 0) return;
@@ -247,7 +396,7 @@ bool FillMonth(const std::string& Month, TSessionFill& Out, TJob* Job, int64_t& 
     };
     mapFile(Join(e, e + ".fits"), true);
     mapFile(Join(e, s + ".fits"), false);
-    ScanColumns(at, sys(s), naxis1, r);
+    ScanColumns(at, sys(s), naxis1, r, h, closer, slitBlocks);
     if (statAt(Join(e, s + "_L2.1.fits"), st) && !S_ISDIR(st.st_mode)) Put(r, CV_COL("GxFITS_M2"), "true");
   }
   return true;
@@ -264,15 +413,34 @@ std::vector<std::string> YearMonths(const std::string& Root, const std::string& 
 }  // namespace
 
 std::vector<std::pair<bool, std::string>> ListTyped(const std::string& Folder) {
-  std::vector<std::pair<bool, std::string>> e;
-  std::error_code ec;
-  for (fs::directory_iterator it(platform::SysPath(Folder), ec), end; !ec && it != end;
-       it.increment(ec)) {
-    std::error_code ec2;
-    e.emplace_back(!it->is_directory(ec2), platform::FromSysPath(it->path().filename().string()));
+  // the entries read straight from the folder; a link or an entry of unknown type looked up
+  // (a link to a folder counts as a folder)
+  std::vector<std::pair<bool, std::string>> out;
+  const int fd = ::open(platform::SysPath(Folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return out;
+  alignas(8) char buf[16384];
+  for (;;) {
+    const long got = ::syscall(SYS_getdents64, fd, buf, sizeof buf);
+    if (got <= 0) break;
+    for (long at = 0; at < got;) {
+      const auto* e = reinterpret_cast<const struct dirent64*>(buf + at);
+      at += e->d_reclen;
+      const char* n = e->d_name;
+      if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+      bool dir = e->d_type == DT_DIR;
+      if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+        struct stat st;
+        dir = ::fstatat(fd, n, &st, 0) == 0 && S_ISDIR(st.st_mode);
+      }
+      std::string name(n);
+      const bool ascii = std::all_of(name.begin(), name.end(),
+                                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+      out.emplace_back(!dir, ascii ? std::move(name) : platform::FromSysPath(name));
+    }
   }
-  std::sort(e.begin(), e.end());
-  return e;
+  ::close(fd);
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 bool IsMonthName(const std::string& Name) { return Name.size() == 7 && DigitsOrUnderscore(Name); }
@@ -339,14 +507,21 @@ std::string FirstFits(const std::string& Folder) {
 // The first *.fits file of a folder (system name relative to Dir): its system name relative to
 // Dir ("<folder>/<file>"), empty when none.
 std::string FirstFitsAt(int Dir, const std::string& SysFolder) {
-  // the folder's entries read straight into a buffer on the stack: no directory stream (its
-  // buffer, status and flags calls) for a folder read once
-  std::string best;
   const int fd = ::openat(Dir, SysFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return best;
+  if (fd < 0) return "";
+  const std::string best = LeastFits(fd);
+  ::close(fd);
+  return best.empty() ? best : SysFolder + "/" + best;
+}
+
+// The least *.fits name of an open folder (empty when none). Its entries are read straight into a
+// buffer on the stack: no directory stream (its buffer, status and flags calls) for a folder read
+// once.
+std::string LeastFits(int Fd) {
+  std::string best;
   alignas(8) char buf[8192];
   for (;;) {
-    const long got = ::syscall(SYS_getdents64, fd, buf, sizeof buf);
+    const long got = ::syscall(SYS_getdents64, Fd, buf, sizeof buf);
     if (got <= 0) break;
     for (long at = 0; at < got;) {
       const auto* e = reinterpret_cast<const struct dirent64*>(buf + at);
@@ -357,8 +532,7 @@ std::string FirstFitsAt(int Dir, const std::string& SysFolder) {
         best.assign(e->d_name, n);
     }
   }
-  ::close(fd);
-  return best.empty() ? best : SysFolder + "/" + best;
+  return best;
 }
 
 bool ReadHeaderCards(const std::string& File, int64_t Offset, TStringList& Cards) {
@@ -393,55 +567,6 @@ int ReadCards(const std::string& File, int64_t Offset, TStringList& Cards) {
   }
   ::close(fd);
   return end ? 1 : 0;
-}
-
-int ReadCardBuffer(const std::string& File, std::string& Buf) {
-  return ReadCardBufferAt(AT_FDCWD, platform::SysPath(File), Buf);
-}
-
-int ReadCardBufferAt(int Dir, const std::string& SysName, std::string& Buf) {
-  const int fd = ::openat(Dir, SysName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  Buf.clear();
-  Buf.reserve(2 * 2880);
-  // two blocks a call (most headers in one read), taken block by block
-  constexpr size_t kBlock = 2880, kChunk = 2 * kBlock;
-  char chunk[kChunk];
-  int64_t off = 0;
-  int r = 0;
-  bool done = false;
-  while (!done && Buf.size() < static_cast<size_t>(kMaxCards) * 80) {
-    const ssize_t read = ::pread(fd, chunk, kChunk, off);
-    if (read < 0 && errno == EISDIR) {
-      r = -1;
-      break;
-    }
-    if (read < 80) break;
-    for (ssize_t from = 0; from < read && Buf.size() < static_cast<size_t>(kMaxCards) * 80;
-         from += static_cast<ssize_t>(kBlock)) {
-      const char* block = chunk + from;
-      const ssize_t got = std::min<ssize_t>(static_cast<ssize_t>(kBlock), read - from);
-      if (got < 80) {
-        done = true;
-        break;
-      }
-      bool end = false;
-      ssize_t i = 0;
-      for (; i + 80 <= got && !end; i += 80)
-        end = std::memcmp(block + i, "END", 3) == 0 &&
-              std::memcmp(block + i + 3, "     ", 5) == 0;
-      Buf.append(block, static_cast<size_t>(i));
-      if (end) {
-        r = 1;
-        done = true;
-        break;
-      }
-    }
-    off += read;
-  }
-  ::close(fd);
-  if (Buf.size() > static_cast<size_t>(kMaxCards) * 80) Buf.resize(static_cast<size_t>(kMaxCards) * 80);
-  return r;
 }
 
 std::string TSessionRow::Cell(const std::string& Col) const {
@@ -495,8 +620,9 @@ void FillSessions(const std::string& Root, const std::string& Choice, TSessionFi
     for (const std::string& m : months)
       for (const std::string& e : ListSorted(m))
         if (e.size() == 13) ++total;
+  std::unordered_map<std::string, size_t> first13;
   for (const std::string& m : months)
-    if (!FillMonth(m, Out, Job, done, total)) return;
+    if (!FillMonth(m, Out, Job, done, total, first13)) return;
 }
 
 const std::vector<std::pair<std::string, std::string>>& SessionColumns() {

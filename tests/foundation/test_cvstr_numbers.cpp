@@ -1,7 +1,10 @@
 // Number input (ValReal family, times of day, date-time stamps) and the number formatters.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <random>
+#include <string>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -77,6 +80,34 @@ TEST_F(CvStrNumbers, ValRealReadsEveryNumberForm) {
     EXPECT_EQ(code, 0) << c.text;
   }
   EXPECT_TRUE(reports_.empty());
+}
+
+// Short plain decimals (read without the general conversion) give the correctly rounded value,
+// bit for bit as std::from_chars, also at 15 digits, with leading zeros, signs and a negative 0;
+// longer or other forms still read.
+TEST_F(CvStrNumbers, PlainDecimalsReadCorrectlyRounded) {
+  std::mt19937_64 rng(7);
+  std::vector<std::string> texts = {"0", "-0", "+5", "0.1", "0.3", "-0.0567", "22010.5",
+                                    "999999999999999", "0.000000000000001", "000123.4500",
+                                    "9007199254740993", "1234567890.1234567", "5.", ".5"};
+  for (int k = 0; k < 20000; ++k) {
+    const int n = 1 + static_cast<int>(rng() % 15);
+    std::string d;
+    for (int i = 0; i < n; ++i) d += static_cast<char>('0' + rng() % 10);
+    const int p = static_cast<int>(rng() % static_cast<uint64_t>(n + 1));
+    if (p > 0 && p < n) d.insert(static_cast<size_t>(p), ".");
+    texts.push_back((rng() % 3 == 0 ? "-" : "") + d);
+  }
+  for (const std::string& t : texts) {
+    const bool neg = t[0] == '-' || t[0] == '+';
+    double want = 0;
+    std::from_chars(t.data() + neg, t.data() + t.size(), want, std::chars_format::general);
+    if (t[0] == '-') want = -want;
+    int32_t code = -1;
+    const double got = ValRealPlainCode(t, code);
+    EXPECT_EQ(code, 0) << t;
+    EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << t << " " << got << " " << want;
+  }
 }
 
 TEST_F(CvStrNumbers, ValRealReportsBadTextWithTheLastAttemptsPosition) {

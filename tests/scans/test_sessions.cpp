@@ -4,11 +4,14 @@
 // remade byte for byte by the generator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "foundation/cvLit.h"
+#include "foundation/cvStr.h"
 #include "foundation/cvStrList.h"
 #include "scans/cvFitsCard.h"
 #include "scans/cvSessions.h"
@@ -184,6 +187,184 @@ TEST(Sessions, RowsReadHeadersOfManyBlocks) {
   fs::current_path(cwd);
   ASSERT_EQ(rel.Rows.size(), 1u);
   EXPECT_EQ(rel.Rows[0].Values, x.Values);
+}
+
+// A session's row read plainly: each header through the header reader (absent or bad map-file
+// keys 0; scan and inversion-result keys looked up loudly), by the grid's columns.
+std::vector<std::string> PlainRow(const std::string& Month, const std::string& Name) {
+  std::vector<std::string> v(SessionColumns().size());
+  auto put = [&](const char* Col, std::string T) { v[static_cast<size_t>(SessionColumnIndex(Col))] = std::move(T); };
+  const std::string e = Name.substr(0, 13), o = Month + "/" + e;
+  put("GxFITS_DaTi", Name);
+  bool first = true;
+  int32_t naxis1 = 0;
+  for (const bool own : {true, false}) {
+    const std::string f = o + "/" + (own ? e : Name) + ".fits";
+    if (!fs::is_regular_file(f)) continue;
+    put(own ? "GxFITS_CV" : "GxFITS_ME", "true");
+    TStringList c;
+    if (!ReadHeaderCards(f, 0, c)) continue;
+    auto r = [&](const char* K) { return GetFITKeyRDef(K, &c, 0); };
+    if (first) {
+      naxis1 = static_cast<int32_t>(r("NAXIS1"));
+      put("GxFITS_nnX", IntStr(naxis1));
+      put("GxFITS_nY", IntStr(static_cast<int32_t>(r("NAXIS2"))));
+      first = false;
+    }
+    if (own) {
+      put("GxFITS_maxB", IntStr(static_cast<int32_t>(
+                             std::nearbyint(std::max(std::fabs(r("HL_N_MA")), std::fabs(r("HL_S_MA")))))));
+      const struct {
+        const char *Col, *Key;
+        int D;
+      } fix[] = {{"GxFITS_CB0", "CB0", 3},      {"GxFITS_VW1", "VW1", 4},     {"GxFITS_VW2", "VW2", 4},
+                 {"GxFITS_pLimb", "pLimb", 2},  {"GxFITS_pU", "pU", 2},       {"GxFITS_ppu", "ppu", 2},
+                 {"GxFITS_pB077", "pB077", 2},  {"GxFITS_pB007", "pB007", 2}, {"GxFITS_minC", "minCB0", 3},
+                 {"GxFITS_tDura", "tDura", 2},  {"GxFITS_tDay", "tDay", 4},   {"GxFITS_TT1", "TT_1", 4},
+                 {"GxFITS_TT2", "TT_2", 4},     {"GxFITS_TT3", "TT_3", 4},    {"GxFITS_TT4", "TT_4", 4},
+                 {"GxFITS_TT5", "TT_5", 4},     {"GxFITS_TT6", "TT_6", 4},    {"GxFITS_SolXC", "SOLXC_LM", 1}};
+      for (const auto& x : fix) put(x.Col, FDecSt(x.D, r(x.Key)));
+      const std::string mi = GetFITKeyAll("dVCmi", &c), ma = GetFITKeyAll("dVCma", &c);
+      put("GxFITS_dVmi", mi.empty() ? "[]" : mi);
+      put("GxFITS_dVma", ma.empty() ? "[]" : ma);
+      put("GxFITS_BML1", FDecSt(1, r("maBML1")));
+      put("GxFITS_BML2", FDecSt(1, r("maBML2")));
+      put("GxFITS_maBIV", FDecSt(1, r("maBIV")));
+      put("GxFITS_miBIV", FDecSt(1, r("miBIV")));
+    } else {
+      const double xc = GetFITKeyRAll("XCEN", &c), yc = GetFITKeyRAll("YCEN", &c),
+                   rs = GetFITKeyRAll("SOLAR_RA", &c);
+      double lat, lon, ang;
+      DiscPosition(xc, yc, rs, lat, lon, ang);
+      put("GxFITS_Xcen", FDecSt(1, xc));
+      put("GxFITS_Ycen", FDecSt(1, yc));
+      put("GxFITS_RSun", FDecSt(1, rs));
+      put("GxFITS_lat", FDecSt(1, lat));
+      put("GxFITS_long", FDecSt(1, lon));
+      put("GxFITS_Angle", FDecSt(1, ang));
+    }
+  }
+  TStringList c;
+  const std::string slit = FirstFits(Month + "/" + Name);
+  if (!slit.empty() && ReadHeaderCards(slit, 0, c)) {
+    const int32_t bin = static_cast<int32_t>(GetFITKeyRAll("SCN_SUM", &c));
+    const double fovy = GetFITKeyRAll("FOVY", &c);
+    const int32_t n = static_cast<int32_t>(GetFITKeyRAll("NSLITPOS", &c));
+    const double exp = GetFITKeyRAll("EXPTIME", &c);
+    put("GxFITS_bin", IntStr(bin));
+    put("GxFITS_fovy", ShortSt(4, fovy));
+    put("GxFITS_nX", IntStr(n));
+    put("GxFITS_nRep", IntStr(Repetitions(naxis1, n, bin)));
+    put("GxFITS_exp", ShortSt(3, exp));
+    put("GxFITS_Cadence", ShortSt(3, (bin > 0 ? n / bin : n) * exp / 60.0));
+  }
+  const std::string l2 = o + "/" + Name + "_L2.1.fits";
+  if (fs::exists(l2) && !fs::is_directory(l2)) put("GxFITS_M2", "true");
+  return v;
+}
+
+// The grid's rows equal the plain reading, warnings included, over sessions with and without
+// their map and level-2.1 files, headers cut short or empty, odd cards (a key set in, quoted,
+// "/" inside the value field, an exponent without its letter, a time, a repeated key, bad and
+// missing numbers) and extra files and folders beside the slit files.
+TEST(Sessions, RowsEqualThePlainReading) {
+  testsupport::TempDir d;
+  const std::string r = d.str(), month = r + "/2021_03";
+  auto card = [](std::string C) {
+    C.resize(80, ' ');
+    return C;
+  };
+  auto file = [&](const std::string& Path, const std::vector<std::string>& Cards, bool End, size_t Size) {
+    std::string b;
+    for (const std::string& c : Cards) b += card(c);
+    if (End) b += card(FITEndCard());
+    b.resize(Size ? Size : b.size() + (2880 - b.size() % 2880) % 2880, ' ');
+    fs::create_directories(fs::path(Path).parent_path());
+    testsupport::WriteFile(Path, b);
+  };
+  // whole sessions from the generator; the first with a level-2.1 file and extra slit-folder files
+  TScanGenOptions a = Small("2021-03-01T08:00:00.000");
+  GenerateScan(r, a);
+  GenerateOwnFile(r, a);
+  GenerateInversionFile(r, a);
+  testsupport::WriteFile(month + "/20210301_0800/20210301_080000_L2.1.fits", "");
+  testsupport::WriteFile(month + "/20210301_080000/zz.fits", "");
+  testsupport::WriteFile(month + "/20210301_080000/notes.txt", "x");
+  TScanGenOptions b = Small("2021-03-02T09:00:00.000", 4, 8);
+  GenerateScan(r, b);
+  GenerateInversionFile(r, b);
+  fs::create_directories(month + "/20210302_0900/20210302_090000_L2.1.fits");  // a folder
+  // damaged: an own header without END cut inside its second block, an empty inversion-result
+  // file, a slit header with a quoted count, a bad and a missing number
+  const std::string s3 = month + "/20210303_1000/";
+  file(s3 + "20210303_1000.fits", {FITCardI("NAXIS1", 9, ""), FITCardStr("CB0", "2.5", "")}, false, 2880 + 1000);
+  testsupport::WriteFile(s3 + "20210303_100000.fits", "");
+  file(month + "/20210303_100000/SP.fits",
+       {FITCardI("SCN_SUM", 2, ""), "NSLITPOS= ' 12 '", "EXPTIME = 'abc'"}, true, 0);
+  // odd cards in the own and inversion-result files; a folder named as the least slit file
+  const std::string s4 = month + "/20210304_1100/";
+  file(s4 + "20210304_1100.fits",
+       {FITCardI("NAXIS1", 30, ""), FITCardI("NAXIS2", 5, ""), "  CB0   =   1.5", "CB0     = 7.5",
+        "VW1     = 0.25 / a comment", "VW2     =                 1/4", "pU      = '0.5'",
+        "ppu     = 1.5E+01", "pB077   = 1.5+01", "tDay    = 12:30:00", "dVCmi   = 'a b'",
+        "HL_N_MA = 10", "HL_S_MA = -3000.5", "TT_1    = -1.23456e-3", "maBML1  =",
+        FITCardStr("minCB0", "0.6835", "")},
+       true, 0);
+  file(s4 + "20210304_110000.fits", {FITCardI("NAXIS1", 77, ""), FITCardStr("XCEN", "120.25", ""),
+                                     FITCardStr("SOLAR_RA", "0", "")}, true, 0);
+  fs::create_directories(month + "/20210304_110000/a.fits");
+  file(month + "/20210304_110000/b.fits", {FITCardI("NSLITPOS", 3, "")}, true, 0);
+  // an output folder without its session, a session without its output folder, a stray file
+  file(month + "/20210305_1200/20210305_1200.fits", {FITCardI("NAXIS1", 1, "")}, true, 0);
+  fs::create_directories(month + "/20210306_130000");
+  testsupport::WriteFile(month + "/notes.txt", "x");
+  // more sessions than the fill keeps descriptors open for at once
+  std::vector<std::string> names = {"20210301_080000", "20210302_090000", "20210303_100000",
+                                    "20210304_110000", "20210306_130000"};
+  for (int i = 0; i < 12; ++i) {
+    TScanGenOptions m = Small("2021-03-" + std::to_string(10 + i) + "T07:30:00.000", 1, 4);
+    GenerateScan(r, m);
+    GenerateOwnFile(r, m);
+    GenerateInversionFile(r, m);
+    names.push_back("202103" + std::to_string(10 + i) + "_073000");
+  }
+
+  testsupport::SinkRecorder rec(testsupport::SinkRecorder::kStripWarnPrefix);
+  TSessionFill fill;
+  FillSessions(r, "2021_03", fill);
+  std::vector<std::string> fillSaid = rec.texts;
+  rec.texts.clear();
+  ASSERT_EQ(fill.Rows.size(), names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(fill.Rows[i].DaTi, names[i]);
+    EXPECT_EQ(fill.Rows[i].Values, PlainRow(month, names[i])) << names[i];
+  }
+  std::vector<std::string> plainSaid = rec.texts;
+  std::sort(fillSaid.begin(), fillSaid.end());
+  std::sort(plainSaid.begin(), plainSaid.end());
+  EXPECT_EQ(fillSaid, plainSaid);
+  // the cases the fixture means to hold
+  const TSessionRow &x = fill.Rows[0], &y = fill.Rows[1], &z = fill.Rows[2], &w = fill.Rows[3];
+  EXPECT_EQ(x.Cell("GxFITS_M2"), "true");
+  EXPECT_EQ(x.Cell("GxFITS_exp"), "4.8");
+  EXPECT_EQ(y.Cell("GxFITS_M2"), "");
+  EXPECT_EQ(y.Cell("GxFITS_CV"), "");
+  EXPECT_EQ(z.Cell("GxFITS_CV"), "true");
+  EXPECT_EQ(z.Cell("GxFITS_ME"), "true");
+  EXPECT_EQ(z.Cell("GxFITS_CB0"), "");
+  EXPECT_EQ(z.Cell("GxFITS_nX"), "12");
+  EXPECT_EQ(w.Cell("GxFITS_CB0"), "1.500");
+  EXPECT_EQ(w.Cell("GxFITS_pU"), ".50");
+  EXPECT_EQ(w.Cell("GxFITS_pB077"), "15.00");
+  EXPECT_EQ(w.Cell("GxFITS_dVmi"), "a b");
+  EXPECT_EQ(w.Cell("GxFITS_dVma"), "[]");
+  EXPECT_EQ(w.Cell("GxFITS_maxB"), "3000");
+  EXPECT_EQ(w.Cell("GxFITS_nnX"), "30");
+  EXPECT_EQ(w.Cell("GxFITS_nX"), "");
+  EXPECT_TRUE(std::any_of(plainSaid.begin(), plainSaid.end(),
+                          [](const std::string& t) { return t.find("<FOVY>") != std::string::npos; }));
+  EXPECT_TRUE(std::any_of(plainSaid.begin(), plainSaid.end(),
+                          [](const std::string& t) { return t.find("<abc>") != std::string::npos; }));
 }
 
 TEST(Sessions, AYearWithoutMonthsAndAMissingMonthWarn) {
