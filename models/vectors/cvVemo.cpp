@@ -341,6 +341,25 @@ void TVeMoRow::Build(TVEMO* const* Vs, int32_t K) {
     }
   N = n;
   Packed = true;
+  // the buckets of the interval search, on a strictly rising grid only (the interval is then
+  // the one and only, whichever way it is found)
+  Bucket.clear();
+  bool rising = n >= 2 && std::isfinite(X[1]) && std::isfinite(X[static_cast<size_t>(n)]);
+  for (int32_t i = 1; rising && i < n; ++i)
+    rising = X[static_cast<size_t>(i)] < X[static_cast<size_t>(i) + 1];
+  if (rising) {
+    const int32_t nb = 4 * n;
+    BucketLo = X[1];
+    BucketScale = nb / (X[static_cast<size_t>(n)] - X[1]);
+    if (!std::isfinite(BucketScale) || !(BucketScale > 0)) return;
+    Bucket.resize(static_cast<size_t>(nb));
+    int32_t i = 1;
+    for (int32_t b = 0; b < nb; ++b) {
+      const double at = BucketLo + b / BucketScale;
+      while (i < n && X[static_cast<size_t>(i) + 1] <= at) ++i;
+      Bucket[static_cast<size_t>(b)] = i;
+    }
+  }
 }
 
 void TVeMoRow::Eval(TVEMO* const* Vs, int32_t K, double x, double* Out) {
@@ -365,13 +384,23 @@ void TVeMoRow::EvalAt(TVEMO* const* Vs, int32_t K, double x, bool Holes, double*
   int32_t i = Hint;
   if (!(i >= 1 && i <= N && X[static_cast<size_t>(i)] <= x &&
         (i == N || x < X[static_cast<size_t>(i) + 1]))) {
-    i = 1;
-    int32_t j = N + 1;
-    do {
-      const int32_t m = (i + j) / 2;
-      if (x < X[static_cast<size_t>(m)]) j = m;
-      if (x >= X[static_cast<size_t>(m)]) i = m;
-    } while (j > i + 1);
+    if (!Bucket.empty()) {
+      // the bucket's interval, then a walk to the one holding x (X rises strictly)
+      const int32_t nb = static_cast<int32_t>(Bucket.size());
+      const double f = (x - BucketLo) * BucketScale;
+      const int32_t b = f < nb ? static_cast<int32_t>(f) : nb - 1;
+      i = Bucket[static_cast<size_t>(b < 0 ? 0 : b)];
+      while (i < N && x >= X[static_cast<size_t>(i) + 1]) ++i;
+      while (i > 1 && x < X[static_cast<size_t>(i)]) --i;
+    } else {
+      i = 1;
+      int32_t j = N + 1;
+      do {
+        const int32_t m = (i + j) / 2;
+        if (x < X[static_cast<size_t>(m)]) j = m;
+        if (x >= X[static_cast<size_t>(m)]) i = m;
+      } while (j > i + 1);
+    }
     Hint = i;
   }
   // the same extended-precision expression as the spline's own value
