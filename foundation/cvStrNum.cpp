@@ -52,6 +52,27 @@ uint64_t RoundAbs(double x) { return static_cast<uint64_t>(std::nearbyint(std::f
 // The fixed text of x >= 0 with D decimals (as FixedText), exactly: x = m 2^-s with a 64-bit m, x 10^D rounded to the
 // nearest integer (halves to even) in 128-bit arithmetic. False (nothing written) where that
 // does not hold (negative, not finite, D > 19, x >= 2^63 or below 2^-63).
+// A normal extended x > 0 as m 2^-shift with its 64-bit significand m (the x86 80-bit form:
+// frexp's fraction times 2^64 and 64 minus its exponent, read from the bits rather than through
+// the x87 conversion, whose control-word switch stalls). False for other forms.
+bool ExtendedParts(long double x, uint64_t& M, int& Shift) {
+  if constexpr (std::numeric_limits<long double>::digits != 64 ||
+                std::numeric_limits<long double>::max_exponent != 16384) {
+    return false;
+  } else {
+    unsigned char b[sizeof(long double)];
+    std::memcpy(b, &x, sizeof b);
+    uint64_t m;
+    std::memcpy(&m, b, sizeof m);
+    const int ex = (b[8] | (b[9] << 8)) & 0x7fff;
+    // the integer bit set: a normal value (not a denormal, an infinity or a NaN)
+    if (ex == 0 || ex == 0x7fff || (m >> 63) == 0) return false;
+    M = m;
+    Shift = 16446 - ex;
+    return true;
+  }
+}
+
 // The digits into the buffer ending at End; the text's first character, nullptr where the
 // exact form does not hold. At most 61 characters.
 char* FixedDigitsLExact(long double x, int D, char* End) {
@@ -78,11 +99,15 @@ char* FixedDigitsLExact(long double x, int D, char* End) {
                                           10000000000000000000ull};
   unsigned __int128 q = 0;
   if (x != 0) {
-    int e2 = 0;
-    const long double f = std::frexp(x, &e2);  // x = f 2^e2, 0.5 <= f < 1
-    const int shift = 64 - e2;                 // x = m 2^-shift
+    int shift = 0;  // x = m 2^-shift
+    uint64_t m = 0;
+    if (!ExtendedParts(x, m, shift)) {
+      int e2 = 0;
+      const long double f = std::frexp(x, &e2);  // x = f 2^e2, 0.5 <= f < 1
+      shift = 64 - e2;
+      m = static_cast<uint64_t>(f * 18446744073709551616.0L);  // f 2^64, exact
+    }
     if (shift < 1 || shift > 126) return nullptr;
-    const uint64_t m = static_cast<uint64_t>(f * 18446744073709551616.0L);  // f 2^64, exact
     const unsigned __int128 p = static_cast<unsigned __int128>(m) * kPow10[D];
     q = p >> shift;
     const unsigned __int128 r = p - (q << shift), half = static_cast<unsigned __int128>(1)
