@@ -154,11 +154,23 @@ const TARe* TVEMO::DepthArray() const {
 
 void TVEMO::DropSpline() {
   if (KSpl != SplineMark) return;
-  TSPLINE::Clear(SPLINE.get());
-  SPLINE.reset();
+  if (SplMade && SPLINE && SplMade->Stamp == SplStamp) {
+    SplMade->Kept = std::move(SPLINE);
+  } else {
+    TSPLINE::Clear(SPLINE.get());
+    SPLINE.reset();
+    SplMade.reset();
+  }
   KSpl = 0;
   SplStamp = 0;
 }
+
+namespace {
+bool SameBits(const TARe& A, const TARe& B) {
+  return A.size() == B.size() &&
+         (A.empty() || std::memcmp(A.data(), B.data(), A.size() * sizeof(double)) == 0);
+}
+}  // namespace
 
 void TVEMO::SplineInit() {
   const std::string head = "VEMO Spline Init для вектора <"_cp + NAME;
@@ -173,11 +185,25 @@ void TVEMO::SplineInit() {
   const bool hOk = hVEMO && hVEMO->IsFilled();
   if ((!grid2 && !lgOk) || (grid2 && !lgOk && !hOk))
     ModFatal(head + "> модель = <"_cp + sMOD + "> не заполнен вектор глубин LGTAU (или hVEMO)!"_cp);
-  if (!SPLINE) SPLINE = std::make_unique<TSPLINE>();
   const TARe& depth = lgOk ? LGTAU->A : hVEMO->A;
+  // the spline dropped last, made from the same data: the same spline
+  if (SplMade && SplMade->Kept && SplMade->Kept->IsReady() && SplMade->N == N &&
+      SameBits(SplMade->X, depth) && SameBits(SplMade->Y, A)) {
+    SPLINE = std::move(SplMade->Kept);
+    SplStamp = SplMade->Stamp;
+    KSpl = SplineMark;
+    return;
+  }
+  if (!SPLINE) SPLINE = std::make_unique<TSPLINE>();
   SPLINE->SetData(N, depth, A);
   static std::atomic<uint64_t> stamps{0};
   SplStamp = ++stamps;
+  if (!SplMade) SplMade = std::make_unique<TSplineMade>();
+  SplMade->N = N;
+  SplMade->X = depth;
+  SplMade->Y = A;
+  SplMade->Stamp = SplStamp;
+  SplMade->Kept.reset();
   if (SPLINE->IsReady()) KSpl = SplineMark;
 }
 
@@ -857,6 +883,7 @@ void TVEMO::RepSetLeng() {
 
 void TVEMO::Clear() {
   SPLINE.reset();
+  SplMade.reset();
   SplStamp = 0;
   A.clear();
   Parents.reset();
