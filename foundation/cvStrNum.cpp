@@ -1,4 +1,5 @@
 // Number parsing and formatting.
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -679,9 +680,17 @@ bool ShortStQuick(int N, double x, std::string& Out) {
     if (fEnd > f && fEnd[-1] == '.') --fEnd;
   }
   const size_t fLen = static_cast<size_t>(fEnd - f);
-  // ESt's text E
-  long double eps = 1;
-  for (int i = 0; i < N; ++i) eps /= 10;
+  // ESt's text E; its 10^-N as ESt makes it (N divisions), made once
+  static const auto kEps = [] {
+    std::array<long double, 20> t{};
+    for (int n = 0; n < 20; ++n) {
+      long double e = 1;
+      for (int i = 0; i < n; ++i) e /= 10;
+      t[static_cast<size_t>(n)] = e;
+    }
+    return t;
+  }();
+  const long double eps = kEps[static_cast<size_t>(N)];
   long double a = ax;
   int e = 0;
   while (a >= 10 - eps) {
