@@ -1,4 +1,5 @@
 // Number parsing and formatting.
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -52,8 +53,31 @@ uint64_t RoundAbs(double x) { return static_cast<uint64_t>(std::nearbyint(std::f
 // The fixed text of x >= 0 with D decimals (as FixedText), exactly: x = m 2^-s with a 64-bit m, x 10^D rounded to the
 // nearest integer (halves to even) in 128-bit arithmetic. False (nothing written) where that
 // does not hold (negative, not finite, D > 19, x >= 2^63 or below 2^-63).
-bool FixedTextLExact(long double x, int D, std::string& Out) {
-  if (!(x >= 0) || !std::isfinite(x) || D < 0 || D > 19) return false;
+// A normal extended x > 0 as m 2^-shift with its 64-bit significand m (the x86 80-bit form:
+// frexp's fraction times 2^64 and 64 minus its exponent, read from the bits rather than through
+// the x87 conversion, whose control-word switch stalls). False for other forms.
+bool ExtendedParts(long double x, uint64_t& M, int& Shift) {
+  if constexpr (std::numeric_limits<long double>::digits != 64 ||
+                std::numeric_limits<long double>::max_exponent != 16384) {
+    return false;
+  } else {
+    unsigned char b[sizeof(long double)];
+    std::memcpy(b, &x, sizeof b);
+    uint64_t m;
+    std::memcpy(&m, b, sizeof m);
+    const int ex = (b[8] | (b[9] << 8)) & 0x7fff;
+    // the integer bit set: a normal value (not a denormal, an infinity or a NaN)
+    if (ex == 0 || ex == 0x7fff || (m >> 63) == 0) return false;
+    M = m;
+    Shift = 16446 - ex;
+    return true;
+  }
+}
+
+// The digits into the buffer ending at End; the text's first character, nullptr where the
+// exact form does not hold. At most 61 characters.
+char* FixedDigitsLExact(long double x, int D, char* End) {
+  if (!(x >= 0) || !std::isfinite(x) || D < 0 || D > 19) return nullptr;
   static constexpr uint64_t kPow10[20] = {1ull,
                                           10ull,
                                           100ull,
@@ -76,22 +100,22 @@ bool FixedTextLExact(long double x, int D, std::string& Out) {
                                           10000000000000000000ull};
   unsigned __int128 q = 0;
   if (x != 0) {
-    int e2 = 0;
-    // x = f 2^e2, 0.5 <= f < 1 (a value held in a double split as a double: the same f and e2)
-    const double xd = static_cast<double>(x);
-    const long double f = static_cast<long double>(xd) == x ? std::frexp(xd, &e2) : std::frexp(x, &e2);
-    const int shift = 64 - e2;                 // x = m 2^-shift
-    if (shift < 1 || shift > 126) return false;
-    const uint64_t m = static_cast<uint64_t>(f * 18446744073709551616.0L);  // f 2^64, exact
+    int shift = 0;  // x = m 2^-shift
+    uint64_t m = 0;
+    if (!ExtendedParts(x, m, shift)) {
+      int e2 = 0;
+      const long double f = std::frexp(x, &e2);  // x = f 2^e2, 0.5 <= f < 1
+      shift = 64 - e2;
+      m = static_cast<uint64_t>(f * 18446744073709551616.0L);  // f 2^64, exact
+    }
+    if (shift < 1 || shift > 126) return nullptr;
     const unsigned __int128 p = static_cast<unsigned __int128>(m) * kPow10[D];
     q = p >> shift;
     const unsigned __int128 r = p - (q << shift), half = static_cast<unsigned __int128>(1)
                                                          << (shift - 1);
     if (r > half || (r == half && (q & 1) != 0)) ++q;
   }
-  char buf[64];
-  char* e = buf + sizeof buf;
-  char* b = e;
+  char* b = End;
   // the digits in 64 bits where they fit (an ESt mantissa always)
   auto digits = [&](auto v) {
     for (int i = 0; i < D; ++i) {
@@ -108,7 +132,15 @@ bool FixedTextLExact(long double x, int D, std::string& Out) {
     digits(static_cast<uint64_t>(q));
   else
     digits(q);
-  Out.assign(b, e);
+  return b;
+}
+
+bool FixedTextLExact(long double x, int D, std::string& Out) {
+  char buf[64];
+  char* e = buf + sizeof buf;
+  const char* b = FixedDigitsLExact(x, D, e);
+  if (!b) return false;
+  Out.assign(b, static_cast<size_t>(e - b));
   return true;
 }
 
@@ -634,7 +666,120 @@ std::string SigSt(int N, double x) {
   return FSt(D + 1 + neg, D, x);
 }
 
+namespace {
+// ShortSt of a finite non-zero x below 2^63 in magnitude, 3 <= N <= 19, without building its
+// texts: the same steps as SigSt and ESt (the same extended-precision scaling and the same exact
+// fixed digits) into buffers. False where it does not apply (then the texts are built).
+bool ShortStQuick(int N, double x, std::string& Out) {
+  if (N < 3 || N > 19 || x == 0 || !std::isfinite(x)) return false;
+  const long double ax = std::fabs(static_cast<long double>(x));
+  if (ax > kMaxFixed) return false;
+  const bool neg = x < 0;
+  // SigSt's text F (fixed): an integer when N digits do not reach the point
+  char fb[96];
+  char* const fe = fb + sizeof fb;
+  const char* f = nullptr;
+  char* fEnd = fe;
+  const uint64_t r = RoundAbs(x);
+  const int k = DigitCount(r);
+  if (N <= k) {
+    auto t = std::to_chars(fb + 1, fe, r);
+    fb[0] = '-';
+    f = neg ? fb : fb + 1;
+    fEnd = t.ptr;
+  } else {
+    int D, W;
+    if (k > 0) {
+      D = N - k;
+      W = N + 1 + (neg ? 1 : 0);
+    } else {
+      long double a = ax;
+      int mults = 0;
+      while (a < 1) {
+        a *= 10;
+        ++mults;
+      }
+      D = N + (mults - 1);
+      W = D + 1 + (neg ? 1 : 0);
+    }
+    // FSt: FixedText of x with D decimals, padded to W
+    char* b = FixedDigitsLExact(ax, D, fe);
+    if (!b) return false;
+    if (neg) *--b = '-';
+    while (fe - b < W) *--b = ' ';
+    f = b;
+    // trailing zeros of the fixed text, then a bare point
+    while (fEnd > f && fEnd[-1] == '0') --fEnd;
+    if (fEnd > f && fEnd[-1] == '.') --fEnd;
+  }
+  const size_t fLen = static_cast<size_t>(fEnd - f);
+  // ESt's text E; its 10^-N as ESt makes it (N divisions), made once
+  static const auto kEps = [] {
+    std::array<long double, 20> t{};
+    for (int n = 0; n < 20; ++n) {
+      long double e = 1;
+      for (int i = 0; i < n; ++i) e /= 10;
+      t[static_cast<size_t>(n)] = e;
+    }
+    return t;
+  }();
+  const long double eps = kEps[static_cast<size_t>(N)];
+  long double a = ax;
+  int e = 0;
+  while (a >= 10 - eps) {
+    a /= 10;
+    ++e;
+  }
+  while (a < 1 - eps / 2) {
+    a *= 10;
+    --e;
+  }
+  if (std::isnan(a) || std::fabs(a) >= 1e36L) return false;
+  char mb[96];
+  char* const me = mb + sizeof mb;
+  char* m = FixedDigitsLExact(a, N - 1, me);
+  if (!m) return false;
+  int width = N + 1;  // FStL's width (never needed for a mantissa)
+  if (me - m > N + 1) {
+    m = FixedDigitsLExact(a, N - 2, me);
+    if (!m || me - m > N + 1) return false;
+    width = N;
+  }
+  while (me - m < width) *--m = ' ';
+  // the zeros before the exponent go when a point stays before them
+  const char* mEnd = me;
+  const char* dot = static_cast<const char*>(std::memchr(m, '.', static_cast<size_t>(me - m)));
+  if (!dot) return false;
+  {
+    const char* z = mEnd;
+    while (z > m && z[-1] == '0') --z;
+    if (dot < z) mEnd = z;
+  }
+  const int ae = e < 0 ? -e : e;
+  const int ed = (e >= 100 || e <= -100) ? 3 : 2;
+  char eb[128];
+  size_t n = 0;
+  eb[n++] = neg ? '-' : ' ';
+  for (const char* p = m; p < mEnd; ++p) eb[n++] = *p;
+  eb[n++] = e < 0 ? '-' : '+';
+  char digits[8];
+  auto t = std::to_chars(digits, digits + sizeof digits, ae);
+  for (int i = static_cast<int>(t.ptr - digits); i < ed; ++i) eb[n++] = '0';
+  for (const char* p = digits; p < t.ptr; ++p) eb[n++] = *p;
+  if (n < fLen) {
+    size_t b = 0, en = n;
+    while (b < en && static_cast<unsigned char>(eb[b]) <= ' ') ++b;
+    while (en > b && static_cast<unsigned char>(eb[en - 1]) <= ' ') --en;
+    Out.assign(eb + b, eb + en);
+  } else {
+    Out.assign(f, fLen);
+  }
+  return true;
+}
+}  // namespace
+
 std::string ShortSt(int N, double x) {
+  if (std::string q; ShortStQuick(N, x, q)) return q;
   std::string F = SigSt(N, x);
   // Only a fixed text loses its trailing zeros (an exponential fallback keeps its exponent).
   const bool fixed = !std::isnan(x) && std::fabs(static_cast<long double>(x)) <= kMaxFixed;

@@ -154,11 +154,23 @@ const TARe* TVEMO::DepthArray() const {
 
 void TVEMO::DropSpline() {
   if (KSpl != SplineMark) return;
-  TSPLINE::Clear(SPLINE.get());
-  SPLINE.reset();
+  if (SplMade && SPLINE && SplMade->Stamp == SplStamp) {
+    SplMade->Kept = std::move(SPLINE);
+  } else {
+    TSPLINE::Clear(SPLINE.get());
+    SPLINE.reset();
+    SplMade.reset();
+  }
   KSpl = 0;
   SplStamp = 0;
 }
+
+namespace {
+bool SameBits(const TARe& A, const TARe& B) {
+  return A.size() == B.size() &&
+         (A.empty() || std::memcmp(A.data(), B.data(), A.size() * sizeof(double)) == 0);
+}
+}  // namespace
 
 void TVEMO::SplineInit() {
   const std::string head = "VEMO Spline Init для вектора <"_cp + NAME;
@@ -173,11 +185,25 @@ void TVEMO::SplineInit() {
   const bool hOk = hVEMO && hVEMO->IsFilled();
   if ((!grid2 && !lgOk) || (grid2 && !lgOk && !hOk))
     ModFatal(head + "> модель = <"_cp + sMOD + "> не заполнен вектор глубин LGTAU (или hVEMO)!"_cp);
-  if (!SPLINE) SPLINE = std::make_unique<TSPLINE>();
   const TARe& depth = lgOk ? LGTAU->A : hVEMO->A;
+  // the spline dropped last, made from the same data: the same spline
+  if (SplMade && SplMade->Kept && SplMade->Kept->IsReady() && SplMade->N == N &&
+      SameBits(SplMade->X, depth) && SameBits(SplMade->Y, A)) {
+    SPLINE = std::move(SplMade->Kept);
+    SplStamp = SplMade->Stamp;
+    KSpl = SplineMark;
+    return;
+  }
+  if (!SPLINE) SPLINE = std::make_unique<TSPLINE>();
   SPLINE->SetData(N, depth, A);
   static std::atomic<uint64_t> stamps{0};
   SplStamp = ++stamps;
+  if (!SplMade) SplMade = std::make_unique<TSplineMade>();
+  SplMade->N = N;
+  SplMade->X = depth;
+  SplMade->Y = A;
+  SplMade->Stamp = SplStamp;
+  SplMade->Kept.reset();
   if (SPLINE->IsReady()) KSpl = SplineMark;
 }
 
@@ -341,6 +367,25 @@ void TVeMoRow::Build(TVEMO* const* Vs, int32_t K) {
     }
   N = n;
   Packed = true;
+  // the buckets of the interval search, on a strictly rising grid only (the interval is then
+  // the one and only, whichever way it is found)
+  Bucket.clear();
+  bool rising = n >= 2 && std::isfinite(X[1]) && std::isfinite(X[static_cast<size_t>(n)]);
+  for (int32_t i = 1; rising && i < n; ++i)
+    rising = X[static_cast<size_t>(i)] < X[static_cast<size_t>(i) + 1];
+  if (rising) {
+    const int32_t nb = 4 * n;
+    BucketLo = X[1];
+    BucketScale = nb / (X[static_cast<size_t>(n)] - X[1]);
+    if (!std::isfinite(BucketScale) || !(BucketScale > 0)) return;
+    Bucket.resize(static_cast<size_t>(nb));
+    int32_t i = 1;
+    for (int32_t b = 0; b < nb; ++b) {
+      const double at = BucketLo + b / BucketScale;
+      while (i < n && X[static_cast<size_t>(i) + 1] <= at) ++i;
+      Bucket[static_cast<size_t>(b)] = i;
+    }
+  }
 }
 
 void TVeMoRow::Eval(TVEMO* const* Vs, int32_t K, double x, double* Out) {
@@ -365,13 +410,23 @@ void TVeMoRow::EvalAt(TVEMO* const* Vs, int32_t K, double x, bool Holes, double*
   int32_t i = Hint;
   if (!(i >= 1 && i <= N && X[static_cast<size_t>(i)] <= x &&
         (i == N || x < X[static_cast<size_t>(i) + 1]))) {
-    i = 1;
-    int32_t j = N + 1;
-    do {
-      const int32_t m = (i + j) / 2;
-      if (x < X[static_cast<size_t>(m)]) j = m;
-      if (x >= X[static_cast<size_t>(m)]) i = m;
-    } while (j > i + 1);
+    if (!Bucket.empty()) {
+      // the bucket's interval, then a walk to the one holding x (X rises strictly)
+      const int32_t nb = static_cast<int32_t>(Bucket.size());
+      const double f = (x - BucketLo) * BucketScale;
+      const int32_t b = f < nb ? static_cast<int32_t>(f) : nb - 1;
+      i = Bucket[static_cast<size_t>(b < 0 ? 0 : b)];
+      while (i < N && x >= X[static_cast<size_t>(i) + 1]) ++i;
+      while (i > 1 && x < X[static_cast<size_t>(i)]) --i;
+    } else {
+      i = 1;
+      int32_t j = N + 1;
+      do {
+        const int32_t m = (i + j) / 2;
+        if (x < X[static_cast<size_t>(m)]) j = m;
+        if (x >= X[static_cast<size_t>(m)]) i = m;
+      } while (j > i + 1);
+    }
     Hint = i;
   }
   // the same extended-precision expression as the spline's own value
@@ -828,6 +883,7 @@ void TVEMO::RepSetLeng() {
 
 void TVEMO::Clear() {
   SPLINE.reset();
+  SplMade.reset();
   SplStamp = 0;
   A.clear();
   Parents.reset();

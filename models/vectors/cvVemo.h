@@ -69,6 +69,17 @@ class TVEMO {
   std::unique_ptr<TSPLINE> SPLINE;
   // Set anew (never to a value used before) each time SplineInit makes the spline; 0 without one.
   uint64_t SplStamp = 0;
+  // The data the spline was made from (the depths and values as SplineInit passed them) and its
+  // stamp; after DropSpline it also keeps the spline, which SplineInit takes back with its stamp
+  // when it is to make it again from the same data, bit for bit (a vector filled again with the
+  // same values).
+  struct TSplineMade {
+    int32_t N = 0;
+    TARe X, Y;
+    uint64_t Stamp = 0;
+    std::unique_ptr<TSPLINE> Kept;
+  };
+  std::unique_ptr<TSplineMade> SplMade;
   char ChIPOL = 'S';
 
   // ---- identification ----

@@ -25,6 +25,10 @@ struct TVeMoRow {
   std::vector<int32_t> VarIdx;  // the places of the varying vectors
   std::vector<int32_t> ConstIdx;   // the places of the constant ones
   std::vector<double> ConstVal;    // and their values
+  // The interval search's start by depth: equal steps over X[1]..X[N], each giving the last
+  // interval that begins at or before the step's start (empty when X does not strictly rise).
+  std::vector<int32_t> Bucket;
+  double BucketLo = 0, BucketScale = 0;
   int32_t N = 0, Hint = 0;
   bool Packed = false;
 

@@ -201,11 +201,18 @@ std::unique_ptr<TStringList> UnnoReport(const TUNNO& U) {
     const double ul = At(U.UL, i);
     std::string row = absolute ? FSt(10, 4, ul - lam0) : FSt(10, 4, (ul - U.LAMB) * 1000);
     if (U.KL != 1) {
-      row += " " + ShortSt(11, At(I, i) / div);
+      row.reserve(80);
+      auto add = [&row](double x) {
+        row += ' ';
+        row += ShortSt(11, x);
+      };
+      add(At(I, i) / div);
       if (U.K4 != 1) {
         const double q = At(Q, i) / div, u = At(Uu, i) / div, v = At(V, i) / div;
-        row += " " + ShortSt(11, q) + " " + ShortSt(11, u) + " " + ShortSt(11, v) + " " +
-               ShortSt(11, std::sqrt(q * q + u * u));
+        add(q);
+        add(u);
+        add(v);
+        add(std::sqrt(q * q + u * u));
       }
     }
     if (withK) {

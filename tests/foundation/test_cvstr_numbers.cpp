@@ -338,6 +338,52 @@ TEST_F(CvStrNumbers, ShortSigAndEfTexts) {
   EXPECT_TRUE(boxes_.Shown().empty());
 }
 
+// ShortSt as the shorter of SigSt's text without its trailing zeros and ESt's without the zeros
+// before its exponent: the same text for values of every size, sign and width, halves and
+// values that round up to the next decade among them.
+TEST_F(CvStrNumbers, ShortIsTheShorterOfSigAndExp) {
+  auto plain = [](int N, double x) {
+    std::string F = SigSt(N, x);
+    const bool fixed = !std::isnan(x) && std::fabs(x) <= 9223372036854775807.0;
+    if (fixed && F.find('.') != std::string::npos) {
+      while (!F.empty() && F.back() == '0') F.pop_back();
+      if (!F.empty() && F.back() == '.') F.pop_back();
+    }
+    std::string E = ESt(N, x);
+    const size_t lp = E.rfind('+'), lm = E.rfind('-');
+    size_t sp = lp;
+    if (lm != std::string::npos && (sp == std::string::npos || lm > sp)) sp = lm;
+    if (sp != std::string::npos) {
+      size_t b = sp;
+      while (b > 0 && E[b - 1] == '0') --b;
+      if (E.find('.') < b) E.erase(b, sp - b);
+    }
+    return !fixed || E.size() < F.size() ? TrimCtl(E) : F;
+  };
+  uint64_t seed = 2463534242ull;
+  auto next = [&seed] {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return seed;
+  };
+  std::vector<double> xs = {0.5,  -0.5,  0.05, 9.5,   99.5, 0.95,  1,     -1,   10,
+                            1e-5, 1e18,  9e18, 1e19,  0.1,  0.2,   0.3,   -0.7, 2.5e-300,
+                            5e-324, 123456789012.5, 999999999999.5, 0.099999999999999,
+                            9.99999999999999, 0.00123456789012345};
+  for (int t = 0; t < 25000; ++t) {
+    const double m = static_cast<double>(next() >> 11) / 9007199254740992.0;
+    const int e = static_cast<int>(next() % 70) - 45;
+    double x = m * std::pow(10.0, e);
+    if (t % 3 == 0) x = std::round(x * 1e6) / 1e6;  // short decimals: halves and trailing zeros
+    if (t % 5 == 0) x = -x;
+    xs.push_back(x);
+  }
+  for (int N = 1; N <= 20; ++N)
+    for (double x : xs) ASSERT_EQ(ShortSt(N, x), plain(N, x)) << N << " " << x;
+  EXPECT_TRUE(boxes_.Shown().empty());
+}
+
 TEST_F(CvStrNumbers, FixedAndDecimalTexts) {
   struct Case {
     std::string got, want;

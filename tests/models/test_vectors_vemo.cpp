@@ -387,3 +387,42 @@ TEST(VectorsVemo, RowMatchesEachVectorBitForBit) {
   check("spline again");
   EXPECT_TRUE(row.Packed);
 }
+
+// A vector filled again with the same values takes its dropped spline back with its stamp (the
+// row is not rebuilt); other values, or other depths, make a new spline with a new stamp.
+TEST(VectorsVemo, RefillWithTheSameValuesKeepsTheSpline) {
+  VectorsEnv env;
+  TVEMO* a = env.Init1("M", "T");
+  const TARe& X = a->LGTAU->A;
+  for (int i = 1; i <= a->N; ++i) a->A[i] = 5000 + 900 * std::sin(3 * X[i]);
+  a->SetFilled();
+  const double x = 0.5 * (X[2] + X[3]);
+  const double v0 = a->func(x);
+  const uint64_t s0 = a->SplStamp;
+  ASSERT_NE(s0, 0u);
+  // the same values again
+  a->SetFilled();
+  EXPECT_EQ(a->SplStamp, 0u);
+  EXPECT_EQ(Bits(a->func(x)), Bits(v0));
+  EXPECT_EQ(a->SplStamp, s0);
+  // one value changed: a new spline through it
+  a->A[3] += 1;
+  a->SetFilled();
+  EXPECT_EQ(a->func(X[3]), a->A[3]);
+  const uint64_t s1 = a->SplStamp;
+  EXPECT_NE(s1, s0);
+  EXPECT_NE(Bits(a->func(x)), Bits(v0));
+  // the old values back: not the first spline (only the last is kept) but the same bits
+  a->A[3] -= 1;
+  a->SetFilled();
+  EXPECT_EQ(Bits(a->func(x)), Bits(v0));
+  EXPECT_NE(a->SplStamp, s0);
+  // the same values on other depths: a new spline
+  const uint64_t s2 = a->SplStamp;
+  TARe& depth = a->LGTAU->A;
+  for (int i = 1; i <= a->N; ++i) depth[i] *= 1.01;
+  a->SetFilled();
+  a->func(x);
+  EXPECT_NE(a->SplStamp, s2);
+  EXPECT_EQ(a->func(depth[4]), a->A[4]);
+}
