@@ -17,6 +17,7 @@
 #include <QLayout>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QThread>
 #include <QStyle>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabWidget>
@@ -264,8 +265,8 @@ std::vector<platform::TFormEvent> TCorvesta::BuildTabs() {
   AddTab(Di_);
   // Tabs whose controls nothing reaches before the first paint: built right after it (each
   // form fills its own sheet alone).
-  static const std::set<std::string> kAfterFirstPaint = {"TabStart", "TabTest", "TabProj", "TabVEMO",
-                                                         "TabVARI", "TabZee", "TabDi"};
+  static const std::set<std::string> kAfterFirstPaint = {
+      "TabStart", "TabTest", "TabProj", "TabVEMO", "TabVARI", "TabZee", "TabDi"};
   // The forms in the generator's order (a form after the forms that make its targets) and
   // their bindings in the same order.
   std::vector<platform::TFormEvent> bindings;
@@ -348,7 +349,8 @@ void TCorvesta::Guarded(QObject* Sender, const std::function<void()>& Run) {
 
 QObject* TCorvesta::Control(const std::string& Name) const {
   QObject* O = Registry.Find(Name);
-  if (!O && !TabsBuilt()) {
+  // (widgets are made on the window's thread only)
+  if (!O && !TabsBuilt() && QThread::currentThread() == thread()) {
     const_cast<TCorvesta*>(this)->BuildDeferredTabs();
     O = Registry.Find(Name);
   }
