@@ -4,6 +4,11 @@
 // preloaded into both, bench/window/first_paint.cpp) and leaves. The program and the bare window
 // (bench/window/window_bare.cpp, at the size the program's window had) alternate, kRuns each;
 // medians. QT_QPA_PLATFORM is offscreen unless the caller set it (xcb under xvfb-run, say).
+//
+// The bound: the program's shell alone (bench/window/window_shell.cpp: the program's libraries,
+// memory set-up and application object, the main window's shell form with its sheets empty, at
+// the same size) runs in the same alternation. WindowShell against the same bare window is what
+// no work on the tabs can go below.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <fcntl.h>
@@ -92,7 +97,8 @@ TRun Start(const std::vector<std::string>& Argv) {
 
 struct TFigures {
   bool Done = false, Ok = false;
-  double Program = 0, Bare = 0, ProgramCpu = 0, BareCpu = 0, Ratio = 0;
+  double Program = 0, Bare = 0, Shell = 0, ProgramCpu = 0, BareCpu = 0, ShellCpu = 0, Ratio = 0,
+         ShellRatio = 0;
   int W = 0, H = 0;
   std::string Class;
 };
@@ -112,23 +118,33 @@ const TFigures& Measure() {
   f.W = first.W;
   f.H = first.H;
   f.Class = first.Class;
-  Start({WINDOW_BARE, std::to_string(f.W), std::to_string(f.H)});
-  std::vector<double> p, b, pc, bc, ratios;
+  const std::vector<std::string> bare = {WINDOW_BARE, std::to_string(f.W), std::to_string(f.H)};
+  const std::vector<std::string> shell = {WINDOW_SHELL, std::to_string(f.W), std::to_string(f.H)};
+  Start(bare);
+  Start(shell);
+  std::vector<double> p, b, s, pc, bc, sc, ratios, shellRatios;
   for (int k = 0; k < kRuns; ++k) {
     const TRun a = Start({CORVESTA_EXE});
-    const TRun z = Start({WINDOW_BARE, std::to_string(f.W), std::to_string(f.H)});
-    if (!a.Ok || !z.Ok) return f;
+    const TRun z = Start(bare);
+    const TRun h = Start(shell);
+    if (!a.Ok || !z.Ok || !h.Ok) return f;
     p.push_back(a.Seconds);
     b.push_back(z.Seconds);
+    s.push_back(h.Seconds);
     pc.push_back(a.Cpu);
     bc.push_back(z.Cpu);
+    sc.push_back(h.Cpu);
     ratios.push_back(a.Seconds / z.Seconds);
+    shellRatios.push_back(h.Seconds / z.Seconds);
   }
   f.Program = Median(p);
   f.Bare = Median(b);
+  f.Shell = Median(s);
   f.ProgramCpu = Median(pc);
   f.BareCpu = Median(bc);
+  f.ShellCpu = Median(sc);
   f.Ratio = Median(ratios);
+  f.ShellRatio = Median(shellRatios);
   f.Ok = true;
   return f;
 }
@@ -172,9 +188,29 @@ void WindowStart_Reference(benchmark::State& State) {
   }
 }
 
+// The bound: the program's shell alone, spawn to its first paint (median of kRuns).
+void WindowShell(benchmark::State& State) {
+  Machine(State);
+  for (auto _ : State) {
+    const TFigures& f = Measure();
+    if (!f.Ok) {
+      State.SkipWithError("a window did not paint");
+      return;
+    }
+    State.SetIterationTime(f.Shell);
+    State.counters["ratio_median"] = f.ShellRatio;
+    State.counters["cpu_ms_whole_run"] = 1000 * f.ShellCpu;
+  }
+}
+
+// The same bare window's figures, for the script's pairing of a case with its reference.
+void WindowShell_Reference(benchmark::State& State) { WindowStart_Reference(State); }
+
 }  // namespace
 
 BENCHMARK(WindowStart)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(WindowStart_Reference)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(WindowShell)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(WindowShell_Reference)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

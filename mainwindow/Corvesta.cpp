@@ -1,6 +1,7 @@
 #include "mainwindow/Corvesta.h"
 
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "linedata/cvDM.h"
@@ -11,10 +12,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QThread>
 #include <QStyle>
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabWidget>
@@ -260,6 +263,10 @@ std::vector<platform::TFormEvent> TCorvesta::BuildTabs() {
   AddTab(Dialog_);
   AddTab(VARI_);
   AddTab(Di_);
+  // Tabs whose controls nothing reaches before the first paint: built right after it (each
+  // form fills its own sheet alone).
+  static const std::set<std::string> kAfterFirstPaint = {
+      "TabStart", "TabTest", "TabProj", "TabVEMO", "TabVARI", "TabZee", "TabDi"};
   // The forms in the generator's order (a form after the forms that make its targets) and
   // their bindings in the same order.
   std::vector<platform::TFormEvent> bindings;
@@ -273,12 +280,47 @@ std::vector<platform::TFormEvent> TCorvesta::BuildTabs() {
       for (const auto& T : Tabs_)
         if (std::string(T->FormName()) == name) owner = T.get();
       if (!owner) throw std::logic_error(std::string("TCorvesta: no tab holds the form ") + name);
+      if (kAfterFirstPaint.count(owner->PageName())) continue;
+      owner->built_ = true;
       owner->BuildForm(this, Registry);
       events = owner->FormEvents();
     }
     bindings.insert(bindings.end(), events.begin(), events.end());
   }
   return bindings;
+}
+
+void TCorvesta::BuildTab(TCorvestaTab& T) {
+  if (T.built_) return;
+  T.built_ = true;
+  T.BuildForm(this, Registry);
+  const std::span<const platform::TFormEvent> events = T.FormEvents();
+  const std::vector<std::string> problems = Events.Bind({events.begin(), events.end()});
+  BindProblems.insert(BindProblems.end(), problems.begin(), problems.end());
+  // a sheet shown already (built at its first show) shows what was made into it, as a show of
+  // the sheet would
+  if (platform::TTabSheet* S = T.Sheet(); S && S->isVisible())
+    for (QWidget* W : S->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (!W->isWindow() && !W->testAttribute(Qt::WA_WState_ExplicitShowHide)) W->show();
+}
+
+void TCorvesta::BuildDeferredTabs() {
+  for (const auto& T : Tabs_) BuildTab(*T);
+}
+
+bool TCorvesta::TabsBuilt() const {
+  for (const auto& T : Tabs_)
+    if (!T->built_) return false;
+  return true;
+}
+
+bool TCorvesta::event(QEvent* Event) {
+  // the first paint of the window: the tabs left are built once its cycle has ended
+  if (Event->type() == QEvent::Paint && !DeferredPosted_) {
+    DeferredPosted_ = true;
+    QMetaObject::invokeMethod(this, [this] { BuildDeferredTabs(); }, Qt::QueuedConnection);
+  }
+  return QWidget::event(Event);
 }
 
 #define CV_SHELL_HANDLER(Name) Handlers.Add(#Name, [this](TSender E) { Name(E); })
@@ -305,10 +347,18 @@ void TCorvesta::Guarded(QObject* Sender, const std::function<void()>& Run) {
   App->Guard(&I, Run);
 }
 
-QObject* TCorvesta::Control(const std::string& Name) const { return Registry.Find(Name); }
+QObject* TCorvesta::Control(const std::string& Name) const {
+  QObject* O = Registry.Find(Name);
+  // (widgets are made on the window's thread only)
+  if (!O && !TabsBuilt() && QThread::currentThread() == thread()) {
+    const_cast<TCorvesta*>(this)->BuildDeferredTabs();
+    O = Registry.Find(Name);
+  }
+  return O;
+}
 
 platform::TControl* TCorvesta::Handle(const std::string& Name) const {
-  return platform::QtHandle(qobject_cast<QWidget*>(Registry.Find(Name)));
+  return platform::QtHandle(qobject_cast<QWidget*>(Control(Name)));
 }
 
 platform::TControl* TCorvesta::FormHandle() const {
@@ -326,6 +376,7 @@ void TCorvesta::RePositeImageDialog() {
 }
 
 void TCorvesta::ShowPage(const std::string& Name) {
+  if (TCorvestaTab* T = Tab(Name)) T->Ready();
   if (auto* S = dynamic_cast<platform::TTabSheet*>(Control(Name))) PageControl->SetActivePage(S);
 }
 
@@ -337,7 +388,10 @@ std::string TCorvesta::ActivePageName() const { return PageControl->ActivePageNa
 
 TCorvestaTab* TCorvesta::Tab(const std::string& PageName) const {
   for (const auto& T : Tabs_)
-    if (T->PageName() == PageName) return T.get();
+    if (T->PageName() == PageName) {
+      T->Ready();
+      return T.get();
+    }
   return nullptr;
 }
 

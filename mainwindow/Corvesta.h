@@ -106,24 +106,31 @@ class TCorvesta : public QWidget, public ShellForm {
   TCorvestaTab* Tab(const std::string& PageName) const;
   TCorvestaTab* ActiveTab() const;
   const std::vector<std::unique_ptr<TCorvestaTab>>& Tabs() const { return Tabs_; }
-  TTabEd& EdTab() const { return *Ed_; }
-  TTabDB& DBTab() const { return *DB_; }
-  TTabDebug& DebugTab() const { return *Debug_; }
-  TTabStart& StartTab() const { return *Start_; }
-  TTabFITS& FITSTab() const { return *FITS_; }
-  TTabZee& ZeeTab() const { return *Zee_; }
-  TTabGraf& GrafTab() const { return *Graf_; }
-  TTabGIF& GIFTab() const { return *GIF_; }
-  TTabCORA& CORATab() const { return *CORA_; }
-  TTabModels& ModelsTab() const { return *Models_; }
-  TTabVEMO& VEMOTab() const { return *VEMO_; }
-  TTabProj& ProjTab() const { return *Proj_; }
-  TTabTest& TestTab() const { return *Test_; }
-  TTabCOPI& COPITab() const { return *COPI_; }
-  TTabUnno& UnnoTab() const { return *Unno_; }
-  TTabDialog& DialogTab() const { return *Dialog_; }
-  TTabVARI& VARITab() const { return *VARI_; }
-  TTabDi& DiTab() const { return *Di_; }
+  // Start-up builds the forms of the tabs it reaches (the page shown first, the tabs whose
+  // controls the start-up and the resize fill) and leaves the others to right after the first
+  // paint. BuildTab builds one tab's form and binds its events (nothing when built already);
+  // BuildDeferredTabs builds every tab left; TabsBuilt: none is left (the start-up has ended).
+  void BuildTab(TCorvestaTab& T);
+  void BuildDeferredTabs();
+  bool TabsBuilt() const;
+  TTabEd& EdTab() const { return Ready(Ed_); }
+  TTabDB& DBTab() const { return Ready(DB_); }
+  TTabDebug& DebugTab() const { return Ready(Debug_); }
+  TTabStart& StartTab() const { return Ready(Start_); }
+  TTabFITS& FITSTab() const { return Ready(FITS_); }
+  TTabZee& ZeeTab() const { return Ready(Zee_); }
+  TTabGraf& GrafTab() const { return Ready(Graf_); }
+  TTabGIF& GIFTab() const { return Ready(GIF_); }
+  TTabCORA& CORATab() const { return Ready(CORA_); }
+  TTabModels& ModelsTab() const { return Ready(Models_); }
+  TTabVEMO& VEMOTab() const { return Ready(VEMO_); }
+  TTabProj& ProjTab() const { return Ready(Proj_); }
+  TTabTest& TestTab() const { return Ready(Test_); }
+  TTabCOPI& COPITab() const { return Ready(COPI_); }
+  TTabUnno& UnnoTab() const { return Ready(Unno_); }
+  TTabDialog& DialogTab() const { return Ready(Dialog_); }
+  TTabVARI& VARITab() const { return Ready(VARI_); }
+  TTabDi& DiTab() const { return Ready(Di_); }
 
   // ---- working fields of the shell ----
   int32_t iMouseUpX = 0, iMouseUpY = 0;
@@ -170,10 +177,17 @@ class TCorvesta : public QWidget, public ShellForm {
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
+  bool event(QEvent* Event) override;
 
  private:
   template <class T>
   T* AddTab(T*& Slot);
+  template <class T>
+  T& Ready(T* Tab) const {
+    Tab->Ready();
+    return *Tab;
+  }
+  bool DeferredPosted_ = false;
   // Makes the tabs, builds every form; the forms' bindings.
   std::vector<platform::TFormEvent> BuildTabs();
   void RegisterShellHandlers();

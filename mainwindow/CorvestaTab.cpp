@@ -1,5 +1,6 @@
 #include "mainwindow/CorvestaTab.h"
 
+#include <QThread>
 #include <utility>
 
 #include "mainwindow/Corvesta.h"
@@ -18,8 +19,22 @@ std::string TCorvestaTab::Caption() const {
 
 bool TCorvestaTab::Active() const { return Shell.IsActivePage(page_); }
 
+void TCorvestaTab::Ready() const {
+  if (built_ || QThread::currentThread() != Shell.thread()) return;
+  Shell.BuildTab(const_cast<TCorvestaTab&>(*this));
+}
+
 void TCorvestaTab::RegisterHandlers(platform::THandlerRegistry& H) {
-  H.Add(page_ + "Show", [this](TSender) { Show(); });
-  H.Add(page_ + "Hide", [this](TSender) { Hide(); });
-  H.Add(page_ + "Exit", [this](TSender) { Exit(); });
+  H.Add(page_ + "Show", [this](TSender) {
+    Ready();
+    Show();
+  });
+  H.Add(page_ + "Hide", [this](TSender) {
+    Ready();
+    Hide();
+  });
+  H.Add(page_ + "Exit", [this](TSender) {
+    Ready();
+    Exit();
+  });
 }

@@ -39,6 +39,12 @@ class TCorvestaTab {
   std::string Caption() const;
   // This tab is the page control's active page.
   bool Active() const;
+  // The tab's form is built. The tabs the start-up does not reach are built right after the
+  // window's first paint (TCorvesta::BuildDeferredTabs); every way into a tab's controls before
+  // then (the shell's accessors and lookups by name, the sheet's show, the links the tab
+  // installs) builds it first through Ready. Off the window's thread Ready does nothing.
+  bool Built() const { return built_; }
+  void Ready() const;
 
   // The name of the tab's form, its controls made into the window and registered by name, and
   // its event bindings (control, event, handler).
@@ -67,6 +73,8 @@ class TCorvestaTab {
 
  private:
   std::string page_;
+  bool built_ = false;
+  friend class TCorvesta;
 };
 
 // A tab that holds the generated form struct Form (whose controls fill the sheet Form::FormTarget).

@@ -271,8 +271,11 @@ void CorvestaStartup(const TStartOptions& Options) {
   }
   Corvesta->RestoreWindowSize();
   if (Options.Show) {
+    // the tabs not built yet are built right after the first paint
     Corvesta->show();
     Note("show");
+  } else {
+    Corvesta->BuildDeferredTabs();
   }
 }
 

@@ -121,8 +121,14 @@ void TTabProj::RegisterHandlers(platform::THandlerRegistry& H) {
   CV_HANDLER(H, btTimeProfileClick);
   CV_HANDLER(H, cbAppendResClick);
   CV_HANDLER(H, BitBtn2Click);
-  mainlinks::Hooks().LoadDC.Install([this] { LoadDC(); });
-  mainlinks::Hooks().LoadAndRunOne.Install([this] { RunQuestJob(); });
+  mainlinks::Hooks().LoadDC.Install([this] {
+    Ready();
+    LoadDC();
+  });
+  mainlinks::Hooks().LoadAndRunOne.Install([this] {
+    Ready();
+    RunQuestJob();
+  });
   mainlinks::Hooks().ProfileCount.Install([] { return LUNNO ? LUNNO->Count() : 0; });
   applinks::MemoTestAddHook() = [](const std::string& Text) {
     if (Corvesta) Corvesta->ProjTab().MemoTest->AddLine(Text);

@@ -42,6 +42,7 @@
 
 void TTabStart::RegisterHandlers(platform::THandlerRegistry& H) {
   TCorvestaTab::RegisterHandlers(H);
+  InstallLambFields();
   RegisterFITSHandlers(H);
   CV_HANDLER(H, btAutoSaveClick);
   CV_HANDLER(H, btAutoLoadClick);
@@ -106,12 +107,25 @@ void ScrollRows(QWidget* Sheet) {
 void TTabStart::BuildForm(QWidget* F, platform::TFormRegistry& R) {
   TFormTab::BuildForm(F, R);
   ScrollRows(Sheet());
-  InstallLambFields();
 }
 
 void TTabStart::InstallLambFields() {
-  LineData().LambFields = {[this] { return edLamb1->Text(); }, [this] { return edLamb2->Text(); },
-                           [this] { edLamb1->setFocus(); }, [this] { edLamb2->setFocus(); }};
+  LineData().LambFields = {[this] {
+                             Ready();
+                             return edLamb1->Text();
+                           },
+                           [this] {
+                             Ready();
+                             return edLamb2->Text();
+                           },
+                           [this] {
+                             Ready();
+                             edLamb1->setFocus();
+                           },
+                           [this] {
+                             Ready();
+                             edLamb2->setFocus();
+                           }};
 }
 
 void TTabStart::btAutoSaveClick(TSender) {

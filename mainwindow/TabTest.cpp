@@ -72,30 +72,52 @@ bool OnWindowThread() {
 
 TTabTest::TTabTest(TCorvesta& Shell) : TFormTab(Shell) {
   testlinks::THooks& h = testlinks::Hooks();
+  // (each link builds the form first when it is not built yet)
   h.SetFITiX.Install([this](const std::string& T) {
+    Ready();
     if (edFITiX) edFITiX->SetText(T);
   });
   h.SetFITiY.Install([this](const std::string& T) {
+    Ready();
     if (edFITiY) edFITiY->SetText(T);
   });
   h.SetProfilePixel.Install([this](double Cont, int32_t X, int32_t Y) {
+    Ready();
     if (!edICont6301) return;
     edICont6301->SetText(ShortSt(9, Cont));
     lb_iX->SetCaption(IntStr(X));
     lb_iY->SetCaption(IntStr(Y));
   });
-  h.CurILineFromForm.Install([this](TCurI& C) { CurILineFromForm(C); });
-  h.GaussParamsToCurI.Install([this](TCurI& C) { GaussParamsToCurI(C); });
-  h.FitCurIProfile.Install([this] { FitCurIProfile(); });
-  h.DrawGaussFits.Install([this] { DrawGaussFits(); });
+  h.CurILineFromForm.Install([this](TCurI& C) {
+    Ready();
+    CurILineFromForm(C);
+  });
+  h.GaussParamsToCurI.Install([this](TCurI& C) {
+    Ready();
+    GaussParamsToCurI(C);
+  });
+  h.FitCurIProfile.Install([this] {
+    Ready();
+    FitCurIProfile();
+  });
+  h.DrawGaussFits.Install([this] {
+    Ready();
+    DrawGaussFits();
+  });
   // The scan services' set-up reads this form on the window's thread; a job's thread takes the
   // record the window filled before the job started.
   Scans().SetupCurI.Install([this](TCurI& C) {
-    if (OnWindowThread()) FormToServices();
+    if (OnWindowThread()) {
+      Ready();
+      FormToServices();
+    }
     return ::SetupCurI(C, Scans().CurISet);
   });
   Scans().GaussParamsToCurI.Install([this](TCurI& C) {
-    if (OnWindowThread()) FormToServices();
+    if (OnWindowThread()) {
+      Ready();
+      FormToServices();
+    }
     ::GaussParamsToCurI(C, Scans().CurISet);
   });
   InstallToolLinks();

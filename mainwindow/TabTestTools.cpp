@@ -50,8 +50,12 @@ void TTabTest::RegisterToolHandlers(platform::THandlerRegistry& H) {
 }
 
 void TTabTest::InstallToolLinks() {
-  testlinks::Hooks().AceOnEdTable.Install([this] { AceOnEdTable(); });
+  testlinks::Hooks().AceOnEdTable.Install([this] {
+    Ready();
+    AceOnEdTable();
+  });
   Limb.Memo = [this](const std::string& L) {
+    Ready();
     if (memoGSparam) memoGSparam->AddLine(L);
   };
 }

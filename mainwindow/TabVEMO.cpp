@@ -106,15 +106,26 @@ void TTabVEMO::RegisterHandlers(platform::THandlerRegistry& H) {
   // the refill other code asks for: from a worker it comes to the window's thread, and while a
   // job runs it waits for the job's end (the keeper is the job's)
   Models().VEMOFill.Install([this] {
-    if (QThread::currentThread() != ngVEMO->thread()) {
-      QMetaObject::invokeMethod(ngVEMO, [this] { ngVEMOFill(); }, Qt::QueuedConnection);
+    if (QThread::currentThread() != Shell.thread()) {
+      QMetaObject::invokeMethod(
+          &Shell,
+          [this] {
+            Ready();
+            ngVEMOFill();
+          },
+          Qt::QueuedConnection);
       return;
     }
+    Ready();
     ngVEMOFill();
   });
   // the window's own delayed refills (the Dialog tab's "ngVEMOfill") fill the table too
-  mainlinks::Hooks().VEMOFill.Install([this] { ngVEMOFill(); });
+  mainlinks::Hooks().VEMOFill.Install([this] {
+    Ready();
+    ngVEMOFill();
+  });
   Plotting().EditedGraph = [this](const std::string& Title, const TARe& AY) {
+    Ready();
     EditedGraph(Title, AY);
   };
 }

@@ -169,8 +169,8 @@ void TRadioButton::SetCaption(const std::string& C) { setText(QtStr(C)); }
 
 // ---------------------------------------------------------------- lists
 
-TComboBox::TComboBox(QWidget* Parent) : TFormCtl("TComboBox", Parent) {
-  setEditable(true);
+TComboBox::TComboBox(QWidget* Parent, bool Editable) : TFormCtl("TComboBox", Parent) {
+  if (Editable) setEditable(true);
   setInsertPolicy(QComboBox::NoInsert);
 }
 std::vector<std::string> TComboBox::Items() const {

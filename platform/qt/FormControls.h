@@ -147,7 +147,8 @@ class TRadioButton : public TFormCtl<QRadioButton> {
 // Editable by default (a drop-down with an edit field); SetStyle("list") makes it a pick list.
 class TComboBox : public TFormCtl<QComboBox> {
  public:
-  explicit TComboBox(QWidget* Parent = nullptr);
+  // Editable unless Editable is false (a pick list, as SetStyle("list") makes it).
+  explicit TComboBox(QWidget* Parent = nullptr, bool Editable = true);
   std::vector<std::string> Items() const;
   int32_t ItemCount() const { return count(); }
   std::string Item(int32_t I) const;

@@ -46,6 +46,7 @@ class DebugTab : public ProgramTest {
     o.Show = true;
     CorvestaStartup(o);
     QApplication::processEvents();
+    mwtest::WaitStartupEnd();
   }
 };
 

@@ -78,6 +78,8 @@ TEST(FormGen, WritesMembersBuilderRegistryAndBindings) {
   // registration.
   EXPECT_TRUE(Has(c, "QWidget* Target = R.Widget(\"TabX\");"));
   EXPECT_TRUE(Has(c, "btGo = new platform::TButton(Target);"));
+  // a pick list is made as one (no edit line made and dropped)
+  EXPECT_TRUE(Has(c, "cbMode = new platform::TComboBox(Target, false);"));
   EXPECT_TRUE(Has(c, "R.Add(\"btGo\", btGo, \"TButton\");"));
   EXPECT_TRUE(Has(c, "btGo->SetCaption(\"Пуск\"_cp);"));
   EXPECT_TRUE(Has(c, "btGo->SetHint(\"Запуск \\\"всего\\\"\"_cp);"));

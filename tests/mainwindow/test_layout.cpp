@@ -523,6 +523,7 @@ TEST_F(Layout, TheWindowGrowsAndKeepsItsSize) {
   o.Show = true;
   CorvestaStartup(o);
   QApplication::processEvents();
+  mwtest::WaitStartupEnd();
   // (a screen smaller than the size kept gives what fits on it)
   const QSize avail = Corvesta->screen()->availableGeometry().size();
   EXPECT_EQ(Corvesta->size(), kept.boundedTo(avail).expandedTo(Corvesta->minimumSize()));

@@ -26,6 +26,7 @@
 #include "platform/FileErr.h"
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/FFiltr.h"
+#include "mainwindow/MainLinks.h"
 #include "mainwindow/Program.h"
 #include "mainwindow/support/ProgramEnv.h"
 
@@ -232,6 +233,58 @@ TEST_F(ProgramTest, RightReleaseOnTheStripOpensTheGroupMenu) {
   QTest::mouseClick(Corvesta, Qt::RightButton, {}, QPoint(1, 1));
   Wait(600);
   EXPECT_FALSE(Corvesta->PopupMenuInf->isVisible());
+}
+
+// The tabs the start-up does not reach are built right after the window's first paint; a way
+// into one of them before then (a control by name, a page shown, a click on its tab) builds it
+// first, and its controls show as on a sheet built at start.
+TEST_F(ProgramTest, TabsLeftToAfterTheFirstPaintAreBuiltThenOrAtFirstUse) {
+  auto restart = [&] {
+    Corvesta->close();
+    CorvestaShutdown();
+    QApplication::processEvents();
+    ResetSayerForTests();
+    ResetAppForTests();
+    applinks::ResetAll();
+    mainlinks::ResetAll();
+    TStartOptions o;
+    o.ExeFileName = root->Exe();
+    o.Show = true;
+    CorvestaStartup(o);  // no event processed yet: nothing painted
+  };
+  auto built = [](const std::string& Page) {
+    for (const auto& T : Corvesta->Tabs())
+      if (T->PageName() == Page) return T->Built();
+    return false;
+  };
+  restart();
+  for (const char* page : {"TabEd", "TabDB", "TabDebug", "TabFITS", "TabCORA", "TabModels",
+                           "TabCOPI", "TabUnno", "TabDialog", "TabGIF", "TabGraf"})
+    EXPECT_TRUE(built(page)) << page;
+  for (const char* page : {"TabStart", "TabTest", "TabProj", "TabVEMO", "TabVARI", "TabZee", "TabDi"})
+    EXPECT_FALSE(built(page)) << page;
+  EXPECT_TRUE(Corvesta->TabStart->findChildren<QWidget*>().isEmpty());
+  // a control looked up by name: every tab left is built
+  EXPECT_NE(Corvesta->Control("edLamb1"), nullptr);
+  EXPECT_TRUE(Corvesta->TabsBuilt());
+
+  // the user's click on a tab not built: its form is made into the shown sheet and shows
+  restart();
+  Corvesta->PageControl->setCurrentWidget(Corvesta->TabZee);
+  EXPECT_TRUE(built("TabZee"));
+  mwtest::WaitStartupEnd();
+  EXPECT_TRUE(Corvesta->ZeeTab().btZeeTest->isVisible());
+  EXPECT_TRUE(Corvesta->ZeeTab().edZeeInRow->isVisible());
+  EXPECT_GT(Corvesta->ZeeTab().edZeeInRow->width(), 0);
+
+  // left alone, the first paint builds them all, each bound to its handlers
+  restart();
+  EXPECT_FALSE(Corvesta->TabsBuilt());
+  mwtest::WaitStartupEnd();
+  EXPECT_TRUE(Corvesta->BindProblems.empty());
+  Corvesta->ShowPage("TabStart");
+  QApplication::processEvents();
+  EXPECT_TRUE(Corvesta->StartTab().edLamb1->isVisible());
 }
 
 // Without "INI\inf.ini" the initialisation fails at the panel: the failure is reported once the

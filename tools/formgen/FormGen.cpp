@@ -1029,6 +1029,10 @@ struct Emitter {
     } else if (N.Kind == "TTabSheet") {
       Line(X + " = new " + std::string(k->Class) + "();");
       Line(X + "->setObjectName(" + Quote(N.Name) + ");");
+    } else if (const Prop* st = N.Find("style"); N.Kind == "TComboBox" && st && st->Value == "list") {
+      // a pick list is made without the edit line an editable box would make and then drop
+      Line(X + " = new " + std::string(k->Class) + "(" + parent + ", false);");
+      Line(X + "->setObjectName(" + Quote(N.Name) + ");");
     } else {
       Line(X + " = new " + std::string(k->Class) + "(" + parent + ");");
       Line(X + "->setObjectName(" + Quote(N.Name) + ");");

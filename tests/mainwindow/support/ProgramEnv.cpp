@@ -79,6 +79,12 @@ void ProgramTest::SetUp() {
   o.Show = true;
   CorvestaStartup(o);
   QApplication::processEvents();
+  WaitStartupEnd();
+}
+
+void WaitStartupEnd() {
+  // the tabs left to after the first paint are built (the start-up has ended)
+  QTRY_VERIFY_WITH_TIMEOUT(Corvesta && Corvesta->TabsBuilt(), 10000);
 }
 
 void ProgramTest::TearDown() {

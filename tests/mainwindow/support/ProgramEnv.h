@@ -37,6 +37,10 @@ std::string MapListCell(const char* Column, int Row);
 int MapListRow(const std::string& Name);
 std::string AllBoxes(const platform::ScriptedMsgBoxes& Boxes);
 
+// Waits until the start-up has ended: the window painted and the tabs left to after its first
+// paint built (Corvesta->TabsBuilt()).
+void WaitStartupEnd();
+
 // The program started (window shown) before each test and shut down after it.
 class ProgramTest : public ::testing::Test {
  protected:
