@@ -53,7 +53,8 @@ TModelMemo& ModelMemo() {
   return m;
 }
 
-std::shared_ptr<const TReadModel> KeptModel(const std::string& File, const platform::FileStamp& Stamp) {
+std::shared_ptr<const TReadModel> KeptModel(const std::string& File,
+                                             const platform::FileStamp& Stamp) {
   TModelMemo& memo = ModelMemo();
   std::lock_guard<std::mutex> lock(memo.Lock);
   const auto it = memo.Files.find(File);
