@@ -1,11 +1,15 @@
 #include "models/cvOTL.h"
 
+#include <map>
+#include <mutex>
+
 #include "foundation/cvCIL.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
 #include "foundation/cvStr.h"
 #include "models/cvModServices.h"
 #include "platform/FileErr.h"
+#include "platform/FileStamp.h"
 
 namespace {
 
@@ -16,20 +20,61 @@ bool SwitchOn(const std::string& Word) {
   return yes.find(static_cast<char>(c)) != std::string::npos;
 }
 
+// What a switch file gave, kept while the file stays as it was (platform::FileStamp): every
+// combination of a run reads the same few files, on every worker thread. Entries are written
+// whole under the lock and copied out.
+struct TOtlMemo {
+  struct TEntry {
+    platform::FileStamp Stamp;
+    int32_t Mask = 0;
+    std::string Title;
+    bool Trace = false;
+  };
+  std::mutex Lock;
+  std::map<std::string, TEntry> Files;
+};
+
+TOtlMemo& OtlMemo() {
+  static TOtlMemo m;
+  return m;
+}
+
+void LogMask(const std::string& FileName, int32_t Mask) {
+  Sayer->ChanLog(-1, "RDOT(" + FileName + ") IO= " + IntBin(static_cast<uint32_t>(Mask)));
+}
+
 }  // namespace
 
 void RDOT(const std::string& FileName, int32_t& Mask, std::string& Title) {
   Mask = 0;
   Title = "OTL";
-  if (FileName.empty() || !platform::IsRegularFile(FileName)) {
+  // the stamp is taken before the file is read: a change while it is read shows next time
+  platform::FileStamp st;
+  if (!platform::StampOfFile(FileName, st)) {
     Sayer->ChanLog(-1, "файл "_cp + FileName + " для чтения опций (OTL-файл) не найден!"_cp);
     return;
   }
+  TOtlMemo& memo = OtlMemo();
+  {
+    std::lock_guard<std::mutex> lock(memo.Lock);
+    const auto it = memo.Files.find(FileName);
+    if (it != memo.Files.end() && platform::SameStamp(it->second.Stamp, st)) {
+      Mask = it->second.Mask;
+      Title = it->second.Title;
+      Sayer->qTrace = it->second.Trace;
+      LogMask(FileName, Mask);
+      return;
+    }
+  }
   TCIL cil;
-  cil.SetErrProc([](const std::string& T, const std::string& F, int32_t L, int32_t P) {
+  bool faulted = false;
+  cil.SetErrProc([&faulted](const std::string& T, const std::string& F, int32_t L, int32_t P) {
+    faulted = true;
     Models().OpenAt(T, F, L, P);
   });
   cil.Load(FileName, "RDOT");
+  // an empty file warns each time it is read: it is not kept
+  const bool keep = cil.Count() > 0;
   cil.NextLine();  // line 1: free text
   cil.NextLine();
   if (!cil.Line.empty()) {
@@ -50,7 +95,11 @@ void RDOT(const std::string& FileName, int32_t& Mask, std::string& Title) {
   }
   if (first) Sayer->qTrace = false;
   cil.Unload();
-  Sayer->ChanLog(-1, "RDOT(" + FileName + ") IO= " + IntBin(static_cast<uint32_t>(Mask)));
+  LogMask(FileName, Mask);
+  if (keep && !faulted && platform::SettledStamp(st)) {
+    std::lock_guard<std::mutex> lock(memo.Lock);
+    memo.Files[FileName] = {st, Mask, Title, (Mask & 1) != 0};  // switch 1 is the trace flag
+  }
 }
 
 void RDOTIO(const std::string& FileName, int32_t& Mask) {

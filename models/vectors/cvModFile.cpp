@@ -1,5 +1,9 @@
 #include "models/vectors/cvModFile.h"
 
+#include <map>
+#include <memory>
+#include <mutex>
+
 #include "foundation/cvFile.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvPhys.h"
@@ -10,6 +14,7 @@
 #include "models/vectors/cvConv.h"
 #include "models/vectors/cvLVemo.h"
 #include "platform/FileErr.h"
+#include "platform/FileStamp.h"
 
 namespace {
 const std::string CRLF = "\r\n";
@@ -22,6 +27,46 @@ void PrepareReader(TCIL& Cil) {
   Cil.SetErrProc([](const std::string& T, const std::string& F, int32_t L, int32_t P) {
     Models().OpenAt(T, F, L, P);
   });
+}
+
+// A model file's columns as read: Columns[c] holds column c + 1 (empty for a repeated name,
+// which is never read).
+struct TReadModel {
+  std::vector<std::string> Names;
+  std::vector<TARe> Columns;
+};
+
+// Model files read whole, kept while the file stays as it was (platform::FileStamp): each
+// combination of a run loads its model again, on every worker thread. Entries are immutable
+// once filed; the map is guarded by the lock.
+struct TModelMemo {
+  struct TEntry {
+    platform::FileStamp Stamp;
+    std::shared_ptr<const TReadModel> Model;
+  };
+  std::mutex Lock;
+  std::map<std::string, TEntry> Files;
+};
+
+TModelMemo& ModelMemo() {
+  static TModelMemo m;
+  return m;
+}
+
+std::shared_ptr<const TReadModel> KeptModel(const std::string& File,
+                                             const platform::FileStamp& Stamp) {
+  TModelMemo& memo = ModelMemo();
+  std::lock_guard<std::mutex> lock(memo.Lock);
+  const auto it = memo.Files.find(File);
+  if (it == memo.Files.end() || !platform::SameStamp(it->second.Stamp, Stamp)) return nullptr;
+  return it->second.Model;
+}
+
+void KeepModel(const std::string& File, const platform::FileStamp& Stamp,
+               std::shared_ptr<const TReadModel> Model) {
+  TModelMemo& memo = ModelMemo();
+  std::lock_guard<std::mutex> lock(memo.Lock);
+  memo.Files[File] = {Stamp, std::move(Model)};
 }
 }  // namespace
 
@@ -104,23 +149,48 @@ void TLVEMO::LoadModel(const std::string& Root, const std::string& Folder,
                        const std::string& /*File*/, const std::string& MOD) {
   const std::string fn = ModelFName(Root, Folder, MOD);
   if (!fn.empty() && fn[0] == '*') return;
-  TCIL cil;
+  // the stamp is taken before the file is read: a change while it is read shows next time
+  platform::FileStamp st;
+  const bool stamped = platform::StampOfFile(fn, st);
+  std::shared_ptr<const TReadModel> kept = stamped ? KeptModel(fn, st) : nullptr;
   std::vector<std::string> names;
-  int32_t rows = 0, cols = 0, first = 0;
-  Load_Model(cil, names, fn, rows, cols, first);
   // the whole file is read before anything goes into the keeper
   std::vector<std::pair<std::string, TARe>> read;
-  for (int32_t c = 1; c <= cols; ++c) {
-    const std::string& key = names[static_cast<size_t>(c - 1)];
-    if (FindVeMo(key, MOD, "", 0)) continue;
-    bool twice = false;
-    for (const auto& r : read) twice = twice || r.first == key;
-    if (twice) continue;
-    TARe values;
-    ReadModelColumn(cil, values, first, c, rows);
-    read.emplace_back(key, std::move(values));
+  auto wanted = [&](const std::string& key) {
+    if (FindVeMo(key, MOD, "", 0)) return false;
+    for (const auto& r : read)
+      if (r.first == key) return false;
+    return true;
+  };
+  if (kept) {
+    names = kept->Names;
+    for (size_t c = 0; c < names.size(); ++c)
+      if (wanted(names[c])) read.emplace_back(names[c], kept->Columns[c]);
+  } else {
+    TCIL cil;
+    int32_t rows = 0, cols = 0, first = 0;
+    Load_Model(cil, names, fn, rows, cols, first);
+    auto whole = std::make_shared<TReadModel>();
+    whole->Names = names;
+    whole->Columns.resize(names.size());
+    bool all = true;  // every column the file names read (none already in the keeper)
+    for (int32_t c = 1; c <= cols; ++c) {
+      const std::string& key = names[static_cast<size_t>(c - 1)];
+      if (FindVeMo(key, MOD, "", 0)) {
+        all = false;
+        continue;
+      }
+      bool twice = false;
+      for (const auto& r : read) twice = twice || r.first == key;
+      if (twice) continue;
+      TARe values;
+      ReadModelColumn(cil, values, first, c, rows);
+      whole->Columns[static_cast<size_t>(c - 1)] = values;
+      read.emplace_back(key, std::move(values));
+    }
+    cil.Unload();
+    if (all && stamped && platform::SettledStamp(st)) KeepModel(fn, st, std::move(whole));
   }
-  cil.Unload();
   std::vector<TVEMO*> added;
   for (auto& r : read)
     added.push_back(AddVeMo(r.first, MOD, r.second, 1,

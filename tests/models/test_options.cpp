@@ -1,5 +1,10 @@
 // Option switch files and their scope; output depth grids.
 #include <gtest/gtest.h>
+#include <utime.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
 
 #include "foundation/cvLit.h"
 #include "models/cvOTL.h"
@@ -50,6 +55,44 @@ TEST_F(OptionsTest, ShortFilesCommentsAndMissingFiles) {
   EXPECT_EQ(mask, 0);
   EXPECT_EQ(title, "OTL");
   EXPECT_TRUE(env.sink.Has("для чтения опций (OTL-файл) не найден!"_cp));
+}
+
+// A switch file is read once while it stays as it was (its mask, title and trace flag given
+// again as read), and read again when it changes, be it in place with the same size.
+TEST_F(OptionsTest, SwitchFileKeptWhileUnchanged) {
+  const std::string f = Otl("k.otl", "1\n0\n1\n");
+  auto setOld = [&] {
+    const utimbuf b{1000000000, 1000000000};
+    ASSERT_EQ(utime(f.c_str(), &b), 0);
+  };
+  setOld();
+  for (int pass = 0; pass < 2; ++pass) {
+    int32_t mask = -1;
+    std::string title;
+    Sayer->qTrace = false;
+    RDOT(f, mask, title);
+    EXPECT_EQ(mask, 5) << pass;
+    EXPECT_EQ(title, "PMOD3");
+    EXPECT_TRUE(Sayer->qTrace);
+  }
+  for (const std::string& sw : {"0\n1\n1\n", "0\n1\n0\n"}) {
+    // the same size and old time: the change time tells (beyond the file system's time step)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Otl("k.otl", sw);
+    setOld();
+    int32_t mask = -1;
+    std::string title;
+    Sayer->qTrace = true;
+    RDOT(f, mask, title);
+    EXPECT_EQ(mask, sw == std::string("0\n1\n1\n") ? 6 : 2);
+    EXPECT_FALSE(Sayer->qTrace);
+  }
+  std::remove(f.c_str());
+  int32_t mask = -1;
+  std::string title;
+  RDOT(f, mask, title);
+  EXPECT_EQ(mask, 0);
+  EXPECT_EQ(title, "OTL");
 }
 
 TEST_F(OptionsTest, ScopeRestoresTheTraceMaskOnEveryExit) {

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <utime.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "foundation/cvLit.h"
 #include "models/support/VectorsEnv.h"
@@ -219,6 +221,45 @@ TEST(VectorsFiles, ModelReadErrorLeavesNothing) {
   f = LoadFails(env, "Z");
   EXPECT_NE(f.text.find("в списке ниже должен быть вектор глубин h"_cp), std::string::npos);
   EXPECT_FALSE(env.K().HasMod("Z"));
+}
+
+// A model file is read once while it stays as it was, and read again when it changes: in place
+// with the same size, to another size, or made bad (the error then says where, as at first).
+TEST(VectorsFiles, ModelFileKeptWhileUnchanged) {
+  VectorsEnv env;
+  const std::string f = env.dir.file("MODS/S.mel");
+  auto load = [&](const std::string& Text, time_t T) {
+    env.Model("S", Text);
+    if (T) SetTime(f, T);
+    env.K().DelMod("S");
+    env.K().LoadModel("", "", "", "S");
+    const TVEMO* v = env.K().FindVeMo("T", "S", "", 0);
+    return v ? v->A : TARe{};
+  };
+  const std::string a = "COLUMNS 2\nLAYERS 2\nX\nT\nh\nh\n1 5000\n0 6000\n";
+  EXPECT_EQ(load(a, 1000000000), (TARe{0, 5000, 6000}));
+  env.K().DelMod("S");
+  env.K().LoadModel("", "", "", "S");  // from what was kept
+  ASSERT_NE(env.K().FindVeMo("T", "S", "", 0), nullptr);
+  EXPECT_EQ(env.K().FindVeMo("T", "S", "", 0)->A, (TARe{0, 5000, 6000}));
+  EXPECT_EQ(env.K().FindVeMo("X", "S", "", 0)->A, (TARe{0, 1, 0}));
+  // the same size, the same old time set again: the change time tells (a moment later, beyond
+  // the file system's time step)
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(load("COLUMNS 2\nLAYERS 2\nX\nT\nh\nh\n1 5100\n0 6000\n", 1000000000),
+            (TARe{0, 5100, 6000}));
+  // written just now (not yet kept), then again within the same moment
+  EXPECT_EQ(load("COLUMNS 2\nLAYERS 2\nX\nT\nh\nh\n1 5200\n0 6000\n", 0),
+            (TARe{0, 5200, 6000}));
+  EXPECT_EQ(load("COLUMNS 2\nLAYERS 2\nX\nT\nh\nh\n1 5300\n0 6000\n", 0),
+            (TARe{0, 5300, 6000}));
+  EXPECT_EQ(load(a + "\n", 1000000000), (TARe{0, 5000, 6000}));
+  env.Model("S", "COLUMNS 3\nLAYERS 2\nX\nT\nLGPG\nh\nh\n1 5000 4.1\n0 6000\n");
+  SetTime(f, 1000000000);
+  env.K().DelMod("S");
+  const TFail e = LoadFails(env, "S");
+  EXPECT_NE(e.text.find("в строке данных 2 нет числа в колонке 3"_cp), std::string::npos);
+  EXPECT_EQ(e.line, 9);
 }
 
 TEST(VectorsFiles, DepthFromTauAndRuleOrder) {
