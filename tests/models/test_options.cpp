@@ -75,7 +75,7 @@ TEST_F(OptionsTest, SwitchFileKeptWhileUnchanged) {
     EXPECT_EQ(title, "PMOD3");
     EXPECT_TRUE(Sayer->qTrace);
   }
-  for (const std::string& sw : {"0\n1\n1\n", "0\n1\n0\n"}) {
+  for (const char* sw : {"0\n1\n1\n", "0\n1\n0\n"}) {
     // the same size and old time: the change time tells (beyond the file system's time step)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     Otl("k.otl", sw);
