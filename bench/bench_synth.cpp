@@ -299,19 +299,16 @@ void Grid1000(benchmark::State& State, int Threads) {
 
 void Grid1000_Reference(benchmark::State& State) { Grid1000(State, 1); }
 
-// What the machine itself gives N busy cores: the grid cut into N slices of 1000/N combinations,
-// each slice its own one-thread process held to its own core, all N at once, against one slice
-// alone on one core. Nothing is shared between the processes, so their processor time over the
-// lone slice's (cpu_ratio) and the slowest one's real time over the lone slice's (real_ratio)
-// bound what Grid1000/N can reach on this machine.
-std::string SliceQuest(int N) {
+// Slice K of the grid cut into N: a quest of its own name (a run writes files named by its quest).
+std::string SliceQuest(int N, int K) {
   const std::string h10 = "#H 200 400 600 800 1000 1200 1400 1600 1800 2000 #\n";
   const std::string h5 = "#H 400 800 1200 1600 2000 #\n";
   const std::string gm10 = "#GM 5 15 25 35 45 55 65 75 85 95 #\n", gm5 = "#GM 5 25 45 65 85 #\n";
   const std::string xi5 = "#XI 0 36 72 108 144 #\n";
-  if (N == 2) return Project().Quest("slice2", h10 + gm10 + xi5);
-  if (N == 4) return Project().Quest("slice4", h10 + gm5 + xi5);
-  return Project().Quest("slice8", h5 + gm5 + xi5);
+  const std::string name = "slice" + std::to_string(N) + "_" + std::to_string(K);
+  if (N == 2) return Project().Quest(name, h10 + gm10 + xi5);
+  if (N == 4) return Project().Quest(name, h10 + gm5 + xi5);
+  return Project().Quest(name, h5 + gm5 + xi5);
 }
 
 // The "seconds" and "cpu" of a log of "synth --counts" (0 when missing).
@@ -331,12 +328,12 @@ std::pair<double, double> RunFigures(const fs::path& Log) {
   return {s, c};
 }
 
-// Slices K = 0..Count-1 of quest Q at once, slice K held to the K-th of Cores; each one's
-// seconds and processor seconds (empty on failure).
-std::vector<std::pair<double, double>> Slices(const std::string& Q, int Count,
-                                              const std::vector<int>& Cores) {
+// Slices K = 0..Count-1 of the grid cut into N at once, slice K held to the K-th of Cores; each
+// one's seconds and processor seconds (empty on failure).
+std::vector<std::pair<double, double>> Slices(int N, int Count, const std::vector<int>& Cores) {
   std::string cmd;
   for (int k = 0; k < Count; ++k) {
+    const std::string Q = SliceQuest(N, k);
     const std::string tag = std::to_string(k);
     cmd += "taskset -c " + std::to_string(Cores[static_cast<size_t>(k)]) + " '" +
            std::string(CORVESTA_BATCH) + "' synth --counts --threads 1 --project '" +
@@ -355,6 +352,11 @@ std::vector<std::pair<double, double>> Slices(const std::string& Q, int Count,
   return r;
 }
 
+// What the machine itself gives N busy cores: the grid cut into N slices of 1000/N combinations,
+// each slice its own one-thread process held to its own core, all N at once, against one slice
+// alone on one core. Nothing is shared between the processes, so their processor time over the
+// lone slice's (cpu_ratio) and the slowest one's real time over the lone slice's (real_ratio)
+// bound what Grid1000/N can reach on this machine.
 void Grid1000Apart(benchmark::State& State, int N) {
   int given = 0;
   const cpu_set_t cores = FirstCores(N, given);
@@ -365,11 +367,10 @@ void Grid1000Apart(benchmark::State& State, int N) {
   std::vector<int> list;
   for (int c = 0; c < CPU_SETSIZE && static_cast<int>(list.size()) < N; ++c)
     if (CPU_ISSET(c, &cores)) list.push_back(c);
-  const std::string q = SliceQuest(N);
   Machine(State);
   for (auto _ : State) {
-    const auto alone = Slices(q, 1, list);
-    const auto apart = Slices(q, N, list);
+    const auto alone = Slices(N, 1, list);
+    const auto apart = Slices(N, N, list);
     if (alone.empty() || apart.empty()) {
       State.SkipWithError("synth failed");
       return;
