@@ -607,6 +607,21 @@ std::string FSt(int W, int D, double x) {
 
 std::string FSt2(int W, int D, double x) { return FSt(W, D, x); }
 
+// A (positive) divided or multiplied by ten until it lies in [1 - Eps/2, 10 - Eps): the power of
+// ten taken out.
+static int ScaleToUnitDecade(long double& A, long double Eps) {
+  int e = 0;
+  while (A >= 10 - Eps) {
+    A /= 10;
+    ++e;
+  }
+  while (A < 1 - Eps / 2) {
+    A *= 10;
+    --e;
+  }
+  return e;
+}
+
 std::string ESt(int N, double x) {
   if (x == 0) return " 0." + std::string(N > 1 ? static_cast<size_t>(N - 1) : 0, '0') + "+00";
   if (N < 1)
@@ -619,15 +634,7 @@ std::string ESt(int N, double x) {
   long double eps = 1;
   for (int i = 0; i < N; ++i) eps /= 10;
   long double a = std::fabs(static_cast<long double>(x));
-  int e = 0;
-  while (a >= 10 - eps) {
-    a /= 10;
-    ++e;
-  }
-  while (a < 1 - eps / 2) {
-    a *= 10;
-    --e;
-  }
+  const int e = ScaleToUnitDecade(a, eps);
   std::string m = FStL(N + 1, N - 1, a);
   if (m.find('*') != std::string::npos)
     CvStrBox("ESt.ERR: FSt(" + ReSt(static_cast<double>(a)) + ", " + IntStr(N + 1) + ", " +
@@ -725,15 +732,7 @@ bool ShortStQuick(int N, double x, std::string& Out) {
   }();
   const long double eps = kEps[static_cast<size_t>(N)];
   long double a = ax;
-  int e = 0;
-  while (a >= 10 - eps) {
-    a /= 10;
-    ++e;
-  }
-  while (a < 1 - eps / 2) {
-    a *= 10;
-    --e;
-  }
+  const int e = ScaleToUnitDecade(a, eps);
   if (std::isnan(a) || std::fabs(a) >= 1e36L) return false;
   char mb[96];
   char* const me = mb + sizeof mb;

@@ -34,17 +34,7 @@ class DebugTab : public ProgramTest {
     QApplication::processEvents();
   }
   void Restart() {
-    Corvesta->close();
-    CorvestaShutdown();
-    QApplication::processEvents();
-    ResetSayerForTests();
-    ResetAppForTests();
-    applinks::ResetAll();
-    mainlinks::ResetAll();
-    TStartOptions o;
-    o.ExeFileName = root->Exe();
-    o.Show = true;
-    CorvestaStartup(o);
+    ProgramTest::Restart();
     QApplication::processEvents();
     mwtest::WaitStartupEnd();
   }

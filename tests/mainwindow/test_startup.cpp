@@ -239,25 +239,12 @@ TEST_F(ProgramTest, RightReleaseOnTheStripOpensTheGroupMenu) {
 // into one of them before then (a control by name, a page shown, a click on its tab) builds it
 // first, and its controls show as on a sheet built at start.
 TEST_F(ProgramTest, TabsLeftToAfterTheFirstPaintAreBuiltThenOrAtFirstUse) {
-  auto restart = [&] {
-    Corvesta->close();
-    CorvestaShutdown();
-    QApplication::processEvents();
-    ResetSayerForTests();
-    ResetAppForTests();
-    applinks::ResetAll();
-    mainlinks::ResetAll();
-    TStartOptions o;
-    o.ExeFileName = root->Exe();
-    o.Show = true;
-    CorvestaStartup(o);  // no event processed yet: nothing painted
-  };
   auto built = [](const std::string& Page) {
     for (const auto& T : Corvesta->Tabs())
       if (T->PageName() == Page) return T->Built();
     return false;
   };
-  restart();
+  Restart();  // no event processed yet: nothing painted
   for (const char* page : {"TabEd", "TabDB", "TabDebug", "TabFITS", "TabCORA", "TabModels",
                            "TabCOPI", "TabUnno", "TabDialog", "TabGIF", "TabGraf"})
     EXPECT_TRUE(built(page)) << page;
@@ -269,7 +256,7 @@ TEST_F(ProgramTest, TabsLeftToAfterTheFirstPaintAreBuiltThenOrAtFirstUse) {
   EXPECT_TRUE(Corvesta->TabsBuilt());
 
   // the user's click on a tab not built: its form is made into the shown sheet and shows
-  restart();
+  Restart();
   Corvesta->PageControl->setCurrentWidget(Corvesta->TabZee);
   EXPECT_TRUE(built("TabZee"));
   mwtest::WaitStartupEnd();
@@ -278,7 +265,7 @@ TEST_F(ProgramTest, TabsLeftToAfterTheFirstPaintAreBuiltThenOrAtFirstUse) {
   EXPECT_GT(Corvesta->ZeeTab().edZeeInRow->width(), 0);
 
   // left alone, the first paint builds them all, each bound to its handlers
-  restart();
+  Restart();
   EXPECT_FALSE(Corvesta->TabsBuilt());
   mwtest::WaitStartupEnd();
   EXPECT_TRUE(Corvesta->BindProblems.empty());

@@ -97,6 +97,20 @@ void ProgramTest::TearDown() {
   boxes.reset();
 }
 
+void ProgramTest::Restart() {
+  Corvesta->close();
+  CorvestaShutdown();
+  QApplication::processEvents();
+  ResetSayerForTests();
+  ResetAppForTests();
+  applinks::ResetAll();
+  mainlinks::ResetAll();
+  TStartOptions o;
+  o.ExeFileName = root->Exe();
+  o.Show = true;
+  CorvestaStartup(o);
+}
+
 void ProgramTest::Wait(int Ms) { QTest::qWait(Ms); }
 
 void ProgramTest::RunQuest(const std::string& Quest) {

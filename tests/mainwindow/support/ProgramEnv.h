@@ -50,6 +50,9 @@ class ProgramTest : public ::testing::Test {
   static void Wait(int Ms);
   // A demo quest chosen on the Project tab (saved first when the list lacks it) and run.
   static void RunQuest(const std::string& Quest);
+  // The program shut down and started again on the same root as main does (window shown); no
+  // event processed yet.
+  void Restart();
 
   std::unique_ptr<platform::ScriptedMsgBoxes> boxes;
   std::unique_ptr<TRootCopy> root;
