@@ -1,8 +1,5 @@
 #include "models/cvOTL.h"
 
-#include <map>
-#include <mutex>
-
 #include "foundation/cvCIL.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
@@ -21,21 +18,15 @@ bool SwitchOn(const std::string& Word) {
 }
 
 // What a switch file gave, kept while the file stays as it was (platform::FileStamp): every
-// combination of a run reads the same few files, on every worker thread. Entries are written
-// whole under the lock and copied out.
-struct TOtlMemo {
-  struct TEntry {
-    platform::FileStamp Stamp;
-    int32_t Mask = 0;
-    std::string Title;
-    bool Trace = false;
-  };
-  std::mutex Lock;
-  std::map<std::string, TEntry> Files;
+// combination of a run reads the same few files, on every worker thread.
+struct TOtlRead {
+  int32_t Mask = 0;
+  std::string Title;
+  bool Trace = false;
 };
 
-TOtlMemo& OtlMemo() {
-  static TOtlMemo m;
+platform::FilesKeptByStamp<TOtlRead>& OtlMemo() {
+  static platform::FilesKeptByStamp<TOtlRead> m;
   return m;
 }
 
@@ -54,17 +45,12 @@ void RDOT(const std::string& FileName, int32_t& Mask, std::string& Title) {
     Sayer->ChanLog(-1, "файл "_cp + FileName + " для чтения опций (OTL-файл) не найден!"_cp);
     return;
   }
-  TOtlMemo& memo = OtlMemo();
-  {
-    std::lock_guard<std::mutex> lock(memo.Lock);
-    const auto it = memo.Files.find(FileName);
-    if (it != memo.Files.end() && platform::SameStamp(it->second.Stamp, st)) {
-      Mask = it->second.Mask;
-      Title = it->second.Title;
-      Sayer->qTrace = it->second.Trace;
-      LogMask(FileName, Mask);
-      return;
-    }
+  if (TOtlRead kept; OtlMemo().Find(FileName, st, kept)) {
+    Mask = kept.Mask;
+    Title = kept.Title;
+    Sayer->qTrace = kept.Trace;
+    LogMask(FileName, Mask);
+    return;
   }
   TCIL cil;
   bool faulted = false;
@@ -96,10 +82,8 @@ void RDOT(const std::string& FileName, int32_t& Mask, std::string& Title) {
   if (first) Sayer->qTrace = false;
   cil.Unload();
   LogMask(FileName, Mask);
-  if (keep && !faulted && platform::SettledStamp(st)) {
-    std::lock_guard<std::mutex> lock(memo.Lock);
-    memo.Files[FileName] = {st, Mask, Title, (Mask & 1) != 0};  // switch 1 is the trace flag
-  }
+  if (keep && !faulted && platform::SettledStamp(st))
+    OtlMemo().Keep(FileName, st, {Mask, Title, (Mask & 1) != 0});  // switch 1 is the trace flag
 }
 
 void RDOTIO(const std::string& FileName, int32_t& Mask) {

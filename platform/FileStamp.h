@@ -3,7 +3,10 @@
 #pragma once
 #include <sys/stat.h>
 
+#include <map>
+#include <mutex>
 #include <string>
+#include <utility>
 
 namespace platform {
 
@@ -21,5 +24,28 @@ bool SameStamp(const FileStamp& a, const FileStamp& b);
 // just now (or dated ahead of the clock) is read again each time until it has settled. (A time
 // set back by hand changes the change time, which the stamp compares too.)
 bool SettledStamp(const FileStamp& stamp);
+
+// What was read of files, each kept under the stamp it was read at; shared by threads (the map
+// is guarded, a value is copied out).
+template <class V>
+class FilesKeptByStamp {
+ public:
+  // What was kept of File under Stamp into Out; false when nothing, or under another stamp.
+  bool Find(const std::string& File, const FileStamp& Stamp, V& Out) {
+    std::lock_guard<std::mutex> lock(lock_);
+    const auto it = files_.find(File);
+    if (it == files_.end() || !SameStamp(it->second.first, Stamp)) return false;
+    Out = it->second.second;
+    return true;
+  }
+  void Keep(const std::string& File, const FileStamp& Stamp, V Value) {
+    std::lock_guard<std::mutex> lock(lock_);
+    files_[File] = {Stamp, std::move(Value)};
+  }
+
+ private:
+  std::mutex lock_;
+  std::map<std::string, std::pair<FileStamp, V>> files_;
+};
 
 }  // namespace platform

@@ -63,6 +63,22 @@ class TFdCloser {
   int n_ = 0;
 };
 
+// Each entry of an open folder, read straight into a buffer on the stack (no directory stream:
+// its buffer, status and flags calls, for a folder read once), to Each(const dirent64&).
+template <class F>
+void ForEachEntry(int Fd, F&& Each) {
+  alignas(8) char buf[16384];
+  for (;;) {
+    const long got = ::syscall(SYS_getdents64, Fd, buf, sizeof buf);
+    if (got <= 0) break;
+    for (long at = 0; at < got;) {
+      const auto* e = reinterpret_cast<const struct dirent64*>(buf + at);
+      at += e->d_reclen;
+      Each(*e);
+    }
+  }
+}
+
 }  // namespace
 
 std::string FirstFitsAt(int Dir, const std::string& SysFolder);
@@ -297,7 +313,7 @@ void MEColumns(THead& H, TSessionRow& R) {
 // folder's system name is relative to Dir.
 void ScanColumns(int Dir, const std::string& SysScanFolder, int32_t NAxis1, TSessionRow& R,
                  THead& h, TFdCloser& Closer, size_t& Blocks) {
-  // the slit file opened relative to its folder, still open from the listing
+  // the scan folder opened once: listed, and its slit file opened relative to it
   const int fd = ::openat(Dir, SysScanFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   Closer.Add(fd);
@@ -418,26 +434,19 @@ std::vector<std::pair<bool, std::string>> ListTyped(const std::string& Folder) {
   std::vector<std::pair<bool, std::string>> out;
   const int fd = ::open(platform::SysPath(Folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return out;
-  alignas(8) char buf[16384];
-  for (;;) {
-    const long got = ::syscall(SYS_getdents64, fd, buf, sizeof buf);
-    if (got <= 0) break;
-    for (long at = 0; at < got;) {
-      const auto* e = reinterpret_cast<const struct dirent64*>(buf + at);
-      at += e->d_reclen;
-      const char* n = e->d_name;
-      if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-      bool dir = e->d_type == DT_DIR;
-      if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
-        struct stat st;
-        dir = ::fstatat(fd, n, &st, 0) == 0 && S_ISDIR(st.st_mode);
-      }
-      std::string name(n);
-      const bool ascii = std::all_of(name.begin(), name.end(),
-                                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-      out.emplace_back(!dir, ascii ? std::move(name) : platform::FromSysPath(name));
+  ForEachEntry(fd, [&](const struct dirent64& E) {
+    const char* n = E.d_name;
+    if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) return;
+    bool dir = E.d_type == DT_DIR;
+    if (E.d_type == DT_UNKNOWN || E.d_type == DT_LNK) {
+      struct stat st;
+      dir = ::fstatat(fd, n, &st, 0) == 0 && S_ISDIR(st.st_mode);
     }
-  }
+    std::string name(n);
+    const bool ascii = std::all_of(name.begin(), name.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    out.emplace_back(!dir, ascii ? std::move(name) : platform::FromSysPath(name));
+  });
   ::close(fd);
   std::sort(out.begin(), out.end());
   return out;
@@ -514,24 +523,15 @@ std::string FirstFitsAt(int Dir, const std::string& SysFolder) {
   return best.empty() ? best : SysFolder + "/" + best;
 }
 
-// The least *.fits name of an open folder (empty when none). Its entries are read straight into a
-// buffer on the stack: no directory stream (its buffer, status and flags calls) for a folder read
-// once.
+// The least *.fits name of an open folder (empty when none).
 std::string LeastFits(int Fd) {
   std::string best;
-  alignas(8) char buf[8192];
-  for (;;) {
-    const long got = ::syscall(SYS_getdents64, Fd, buf, sizeof buf);
-    if (got <= 0) break;
-    for (long at = 0; at < got;) {
-      const auto* e = reinterpret_cast<const struct dirent64*>(buf + at);
-      at += e->d_reclen;
-      const size_t n = std::strlen(e->d_name);
-      if (n > 5 && std::memcmp(e->d_name + n - 5, ".fits", 5) == 0 &&
-          (best.empty() || best.compare(e->d_name) > 0))
-        best.assign(e->d_name, n);
-    }
-  }
+  ForEachEntry(Fd, [&](const struct dirent64& E) {
+    const size_t n = std::strlen(E.d_name);
+    if (n > 5 && std::memcmp(E.d_name + n - 5, ".fits", 5) == 0 &&
+        (best.empty() || best.compare(E.d_name) > 0))
+      best.assign(E.d_name, n);
+  });
   return best;
 }
 

@@ -1,8 +1,6 @@
 #include "models/vectors/cvModFile.h"
 
-#include <map>
 #include <memory>
-#include <mutex>
 
 #include "foundation/cvFile.h"
 #include "foundation/cvLit.h"
@@ -38,35 +36,10 @@ struct TReadModel {
 
 // Model files read whole, kept while the file stays as it was (platform::FileStamp): each
 // combination of a run loads its model again, on every worker thread. Entries are immutable
-// once filed; the map is guarded by the lock.
-struct TModelMemo {
-  struct TEntry {
-    platform::FileStamp Stamp;
-    std::shared_ptr<const TReadModel> Model;
-  };
-  std::mutex Lock;
-  std::map<std::string, TEntry> Files;
-};
-
-TModelMemo& ModelMemo() {
-  static TModelMemo m;
+// once filed.
+platform::FilesKeptByStamp<std::shared_ptr<const TReadModel>>& ModelMemo() {
+  static platform::FilesKeptByStamp<std::shared_ptr<const TReadModel>> m;
   return m;
-}
-
-std::shared_ptr<const TReadModel> KeptModel(const std::string& File,
-                                             const platform::FileStamp& Stamp) {
-  TModelMemo& memo = ModelMemo();
-  std::lock_guard<std::mutex> lock(memo.Lock);
-  const auto it = memo.Files.find(File);
-  if (it == memo.Files.end() || !platform::SameStamp(it->second.Stamp, Stamp)) return nullptr;
-  return it->second.Model;
-}
-
-void KeepModel(const std::string& File, const platform::FileStamp& Stamp,
-               std::shared_ptr<const TReadModel> Model) {
-  TModelMemo& memo = ModelMemo();
-  std::lock_guard<std::mutex> lock(memo.Lock);
-  memo.Files[File] = {Stamp, std::move(Model)};
 }
 }  // namespace
 
@@ -152,7 +125,8 @@ void TLVEMO::LoadModel(const std::string& Root, const std::string& Folder,
   // the stamp is taken before the file is read: a change while it is read shows next time
   platform::FileStamp st;
   const bool stamped = platform::StampOfFile(fn, st);
-  std::shared_ptr<const TReadModel> kept = stamped ? KeptModel(fn, st) : nullptr;
+  std::shared_ptr<const TReadModel> kept;
+  if (stamped) ModelMemo().Find(fn, st, kept);
   std::vector<std::string> names;
   // the whole file is read before anything goes into the keeper
   std::vector<std::pair<std::string, TARe>> read;
@@ -176,20 +150,17 @@ void TLVEMO::LoadModel(const std::string& Root, const std::string& Folder,
     bool all = true;  // every column the file names read (none already in the keeper)
     for (int32_t c = 1; c <= cols; ++c) {
       const std::string& key = names[static_cast<size_t>(c - 1)];
-      if (FindVeMo(key, MOD, "", 0)) {
-        all = false;
+      if (!wanted(key)) {
+        if (FindVeMo(key, MOD, "", 0)) all = false;
         continue;
       }
-      bool twice = false;
-      for (const auto& r : read) twice = twice || r.first == key;
-      if (twice) continue;
       TARe values;
       ReadModelColumn(cil, values, first, c, rows);
       whole->Columns[static_cast<size_t>(c - 1)] = values;
       read.emplace_back(key, std::move(values));
     }
     cil.Unload();
-    if (all && stamped && platform::SettledStamp(st)) KeepModel(fn, st, std::move(whole));
+    if (all && stamped && platform::SettledStamp(st)) ModelMemo().Keep(fn, st, std::move(whole));
   }
   std::vector<TVEMO*> added;
   for (auto& r : read)

@@ -414,8 +414,9 @@ void TVeMoRow::EvalAt(TVEMO* const* Vs, int32_t K, double x, bool Holes, double*
       // the bucket's interval, then a walk to the one holding x (X rises strictly)
       const int32_t nb = static_cast<int32_t>(Bucket.size());
       const double f = (x - BucketLo) * BucketScale;
-      const int32_t b = f < nb ? static_cast<int32_t>(f) : nb - 1;
-      i = Bucket[static_cast<size_t>(b < 0 ? 0 : b)];
+      // (below the grid, or -inf: the first; above, +inf or NaN: the last; no cast out of range)
+      const int32_t b = f < 0 ? 0 : f < nb ? static_cast<int32_t>(f) : nb - 1;
+      i = Bucket[static_cast<size_t>(b)];
       while (i < N && x >= X[static_cast<size_t>(i) + 1]) ++i;
       while (i > 1 && x < X[static_cast<size_t>(i)]) --i;
     } else {
