@@ -484,9 +484,21 @@ TEST_F(ProjTab, RunComputesTheQuestAsAJobAndLoadDCReadsItBack) {
   EXPECT_EQ(LUNNO->Items(5)->KVARI, 6);
   EXPECT_EQ(LUNNO->Items(5)->sULin, "FE6302");
 
-  // cancelled before the first combination ends: no result file, and the report says so
+  // cancelled mid-run: no result file, and the report says so. The quest is made long (two
+  // lines at 400 field strengths) so that the run cannot end before Esc reaches it.
   fs::remove(result);
   LUNNO->Clear();
+  {
+    const std::string quest = root->File("Projects/Demo/ONE/pair.DAT");
+    std::ifstream in(quest, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string fields = "#H";
+    for (int h = 0; h < 400; ++h) fields += " " + std::to_string(5 * h);
+    const std::size_t at = text.find("#H 0 1000 2000 #");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 16, fields + " #");
+    std::ofstream(quest, std::ios::binary | std::ios::trunc) << text;
+  }
   Click(Tab().btRUN);
   ASSERT_TRUE(Tab().Jobs.Busy());
   Tab().Jobs.Current()->Cancel();
