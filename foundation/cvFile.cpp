@@ -370,8 +370,18 @@ void TStringList::LoadFromFile(const std::string& fileName) {
   F.Close();
 }
 
-void TStringList::SaveToFile(const std::string& fileName) const {
-  auto writeAll = [this](TTextFile& F) {
+void TStringList::AppendFileText(std::string& Out) const {
+  for (int i = 0; i < Count(); ++i) {
+    platform::AppendCp1251AsUtf8(Out, (*this)[i]);
+    Out += '\n';
+  }
+}
+
+void TStringList::SaveToFile(const std::string& fileName) const { SaveToFile(fileName, {}); }
+
+void TStringList::SaveToFile(const std::string& fileName,
+                             const std::vector<std::string>& Tail) const {
+  auto writeAll = [this, &Tail](TTextFile& F) {
     // converted into a buffer written a megabyte at a time
     constexpr size_t kChunk = size_t{1} << 20;
     std::string buf;
@@ -383,6 +393,16 @@ void TStringList::SaveToFile(const std::string& fileName) const {
         F.WriteRaw(buf);
         buf.clear();
       }
+    }
+    for (const std::string& t : Tail) {
+      if (buf.size() + t.size() > kChunk && !buf.empty()) {
+        F.WriteRaw(buf);
+        buf.clear();
+      }
+      if (t.size() >= kChunk)
+        F.WriteRaw(t);
+      else
+        buf += t;
     }
     F.WriteRaw(buf);
     F.Close();

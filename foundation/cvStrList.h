@@ -65,6 +65,10 @@ class TStringList {
   // written in UTF-8. An open error is fatal with the file layer's text.
   void LoadFromFile(const std::string& fileName);
   void SaveToFile(const std::string& fileName) const;
+  // The same, followed by Tail: text already in the file's form (AppendFileText's bytes).
+  void SaveToFile(const std::string& fileName, const std::vector<std::string>& Tail) const;
+  // The bytes these lines take in a text file (each in UTF-8 and ended by LF), appended to Out.
+  void AppendFileText(std::string& Out) const;
 
   std::vector<std::string> Lines() const;
 

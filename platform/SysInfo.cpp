@@ -11,8 +11,12 @@
 #include <clocale>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
+#include <utility>
 
 #include "platform/FileErr.h"
+
+extern char end;  // the end of the program's data, where the break starts
 
 namespace platform {
 
@@ -38,6 +42,29 @@ void HeapInLargePages() {
   const uintptr_t to = reinterpret_cast<uintptr_t>(sbrk(0));
   if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
   std::free(block);
+}
+
+void ThreadHeapInLargePages() {
+  // a thread's heap is a range reserved at a multiple of its size (64 MiB), the heap's header
+  // at its start; the main heap lies between the program's data and the break
+  constexpr uintptr_t kHeap = uintptr_t(64) << 20, kLarge = uintptr_t(2) << 20;
+  void* p = std::malloc(64);
+  if (!p) return;
+  const uintptr_t at = reinterpret_cast<uintptr_t>(p);
+  std::free(p);
+  if (at >= reinterpret_cast<uintptr_t>(&end) && at < reinterpret_cast<uintptr_t>(sbrk(0))) return;
+  const uintptr_t heap = at & ~(kHeap - 1);
+  // once per heap (a finished thread's heap passes to the next thread)
+  static std::mutex lock;
+  static std::vector<std::pair<uintptr_t, void*>> advised;  // heap, the block kept in it
+  std::lock_guard<std::mutex> g(lock);
+  for (const auto& a : advised)
+    if (a.first == heap) return;
+  madvise(reinterpret_cast<void*>(heap), kHeap, MADV_HUGEPAGE);
+  // the heap's first large page is in small pages already (its header was written): a block
+  // filling the rest of it is kept for good, so that the thread's blocks come from large pages
+  void* fill = heap + kLarge > at + 4096 ? std::malloc(heap + kLarge - at - 256) : nullptr;
+  advised.emplace_back(heap, fill);
 }
 
 void UseCNumbers() { std::setlocale(LC_NUMERIC, "C"); }

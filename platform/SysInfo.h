@@ -28,6 +28,11 @@ void KeepFreedMemory();
 // on request: the window's start, some ten thousand small allocations, then takes a few page
 // faults instead of one per 4 KiB page. Called once, after KeepFreedMemory.
 void HeapInLargePages();
+// The calling thread's own heap (a worker's, apart from the main one) backed by large pages where
+// the system gives them on request: a worker's first combinations then take a few page faults
+// instead of one per 4 KiB page, each of which stalls the other threads' faults. Called at the
+// start of a worker thread; does nothing for a thread that shares the main heap.
+void ThreadHeapInLargePages();
 
 // Number text independent of the user's locale: the C library's numeric locale set to "C"
 // (printf, strtod and their kin write and read "." as the decimal point). Every program calls

@@ -18,6 +18,7 @@
 #include "foundation/cvStrList.h"
 #include "platform/Memo.h"
 #include "platform/MsgBox.h"
+#include "platform/SysInfo.h"
 
 namespace {
 TQtJobRunner* g_active = nullptr;
@@ -146,6 +147,7 @@ bool TQtJobRunner::Start(std::shared_ptr<TJob> Job, TWork Work, TDone Done) {
     return answer;
   };
   worker_ = std::thread([this, J, self, Work = std::move(Work)] {
+    platform::ThreadHeapInLargePages();
     RunJob(*J, Work);
     QMetaObject::invokeMethod(
         this, [self] { if (self) self->Finish(); }, Qt::QueuedConnection);

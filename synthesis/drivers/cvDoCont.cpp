@@ -10,8 +10,10 @@
 #include <condition_variable>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -37,6 +39,7 @@
 #include "models/vectors/cvLVemo.h"
 #include "models/vectors/cvVemo.h"
 #include "platform/FileErr.h"
+#include "platform/SysInfo.h"
 #include "synthesis/cvSynServices.h"
 #include "synthesis/drivers/cvLams.h"
 #include "synthesis/drivers/cvRecont.h"
@@ -229,9 +232,9 @@ void doCONTstep(TJob& Job, TLUNNO& List, TUNNO*& Last, const TUNNO* Previous) {
 namespace {
 
 // Combination K on the calling thread's contexts: its profiles into List, its result-file block
-// (made while its state is at hand) into Block. Previous: the profile of the combination before
-// (the automatic grid's seeds); Made: the profile this one made.
-void RunCombination(TJob& Job, TVARIATOR& V, int32_t K, TLUNNO& List, TStringList& Block,
+// (made while its state is at hand) appended to Text in the file's form. Previous: the profile of
+// the combination before (the automatic grid's seeds); Made: the profile this one made.
+void RunCombination(TJob& Job, TVARIATOR& V, int32_t K, TLUNNO& List, std::string& Text,
                     const TUNNO* Previous = nullptr, TUNNO** Made = nullptr) {
   V.KIdx = K;
   Trace(1, (K == 1 ? "CONT.START ========= IVARI=" : "CONT.REPEAT ========= IVARI=") +
@@ -241,8 +244,10 @@ void RunCombination(TJob& Job, TVARIATOR& V, int32_t K, TLUNNO& List, TStringLis
   doCONTstep(Job, List, last, Previous);
   if (Made) *Made = last;
   if (Job.Cancelled()) return;
-  CombinationBlock(V, K, Block);
-  if (List.Count() > before) Block.AddStrings(std::move(*List.ReportVar(V.QUEST, V.IQ, K)));
+  TStringList block;
+  CombinationBlock(V, K, block);
+  if (List.Count() > before) block.AddStrings(std::move(*List.ReportVar(V.QUEST, V.IQ, K)));
+  block.AppendFileText(Text);
 }
 
 // After the last combination: single-valued keys that nothing read leave the variator (a key
@@ -274,9 +279,9 @@ std::string CopyName(const std::string& File) {
 
 // What a worker made of one combination.
 struct TCombination {
-  std::unique_ptr<TJob> Job;  // its warnings and questions; cancelled with the run
+  std::vector<TJob::TWarning> Warnings;  // its worker's job's warnings, taken after it
   TLUNNO List;
-  TStringList Block;
+  std::string Text;  // its result-file block, in the file's form
   std::vector<std::string> Memo;  // lines for the test memo
   std::vector<TWarnOnceCall> Once;  // its WARNOnce calls, told at the hand-over
   std::exception_ptr Error;       // the fatal error that ended it
@@ -284,25 +289,81 @@ struct TCombination {
   std::atomic<bool> Finished{false};  // its worker is done with it
 };
 
-// Combinations From..To on Threads workers, each with its own calculation context, a copy of
-// the working variator and its own job; the calling thread reports progress and passes on
-// cancel and pause. Afterwards, in combination order: the test-memo lines, the warnings and the
+// Threads started before they have work, so that their stacks and heaps are made while the
+// calling thread runs combination 1; each then runs the work once, or ends without it.
+class TEarlyThreads {
+ public:
+  // N threads, or as many as the system gives.
+  explicit TEarlyThreads(int32_t N) {
+    try {
+      for (int32_t t = 0; t < N; ++t)
+        threads_.emplace_back([this, t] {
+          platform::ThreadHeapInLargePages();
+          std::function<void(int32_t)> work;
+          {
+            std::unique_lock<std::mutex> g(lock_);
+            go_.wait(g, [this] { return released_; });
+            work = work_;
+          }
+          if (work) work(t);
+        });
+    } catch (const std::system_error&) {
+    }
+  }
+  ~TEarlyThreads() { Join(); }
+  TEarlyThreads(const TEarlyThreads&) = delete;
+  TEarlyThreads& operator=(const TEarlyThreads&) = delete;
+  int32_t Count() const { return static_cast<int32_t>(threads_.size()); }
+  // Every thread runs Work(its number, from 0).
+  void Run(std::function<void(int32_t)> Work) {
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      work_ = std::move(Work);
+      released_ = true;
+    }
+    go_.notify_all();
+  }
+  // Waits for the threads; those given no work end at once.
+  void Join() {
+    {
+      std::lock_guard<std::mutex> g(lock_);
+      released_ = true;
+    }
+    go_.notify_all();
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable go_;
+  bool released_ = false;
+  std::function<void(int32_t)> work_;
+  std::vector<std::thread> threads_;
+};
+
+// Combinations From..To on the threads of Pool (workers), each with its own calculation context,
+// a copy of the working variator and its own job (its questions go to Job; its warnings are
+// taken after each combination); the calling thread reports progress and passes on cancel and
+// pause. Afterwards, in combination order: the test-memo lines, the warnings and the
 // profiles go to the caller (a failed combination ends the hand-over with its error, as one after
 // the other the run would have stopped there), while the workers run as far as they have come;
 // the marks of what was read and the values written back go into V. False when cancelled.
-bool RunParallel(TJob& Job, TVARIATOR& V, int32_t From, int32_t To, int32_t Threads,
-                 TLUNNO& List, TStringList& Blocks, int32_t& Done) {
+bool RunParallel(TJob& Job, TVARIATOR& V, int32_t From, int32_t To, TEarlyThreads& Pool,
+                 TLUNNO& List, std::vector<std::string>& Texts, int32_t& Done) {
   const int32_t n = To - From + 1;
+  const int32_t threads = Pool.Count();
   std::vector<TCombination> out(static_cast<size_t>(n));
   std::mutex askLock;
-  for (TCombination& c : out) {
-    c.Job = std::make_unique<TJob>(Job.Name());
-    c.Job->TraceMask = TraceMask;
-    c.Job->OnAsk = [&](const std::string& Text, bool Default) {
+  std::vector<std::unique_ptr<TJob>> jobs(static_cast<size_t>(threads));
+  for (std::unique_ptr<TJob>& j : jobs) {
+    j = std::make_unique<TJob>(Job.Name());
+    j->TraceMask = TraceMask;
+    j->OnAsk = [&](const std::string& Text, bool Default) {
       std::lock_guard<std::mutex> lock(askLock);
       return Job.Ask(Text, Default);
     };
-    c.Job->OnWindow = [&](std::function<void()> Action) {
+    j->OnWindow = [&](std::function<void()> Action) {
       std::lock_guard<std::mutex> lock(askLock);
       Job.AtWindow(std::move(Action));
     };
@@ -311,15 +372,15 @@ bool RunParallel(TJob& Job, TVARIATOR& V, int32_t From, int32_t To, int32_t Thre
   // workers run), in the calling thread's scopes
   const TVariContext vparent = VariCtx();
   TCalcContext& cparent = CalcCtx();
-  std::vector<std::unique_ptr<TOwnCalcContext>> ctx(static_cast<size_t>(Threads));
-  std::vector<std::unique_ptr<TVARIATOR>> vari(static_cast<size_t>(Threads));
+  std::vector<std::unique_ptr<TOwnCalcContext>> ctx(static_cast<size_t>(threads));
+  std::vector<std::unique_ptr<TVARIATOR>> vari(static_cast<size_t>(threads));
   std::atomic<int32_t> next{From};
   std::atomic<int32_t> stopAt{To + 1};  // the first combination that failed
   std::atomic<bool> cancelled{false};
   std::mutex lock;
   std::condition_variable changed;
   std::atomic<int32_t> finished{0};
-  int32_t active = Threads;  // under lock
+  int32_t active = threads;  // under lock
   std::exception_ptr setupError;  // under lock
   TTransferCounts counts;     // the workers' work, under lock
   auto worker = [&](int32_t t) {
@@ -348,6 +409,7 @@ bool RunParallel(TJob& Job, TVARIATOR& V, int32_t From, int32_t To, int32_t Thre
     vc.VARI = vari[static_cast<size_t>(t)].get();
     vc.rdVARI = nullptr;
     TVariScope vscope(vc);
+    TJob& job = *jobs[static_cast<size_t>(t)];
     for (;;) {
       const int32_t k = next.fetch_add(1);
       if (k > To || k >= stopAt.load() || cancelled.load()) break;
@@ -356,8 +418,8 @@ bool RunParallel(TJob& Job, TVARIATOR& V, int32_t From, int32_t To, int32_t Thre
       CaptureMemoTest(&c.Memo);
       CaptureWarnOnce(&c.Once);
       try {
-        TJobScope jscope(*c.Job);
-        RunCombination(*c.Job, *vc.VARI, k, c.List, c.Block);
+        TJobScope jscope(job);
+        RunCombination(job, *vc.VARI, k, c.List, c.Text);
       } catch (...) {
         c.Error = std::current_exception();
         int32_t s = stopAt.load();
@@ -366,7 +428,8 @@ bool RunParallel(TJob& Job, TVARIATOR& V, int32_t From, int32_t To, int32_t Thre
       }
       CaptureMemoTest(nullptr);
       CaptureWarnOnce(nullptr);
-      c.Done = !c.Error && !c.Job->Cancelled();
+      c.Warnings = job.TakeWarnings();
+      c.Done = !c.Error && !job.Cancelled();
       c.Finished.store(true, std::memory_order_release);
       // the first one shows at once; later ones at the next look (progress, not a hand-over)
       if (finished.fetch_add(1) == 0) {
@@ -390,7 +453,7 @@ bool RunParallel(TJob& Job, TVARIATOR& V, int32_t From, int32_t To, int32_t Thre
       if (!c.Started) continue;
       for (const std::string& m : c.Memo) MemoTest(m);
       // its warnings, each WARNOnce told where it came among them
-      const std::vector<TJob::TWarning> warnings = c.Job->Warnings();
+      const std::vector<TJob::TWarning>& warnings = c.Warnings;
       size_t once = 0;
       for (size_t i = 0; i <= warnings.size(); ++i) {
         for (; once < c.Once.size() && static_cast<size_t>(c.Once[once].At) <= i; ++once)
@@ -401,28 +464,27 @@ bool RunParallel(TJob& Job, TVARIATOR& V, int32_t From, int32_t To, int32_t Thre
       if (c.Error) {
         error = c.Error;
       } else if (c.Done) {
-        Blocks.AddStrings(std::move(c.Block));
+        Texts.push_back(std::move(c.Text));
         ++Done;
       }
     }
   };
-  std::vector<std::thread> pool;
-  for (int32_t t = 0; t < Threads; ++t) pool.emplace_back(worker, t);
+  Pool.Run(worker);
   {
     // progress, pause and cancel on the job's own thread, passed on to the combinations
     auto cancelAll = [&] {
       cancelled.store(true);
-      for (TCombination& c : out) c.Job->Cancel();
+      for (std::unique_ptr<TJob>& j : jobs) j->Cancel();
     };
     std::unique_lock<std::mutex> g(lock);
     int32_t shown = -1;
     while (active > 0) {
       if (!cancelled.load() && (Job.Paused() || Job.Cancelled())) {
-        for (TCombination& c : out) c.Job->SetPaused(true);
+        for (std::unique_ptr<TJob>& j : jobs) j->SetPaused(true);
         g.unlock();
         const bool go = Job.Checkpoint();
         g.lock();
-        for (TCombination& c : out) c.Job->SetPaused(false);
+        for (std::unique_ptr<TJob>& j : jobs) j->SetPaused(false);
         if (!go) cancelAll();
       } else if (const int32_t f = finished.load();
                  !cancelled.load() && V.NK >= 6 && f != shown && f < n) {
@@ -440,7 +502,7 @@ bool RunParallel(TJob& Job, TVARIATOR& V, int32_t From, int32_t To, int32_t Thre
       if (active > 0) changed.wait_for(g, std::chrono::milliseconds(50));
     }
   }
-  for (std::thread& t : pool) t.join();
+  Pool.Join();
   if (setupError) std::rethrow_exception(setupError);
   TransferCounts().Voigt += counts.Voigt;
   TransferCounts().Steps += counts.Steps;
@@ -514,11 +576,12 @@ bool TResultFiles::Current(const std::string& File, TStringList& Text) {
   return true;
 }
 
-void TResultFiles::Write(const std::string& File, const TStringList& Text) {
+void TResultFiles::Write(const std::string& File, const TStringList& Text,
+                         const std::vector<std::string>& Tail) {
   RemoveStaleTempCopies(platform::SysPath(File));
   const std::string copy = CopyName(File);
   try {
-    Text.SaveToFile(copy);
+    Text.SaveToFile(copy, Tail);
   } catch (...) {
     std::error_code ec;
     std::filesystem::remove(platform::SysPath(copy), ec);
@@ -544,31 +607,33 @@ bool doCONT(TJob& Job, TLUNNO& List, const std::string& ResultFile, bool Append)
   TOptionScope opt("CONT");
   ContTitle = opt.Title;
   LoadLineDump();
-  TStringList blocks;
+  std::vector<std::string> blocks;  // the combinations' result-file blocks, in the file's form
   int32_t done = 0;
   auto cancelled = [&] {
     TellCancelled(Job, done, V.NK);
     return false;
   };
-  // combination 1 here; it also tells whether the grid may run in parallel
+  // the workers of a grid start while combination 1 runs here; it also tells whether the grid
+  // may run in parallel
+  const int32_t last = V.NK;
+  TEarlyThreads pool(last - 2 >= 2 ? std::min(GridThreads(), last - 2) : 0);
   TUNNO* previous = nullptr;
   if (V.NK >= 1) {
-    RunCombination(Job, V, 1, List, blocks, nullptr, &previous);
+    RunCombination(Job, V, 1, List, blocks.emplace_back(), nullptr, &previous);
     if (Job.Cancelled()) return cancelled();
     ++done;
   }
-  const int32_t last = V.NK;
   // the automatic equal-depth grid is seeded by the previous combination: one after the other
-  const int32_t threads = Cont().LAMOpt == 'd' ? 1 : std::min(GridThreads(), last - 2);
+  if (Cont().LAMOpt == 'd' || pool.Count() < 2) pool.Join();
   int32_t k = 2;
-  if (threads >= 2) {
+  if (pool.Count() >= 2) {
     // all but the last on the workers; the last here, so that this context ends in its state
-    if (!RunParallel(Job, V, 2, last - 1, threads, List, blocks, done)) return cancelled();
+    if (!RunParallel(Job, V, 2, last - 1, pool, List, blocks, done)) return cancelled();
     k = last;
   }
   for (; k <= last; ++k) {
     if (V.NK >= 6 && !Job.Step(k - 1, V.NK, IvariText(k, V.NK))) return cancelled();
-    RunCombination(Job, V, k, List, blocks, previous, &previous);
+    RunCombination(Job, V, k, List, blocks.emplace_back(), previous, &previous);
     if (Job.Cancelled()) return cancelled();
     ++done;
   }
@@ -584,8 +649,7 @@ bool doCONT(TJob& Job, TLUNNO& List, const std::string& ResultFile, bool Append)
   TStringList file;
   if (Append) TResultFiles::Current(ResultFile, file);
   ControlText(V, file);
-  file.AddStrings(std::move(blocks));
-  TResultFiles::Write(ResultFile, file);
+  TResultFiles::Write(ResultFile, file, blocks);
   Trace(1, "doCONT === ENDED ========");
   return true;
 }

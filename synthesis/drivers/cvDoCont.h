@@ -10,8 +10,9 @@
 //
 // The combinations between the first and the last run on several threads
 // (Synthesis().GridThreads), each worker with its own calculation context (keeper, CONT, opacity
-// state, element table), a copy of the working variator and a job per combination: profiles,
-// result-file blocks, warnings and test-memo lines are handed over in combination order, and the
+// state, element table), a copy of the working variator and a job of its own: profiles,
+// result-file blocks (put in the file's form by the workers), warnings (taken from the worker's
+// job after each combination) and test-memo lines are handed over in combination order, and the
 // keys each copy read are marked in the working variator, so the result is the one-thread run's
 // byte for byte. The first and the last combination run on the calling thread (the context ends
 // in the last one's state); the automatic equal-depth grid, seeded by the previous combination,
@@ -26,6 +27,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 class TJob;
 class TLUNNO;
@@ -62,7 +64,9 @@ class TResultFiles {
   static bool Current(const std::string& File, TStringList& Text);
   // Text written as File's new content: into the run's copy (inside a scope), else into a copy
   // renamed over File at once.
-  static void Write(const std::string& File, const TStringList& Text);
+  // Tail: text already in the file's form (TStringList::AppendFileText), written after Text.
+  static void Write(const std::string& File, const TStringList& Text,
+                    const std::vector<std::string>& Tail = {});
 
  private:
   std::map<std::string, std::string> copies_;  // file -> its temporary copy

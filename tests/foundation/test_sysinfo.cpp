@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/cvLit.h"
@@ -280,3 +282,48 @@ TEST(SystemInfoPlain, LockKeysLanguageProcessAndDrive) {
 }
 
 }  // namespace
+
+namespace {
+
+// The "VmFlags" line of the mapping of this process that holds At (empty when none does).
+std::string VmFlagsOf(uintptr_t At) {
+  std::ifstream maps("/proc/self/smaps");
+  std::string line;
+  bool in = false;
+  while (std::getline(maps, line)) {
+    uintptr_t from = 0, to = 0;
+    if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2 && line.find(':') > 8) {
+      in = At >= from && At < to;
+    } else if (in && line.rfind("VmFlags:", 0) == 0) {
+      return line;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+// A worker's heap is asked for large pages: the blocks it makes afterwards lie in a mapping
+// advised so (flag "hg"), and the main thread's heap is left as it is.
+TEST(SysInfo, AWorkersHeapIsAskedForLargePages) {
+  std::ifstream mode("/sys/kernel/mm/transparent_hugepage/enabled");
+  std::string m;
+  std::getline(mode, m);
+  if (m.empty() || m.find("[never]") != std::string::npos)
+    GTEST_SKIP() << "the system gives no large pages";
+  std::string flags;
+  std::thread([&] {
+    platform::ThreadHeapInLargePages();
+    platform::ThreadHeapInLargePages();  // a second call on the same heap changes nothing
+    void* b = std::malloc(1000);
+    flags = VmFlagsOf(reinterpret_cast<uintptr_t>(b));
+    std::free(b);
+  }).join();
+  EXPECT_NE(flags.find(" hg"), std::string::npos) << flags;
+  platform::ThreadHeapInLargePages();
+  void* b = std::malloc(1000);
+  const std::string main = VmFlagsOf(reinterpret_cast<uintptr_t>(b));
+  std::free(b);
+  EXPECT_FALSE(main.empty());
+  EXPECT_EQ(main.find(" hg"), std::string::npos) << main;
+}

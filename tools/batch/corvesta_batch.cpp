@@ -352,6 +352,7 @@ void UseProgramRoot() {
 
 int main(int Argc, char** Argv) {
   platform::KeepFreedMemory();
+  platform::HeapInLargePages();
   platform::UseCNumbers();
   // warnings said outside a job reach standard error (a job's go into its report)
   Sayer->SetHook([](const std::string& Text, const std::string&) {
