@@ -149,9 +149,12 @@ void InstallInitSteps() {
   });
   Step("MainWindow", [] {
     if (!Corvesta) return;
-    Corvesta->DBTab().FillQueryList();
+    // (the Data and CoPi tabs may be built after the first paint: their part waits for them)
+    TTabDB& db = Corvesta->TabObject<TTabDB>();
+    db.WhenBuilt("FillQueryList", [&db] { db.FillQueryList(); });
     Corvesta->DebugTab().LoadSayerTunes();
-    Corvesta->COPITab().LoadPictColors();
+    TTabCOPI& copi = Corvesta->TabObject<TTabCOPI>();
+    copi.WhenBuilt("LoadPictColors", [&copi] { copi.LoadPictColors(); });
   });
   Step("cvDirs", [] {
     cvDirsLoad();

@@ -125,12 +125,15 @@ std::mutex Lam0Lock;
 std::string Lam0Text;
 }  // namespace
 
-void TTabUnno::RegisterHandlers(platform::THandlerRegistry& H) {
-  TCorvestaTab::RegisterHandlers(H);
+void TTabUnno::FormBuilt() {
   QObject::connect(edLam0_for_Pu, &QLineEdit::textChanged, edLam0_for_Pu, [this] {
     std::lock_guard<std::mutex> g(Lam0Lock);
     Lam0Text = edLam0_for_Pu->Text();
   });
+}
+
+void TTabUnno::RegisterHandlers(platform::THandlerRegistry& H) {
+  TCorvestaTab::RegisterHandlers(H);
   Synthesis().Lam0ForPu.Install([] {
     std::lock_guard<std::mutex> g(Lam0Lock);
     return Lam0Text;

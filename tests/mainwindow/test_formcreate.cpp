@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QTest>
 #include <QLayout>
 #include <QScreen>
 #include <memory>
@@ -120,12 +121,15 @@ TEST_F(FormCreate, OtherScreensGetTheRulesShareOfTheScreenAndFittingAgainChanges
 }
 
 // The margins of the three pictures to the form, recorded at creation before the window is
-// shown, are those of the window's own layout once it is shown.
+// shown (the Dialog tab's, built after the first paint, at the creation size then), are those of
+// the window's own layout once it is shown.
 TEST_F(FormCreate, PictureMarginsAreThoseOfTheShownLayout) {
-  const int32_t dW[] = {w->iCORAdW, w->iModdW, w->iDialogdW};
-  const int32_t dH[] = {w->iCORAdH, w->iModdH, w->iDialogdH};
+  int32_t dW[] = {w->iCORAdW, w->iModdW, 0};
+  int32_t dH[] = {w->iCORAdH, w->iModdH, 0};
   w->show();
-  QApplication::processEvents();
+  QTRY_VERIFY(w->TabsBuilt());
+  dW[2] = w->iDialogdW;
+  dH[2] = w->iDialogdH;
   int i = 0;
   for (const char* sheet : {"TabCORA", "TabModels", "TabDialog"}) {
     w->ShowPage(sheet);

@@ -165,6 +165,7 @@ TEST_F(Window, EveryControlNameLookedUpByTheCodeIsRegistered) {
       names.insert((*it)[1]);
   }
   EXPECT_GT(names.size(), 20u);
+  w->BuildDeferredTabs();  // (the forms left to after the first paint register theirs then)
   for (const std::string& n : names) {
     if (n == "Name") continue;  // a parameter, not a literal name
     const bool found = w->Registry.Has(n);
