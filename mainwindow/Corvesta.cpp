@@ -157,8 +157,8 @@ QRect PageArea(const QTabWidget* PC) {
   return PC->style()->subElementRect(QStyle::SE_TabWidgetTabContents, &opt, PC);
 }
 
-// Lays out a sheet at the size of the page area before the window is shown, so that the sizes
-// of its controls are those the user will see.
+// Lays out a sheet at the size of the page area (the one at the window's creation), so that the
+// sizes of its controls are those the user will see.
 void LayOutSheetAt(platform::TTabSheet* Sheet, QSize Area) {
   if (!Sheet) return;
   Sheet->resize(Area);
@@ -166,10 +166,6 @@ void LayOutSheetAt(platform::TTabSheet* Sheet, QSize Area) {
     L->invalidate();  // laid out once already: activate alone would do nothing
     L->activate();
   }
-}
-
-void LayOutSheetNow(platform::TPageControl* PC, platform::TTabSheet* Sheet) {
-  if (PC) LayOutSheetAt(Sheet, PageArea(PC).size());
 }
 
 }  // namespace
@@ -271,7 +267,8 @@ std::vector<platform::TFormEvent> TCorvesta::BuildTabs() {
   // form fills its own sheet alone).
   static const std::set<std::string> kAfterFirstPaint = {
       "TabStart", "TabTest", "TabProj", "TabVEMO", "TabVARI", "TabZee", "TabDi",
-      "TabFITS",  "TabUnno", "TabCOPI", "TabDialog", "TabDB"};
+      "TabFITS",  "TabUnno", "TabCOPI", "TabDialog", "TabDB",  "TabCORA", "TabModels",
+      "TabGIF",   "TabGraf"};
   // The forms in the generator's order (a form after the forms that make its targets) and
   // their bindings in the same order.
   std::vector<platform::TFormEvent> bindings;
@@ -315,7 +312,10 @@ void TCorvesta::BuildTab(TCorvestaTab& T) {
 
 void TCorvesta::BuildDeferredTabs() {
   if (TabsBuilt()) return;
-  for (const auto& T : Tabs_) BuildTab(*T);
+  // in the generator's order, as at start
+  for (const char* name : CorvestaForms::FormNames())
+    for (const auto& T : Tabs_)
+      if (std::string(T->FormName()) == name) BuildTab(*T);
   // the forms' layouts and the window's smallest size are settled now, not at a later event (the
   // requests go up one parent at a time)
   for (int k = 0; k < 8; ++k) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -423,18 +423,22 @@ void TCorvesta::FormCreate(TSender) {
 
   // Margins of the three pictures to the form, from the layout at this size.
   if (QLayout* L = layout()) L->activate();
-  LayOutSheetNow(PageControl, TabCORA);
-  LayOutSheetNow(PageControl, TabModels);
-  const platform::TImage* ImageCORA = CORATab().ImageCORA;
-  const platform::TImage* ImageMod = ModelsTab().ImageMod;
   iFormW = width();
   iFormH = height();
-  iCORAdW = iFormW - ImageCORA->width();
-  iCORAdH = iFormH - ImageCORA->height();
-  iModdW = iFormW - ImageMod->width();
-  iModdH = iFormH - ImageMod->height();
-  // the Dialog tab may be built after the first paint: its sheet is laid out at this size then
+  // the three tabs may be built after the first paint: each sheet is laid out at this size then
   const QSize area = PageArea(PageControl).size();
+  TTabCORA& cora = TabObject<TTabCORA>();
+  cora.WhenBuilt("margins", [this, &cora, area] {
+    LayOutSheetAt(TabCORA, area);
+    iCORAdW = iFormW - cora.ImageCORA->width();
+    iCORAdH = iFormH - cora.ImageCORA->height();
+  });
+  TTabModels& models = TabObject<TTabModels>();
+  models.WhenBuilt("margins", [this, &models, area] {
+    LayOutSheetAt(TabModels, area);
+    iModdW = iFormW - models.ImageMod->width();
+    iModdH = iFormH - models.ImageMod->height();
+  });
   TTabDialog& dialog = TabObject<TTabDialog>();
   dialog.WhenBuilt("margins", [this, &dialog, area] {
     LayOutSheetAt(TabDialog, area);
@@ -579,17 +583,25 @@ void TCorvesta::NVizClick(platform::TMenu& Menu, int32_t Index) {
 void TCorvesta::FormResize(TSender) {
   const int32_t W = width(), H = height();
   auto fit = [](int32_t V) { return V < 0 ? 0 : V; };
-  const int32_t cw = fit(W - iCORAdW), ch = fit(H - iCORAdH);
-  CORATab().ImageCORA->SetPictureSize(cw, ch);
-  ModelsTab().ImageMod->SetPictureSize(fit(W - iModdW), fit(H - iModdH));
-  // (the Dialog, CoPi and Unno tabs built after the first paint take this size then)
+  // (the tabs built after the first paint take this size then)
+  TTabCORA& cora = TabObject<TTabCORA>();
+  cora.WhenBuilt("resize", [this, &cora, W, H, fit] {
+    cora.ImageCORA->SetPictureSize(fit(W - iCORAdW), fit(H - iCORAdH));
+  });
+  TTabModels& models = TabObject<TTabModels>();
+  models.WhenBuilt("resize", [this, &models, W, H, fit] {
+    models.ImageMod->SetPictureSize(fit(W - iModdW), fit(H - iModdH));
+  });
   TTabDialog& dialog = TabObject<TTabDialog>();
   dialog.WhenBuilt("resize", [this, &dialog, W, H, fit] {
     dialog.ImageDialog->SetPictureSize(fit(W - iDialogdW), fit(H - iDialogdH + iDialogAddH));
   });
   TTabCOPI& copi = TabObject<TTabCOPI>();
   copi.WhenBuilt("resize", [&copi] { copi.FillViewSize(); });
-  GIFTab().ResizeGIFBitmaps(cw, ch);
+  TTabGIF& gif = TabObject<TTabGIF>();
+  gif.WhenBuilt("resize", [this, &gif, W, H, fit] {
+    gif.ResizeGIFBitmaps(fit(W - iCORAdW), fit(H - iCORAdH));
+  });
   TTabUnno& unno = TabObject<TTabUnno>();
   unno.WhenBuilt("resize", [&unno] { unno.UnnoRowsPerPage(); });
   if (App && App->Inf) {

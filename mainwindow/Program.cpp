@@ -255,7 +255,7 @@ void CorvestaStartup(const TStartOptions& Options) {
     applinks::OnWindowThread([] { if (Corvesta) Corvesta->ShowSayerSwitches(); });
   });
   mainlinks::CreateToolWindows(Corvesta);
-  Corvesta->GrafTab().AttachTool();
+  Corvesta->TabObject<TTabGraf>().AttachTool();
   FTAnalize = new TFTAnalize(Corvesta);
   Note("FPict/FPicTool/FTAnalize/FCalc");
   // OnMessage: the application's message hook; OnException: TCvApplication::notify.

@@ -120,16 +120,14 @@ TEST_F(FormCreate, OtherScreensGetTheRulesShareOfTheScreenAndFittingAgainChanges
   EXPECT_EQ(w->width(), w->minimumWidth());
 }
 
-// The margins of the three pictures to the form, recorded at creation before the window is
-// shown (the Dialog tab's, built after the first paint, at the creation size then), are those of
-// the window's own layout once it is shown.
+// The margins of the three pictures to the form, taken at the size of the window's creation (the
+// three tabs are built after the first paint: at their build), are those of the window's own
+// layout once it is shown.
 TEST_F(FormCreate, PictureMarginsAreThoseOfTheShownLayout) {
-  int32_t dW[] = {w->iCORAdW, w->iModdW, 0};
-  int32_t dH[] = {w->iCORAdH, w->iModdH, 0};
   w->show();
   QTRY_VERIFY(w->TabsBuilt());
-  dW[2] = w->iDialogdW;
-  dH[2] = w->iDialogdH;
+  const int32_t dW[] = {w->iCORAdW, w->iModdW, w->iDialogdW};
+  const int32_t dH[] = {w->iCORAdH, w->iModdH, w->iDialogdH};
   int i = 0;
   for (const char* sheet : {"TabCORA", "TabModels", "TabDialog"}) {
     w->ShowPage(sheet);

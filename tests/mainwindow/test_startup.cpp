@@ -251,7 +251,8 @@ std::string SheetState(const std::string& Page) {
   QWidget* sheet = qobject_cast<QWidget*>(Corvesta->Control(Page));
   if (!sheet) return "<no sheet>";
   for (QWidget* W : sheet->findChildren<QWidget*>()) {
-    if (W->objectName().isEmpty()) continue;
+    // (Qt's own parts, such as a grid's scroll bars, follow the sheet's size)
+    if (W->objectName().isEmpty() || W->objectName().startsWith("qt_")) continue;
     s += W->objectName().toStdString() + " en=" + std::to_string(W->isEnabled()) +
          " vis=" + std::to_string(W->isVisibleTo(sheet)) + " tip=" + W->toolTip().toStdString() +
          " pal=" + W->palette().color(QPalette::Window).name().toStdString();
@@ -282,12 +283,16 @@ TEST_F(ProgramTest, TabsLeftToAfterTheFirstPaintAreBuiltThenOrAtFirstUse) {
       if (T->PageName() == Page) return T->Built();
     return false;
   };
+  // (the Texts tab is shown first; the Debug tab's memo takes the sink's messages from the start)
   const std::vector<std::string> deferred = {
-      "TabDB",   "TabStart", "TabFITS", "TabZee",    "TabVEMO", "TabProj",
-      "TabTest", "TabCOPI",  "TabUnno", "TabDialog", "TabVARI", "TabDi"};
+      "TabDB",   "TabStart", "TabFITS", "TabZee",  "TabGraf", "TabGIF",    "TabCORA", "TabModels",
+      "TabVEMO", "TabProj",  "TabTest", "TabCOPI", "TabUnno", "TabDialog", "TabVARI", "TabDi"};
+  auto margins = [] {
+    const TCorvesta& C = *Corvesta;
+    return std::vector<int32_t>{C.iCORAdW, C.iCORAdH, C.iModdW, C.iModdH, C.iDialogdW, C.iDialogdH};
+  };
   Restart();  // no event processed yet: nothing painted
-  for (const char* page : {"TabEd", "TabDebug", "TabCORA", "TabModels", "TabGIF", "TabGraf"})
-    EXPECT_TRUE(built(page)) << page;
+  for (const char* page : {"TabEd", "TabDebug"}) EXPECT_TRUE(built(page)) << page;
   for (const std::string& page : deferred) EXPECT_FALSE(built(page)) << page;
   EXPECT_TRUE(Corvesta->TabStart->findChildren<QWidget*>().isEmpty());
   EXPECT_TRUE(Corvesta->TabFITS->findChildren<QWidget*>().isEmpty());
@@ -311,7 +316,7 @@ TEST_F(ProgramTest, TabsLeftToAfterTheFirstPaintAreBuiltThenOrAtFirstUse) {
   EXPECT_TRUE(Corvesta->BindProblems.empty());
   std::map<std::string, std::string> after;
   for (const std::string& page : deferred) after[page] = SheetState(page);
-  const int32_t dialogW = Corvesta->iDialogdW, dialogH = Corvesta->iDialogdH;
+  const std::vector<int32_t> margins0 = margins();
   // what the start-up and the resize left for them is there
   TTabDB& db = Corvesta->DBTab();
   EXPECT_GT(db.ListDB->ItemCount(), 0);
@@ -319,9 +324,9 @@ TEST_F(ProgramTest, TabsLeftToAfterTheFirstPaintAreBuiltThenOrAtFirstUse) {
   EXPECT_FALSE(Corvesta->COPITab().edView_PX->Text().empty());
   EXPECT_EQ(Corvesta->UnnoTab().lbngUNNOstrperpg->Caption(),
             IntStr(Corvesta->UnnoTab().Page.PageRows));
-  EXPECT_GT(dialogW, 0);
-  EXPECT_GT(dialogH, 0);
+  for (int32_t m : margins0) EXPECT_GT(m, 0);
   EXPECT_EQ(Corvesta->iDialogdW, Corvesta->iCORAdW);  // both pictures fill their sheets' width
+  EXPECT_EQ(Corvesta->CORATab().ImageCORA->width(), Corvesta->width() - Corvesta->iCORAdW);
   // the FITS tab's cut point ranges and a filter field's handler, the Unno tab's line centre
   // as the profile reports read it
   EXPECT_EQ(Corvesta->FITSTab().udXCut->maximum(), 2047);
@@ -341,10 +346,7 @@ TEST_F(ProgramTest, TabsLeftToAfterTheFirstPaintAreBuiltThenOrAtFirstUse) {
     EXPECT_TRUE(built(page)) << page;
     mwtest::WaitStartupEnd();
     EXPECT_EQ(SheetState(page), after[page]) << page;
-    if (page == "TabDialog") {
-      EXPECT_EQ(Corvesta->iDialogdW, dialogW);
-      EXPECT_EQ(Corvesta->iDialogdH, dialogH);
-    }
+    EXPECT_EQ(margins(), margins0) << page;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 #include <QTabBar>
 #include <filesystem>
 #include <fstream>
@@ -179,8 +180,8 @@ TEST_F(Window, EveryControlNameLookedUpByTheCodeIsRegistered) {
 
 TEST_F(Window, PicturesKeepTheirMarginsToTheFormOnResize) {
   w->show();
-  QApplication::processEvents();
-  // The margins were taken from the layout at the start size.
+  QTRY_VERIFY(w->TabsBuilt());
+  // The margins were taken from the layout at the start size (the tabs' build after the paint).
   EXPECT_GT(w->iCORAdW, 0);
   EXPECT_GT(w->iCORAdH, 0);
   EXPECT_LT(w->iCORAdW, w->iFormW);
