@@ -157,11 +157,11 @@ QRect PageArea(const QTabWidget* PC) {
   return PC->style()->subElementRect(QStyle::SE_TabWidgetTabContents, &opt, PC);
 }
 
-// Lays out a sheet at the size of the page area before the window is shown, so that the sizes
-// of its controls are those the user will see.
-void LayOutSheetNow(platform::TPageControl* PC, platform::TTabSheet* Sheet) {
-  if (!PC || !Sheet) return;
-  Sheet->resize(PageArea(PC).size());
+// Lays out a sheet at the size of the page area (the one at the window's creation), so that the
+// sizes of its controls are those the user will see.
+void LayOutSheetAt(platform::TTabSheet* Sheet, QSize Area) {
+  if (!Sheet) return;
+  Sheet->resize(Area);
   if (QLayout* L = Sheet->layout()) {
     L->invalidate();  // laid out once already: activate alone would do nothing
     L->activate();
@@ -266,7 +266,9 @@ std::vector<platform::TFormEvent> TCorvesta::BuildTabs() {
   // Tabs whose controls nothing reaches before the first paint: built right after it (each
   // form fills its own sheet alone).
   static const std::set<std::string> kAfterFirstPaint = {
-      "TabStart", "TabTest", "TabProj", "TabVEMO", "TabVARI", "TabZee", "TabDi"};
+      "TabStart", "TabTest", "TabProj", "TabVEMO", "TabVARI", "TabZee", "TabDi",
+      "TabFITS",  "TabUnno", "TabCOPI", "TabDialog", "TabDB",  "TabCORA", "TabModels",
+      "TabGIF",   "TabGraf"};
   // The forms in the generator's order (a form after the forms that make its targets) and
   // their bindings in the same order.
   std::vector<platform::TFormEvent> bindings;
@@ -283,6 +285,7 @@ std::vector<platform::TFormEvent> TCorvesta::BuildTabs() {
       if (kAfterFirstPaint.count(owner->PageName())) continue;
       owner->built_ = true;
       owner->BuildForm(this, Registry);
+      owner->FormBuilt();
       events = owner->FormEvents();
     }
     bindings.insert(bindings.end(), events.begin(), events.end());
@@ -294,6 +297,7 @@ void TCorvesta::BuildTab(TCorvestaTab& T) {
   if (T.built_) return;
   T.built_ = true;
   T.BuildForm(this, Registry);
+  T.FormBuilt();
   const std::span<const platform::TFormEvent> events = T.FormEvents();
   const std::vector<std::string> problems = Events.Bind({events.begin(), events.end()});
   BindProblems.insert(BindProblems.end(), problems.begin(), problems.end());
@@ -302,10 +306,19 @@ void TCorvesta::BuildTab(TCorvestaTab& T) {
   if (platform::TTabSheet* S = T.Sheet(); S && S->isVisible())
     for (QWidget* W : S->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
       if (!W->isWindow() && !W->testAttribute(Qt::WA_WState_ExplicitShowHide)) W->show();
+  // what the start-up and the resize left for the tab, in the order they left it
+  for (auto& W : std::exchange(T.waiting_, {})) W.second();
 }
 
 void TCorvesta::BuildDeferredTabs() {
-  for (const auto& T : Tabs_) BuildTab(*T);
+  if (TabsBuilt()) return;
+  // in the generator's order, as at start
+  for (const char* name : CorvestaForms::FormNames())
+    for (const auto& T : Tabs_)
+      if (std::string(T->FormName()) == name) BuildTab(*T);
+  // the forms' layouts and the window's smallest size are settled now, not at a later event (the
+  // requests go up one parent at a time)
+  for (int k = 0; k < 8; ++k) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 bool TCorvesta::TabsBuilt() const {
@@ -410,20 +423,28 @@ void TCorvesta::FormCreate(TSender) {
 
   // Margins of the three pictures to the form, from the layout at this size.
   if (QLayout* L = layout()) L->activate();
-  LayOutSheetNow(PageControl, TabCORA);
-  LayOutSheetNow(PageControl, TabModels);
-  LayOutSheetNow(PageControl, TabDialog);
-  const platform::TImage* ImageCORA = CORATab().ImageCORA;
-  const platform::TImage* ImageMod = ModelsTab().ImageMod;
-  const platform::TImage* ImageDialog = DialogTab().ImageDialog;
   iFormW = width();
   iFormH = height();
-  iCORAdW = iFormW - ImageCORA->width();
-  iCORAdH = iFormH - ImageCORA->height();
-  iModdW = iFormW - ImageMod->width();
-  iModdH = iFormH - ImageMod->height();
-  iDialogdW = iFormW - ImageDialog->width();
-  iDialogdH = iFormH - ImageDialog->height();
+  // the three tabs may be built after the first paint: each sheet is laid out at this size then
+  const QSize area = PageArea(PageControl).size();
+  TTabCORA& cora = TabObject<TTabCORA>();
+  cora.WhenBuilt("margins", [this, &cora, area] {
+    LayOutSheetAt(TabCORA, area);
+    iCORAdW = iFormW - cora.ImageCORA->width();
+    iCORAdH = iFormH - cora.ImageCORA->height();
+  });
+  TTabModels& models = TabObject<TTabModels>();
+  models.WhenBuilt("margins", [this, &models, area] {
+    LayOutSheetAt(TabModels, area);
+    iModdW = iFormW - models.ImageMod->width();
+    iModdH = iFormH - models.ImageMod->height();
+  });
+  TTabDialog& dialog = TabObject<TTabDialog>();
+  dialog.WhenBuilt("margins", [this, &dialog, area] {
+    LayOutSheetAt(TabDialog, area);
+    iDialogdW = iFormW - dialog.ImageDialog->width();
+    iDialogdH = iFormH - dialog.ImageDialog->height();
+  });
 }
 
 void TCorvesta::FormShow(TSender) {}
@@ -562,13 +583,27 @@ void TCorvesta::NVizClick(platform::TMenu& Menu, int32_t Index) {
 void TCorvesta::FormResize(TSender) {
   const int32_t W = width(), H = height();
   auto fit = [](int32_t V) { return V < 0 ? 0 : V; };
-  const int32_t cw = fit(W - iCORAdW), ch = fit(H - iCORAdH);
-  CORATab().ImageCORA->SetPictureSize(cw, ch);
-  ModelsTab().ImageMod->SetPictureSize(fit(W - iModdW), fit(H - iModdH));
-  DialogTab().ImageDialog->SetPictureSize(fit(W - iDialogdW), fit(H - iDialogdH + iDialogAddH));
-  COPITab().FillViewSize();
-  GIFTab().ResizeGIFBitmaps(cw, ch);
-  UnnoTab().UnnoRowsPerPage();
+  // (the tabs built after the first paint take this size then)
+  TTabCORA& cora = TabObject<TTabCORA>();
+  cora.WhenBuilt("resize", [this, &cora, W, H, fit] {
+    cora.ImageCORA->SetPictureSize(fit(W - iCORAdW), fit(H - iCORAdH));
+  });
+  TTabModels& models = TabObject<TTabModels>();
+  models.WhenBuilt("resize", [this, &models, W, H, fit] {
+    models.ImageMod->SetPictureSize(fit(W - iModdW), fit(H - iModdH));
+  });
+  TTabDialog& dialog = TabObject<TTabDialog>();
+  dialog.WhenBuilt("resize", [this, &dialog, W, H, fit] {
+    dialog.ImageDialog->SetPictureSize(fit(W - iDialogdW), fit(H - iDialogdH + iDialogAddH));
+  });
+  TTabCOPI& copi = TabObject<TTabCOPI>();
+  copi.WhenBuilt("resize", [&copi] { copi.FillViewSize(); });
+  TTabGIF& gif = TabObject<TTabGIF>();
+  gif.WhenBuilt("resize", [this, &gif, W, H, fit] {
+    gif.ResizeGIFBitmaps(fit(W - iCORAdW), fit(H - iCORAdH));
+  });
+  TTabUnno& unno = TabObject<TTabUnno>();
+  unno.WhenBuilt("resize", [&unno] { unno.UnnoRowsPerPage(); });
   if (App && App->Inf) {
     App->Inf->Resize(InfStrip->Form());
     App->Inf->DrawAll();

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,13 @@ class TCorvesta : public QWidget, public ShellForm {
   void BuildTab(TCorvestaTab& T);
   void BuildDeferredTabs();
   bool TabsBuilt() const;
+  // A tab's object whose form may not be built yet (what one tab hands another at start).
+  template <class T>
+  T& TabObject() const {
+    for (const auto& Tab : Tabs_)
+      if (auto* O = dynamic_cast<T*>(Tab.get())) return *O;
+    throw std::logic_error("TCorvesta: no such tab");
+  }
   TTabEd& EdTab() const { return Ready(Ed_); }
   TTabDB& DBTab() const { return Ready(DB_); }
   TTabDebug& DebugTab() const { return Ready(Debug_); }

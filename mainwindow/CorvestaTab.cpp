@@ -24,6 +24,15 @@ void TCorvestaTab::Ready() const {
   Shell.BuildTab(const_cast<TCorvestaTab&>(*this));
 }
 
+void TCorvestaTab::WhenBuilt(const std::string& Key, std::function<void()> Work) {
+  if (built_) {
+    Work();
+    return;
+  }
+  std::erase_if(waiting_, [&Key](const auto& W) { return W.first == Key; });
+  waiting_.emplace_back(Key, std::move(Work));
+}
+
 void TCorvestaTab::RegisterHandlers(platform::THandlerRegistry& H) {
   H.Add(page_ + "Show", [this](TSender) {
     Ready();

@@ -8,8 +8,11 @@
 // "<Page>Hide" and "<Page>Exit", run Show, Hide and Exit; the keys and mouse of the message hook
 // reach the active page's tab through the input it registers (Input).
 #pragma once
+#include <functional>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/cvHook.h"
 #include "platform/qt/FormRegistry.h"
@@ -45,6 +48,10 @@ class TCorvestaTab {
   // installs) builds it first through Ready. Off the window's thread Ready does nothing.
   bool Built() const { return built_; }
   void Ready() const;
+  // Runs Work on the tab's controls now when its form is built, else right after it is built
+  // (after its events are bound); a later Work of the same Key replaces one still waiting. The
+  // start-up's and the resize's work on a tab left to after the first paint goes through here.
+  void WhenBuilt(const std::string& Key, std::function<void()> Work);
 
   // The name of the tab's form, its controls made into the window and registered by name, and
   // its event bindings (control, event, handler).
@@ -53,6 +60,9 @@ class TCorvestaTab {
   virtual std::span<const platform::TFormEvent> FormEvents() const = 0;
   // The tab's handlers by name: the sheet's Show, Hide and Exit; a tab adds its own.
   virtual void RegisterHandlers(platform::THandlerRegistry& H);
+  // The tab's own work on its controls once its form is built, before its events are bound (the
+  // handlers are registered at start, when the form may not be built yet).
+  virtual void FormBuilt() {}
 
   // The keys and mouse the message hook hands this tab while its sheet is the active page (none
   // by default); the shell registers it with the hook.
@@ -74,6 +84,7 @@ class TCorvestaTab {
  private:
   std::string page_;
   bool built_ = false;
+  std::vector<std::pair<std::string, std::function<void()>>> waiting_;
   friend class TCorvesta;
 };
 

@@ -149,9 +149,12 @@ void InstallInitSteps() {
   });
   Step("MainWindow", [] {
     if (!Corvesta) return;
-    Corvesta->DBTab().FillQueryList();
+    // (the Data and CoPi tabs may be built after the first paint: their part waits for them)
+    TTabDB& db = Corvesta->TabObject<TTabDB>();
+    db.WhenBuilt("FillQueryList", [&db] { db.FillQueryList(); });
     Corvesta->DebugTab().LoadSayerTunes();
-    Corvesta->COPITab().LoadPictColors();
+    TTabCOPI& copi = Corvesta->TabObject<TTabCOPI>();
+    copi.WhenBuilt("LoadPictColors", [&copi] { copi.LoadPictColors(); });
   });
   Step("cvDirs", [] {
     cvDirsLoad();
@@ -252,7 +255,7 @@ void CorvestaStartup(const TStartOptions& Options) {
     applinks::OnWindowThread([] { if (Corvesta) Corvesta->ShowSayerSwitches(); });
   });
   mainlinks::CreateToolWindows(Corvesta);
-  Corvesta->GrafTab().AttachTool();
+  Corvesta->TabObject<TTabGraf>().AttachTool();
   FTAnalize = new TFTAnalize(Corvesta);
   Note("FPict/FPicTool/FTAnalize/FCalc");
   // OnMessage: the application's message hook; OnException: TCvApplication::notify.

@@ -150,8 +150,9 @@ void TTabCOPI::FillScreenSize() {
 
 QWidget* TTabCOPI::ViewImage() const {
   const std::string& name = Shell.ViewImageName;
-  QWidget* W = name == "ImageDialog" ? Shell.Registry.As<QWidget>("ImageDialog") : nullptr;
-  return W ? W : Shell.Registry.As<QWidget>("ImageCORA");
+  QWidget* W =
+      name == "ImageDialog" ? dynamic_cast<QWidget*>(Shell.Control("ImageDialog")) : nullptr;
+  return W ? W : dynamic_cast<QWidget*>(Shell.Control("ImageCORA"));
 }
 
 void TTabCOPI::FillViewSize() {
@@ -477,7 +478,7 @@ std::unique_ptr<TStringList> TTabCOPI::MadePict() {
 }
 
 void TTabCOPI::btCOPI_MadeClick(TSender) {
-  auto* pic = Shell.Registry.As<platform::TBitBtn>("btRACHPIC");
+  auto* pic = dynamic_cast<platform::TBitBtn*>(Shell.Control("btRACHPIC"));
   const std::string name = pic ? TrimSp(pic->Hint()) : std::string();
   if (!name.empty() && !ForceFileDir(name))
     ModFatal("Невозможно создать директорию для файла с описание картинки"_cp + "\r\n" + name);

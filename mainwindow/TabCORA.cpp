@@ -56,7 +56,11 @@ TTabCORA::~TTabCORA() { mainlinks::Hooks().DrawContourPlot.Reset(); }
 
 void TTabCORA::RegisterHandlers(platform::THandlerRegistry& H) {
   TCorvestaTab::RegisterHandlers(H);
-  CV_HANDLER(H, ViewTimerTimer);
+  // (the shell's timer; it runs only once this tab started it)
+  H.Add("ViewTimerTimer", [this](TSender E) {
+    Ready();
+    ViewTimerTimer(E);
+  });
   CV_HANDLER(H, btCORAClick);
   CV_HANDLER(H, btCORAPrintClick);
   CV_HANDLER(H, btCORAClearClick);
@@ -68,7 +72,10 @@ void TTabCORA::RegisterHandlers(platform::THandlerRegistry& H) {
   CV_HANDLER(H, btCORAleftClick);
   CV_HANDLER(H, btCORArightClick);
   CV_HANDLER(H, ImageCORAMouseMove);
-  mainlinks::Hooks().DrawContourPlot.Install([this](const std::string& F) { ReadAndDrow(F); });
+  mainlinks::Hooks().DrawContourPlot.Install([this](const std::string& F) {
+    Ready();
+    ReadAndDrow(F);
+  });
 }
 
 void TTabCORA::SetViewTimer(bool On) {
@@ -105,7 +112,7 @@ void TTabCORA::TabCORAShow() {
     }
     ImageCORA->show();
   }
-  if (auto* one = Shell.Registry.As<QWidget>("cbOneCont")) {
+  if (auto* one = dynamic_cast<QWidget*>(Shell.Control("cbOneCont"))) {
     if (one->parentWidget() != PanelCORAOne) {
       one->setParent(PanelCORAOne);
       if (PanelCORAOne->layout()) PanelCORAOne->layout()->addWidget(one);

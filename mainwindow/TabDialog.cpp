@@ -85,6 +85,7 @@ void TTabDialog::RegisterHandlers(platform::THandlerRegistry& H) {
   auto before = Plotting().EditedGraph;
   Plotting().EditedGraph = [this, before](const std::string& Title, const TARe& AY) {
     if (before) before(Title, AY);
+    Ready();
     DifAutoCalc2();
   };
 }

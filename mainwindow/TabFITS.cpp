@@ -129,45 +129,76 @@ TTabFITS::TTabFITS(TCorvesta& Shell) : TFormTab(Shell) {
     c.iX = iX;
     c.iY = iY;
   });
-  // what the Test tab asks of the scan and the pixel
+  // what the Test tab asks of the scan and the pixel (a link that reaches the form builds it
+  // first when it is not built yet)
   testlinks::THooks& h = testlinks::Hooks();
   h.CurLFITS.Install([this] { return CurLFITS.get(); });
   h.GetProfileSel.Install([this](int32_t& X, int32_t& Y) {
+    Ready();
     std::string sel;
     return GetProfileSel(X, Y, sel);
   });
-  h.SetFITSiX.Install([this](const std::string& T) { edFITSiX->SetText(T); });
-  h.SetFITSiY.Install([this](const std::string& T) { edFITSiY->SetText(T); });
+  h.SetFITSiX.Install([this](const std::string& T) {
+    Ready();
+    edFITSiX->SetText(T);
+  });
+  h.SetFITSiY.Install([this](const std::string& T) {
+    Ready();
+    edFITSiY->SetText(T);
+  });
   h.PlotIpmV.Install([this] {
+    Ready();
     cb_FITS3->SetText("I±V"_cp);
     btFIT2EdNormClick({});
   });
-  h.CurSessionName.Install([this] { return CurSessionName(); });
-  h.CurSessionFolder.Install([this] { return CurSessionFolder(); });
-  h.CurFIOut.Install([this] { return CurFIOut(); });
+  h.CurSessionName.Install([this] {
+    Ready();
+    return CurSessionName();
+  });
+  h.CurSessionFolder.Install([this] {
+    Ready();
+    return CurSessionFolder();
+  });
+  h.CurFIOut.Install([this] {
+    Ready();
+    return CurFIOut();
+  });
   h.LinkLFITS.Install([this](const std::string& Folder) {
+    Ready();
     LinkLFITS(Folder);
     return CurLFITS.get();
   });
-  h.LoadLFITS.Install([this](std::function<void()> Then) { return LoadLFITS(std::move(Then)); });
+  h.LoadLFITS.Install([this](std::function<void()> Then) {
+    Ready();
+    return LoadLFITS(std::move(Then));
+  });
   h.LFITS_SetOptions.Install([this](TLFITS& Scan) {
+    Ready();
     double a = 0, b = 0, c = 0, d = 0;
     if (GetLFITSOptions(a, b, c, d)) Scan.SetOptions(a, b, c, d);
     Scan.Light = cbLFITS_QLight->Checked();
   });
-  h.FOFiltCur.Install([this] { return Trim(edFOFiltCur->Text()); });
+  h.FOFiltCur.Install([this] {
+    Ready();
+    return Trim(edFOFiltCur->Text());
+  });
   h.ProfLFITS.Install([this] { return ProfLFITS.get(); });
   h.FIOutMemo.Install([this] {
+    Ready();
     TStringList l;
     for (const std::string& t : memoFIOut->Lines()) l.Add(t);
     return l;
   });
   h.ShowScanInfo.Install([this](TLFITS& Scan) {
-    if (&Scan == CurLFITS.get()) ShowScanInfo();
+    if (&Scan != CurLFITS.get()) return;
+    Ready();
+    ShowScanInfo();
   });
   // a scan's labels after its own routines changed it; from a job they wait for its end
   Scans().ShowScanInfo.Install([this](const TLFITS& Scan) {
-    if (&Scan == CurLFITS.get() && QThread::currentThread() == qApp->thread()) ShowScanInfo();
+    if (&Scan != CurLFITS.get() || QThread::currentThread() != qApp->thread()) return;
+    Ready();
+    ShowScanInfo();
   });
   InitMaps();
 }

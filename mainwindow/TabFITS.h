@@ -46,6 +46,7 @@ class TTabFITS : public TFormTab<TabFITSForm> {
   explicit TTabFITS(TCorvesta& Shell);
   ~TTabFITS() override;
   void RegisterHandlers(platform::THandlerRegistry& H) override;
+  void FormBuilt() override;
   void Show() override { TabFITSShow(); }
   // The form's events and those of the level filters and statistics bound from code.
   std::span<const platform::TFormEvent> FormEvents() const override;

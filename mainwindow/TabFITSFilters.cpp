@@ -102,18 +102,20 @@ const std::vector<platform::TFormEvent>& TTabFITS::FilterEvents() {
 }
 
 void TTabFITS::RegisterFilterHandlers(platform::THandlerRegistry& H) {
-  const char* keys[3] = {"Filt1_Map", "Filt2_Map", "Filt3_Map"};
-  platform::TComboBox* combos[3] = {cbFilt1, cbFilt2, cbFilt3};
-  platform::TEdit* edits[3] = {edFilt11, edFilt21, edFilt31};
-  const char* vals[3] = {"Filt1_Val", "Filt2_Val", "Filt3_Val"};
+  // (the controls are looked up when the handler runs: the form may be built after this)
+  static const char* const keys[3] = {"Filt1_Map", "Filt2_Map", "Filt3_Map"};
+  static const char* const vals[3] = {"Filt1_Val", "Filt2_Val", "Filt3_Val"};
+  auto combo = [this](int K) { return K == 0 ? cbFilt1 : K == 1 ? cbFilt2 : cbFilt3; };
+  auto edit = [this](int K) { return K == 0 ? edFilt11 : K == 1 ? edFilt21 : edFilt31; };
   for (int k = 0; k < 3; ++k) {
     const std::string n = IntStr(k + 1);
-    H.Add("cbFilt" + n + "Change", [=](TSender) { PutKey(keys[k], TrimSp(combos[k]->Text())); });
+    H.Add("cbFilt" + n + "Change",
+          [this, k, combo](TSender) { PutKey(keys[k], TrimSp(combo(k)->Text())); });
     H.Add("edFilt" + n + "1Change",
-          [=](TSender) { PutKey(vals[k], TabsToBlanks(edits[k]->Text())); });
-    H.Add("cbFilt" + n + "Enter", [this, k, combos](TSender) {
+          [this, k, edit](TSender) { PutKey(vals[k], TabsToBlanks(edit(k)->Text())); });
+    H.Add("cbFilt" + n + "Enter", [this, k, combo](TSender) {
       FiltFocus = k + 1;
-      FillOperandCombo(combos[k]);
+      FillOperandCombo(combo(k));
     });
   }
   H.Add("cb_OpYChange", [this](TSender) { PutKey("OpY_Map", TrimSp(cb_OpY->Text())); });
@@ -150,10 +152,9 @@ void TTabFITS::RegisterFilterHandlers(platform::THandlerRegistry& H) {
   });
   // the picture tool's histogram of a graph's values
   Plotting().PlotHistogram = [this](const TARe& X, const std::string& Name) {
+    Ready();
     PlotHistogram(X, Name);
   };
-  udXCut->SetMax(2047);
-  udYCut->SetMax(1023);
   CV_HANDLER(H, edFOFiltCurChange);
   H.Add("udFiltChange", [this](TSender) {
     if (!FiltUpdating) edFOFiltCur->SetText(IntStr(udFilt->Position()));
@@ -200,6 +201,12 @@ void TTabFITS::RegisterFilterHandlers(platform::THandlerRegistry& H) {
     c->SetAsBoolean(!c->GetAsBoolean());
   });
   CV_HANDLER(H, sbSesFilterClick);
+}
+
+void TTabFITS::FormBuilt() {
+  // the cut's first point within the largest slit image
+  udXCut->SetMax(2047);
+  udYCut->SetMax(1023);
 }
 
 // ---------------------------------------------------------------- the filter fields

@@ -37,6 +37,8 @@ TTabGIF::TTabGIF(TCorvesta& Shell) : TFormTab(Shell) {
   };
 }
 
+void TTabGIF::FormBuilt() { Shell.CORATab(); }
+
 void TTabGIF::RegisterHandlers(platform::THandlerRegistry& H) {
   TFormTab::RegisterHandlers(H);
   CV_HANDLER(H, btCORAgifClick);
@@ -58,7 +60,8 @@ void TTabGIF::TabGIFShow() {
   if (!Pics.Pict) edNmGIF->SetText("");
   if (!Pics.Back) edNmGIFbk->SetText("");
   // ImageCORA onto this sheet
-  if (auto* img = Shell.Registry.As<QWidget>("ImageCORA"); img && img->parentWidget() != PanelGIFPlace) {
+  if (auto* img = dynamic_cast<QWidget*>(Shell.Control("ImageCORA"));
+      img && img->parentWidget() != PanelGIFPlace) {
     imageHome_ = img->parentWidget();
     img->setParent(PanelGIFPlace);
     if (PanelGIFPlace->layout()) PanelGIFPlace->layout()->addWidget(img);
@@ -77,7 +80,7 @@ void TTabGIF::TabGIFShow() {
 void TTabGIF::Hide() {
   SaveGIFTunes();
   // ImageCORA back where it came from (its own sheet takes it again when shown)
-  auto* img = Shell.Registry.As<QWidget>("ImageCORA");
+  auto* img = dynamic_cast<QWidget*>(Shell.Control("ImageCORA"));
   if (!img || !imageHome_ || img->parentWidget() != PanelGIFPlace) return;
   img->setParent(imageHome_);
   if (QLayout* L = imageHome_->layout()) {
@@ -99,7 +102,7 @@ void TTabGIF::SaveGIFTunes() {
 }
 
 void TTabGIF::SyncPanel() {
-  auto* img = Shell.Registry.As<QWidget>("ImageCORA");
+  auto* img = dynamic_cast<QWidget*>(Shell.Control("ImageCORA"));
   // only while the picture is on this sheet
   if (!img || img->parentWidget() != PanelGIFPlace || !PanelGIF->parentWidget()) return;
   const QPoint TL = PanelGIF->parentWidget()->mapFromGlobal(img->mapToGlobal(QPoint(0, 0)));
@@ -144,7 +147,7 @@ void TTabGIF::OpenGIF(const std::string& FileName) {
   if (!Pics.Src) Pics.Src = std::make_unique<TBitmap>();
   G.Bitmap().To24().ToBitmap(*Pics.Src);
   GIFMakeWork(*Pics.Src, Pics.Work);
-  auto* img = Shell.Registry.As<platform::TImage>("ImageCORA");
+  auto* img = dynamic_cast<platform::TImage*>(Shell.Control("ImageCORA"));
   const int32_t W = img ? img->Bitmap().Width() : 0, H = img ? img->Bitmap().Height() : 0;
   if (!Pics.Back) {
     Pics.Back = std::make_unique<TBitmap>(W, H);
@@ -160,7 +163,7 @@ void TTabGIF::OpenGIF(const std::string& FileName) {
 // ---------------------------------------------------------------- drawing
 
 void TTabGIF::PaintOnImage() {
-  auto* img = Shell.Registry.As<platform::TImage>("ImageCORA");
+  auto* img = dynamic_cast<platform::TImage*>(Shell.Control("ImageCORA"));
   if (!img || !Pics.Pict) return;
   TBitmap& B = img->Bitmap();
   GIFPaint(B, *Pics.Pict);
@@ -168,7 +171,7 @@ void TTabGIF::PaintOnImage() {
 }
 
 void TTabGIF::ImageLine(int32_t Y, uint32_t Color) {
-  auto* img = Shell.Registry.As<platform::TImage>("ImageCORA");
+  auto* img = dynamic_cast<platform::TImage*>(Shell.Control("ImageCORA"));
   if (!img) return;
   GIFHLine(img->Bitmap(), Y, Color);
   img->update();

@@ -19,6 +19,8 @@ class TTabGIF : public TFormTab<TabGIFForm>, public TGIFTabLink {
  public:
   explicit TTabGIF(TCorvesta& Shell);
   void RegisterHandlers(platform::THandlerRegistry& H) override;
+  // The tab shows the CORA tab's picture: that form is built first.
+  void FormBuilt() override;
   TPageInput Input() override { return GIFPageInput(*this); }
   void Show() override { TabGIFShow(); }
   void Hide() override;

@@ -103,15 +103,17 @@ void TTabGraf::TabGrafShow() {
 
 // ---------------------------------------------------------------- the plotter's side
 
+// (the controls are looked up through the shell: a form not built yet is built first)
 std::string TTabGraf::MainGet(const std::string& Name) {
-  const platform::TFormRegistry& R = Shell.Registry;
-  if (auto* E = R.As<platform::TEdit>(Name)) return E->Text();
-  if (auto* C = R.As<platform::TComboBox>(Name)) return C->Text();
-  if (auto* C = R.As<platform::TCheckBox>(Name)) return C->Checked() ? "1" : "0";
-  if (auto* C = R.As<platform::TRadioButton>(Name)) return C->Checked() ? "1" : "0";
-  if (auto* B = R.As<platform::TSpeedButton>(Name)) return B->Down() ? "1" : "0";
-  if (auto* L = R.As<platform::TLabel>(Name)) return L->Caption();
-  if (auto* M = R.As<platform::TMemo>(Name)) {
+  Ready();
+  QObject* O = Shell.Control(Name);
+  if (auto* E = dynamic_cast<platform::TEdit*>(O)) return E->Text();
+  if (auto* C = dynamic_cast<platform::TComboBox*>(O)) return C->Text();
+  if (auto* C = dynamic_cast<platform::TCheckBox*>(O)) return C->Checked() ? "1" : "0";
+  if (auto* C = dynamic_cast<platform::TRadioButton*>(O)) return C->Checked() ? "1" : "0";
+  if (auto* B = dynamic_cast<platform::TSpeedButton*>(O)) return B->Down() ? "1" : "0";
+  if (auto* L = dynamic_cast<platform::TLabel*>(O)) return L->Caption();
+  if (auto* M = dynamic_cast<platform::TMemo*>(O)) {
     std::string T;
     for (const std::string& S : M->Lines()) T += (T.empty() ? "" : "\r\n") + S;
     return T;
@@ -121,24 +123,25 @@ std::string TTabGraf::MainGet(const std::string& Name) {
 }
 
 void TTabGraf::MainSet(const TCtlValues& Values) {
-  const platform::TFormRegistry& R = Shell.Registry;
+  Ready();
   for (const auto& [k, v] : Values) {
-    if (auto* E = R.As<platform::TEdit>(k)) {
+    QObject* O = Shell.Control(k);
+    if (auto* E = dynamic_cast<platform::TEdit*>(O)) {
       E->SetText(v);
-    } else if (auto* C = R.As<platform::TComboBox>(k)) {
+    } else if (auto* C = dynamic_cast<platform::TComboBox*>(O)) {
       const std::vector<std::string> Items = C->Items();
       const auto It = std::find(Items.begin(), Items.end(), v);
       if (It != Items.end())
         C->SetItemIndex(int32_t(It - Items.begin()));
       else
         C->SetText(v);
-    } else if (auto* B = R.As<platform::TCheckBox>(k)) {
+    } else if (auto* B = dynamic_cast<platform::TCheckBox*>(O)) {
       B->SetChecked(v == "1");
-    } else if (auto* B = R.As<platform::TRadioButton>(k)) {
+    } else if (auto* B = dynamic_cast<platform::TRadioButton*>(O)) {
       B->SetChecked(v == "1");
-    } else if (auto* L = R.As<platform::TLabel>(k)) {
+    } else if (auto* L = dynamic_cast<platform::TLabel*>(O)) {
       L->SetCaption(v);
-    } else if (auto* T = R.As<platform::TRichEdit>(k)) {
+    } else if (auto* T = dynamic_cast<platform::TRichEdit*>(O)) {
       T->SetText(v);
     } else {
       Kept_[k] = v;
@@ -182,6 +185,7 @@ void CellsToRow(TFormCvGrid* G, int32_t Row, const TCtlValues& Cells) {
 }  // namespace
 
 void TTabGraf::GraphToGrid(int32_t Row, const TCtlValues& Cells) {
+  Ready();
   if (Row < 1) return;
   TCtlValues C = Cells;
   // the grid counts graphs from 0: row Row - 1 shows the plotter's graph Row
@@ -191,6 +195,7 @@ void TTabGraf::GraphToGrid(int32_t Row, const TCtlValues& Cells) {
 }
 
 void TTabGraf::GraphGridUnits(const TStringList& Dims) {
+  Ready();
   std::vector<WideString> Items;
   for (int32_t i = 0; i < Dims.Count(); ++i) Items.push_back(gx::W(Dims[i]));
   for (const char* N : {"gxPL_YUnits", "gxPL_XUnits"})
@@ -198,10 +203,12 @@ void TTabGraf::GraphGridUnits(const TStringList& Dims) {
 }
 
 void TTabGraf::WindowToGrid(int32_t Row, const TCtlValues& Cells) {
+  Ready();
   if (Row >= 0) CellsToRow(gx_WindList, Row, Cells);
 }
 
 void TTabGraf::GridClear(const std::string& Grid) {
+  Ready();
   if (Grid == "gx_PicList") gx_PicList->ClearRows();
   if (Grid == "gx_WindList") gx_WindList->ClearRows();
 }

@@ -172,11 +172,11 @@ void TTabTest::RegisterHandlers(platform::THandlerRegistry& H) {
   CV_HANDLER(H, btCOGofIV2Click);
   CV_HANDLER(H, bt_AlgoClick);
   // the Unno tab's centre-of-gravity measurements read "W-Line" and "k Mul" from here
-  Shell.UnnoTab().WLine = [this] {
+  Shell.TabObject<TTabUnno>().WLine = [this] {
     double v = 0.1;
     return ed_WLine && RealText(ed_WLine->Text(), v) ? v : 0.1;
   };
-  Shell.UnnoTab().KMul = [this] {
+  Shell.TabObject<TTabUnno>().KMul = [this] {
     int32_t v = 2;
     return ed_kMul && IntText(ed_kMul->Text(), v) ? v : 2;
   };

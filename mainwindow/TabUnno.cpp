@@ -125,12 +125,15 @@ std::mutex Lam0Lock;
 std::string Lam0Text;
 }  // namespace
 
-void TTabUnno::RegisterHandlers(platform::THandlerRegistry& H) {
-  TCorvestaTab::RegisterHandlers(H);
+void TTabUnno::FormBuilt() {
   QObject::connect(edLam0_for_Pu, &QLineEdit::textChanged, edLam0_for_Pu, [this] {
     std::lock_guard<std::mutex> g(Lam0Lock);
     Lam0Text = edLam0_for_Pu->Text();
   });
+}
+
+void TTabUnno::RegisterHandlers(platform::THandlerRegistry& H) {
+  TCorvestaTab::RegisterHandlers(H);
   Synthesis().Lam0ForPu.Install([] {
     std::lock_guard<std::mutex> g(Lam0Lock);
     return Lam0Text;
@@ -185,7 +188,7 @@ void TTabUnno::TabUnnoShow() {
   if (!UnnoTabReady) {
     UnnoTabReady = true;
     for (TUnnoSwitch s : {US_K, US_D, US_W, US_WH, US_R, US_L, US_T}) {
-      auto* b = Shell.Registry.As<platform::TSpeedButton>(UnnoButton(s).Control);
+      auto* b = dynamic_cast<platform::TSpeedButton*>(Shell.Control(UnnoButton(s).Control));
       if (b) b->SetDown(CommonFlag(UnnoButton(s).Key));
       ShowGroup(s);
     }
@@ -193,7 +196,7 @@ void TTabUnno::TabUnnoShow() {
   UnnoRowsPerPage();
   UnnoPaged = btngUNNOPages->Down();
   UnnoPageGuard = false;
-  if (auto* one = Shell.Registry.As<QWidget>("cbOneCont")) {
+  if (auto* one = dynamic_cast<QWidget*>(Shell.Control("cbOneCont"))) {
     one->setParent(PanelOneCont);
     if (PanelOneCont->layout()) PanelOneCont->layout()->addWidget(one);
     one->show();
@@ -218,7 +221,7 @@ void TTabUnno::UnnoRowsPerPage() {
 }
 
 void TTabUnno::CORAFillOneCont() {
-  auto* one = Shell.Registry.As<platform::TComboBox>("cbOneCont");
+  auto* one = dynamic_cast<platform::TComboBox*>(Shell.Control("cbOneCont"));
   if (!one) return;
   const int32_t prev = one->ItemIndex();
   one->ClearItems();
@@ -230,7 +233,7 @@ void TTabUnno::CORAFillOneCont() {
 }
 
 int32_t TTabUnno::CurrentProfile() const {
-  auto* one = Shell.Registry.As<platform::TComboBox>("cbOneCont");
+  auto* one = dynamic_cast<platform::TComboBox*>(Shell.Control("cbOneCont"));
   if (!one) return -1;
   const int32_t i = one->ItemIndex();
   if (i < 0 || TrimSp(one->Text()).empty()) return -1;
@@ -242,7 +245,8 @@ int32_t TTabUnno::CurrentProfile() const {
 TUnnoFillIn TTabUnno::FillInput() {
   TUnnoFillIn in;
   for (int s = 0; s < US_Count; ++s) {
-    auto* b = Shell.Registry.As<platform::TSpeedButton>(UnnoButton(static_cast<TUnnoSwitch>(s)).Control);
+    auto* b = dynamic_cast<platform::TSpeedButton*>(
+        Shell.Control(UnnoButton(static_cast<TUnnoSwitch>(s)).Control));
     in.On[static_cast<size_t>(s)] = b && b->Down();
   }
   in.Paged = btngUNNOPages->Down();
@@ -332,7 +336,7 @@ void TTabUnno::ngUnnoFill() {
 
 void TTabUnno::ShowGroup(TUnnoSwitch S) {
   const TUnnoButton& b = UnnoButton(S);
-  auto* btn = Shell.Registry.As<platform::TSpeedButton>(b.Control);
+  auto* btn = dynamic_cast<platform::TSpeedButton*>(Shell.Control(b.Control));
   const bool down = btn && btn->Down();
   TGxCustomColumn* first = ngUnno->ColumnByName(b.Columns.front());
   if (!first || first->Visible() == down) return;
@@ -345,7 +349,7 @@ void TTabUnno::ShowGroup(TUnnoSwitch S) {
 void TTabUnno::GroupClick(TUnnoSwitch S) {
   const TUnnoButton& b = UnnoButton(S);
   // the line filter's one-line button runs the DD handler: it reads btUnnoDD
-  auto* btn = Shell.Registry.As<platform::TSpeedButton>(b.Control);
+  auto* btn = dynamic_cast<platform::TSpeedButton*>(Shell.Control(b.Control));
   const bool down = btn && btn->Down();
   SetCommonFlag(b.Key, down);
   auto after = [this, S, down] {
@@ -458,7 +462,7 @@ void TTabUnno::ngUnnoSelectCell(TSender E) {
   Page.CurCol = E.Col;
   Page.CurRow = E.Row;
   const int32_t idx = RowIdx(E.Row);
-  if (auto* one = Shell.Registry.As<platform::TComboBox>("cbOneCont"))
+  if (auto* one = dynamic_cast<platform::TComboBox*>(Shell.Control("cbOneCont")))
     if (idx >= 0) one->SetText(IntStr(idx));
   TGxCustomColumn* col = E.Col >= 0 && E.Col < ngUnno->Columns().ColumnCount() ? ngUnno->Columns().Column(E.Col) : nullptr;
   if (col) {
@@ -614,7 +618,7 @@ void TTabUnno::UnnoProfToPlotter() {
 }
 
 void TTabUnno::btGUnnoClick(TSender) {
-  auto* img = Shell.Registry.As<QWidget>("ImageCORA");
+  auto* img = dynamic_cast<QWidget*>(Shell.Control("ImageCORA"));
   if (!img) return;
   if (btGUnno->Down()) {
     imageParent_ = img->parentWidget();

@@ -23,6 +23,7 @@ class TTabUnno : public TFormTab<TabUnnoForm>, public TUnnoTabLink {
  public:
   explicit TTabUnno(TCorvesta& Shell) : TFormTab(Shell) {}
   void RegisterHandlers(platform::THandlerRegistry& H) override;
+  void FormBuilt() override;
   TPageInput Input() override { return UnnoPageInput(*this); }
   void Show() override { TabUnnoShow(); }
 

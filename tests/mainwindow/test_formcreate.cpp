@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QTest>
 #include <QLayout>
 #include <QScreen>
 #include <memory>
@@ -119,13 +120,14 @@ TEST_F(FormCreate, OtherScreensGetTheRulesShareOfTheScreenAndFittingAgainChanges
   EXPECT_EQ(w->width(), w->minimumWidth());
 }
 
-// The margins of the three pictures to the form, recorded at creation before the window is
-// shown, are those of the window's own layout once it is shown.
+// The margins of the three pictures to the form, taken at the size of the window's creation (the
+// three tabs are built after the first paint: at their build), are those of the window's own
+// layout once it is shown.
 TEST_F(FormCreate, PictureMarginsAreThoseOfTheShownLayout) {
+  w->show();
+  QTRY_VERIFY(w->TabsBuilt());
   const int32_t dW[] = {w->iCORAdW, w->iModdW, w->iDialogdW};
   const int32_t dH[] = {w->iCORAdH, w->iModdH, w->iDialogdH};
-  w->show();
-  QApplication::processEvents();
   int i = 0;
   for (const char* sheet : {"TabCORA", "TabModels", "TabDialog"}) {
     w->ShowPage(sheet);

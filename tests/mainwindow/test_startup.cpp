@@ -3,11 +3,17 @@
 // that the program survives, the settings saved at close, and a picture of the whole window.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 
@@ -20,6 +26,8 @@
 #include "app/qt/QtInfWidget.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
+#include "foundation/cvStr.h"
+#include "foundation/cvTunes.h"
 #include "foundation/cvStrList.h"
 #include "linedata/cvDM.h"
 #include "linedata/cvMend.h"
@@ -29,6 +37,7 @@
 #include "mainwindow/MainLinks.h"
 #include "mainwindow/Program.h"
 #include "mainwindow/support/ProgramEnv.h"
+#include "synthesis/cvSynServices.h"
 
 namespace {
 
@@ -235,22 +244,58 @@ TEST_F(ProgramTest, RightReleaseOnTheStripOpensTheGroupMenu) {
   EXPECT_FALSE(Corvesta->PopupMenuInf->isVisible());
 }
 
+// What a tab's controls hold: texts, values and ranges, lists, switches, colours (not their
+// places, which follow the sheet's first show).
+std::string SheetState(const std::string& Page) {
+  std::string s;
+  QWidget* sheet = qobject_cast<QWidget*>(Corvesta->Control(Page));
+  if (!sheet) return "<no sheet>";
+  for (QWidget* W : sheet->findChildren<QWidget*>()) {
+    // (Qt's own parts, such as a grid's scroll bars, follow the sheet's size)
+    if (W->objectName().isEmpty() || W->objectName().startsWith("qt_")) continue;
+    s += W->objectName().toStdString() + " en=" + std::to_string(W->isEnabled()) +
+         " vis=" + std::to_string(W->isVisibleTo(sheet)) + " tip=" + W->toolTip().toStdString() +
+         " pal=" + W->palette().color(QPalette::Window).name().toStdString();
+    if (auto* E = qobject_cast<QLineEdit*>(W)) s += " text=" + E->text().toStdString();
+    if (auto* L = qobject_cast<QLabel*>(W)) s += " text=" + L->text().toStdString();
+    if (auto* B = qobject_cast<QAbstractButton*>(W))
+      s += " text=" + B->text().toStdString() + " chk=" + std::to_string(B->isChecked());
+    if (auto* S = qobject_cast<QSpinBox*>(W))
+      s += " spin=" + std::to_string(S->minimum()) + "," + std::to_string(S->maximum()) + "," +
+           std::to_string(S->value());
+    if (auto* C = qobject_cast<QComboBox*>(W)) {
+      s += " combo=" + std::to_string(C->currentIndex()) + ":" + C->currentText().toStdString();
+      for (int i = 0; i < C->count(); ++i) s += "|" + C->itemText(i).toStdString();
+    }
+    s += "\n";
+  }
+  return s;
+}
+
 // The tabs the start-up does not reach are built right after the window's first paint; a way
 // into one of them before then (a control by name, a page shown, a click on its tab) builds it
-// first, and its controls show as on a sheet built at start.
+// first, and its controls show as on a sheet built at start. What the start-up and the resize
+// leave for a tab (the query list, the picture colours, the view size, the rows per page, the
+// picture's margins) reaches it whenever it is built.
 TEST_F(ProgramTest, TabsLeftToAfterTheFirstPaintAreBuiltThenOrAtFirstUse) {
   auto built = [](const std::string& Page) {
     for (const auto& T : Corvesta->Tabs())
       if (T->PageName() == Page) return T->Built();
     return false;
   };
+  // (the Texts tab is shown first; the Debug tab's memo takes the sink's messages from the start)
+  const std::vector<std::string> deferred = {
+      "TabDB",   "TabStart", "TabFITS", "TabZee",  "TabGraf", "TabGIF",    "TabCORA", "TabModels",
+      "TabVEMO", "TabProj",  "TabTest", "TabCOPI", "TabUnno", "TabDialog", "TabVARI", "TabDi"};
+  auto margins = [] {
+    const TCorvesta& C = *Corvesta;
+    return std::vector<int32_t>{C.iCORAdW, C.iCORAdH, C.iModdW, C.iModdH, C.iDialogdW, C.iDialogdH};
+  };
   Restart();  // no event processed yet: nothing painted
-  for (const char* page : {"TabEd", "TabDB", "TabDebug", "TabFITS", "TabCORA", "TabModels",
-                           "TabCOPI", "TabUnno", "TabDialog", "TabGIF", "TabGraf"})
-    EXPECT_TRUE(built(page)) << page;
-  for (const char* page : {"TabStart", "TabTest", "TabProj", "TabVEMO", "TabVARI", "TabZee", "TabDi"})
-    EXPECT_FALSE(built(page)) << page;
+  for (const char* page : {"TabEd", "TabDebug"}) EXPECT_TRUE(built(page)) << page;
+  for (const std::string& page : deferred) EXPECT_FALSE(built(page)) << page;
   EXPECT_TRUE(Corvesta->TabStart->findChildren<QWidget*>().isEmpty());
+  EXPECT_TRUE(Corvesta->TabFITS->findChildren<QWidget*>().isEmpty());
   // a control looked up by name: every tab left is built
   EXPECT_NE(Corvesta->Control("edLamb1"), nullptr);
   EXPECT_TRUE(Corvesta->TabsBuilt());
@@ -269,9 +314,40 @@ TEST_F(ProgramTest, TabsLeftToAfterTheFirstPaintAreBuiltThenOrAtFirstUse) {
   EXPECT_FALSE(Corvesta->TabsBuilt());
   mwtest::WaitStartupEnd();
   EXPECT_TRUE(Corvesta->BindProblems.empty());
+  std::map<std::string, std::string> after;
+  for (const std::string& page : deferred) after[page] = SheetState(page);
+  const std::vector<int32_t> margins0 = margins();
+  // what the start-up and the resize left for them is there
+  TTabDB& db = Corvesta->DBTab();
+  EXPECT_GT(db.ListDB->ItemCount(), 0);
+  EXPECT_EQ(db.ListDB->ItemCount(), db.ListSFTunes->ItemCount());
+  EXPECT_FALSE(Corvesta->COPITab().edView_PX->Text().empty());
+  EXPECT_EQ(Corvesta->UnnoTab().lbngUNNOstrperpg->Caption(),
+            IntStr(Corvesta->UnnoTab().Page.PageRows));
+  for (int32_t m : margins0) EXPECT_GT(m, 0);
+  EXPECT_EQ(Corvesta->iDialogdW, Corvesta->iCORAdW);  // both pictures fill their sheets' width
+  EXPECT_EQ(Corvesta->CORATab().ImageCORA->width(), Corvesta->width() - Corvesta->iCORAdW);
+  // the FITS tab's cut point ranges and a filter field's handler, the Unno tab's line centre
+  // as the profile reports read it
+  EXPECT_EQ(Corvesta->FITSTab().udXCut->maximum(), 2047);
+  EXPECT_EQ(Corvesta->FITSTab().udYCut->maximum(), 1023);
+  Corvesta->FITSTab().edFilt21->SetText("1 2");
+  EXPECT_EQ(App->TunFITS->Get("Filt2_Val"), "1 2");
+  Corvesta->UnnoTab().edLam0_for_Pu->SetText("6302.5");
+  EXPECT_EQ(Synthesis().Lam0ForPu(), "6302.5");
   Corvesta->ShowPage("TabStart");
   QApplication::processEvents();
   EXPECT_TRUE(Corvesta->StartTab().edLamb1->isVisible());
+
+  // each built at its first use before the paint holds the same once the start-up has ended
+  for (const std::string& page : deferred) {
+    Restart();
+    ASSERT_NE(Corvesta->Tab(page), nullptr);
+    EXPECT_TRUE(built(page)) << page;
+    mwtest::WaitStartupEnd();
+    EXPECT_EQ(SheetState(page), after[page]) << page;
+    EXPECT_EQ(margins(), margins0) << page;
+  }
 }
 
 // Without "INI\inf.ini" the initialisation fails at the panel: the failure is reported once the

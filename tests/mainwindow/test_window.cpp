@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 #include <QTabBar>
 #include <filesystem>
 #include <fstream>
@@ -165,6 +166,7 @@ TEST_F(Window, EveryControlNameLookedUpByTheCodeIsRegistered) {
       names.insert((*it)[1]);
   }
   EXPECT_GT(names.size(), 20u);
+  w->BuildDeferredTabs();  // (the forms left to after the first paint register theirs then)
   for (const std::string& n : names) {
     if (n == "Name") continue;  // a parameter, not a literal name
     const bool found = w->Registry.Has(n);
@@ -178,8 +180,8 @@ TEST_F(Window, EveryControlNameLookedUpByTheCodeIsRegistered) {
 
 TEST_F(Window, PicturesKeepTheirMarginsToTheFormOnResize) {
   w->show();
-  QApplication::processEvents();
-  // The margins were taken from the layout at the start size.
+  QTRY_VERIFY(w->TabsBuilt());
+  // The margins were taken from the layout at the start size (the tabs' build after the paint).
   EXPECT_GT(w->iCORAdW, 0);
   EXPECT_GT(w->iCORAdH, 0);
   EXPECT_LT(w->iCORAdW, w->iFormW);
