@@ -229,9 +229,11 @@ std::string GridQuest() {
                                      "#XI 0 18 36 54 72 90 108 126 144 162 #\n");
 }
 
-// The one-thread grid's seconds and processor seconds (0 until it ran).
+// The one-thread grid's seconds and processor seconds (0 until it ran), held to the first core,
+// and then held to each core in turn (the cores of this machine differ in speed).
 struct TGridOne {
   double Seconds = 0, Cpu = 0;
+  std::vector<double> CoreSeconds, CoreCpu;
 };
 TGridOne& GridOneThread() {
   static TGridOne s;
@@ -252,10 +254,42 @@ cpu_set_t FirstCores(int N, int& Given) {
   return some;
 }
 
+// The one-thread grid held to each of the cores given in turn (in FirstCores' order): each one's
+// seconds and processor seconds; their spread as counters.
+void OnEachCore(const std::string& Quest, const std::string& Out, benchmark::State& State) {
+  cpu_set_t own;
+  sched_getaffinity(0, sizeof own, &own);
+  TGridOne& one = GridOneThread();
+  for (int c = 0; c < CPU_SETSIZE; ++c) {
+    if (!CPU_ISSET(c, &own)) continue;
+    cpu_set_t core;
+    CPU_ZERO(&core);
+    CPU_SET(c, &core);
+    sched_setaffinity(0, sizeof core, &core);
+    const auto r = Synth(Quest, "1", Out);
+    sched_setaffinity(0, sizeof own, &own);
+    if (r.empty() || r.at("profiles") != 1000) {
+      one.CoreSeconds.clear();
+      one.CoreCpu.clear();
+      return;
+    }
+    one.CoreSeconds.push_back(r.at("seconds"));
+    one.CoreCpu.push_back(r.count("run_cpu") ? r.at("run_cpu") : r.at("cpu"));
+  }
+  std::vector<double> s = one.CoreSeconds;
+  std::sort(s.begin(), s.end());
+  State.counters["cores_fastest_s"] = s.front();
+  State.counters["cores_median_s"] = s[s.size() / 2];
+  State.counters["cores_slowest_s"] = s.back();
+}
+
 // The grid on Threads threads, the harness held to as many cores (the first of those given):
 // its real time against the one-thread run's over the threads (goal 1.2 or less) and its
 // processor time against the one-thread run's (goal 1.05 or less; the run's own clock, and the
-// whole process's).
+// whole process's). The one-thread run is held to the first core; the reference run also times
+// it on each core in turn, and "real_ratio_cores" / "cpu_ratio_cores" hold the N-thread run to
+// what its own N cores give: N cores of one-thread times t_i end the grid at best in
+// 1 / sum(1 / t_i), busy N / sum(1 / t_i) processor seconds.
 void Grid1000(benchmark::State& State, int Threads) {
   const std::string q = GridQuest();
   const std::string out = (Project().Dir / ("grid_" + std::to_string(Threads) + ".txt")).string();
@@ -282,12 +316,22 @@ void Grid1000(benchmark::State& State, int Threads) {
     State.counters["process_cpu_s"] = r.at("cpu");
     State.counters["cores_used"] = runCpu / r.at("seconds");
     if (Threads == 1) {
-      GridOneThread() = {r.at("seconds"), runCpu};
+      GridOneThread() = {r.at("seconds"), runCpu, {}, {}};
+      OnEachCore(q, out, State);
     } else if (GridOneThread().Seconds > 0) {
       const TGridOne& one = GridOneThread();
       State.counters["speedup"] = one.Seconds / r.at("seconds");
       State.counters["real_ratio"] = r.at("seconds") * Threads / one.Seconds;
       State.counters["cpu_ratio"] = runCpu / one.Cpu;
+      if (one.CoreSeconds.size() >= static_cast<size_t>(Threads)) {
+        double rate = 0, cpuRate = 0;
+        for (int c = 0; c < Threads; ++c) {
+          rate += 1 / one.CoreSeconds[static_cast<size_t>(c)];
+          cpuRate += 1 / one.CoreCpu[static_cast<size_t>(c)];
+        }
+        State.counters["real_ratio_cores"] = r.at("seconds") * rate;
+        State.counters["cpu_ratio_cores"] = runCpu * cpuRate / Threads;
+      }
     }
   }
   Machine(State);
