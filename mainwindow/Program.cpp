@@ -3,6 +3,7 @@
 #include "models/vectors/cvCalcContext.h"
 #include "models/vectors/cvLVemo.h"
 #include "plotting/cvPLOT.h"
+#include "plotting/qt/cvFCalc.h"
 #include "plotting/qt/cvFPicTool.h"
 #include "plotting/qt/cvPictWindows.h"
 
@@ -295,9 +296,11 @@ void CorvestaStartup(const TStartOptions& Options) {
     applinks::OnWindowThread([] { if (Corvesta) Corvesta->ShowSayerSwitches(); });
   });
   mainlinks::CreateToolWindows(Corvesta);
-  // the picture tool's widgets (its values are kept meanwhile) after the first paint
+  // the picture tool's and the calculator's widgets (their values are kept meanwhile) after the
+  // first paint
   Corvesta->AfterFirstPaint([] {
     if (FPicTool) FPicTool->BuildWidgets();
+    if (FCalc) FCalc->BuildWidgets();
   });
   Corvesta->TabObject<TTabGraf>().AttachTool();
   FTAnalize = new TFTAnalize(Corvesta);

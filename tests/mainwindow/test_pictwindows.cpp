@@ -14,6 +14,7 @@
 #include "app/cvApp.h"
 #include "app/cvInf.h"
 #include "plotting/cvPLOT.h"
+#include "plotting/qt/cvFCalc.h"
 #include "plotting/qt/cvFPict.h"
 #include "plotting/qt/cvFPicTool.h"
 #include "plotting/qt/cvPictWindows.h"
@@ -69,22 +70,30 @@ std::string ToolState() {
   return s;
 }
 
-// The picture tool's widgets are built right after the first paint, or at their first need
-// before it; what was written to its controls before shows on them either way, in order.
-TEST_F(ProgramTest, PictureToolWidgetsAreBuiltAfterTheFirstPaintOrAtFirstUse) {
+// The picture tool's and the calculator's widgets are built right after the first paint, or at
+// their first need before it; what was written to their controls before shows on them either
+// way, in order.
+TEST_F(ProgramTest, ToolWindowWidgetsAreBuiltAfterTheFirstPaintOrAtFirstUse) {
   auto writeEarly = [] {
     FPicTool->Model.Put("edPicTitle", "first");
     FPicTool->Model.Put("edPicTitle", "second");
     FPicTool->Model.Put("lbColorBk.Color", "14741759");  // 0xE0F0FF
     FPicTool->Model.Put("btHistGra.Visible", "1");
+    FCalc->Model.Put("edN", "5");
+    FCalc->Model.Put("edN", "7");
   };
   Restart();  // no event processed yet: nothing painted
   ASSERT_NE(FPicTool, nullptr);
+  ASSERT_NE(FCalc, nullptr);
   EXPECT_FALSE(FPicTool->WidgetsBuilt());
+  EXPECT_FALSE(FCalc->WidgetsBuilt());
   EXPECT_TRUE(FPicTool->findChildren<QWidget*>().isEmpty());
+  EXPECT_TRUE(FCalc->findChildren<QWidget*>().isEmpty());
   writeEarly();
   mwtest::WaitStartupEnd();
   EXPECT_TRUE(FPicTool->WidgetsBuilt());
+  EXPECT_TRUE(FCalc->WidgetsBuilt());
+  EXPECT_EQ(qobject_cast<QLineEdit*>(FCalc->Control("edN"))->text().toStdString(), "7");
   const std::string after = ToolState();
   EXPECT_EQ(qobject_cast<QLineEdit*>(FPicTool->Control("edPicTitle"))->text().toStdString(),
             "second");
@@ -97,6 +106,9 @@ TEST_F(ProgramTest, PictureToolWidgetsAreBuiltAfterTheFirstPaintOrAtFirstUse) {
   writeEarly();
   EXPECT_NE(FPicTool->Control("edPicTitle"), nullptr);
   EXPECT_TRUE(FPicTool->WidgetsBuilt());
+  EXPECT_NE(FCalc->Control("edN"), nullptr);
+  EXPECT_TRUE(FCalc->WidgetsBuilt());
+  EXPECT_EQ(qobject_cast<QLineEdit*>(FCalc->Control("edN"))->text().toStdString(), "7");
   mwtest::WaitStartupEnd();
   EXPECT_EQ(ToolState(), after);
 
