@@ -296,14 +296,14 @@ void CorvestaStartup(const TStartOptions& Options) {
     applinks::OnWindowThread([] { if (Corvesta) Corvesta->ShowSayerSwitches(); });
   });
   mainlinks::CreateToolWindows(Corvesta);
-  // the picture tool's and the calculator's widgets (their values are kept meanwhile) after the
-  // first paint
+  // after the first paint: the picture tool's and the calculator's widgets (their values are
+  // kept meanwhile) and the temperature-analysis window (its opening makes it when not made yet)
   Corvesta->AfterFirstPaint([] {
     if (FPicTool) FPicTool->BuildWidgets();
     if (FCalc) FCalc->BuildWidgets();
+    if (!FTAnalize) FTAnalize = new TFTAnalize(Corvesta);
   });
   Corvesta->TabObject<TTabGraf>().AttachTool();
-  FTAnalize = new TFTAnalize(Corvesta);
   Note("FPict/FPicTool/FTAnalize/FCalc");
   // OnMessage: the application's message hook; OnException: TCvApplication::notify.
   InstallQtAppHook();

@@ -13,6 +13,7 @@
 
 #include "app/cvApp.h"
 #include "app/cvInf.h"
+#include "mainwindow/FTAnalize.h"
 #include "plotting/cvPLOT.h"
 #include "plotting/qt/cvFCalc.h"
 #include "plotting/qt/cvFPict.h"
@@ -89,10 +90,13 @@ TEST_F(ProgramTest, ToolWindowWidgetsAreBuiltAfterTheFirstPaintOrAtFirstUse) {
   EXPECT_FALSE(FCalc->WidgetsBuilt());
   EXPECT_TRUE(FPicTool->findChildren<QWidget*>().isEmpty());
   EXPECT_TRUE(FCalc->findChildren<QWidget*>().isEmpty());
+  // (the temperature-analysis window is made then too, or by its opening)
+  EXPECT_EQ(FTAnalize, nullptr);
   writeEarly();
   mwtest::WaitStartupEnd();
   EXPECT_TRUE(FPicTool->WidgetsBuilt());
   EXPECT_TRUE(FCalc->WidgetsBuilt());
+  EXPECT_NE(FTAnalize, nullptr);
   EXPECT_EQ(qobject_cast<QLineEdit*>(FCalc->Control("edN"))->text().toStdString(), "7");
   const std::string after = ToolState();
   EXPECT_EQ(qobject_cast<QLineEdit*>(FPicTool->Control("edPicTitle"))->text().toStdString(),
