@@ -5,10 +5,13 @@
 // (bench/window/window_bare.cpp, at the size the program's window had) alternate, kRuns each;
 // medians. QT_QPA_PLATFORM is offscreen unless the caller set it (xcb under xvfb-run, say).
 //
-// The bound: the program's shell alone (bench/window/window_shell.cpp: the program's libraries,
-// memory set-up and application object, the main window's shell form with its sheets empty, at
-// the same size) runs in the same alternation. WindowShell against the same bare window is what
-// no work on the tabs can go below.
+// The bounds, in the same alternation against the same bare window:
+// - WindowText (bench/window/window_text.cpp): the bare window with one QLabel. Any window that
+//   draws text pays for reading the system's fonts (fontconfig, the font database, FreeType,
+//   HarfBuzz) before its first paint; the bare window paints without.
+// - WindowShell (bench/window/window_shell.cpp): the program's libraries, memory set-up and
+//   application object, the main window's shell form with its sheets empty, at the same size:
+//   what no work on the tabs can go below.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <fcntl.h>
@@ -97,8 +100,8 @@ TRun Start(const std::vector<std::string>& Argv) {
 
 struct TFigures {
   bool Done = false, Ok = false;
-  double Program = 0, Bare = 0, Shell = 0, ProgramCpu = 0, BareCpu = 0, ShellCpu = 0, Ratio = 0,
-         ShellRatio = 0;
+  double Program = 0, Bare = 0, Text = 0, Shell = 0, ProgramCpu = 0, BareCpu = 0, TextCpu = 0,
+         ShellCpu = 0, Ratio = 0, TextRatio = 0, ShellRatio = 0;
   int W = 0, H = 0;
   std::string Class;
 };
@@ -119,31 +122,40 @@ const TFigures& Measure() {
   f.H = first.H;
   f.Class = first.Class;
   const std::vector<std::string> bare = {WINDOW_BARE, std::to_string(f.W), std::to_string(f.H)};
+  const std::vector<std::string> text = {WINDOW_TEXT, std::to_string(f.W), std::to_string(f.H)};
   const std::vector<std::string> shell = {WINDOW_SHELL, std::to_string(f.W), std::to_string(f.H)};
   Start(bare);
+  Start(text);
   Start(shell);
-  std::vector<double> p, b, s, pc, bc, sc, ratios, shellRatios;
+  std::vector<double> p, b, t, s, pc, bc, tc, sc, ratios, textRatios, shellRatios;
   for (int k = 0; k < kRuns; ++k) {
     const TRun a = Start({CORVESTA_EXE});
     const TRun z = Start(bare);
+    const TRun l = Start(text);
     const TRun h = Start(shell);
-    if (!a.Ok || !z.Ok || !h.Ok) return f;
+    if (!a.Ok || !z.Ok || !l.Ok || !h.Ok) return f;
     p.push_back(a.Seconds);
     b.push_back(z.Seconds);
+    t.push_back(l.Seconds);
     s.push_back(h.Seconds);
     pc.push_back(a.Cpu);
     bc.push_back(z.Cpu);
+    tc.push_back(l.Cpu);
     sc.push_back(h.Cpu);
     ratios.push_back(a.Seconds / z.Seconds);
+    textRatios.push_back(l.Seconds / z.Seconds);
     shellRatios.push_back(h.Seconds / z.Seconds);
   }
   f.Program = Median(p);
   f.Bare = Median(b);
+  f.Text = Median(t);
   f.Shell = Median(s);
   f.ProgramCpu = Median(pc);
   f.BareCpu = Median(bc);
+  f.TextCpu = Median(tc);
   f.ShellCpu = Median(sc);
   f.Ratio = Median(ratios);
+  f.TextRatio = Median(textRatios);
   f.ShellRatio = Median(shellRatios);
   f.Ok = true;
   return f;
@@ -188,6 +200,24 @@ void WindowStart_Reference(benchmark::State& State) {
   }
 }
 
+// The bound for text: the bare window with one label, spawn to its first paint (median of kRuns).
+void WindowText(benchmark::State& State) {
+  Machine(State);
+  for (auto _ : State) {
+    const TFigures& f = Measure();
+    if (!f.Ok) {
+      State.SkipWithError("a window did not paint");
+      return;
+    }
+    State.SetIterationTime(f.Text);
+    State.counters["ratio_median"] = f.TextRatio;
+    State.counters["cpu_ms_whole_run"] = 1000 * f.TextCpu;
+  }
+}
+
+// The same bare window's figures, for the script's pairing of a case with its reference.
+void WindowText_Reference(benchmark::State& State) { WindowStart_Reference(State); }
+
 // The bound: the program's shell alone, spawn to its first paint (median of kRuns).
 void WindowShell(benchmark::State& State) {
   Machine(State);
@@ -210,6 +240,8 @@ void WindowShell_Reference(benchmark::State& State) { WindowStart_Reference(Stat
 
 BENCHMARK(WindowStart)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(WindowStart_Reference)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(WindowText)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(WindowText_Reference)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(WindowShell)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(WindowShell_Reference)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

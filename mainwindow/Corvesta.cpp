@@ -311,14 +311,16 @@ void TCorvesta::BuildTab(TCorvestaTab& T) {
 }
 
 void TCorvesta::BuildDeferredTabs() {
-  if (TabsBuilt()) return;
-  // in the generator's order, as at start
-  for (const char* name : CorvestaForms::FormNames())
-    for (const auto& T : Tabs_)
-      if (std::string(T->FormName()) == name) BuildTab(*T);
-  // the forms' layouts and the window's smallest size are settled now, not at a later event (the
-  // requests go up one parent at a time)
-  for (int k = 0; k < 8; ++k) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  if (!TabsBuilt()) {
+    // in the generator's order, as at start
+    for (const char* name : CorvestaForms::FormNames())
+      for (const auto& T : Tabs_)
+        if (std::string(T->FormName()) == name) BuildTab(*T);
+    // the forms' layouts and the window's smallest size are settled now, not at a later event
+    // (the requests go up one parent at a time)
+    for (int k = 0; k < 8; ++k) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  }
+  for (auto& W : std::exchange(afterPaint_, {})) W();
 }
 
 bool TCorvesta::TabsBuilt() const {

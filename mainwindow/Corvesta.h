@@ -14,6 +14,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "Corvesta/ShellForm.h"
@@ -112,8 +114,12 @@ class TCorvesta : public QWidget, public ShellForm {
   // paint. BuildTab builds one tab's form and binds its events (nothing when built already);
   // BuildDeferredTabs builds every tab left; TabsBuilt: none is left (the start-up has ended).
   void BuildTab(TCorvestaTab& T);
+  // (it also runs the work left for after the first paint, AfterFirstPaint, once)
   void BuildDeferredTabs();
   bool TabsBuilt() const;
+  // Work the start-up leaves for right after the first paint (the picture tool's widgets): run
+  // with the tabs left, in the order given; at once by a start without the window shown.
+  void AfterFirstPaint(std::function<void()> Work) { afterPaint_.push_back(std::move(Work)); }
   // A tab's object whose form may not be built yet (what one tab hands another at start).
   template <class T>
   T& TabObject() const {
@@ -196,6 +202,7 @@ class TCorvesta : public QWidget, public ShellForm {
     return *Tab;
   }
   bool DeferredPosted_ = false;
+  std::vector<std::function<void()>> afterPaint_;
   // Makes the tabs, builds every form; the forms' bindings.
   std::vector<platform::TFormEvent> BuildTabs();
   void RegisterShellHandlers();

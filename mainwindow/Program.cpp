@@ -3,8 +3,12 @@
 #include "models/vectors/cvCalcContext.h"
 #include "models/vectors/cvLVemo.h"
 #include "plotting/cvPLOT.h"
+#include "plotting/qt/cvFCalc.h"
+#include "plotting/qt/cvFPicTool.h"
+#include "plotting/qt/cvPictWindows.h"
 
 #include <QLocale>
+#include <QThreadPool>
 #include <QTimer>
 #include <cstdlib>
 #include <filesystem>
@@ -49,11 +53,48 @@
 
 // ---------------------------------------------------------------- the application
 
+namespace {
+
+// Until the first paint of a window has ended, Qt's shared thread pool runs on one thread. The
+// raster engine splits a fill of more than about a hundred lines (the page control's frame) over
+// that pool's threads: the first paint would start six of them and wait for each, a few
+// milliseconds of the window's start. The pool's own limit comes back right after that paint.
+class TFirstPaintPool : public QObject {
+ public:
+  explicit TFirstPaintPool(QObject* Parent) : QObject(Parent) {
+    QThreadPool* P = QThreadPool::globalInstance();
+    limit_ = P->maxThreadCount();
+    P->setMaxThreadCount(1);
+  }
+  bool eventFilter(QObject* Obj, QEvent* E) override {
+    if (!posted_ && E->type() == QEvent::Paint && Obj->isWidgetType()) {
+      posted_ = true;
+      // after the rest of this paint cycle
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            QThreadPool::globalInstance()->setMaxThreadCount(limit_);
+            qApp->removeEventFilter(this);
+            deleteLater();
+          },
+          Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+ private:
+  int limit_ = 1;
+  bool posted_ = false;
+};
+
+}  // namespace
+
 TCvApplication::TCvApplication(int& Argc, char** Argv) : QApplication(Argc, Argv) {
   // Qt took the locale from the environment: numbers are written and read with "." whatever it
   // is, by the C library and by Qt's own number widgets.
   platform::UseCNumbers();
   QLocale::setDefault(QLocale::c());
+  installEventFilter(new TFirstPaintPool(this));
 }
 
 bool TCvApplication::notify(QObject* Receiver, QEvent* Event) {
@@ -255,8 +296,14 @@ void CorvestaStartup(const TStartOptions& Options) {
     applinks::OnWindowThread([] { if (Corvesta) Corvesta->ShowSayerSwitches(); });
   });
   mainlinks::CreateToolWindows(Corvesta);
+  // after the first paint: the picture tool's and the calculator's widgets (their values are
+  // kept meanwhile) and the temperature-analysis window (its opening makes it when not made yet)
+  Corvesta->AfterFirstPaint([] {
+    if (FPicTool) FPicTool->BuildWidgets();
+    if (FCalc) FCalc->BuildWidgets();
+    if (!FTAnalize) FTAnalize = new TFTAnalize(Corvesta);
+  });
   Corvesta->TabObject<TTabGraf>().AttachTool();
-  FTAnalize = new TFTAnalize(Corvesta);
   Note("FPict/FPicTool/FTAnalize/FCalc");
   // OnMessage: the application's message hook; OnException: TCvApplication::notify.
   InstallQtAppHook();

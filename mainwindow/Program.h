@@ -32,8 +32,9 @@ void InstallInitSteps();
 
 // Creates the globals in order: the units' objects, the data module, the main window, the map
 // and column-filter windows, the application's initialisation (an exception there is reported
-// once the event loop runs, and the start-up goes on), the tool windows, the application's
-// message hook. Needs a QApplication.
+// once the event loop runs, and the start-up goes on), the tool windows (the picture tool's and
+// the calculator's widgets and the temperature-analysis window after the first paint, or at their
+// first need), the application's message hook. Needs a QApplication.
 void CorvestaStartup(const TStartOptions& Options);
 // Frees them in the reverse order (the windows, the editor, the panel, the timers, the tables).
 void CorvestaShutdown();

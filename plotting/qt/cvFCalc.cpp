@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "foundation/cvLit.h"
 #include "platform/qt/QtCanvas.h"
@@ -63,6 +64,12 @@ TFCalc::TFCalc(QWidget* Parent) : QWidget(Parent) {
   QFont F = font();
   F.setPixelSize(11);
   setFont(F);
+  Model.OnSet = [this](const std::string& N, const std::string& V) { Show(N, V); };
+}
+
+void TFCalc::BuildWidgets() {
+  if (built_) return;
+  built_ = true;
   auto* Top = new QVBoxLayout(this);
   Top->setSpacing(2);
   Top->setContentsMargins(3, 3, 3, 3);
@@ -101,15 +108,35 @@ TFCalc::TFCalc(QWidget* Parent) : QWidget(Parent) {
   };
   Group("Interpolation", kInterp, std::size(kInterp));
   Group("Regression", kRegr, std::size(kRegr));
-  Model.OnSet = [this](const std::string& N, const std::string& V) { Show(N, V); };
+  for (const auto& [Name, Value] : std::exchange(pending_, {})) Show(Name, Value);
+}
+
+void TFCalc::setVisible(bool Visible) {
+  if (Visible) BuildWidgets();
+  QWidget::setVisible(Visible);
+}
+
+QSize TFCalc::sizeHint() const {
+  const_cast<TFCalc*>(this)->BuildWidgets();
+  return QWidget::sizeHint();
+}
+
+QSize TFCalc::minimumSizeHint() const {
+  const_cast<TFCalc*>(this)->BuildWidgets();
+  return QWidget::minimumSizeHint();
 }
 
 QWidget* TFCalc::Control(const std::string& Name) const {
+  const_cast<TFCalc*>(this)->BuildWidgets();
   const auto It = Ctl_.find(Name);
   return It == Ctl_.end() ? nullptr : It->second;
 }
 
 void TFCalc::Show(const std::string& Name, const std::string& Value) {
+  if (!built_) {
+    pending_.emplace_back(Name, Value);
+    return;
+  }
   auto* E = qobject_cast<QLineEdit*>(Control(Name));
   if (!E) return;
   const QSignalBlocker Block(E);

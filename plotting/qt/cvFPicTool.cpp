@@ -209,14 +209,36 @@ TFPicTool::TFPicTool(QWidget* Parent) : QWidget(Parent) {
   QFont F = font();
   F.setPixelSize(11);
   setFont(F);
-  Build();
   Model.OnSet = [this](const std::string& N, const std::string& V) { Show(N, V); };
   Model.OnShowTool = [this] { show(); };
   // The background label is white until a colour is chosen.
   Show("lbColorBk.Color", IntStr(static_cast<int32_t>(Model.ColorBk)));
 }
 
+void TFPicTool::BuildWidgets() {
+  if (built_) return;
+  built_ = true;
+  Build();
+  for (const auto& [Name, Value] : std::exchange(pending_, {})) Show(Name, Value);
+}
+
+void TFPicTool::setVisible(bool Visible) {
+  if (Visible) BuildWidgets();
+  QWidget::setVisible(Visible);
+}
+
+QSize TFPicTool::sizeHint() const {
+  const_cast<TFPicTool*>(this)->BuildWidgets();
+  return QWidget::sizeHint();
+}
+
+QSize TFPicTool::minimumSizeHint() const {
+  const_cast<TFPicTool*>(this)->BuildWidgets();
+  return QWidget::minimumSizeHint();
+}
+
 QWidget* TFPicTool::Control(const std::string& Name) const {
+  const_cast<TFPicTool*>(this)->BuildWidgets();
   const auto It = Ctl_.find(Name);
   return It == Ctl_.end() ? nullptr : It->second;
 }
@@ -336,6 +358,10 @@ void TFPicTool::Build() {
 }
 
 void TFPicTool::Show(const std::string& Name, const std::string& Value) {
+  if (!built_) {
+    pending_.emplace_back(Name, Value);
+    return;
+  }
   const size_t Dot = Name.find('.');
   QWidget* W = Control(Name.substr(0, Dot));
   if (!W) return;

@@ -3,12 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 
 #include "app/cvApp.h"
 #include "app/cvInf.h"
+#include "mainwindow/FTAnalize.h"
 #include "plotting/cvPLOT.h"
+#include "plotting/qt/cvFCalc.h"
 #include "plotting/qt/cvFPict.h"
 #include "plotting/qt/cvFPicTool.h"
 #include "plotting/qt/cvPictWindows.h"
@@ -40,6 +47,85 @@ TEST_F(ProgramTest, PanelFieldTGOpensThePictureTool) {
   // Its own button turns the plotter off again.
   QTest::mouseClick(Show, Qt::LeftButton);
   EXPECT_FALSE(FPict->State().PlotterOn);
+}
+
+// What the picture tool's controls hold: texts, values, switches, colours, hints.
+std::string ToolState() {
+  std::string s;
+  for (QWidget* W : FPicTool->findChildren<QWidget*>()) {
+    if (W->objectName().isEmpty() || W->objectName().startsWith("qt_")) continue;
+    s += W->objectName().toStdString() + " en=" + std::to_string(W->isEnabled()) +
+         " vis=" + std::to_string(W->isVisibleTo(FPicTool)) + " tip=" + W->toolTip().toStdString() +
+         " pal=" + W->palette().color(QPalette::Button).name().toStdString();
+    if (auto* E = qobject_cast<QLineEdit*>(W)) s += " text=" + E->text().toStdString();
+    if (auto* L = qobject_cast<QLabel*>(W)) s += " text=" + L->text().toStdString();
+    if (auto* B = qobject_cast<QAbstractButton*>(W))
+      s += " text=" + B->text().toStdString() + " chk=" + std::to_string(B->isChecked());
+    if (auto* S = qobject_cast<QSpinBox*>(W)) s += " spin=" + std::to_string(S->value());
+    if (auto* C = qobject_cast<QComboBox*>(W)) {
+      s += " combo=" + std::to_string(C->currentIndex()) + ":" + C->currentText().toStdString();
+      for (int i = 0; i < C->count(); ++i) s += "|" + C->itemText(i).toStdString();
+    }
+    s += "\n";
+  }
+  return s;
+}
+
+// The picture tool's and the calculator's widgets are built right after the first paint, or at
+// their first need before it; what was written to their controls before shows on them either
+// way, in order.
+TEST_F(ProgramTest, ToolWindowWidgetsAreBuiltAfterTheFirstPaintOrAtFirstUse) {
+  auto writeEarly = [] {
+    FPicTool->Model.Put("edPicTitle", "first");
+    FPicTool->Model.Put("edPicTitle", "second");
+    FPicTool->Model.Put("lbColorBk.Color", "14741759");  // 0xE0F0FF
+    FPicTool->Model.Put("btHistGra.Visible", "1");
+    FCalc->Model.Put("edN", "5");
+    FCalc->Model.Put("edN", "7");
+  };
+  Restart();  // no event processed yet: nothing painted
+  ASSERT_NE(FPicTool, nullptr);
+  ASSERT_NE(FCalc, nullptr);
+  EXPECT_FALSE(FPicTool->WidgetsBuilt());
+  EXPECT_FALSE(FCalc->WidgetsBuilt());
+  EXPECT_TRUE(FPicTool->findChildren<QWidget*>().isEmpty());
+  EXPECT_TRUE(FCalc->findChildren<QWidget*>().isEmpty());
+  // (the temperature-analysis window is made then too, or by its opening)
+  EXPECT_EQ(FTAnalize, nullptr);
+  writeEarly();
+  mwtest::WaitStartupEnd();
+  EXPECT_TRUE(FPicTool->WidgetsBuilt());
+  EXPECT_TRUE(FCalc->WidgetsBuilt());
+  EXPECT_NE(FTAnalize, nullptr);
+  EXPECT_EQ(qobject_cast<QLineEdit*>(FCalc->Control("edN"))->text().toStdString(), "7");
+  const std::string after = ToolState();
+  EXPECT_EQ(qobject_cast<QLineEdit*>(FPicTool->Control("edPicTitle"))->text().toStdString(),
+            "second");
+  EXPECT_EQ(FPicTool->Control("lbColorBk")->palette().color(QPalette::Button),
+            QColor(0xFF, 0xF0, 0xE0));
+  EXPECT_TRUE(FPicTool->Control("btHistGra")->isVisibleTo(FPicTool));
+
+  // a control looked up before the paint builds them; the same once the start-up has ended
+  Restart();
+  writeEarly();
+  EXPECT_NE(FPicTool->Control("edPicTitle"), nullptr);
+  EXPECT_TRUE(FPicTool->WidgetsBuilt());
+  EXPECT_NE(FCalc->Control("edN"), nullptr);
+  EXPECT_TRUE(FCalc->WidgetsBuilt());
+  EXPECT_EQ(qobject_cast<QLineEdit*>(FCalc->Control("edN"))->text().toStdString(), "7");
+  mwtest::WaitStartupEnd();
+  EXPECT_EQ(ToolState(), after);
+
+  // shown before the paint (the panel's "TG"): built, shown whole
+  Restart();
+  writeEarly();
+  App->Inf->FindFld("TG")->OnCmd(App->Inf->FindFld("TG"));
+  EXPECT_TRUE(FPicTool->WidgetsBuilt());
+  mwtest::WaitStartupEnd();
+  EXPECT_TRUE(FPicTool->isVisible());
+  EXPECT_TRUE(FPicTool->Control("btShowPic")->isVisible());
+  EXPECT_EQ(qobject_cast<QLineEdit*>(FPicTool->Control("edPicTitle"))->text().toStdString(),
+            "second");
 }
 
 }  // namespace
