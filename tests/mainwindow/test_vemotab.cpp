@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QScreen>
 #include <QTest>
 #include <algorithm>
 #include <string>
@@ -90,7 +91,10 @@ class VemoTabs : public ProgramTest {
 };
 
 TEST_F(VemoTabs, ModelsThenVemoJourney) {
+  // made larger and moved onto the screen (on a 1080-line screen the larger window would reach
+  // below it, where the mouse cannot go)
   Corvesta->resize(1200, 900);
+  Corvesta->move(Corvesta->screen()->availableGeometry().topLeft());
   Corvesta->ShowPage("TabModels");
   M().Jobs.Wait();
   QApplication::processEvents();
