@@ -883,6 +883,7 @@ void TVEMO::RepSetLeng() {
 // Clearing
 
 void TVEMO::Clear() {
+  Memo.reset();
   SPLINE.reset();
   SplMade.reset();
   SplStamp = 0;
