@@ -415,8 +415,20 @@ void TVeMoRow::Eval(TVEMO* const* Vs, int32_t K, double x, double* Out) {
 void TVeMoRow::EvalMany(TVEMO* const* Vs, int32_t K, const double* x, int32_t N, double* Out) {
   bool holes;
   if (!Current(Vs, K, holes)) Build(Vs, K);
-  for (int32_t n = 0; n < N; ++n)
-    EvalAt(Vs, K, x[n], holes, Out + static_cast<size_t>(n) * static_cast<size_t>(K));
+  const size_t k = static_cast<size_t>(K);
+  for (int32_t n = 0; n < N; ++n) {
+    double* out = Out + static_cast<size_t>(n) * k;
+    // a depth met just before (the same bits): its values
+    int32_t same = -1;
+    if (n >= 1 && std::memcmp(&x[n], &x[n - 1], sizeof(double)) == 0)
+      same = n - 1;
+    else if (n >= 2 && std::memcmp(&x[n], &x[n - 2], sizeof(double)) == 0)
+      same = n - 2;
+    if (same >= 0)
+      std::copy(Out + static_cast<size_t>(same) * k, Out + static_cast<size_t>(same + 1) * k, out);
+    else
+      EvalAt(Vs, K, x[n], holes, out);
+  }
 }
 
 void TVeMoRow::EvalAt(TVEMO* const* Vs, int32_t K, double x, bool Holes, double* Out) {
