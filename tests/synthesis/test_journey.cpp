@@ -255,8 +255,10 @@ TEST(SynthJourney, CombinationsKeepNoStaleSetUp) {
       {"1000", "2", "0.3", "ALLEN", "1", "46_03", "0.7", "1.3", "FE 7.5", "FE6302", "0", "T HSRA"},
       {"1000", "2", "0.3", "ALLEN", "1", "46_03", "0.7", "1.3", "FE 7.2", "FE6302", "0", "T HSRA"},
       {"1000", "2", "0.3", "ALLEN", "1", "46_03", "0.7", "1.3", "FE 7.2", "FE6301", "0", "T HSRA"},
-      {"1000", "2", "0.3", "ALLEN", "1", "46_03", "0.7", "1.3", "FE 7.2", "FE6301", "1.5", "T HSRA"},
-      {"1000", "2", "0.3", "ALLEN", "1", "46_03", "0.7", "1.3", "FE 7.2", "FE6301", "1.5", "T HOLMU"}};
+      {"1000", "2", "0.3", "ALLEN", "1", "46_03", "0.7", "1.3", "FE 7.2", "FE6301", "1.5",
+       "T HSRA"},
+      {"1000", "2", "0.3", "ALLEN", "1", "46_03", "0.7", "1.3", "FE 7.2", "FE6301", "1.5",
+       "T HOLMU"}};
   const std::string common = "#MOD_ROOT APP #\n#MOD_DIR MODS #\n#LAMB 6302.0 #\n#DL0 -500 #\n"
                              "#DLK 500 #\n#NLAM 16 #\n#GM 30 #\n#XI 20 #\n";
   // the whole quest: every key one value per line, joined to the first key's dimension
@@ -271,7 +273,8 @@ TEST(SynthJourney, CombinationsKeepNoStaleSetUp) {
   for (size_t c = 0; c < rows.size(); ++c) {
     std::string one = common;
     for (size_t k = 0; k < keys.size(); ++k)
-      one += keys[k] + " " + rows[c][k] + (rows[c][k].find(' ') != std::string::npos ? "=#\n" : " #\n");
+      one += keys[k] + " " + rows[c][k] +
+             (rows[c][k].find(' ') != std::string::npos ? "=#\n" : " #\n");
     const std::string name = "one" + std::to_string(c + 1);
     testsupport::WriteFile(project + "/ONE/" + name + ".DAT", one + "#RUN CONT #\n");
     const std::string out = tmp.file(name + ".txt");
