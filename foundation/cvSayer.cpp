@@ -20,6 +20,10 @@
 
 TSayer* Sayer = nullptr;
 thread_local std::string WarnLastText;
+namespace {
+thread_local uint64_t t_warnTick = 0;
+}  // namespace
+uint64_t WarnTick() { return t_warnTick; }
 bool WarnRepeatOn = true;
 thread_local int32_t TraceMask = 0;
 TStringList* WarnOnceKeys = nullptr;
@@ -282,6 +286,7 @@ void TSayer::CloseLog() {
 // ---------------------------------------------------------------- free routines
 
 void WARNAbs(const std::string& Text) {
+  ++t_warnTick;
   if (TJob* J = CurrentJob()) {
     // collected for the job's report (repeats counted) and logged
     J->Warn(Text);
@@ -336,6 +341,7 @@ void WARNAbsSL(const TStringList* List) {
 }
 
 void WARN(const std::string& Text) {
+  ++t_warnTick;
   if (!Sayer) return;
   if (TJob* J = CurrentJob()) {
     if (Sayer->qWarn) {
@@ -363,6 +369,7 @@ thread_local std::vector<TWarnOnceCall>* t_onceCapture = nullptr;
 void CaptureWarnOnce(std::vector<TWarnOnceCall>* To) { t_onceCapture = To; }
 
 void WARNOnce(const std::string& Key, const std::string& Text) {
+  ++t_warnTick;
   if (t_onceCapture) {
     const TJob* J = CurrentJob();
     t_onceCapture->push_back({Key, Text, J ? J->WarningCount() : 0});

@@ -115,6 +115,9 @@ void WARNAbsSL(const TStringList* List);
 void WARN(const std::string& Text);
 void WARNSL(const TStringList* List);
 void WARNOnce(const std::string& Key, const std::string& Text);
+// Counts the calls of WARNAbs, WARN and WARNOnce on the calling thread (shown or not): a
+// computation kept for reuse is kept only when it warned of nothing.
+uint64_t WarnTick();
 bool AskYesNo(const std::string& Text);
 [[noreturn]] void ErrAbs(const std::string& Text);
 void SayHook(const std::string& Text, const std::string& Caption);

@@ -1,6 +1,7 @@
 #include "linedata/cvLIDA.h"
 
 #include <charconv>
+#include <memory>
 #include <cmath>
 #include <functional>
 
@@ -398,6 +399,34 @@ bool LinesRecordNow(const std::string& Key, TLIDA& Line) {
   FromLinesRecord(Line, Key, t, false);
   t.Close();
   return Line.LIN6 == Key;
+}
+
+void LinesRecordsNow(const std::vector<std::string>& Keys, std::vector<TLIDA>& Lines,
+                     std::vector<bool>& Found) {
+  Lines.clear();
+  Lines.resize(Keys.size());
+  Found.assign(Keys.size(), false);
+  TDM* D = LineData().Data();
+  if (!D || !D->Connected()) return;
+  // the table's definitions read once; each key's filter then only reads its rows
+  std::unique_ptr<TcvTable> t;
+  for (size_t i = 0; i < Keys.size(); ++i) {
+    const std::string& key = Keys[i];
+    if (key.empty()) continue;
+    if (!t) {
+      t = std::make_unique<TcvTable>(&D->ADOConnection, "Lines_");
+      t->SetFilter("LIN6 = ?", {TextValue(key)});
+      t->SetFiltered(true);
+      t->Open();
+    } else {
+      t->SetFilter("LIN6 = ?", {TextValue(key)});
+    }
+    if (t->IsEmpty()) continue;
+    t->First();
+    FromLinesRecord(Lines[i], key, *t, false);
+    Found[i] = Lines[i].LIN6 == key;
+  }
+  if (t) t->Close();
 }
 
 void TLIDA::LI_load_from_DB(const std::string& Key) {

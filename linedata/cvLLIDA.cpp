@@ -106,6 +106,13 @@ void TLLIDA::Save() {
     for (const auto& e : Items) f.WriteLn(e->sDump());
     f.Close();
   }
+  // a dump that holds these bytes already is left as it is (a rename over it flushes the file)
+  std::string made, was;
+  if (platform::ReadWholeFile(tmp, made) == 0 && platform::ReadWholeFile(file, was) == 0 &&
+      made == was) {
+    DelFileSS(tmp);
+    return;
+  }
   RenameOver(tmp, file);
 }
 

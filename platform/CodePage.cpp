@@ -102,6 +102,15 @@ std::string Utf8ToCp1251(std::string_view s) {
 bool IsUtf8WithNonAscii(std::string_view s) {
   bool nonAscii = false;
   for (size_t i = 0; i < s.size();) {
+    // runs of ASCII bytes eight at a time
+    uint64_t w;
+    while (i + 8 <= s.size() && (std::memcpy(&w, s.data() + i, 8), (w & 0x8080808080808080ULL) == 0))
+      i += 8;
+    if (i >= s.size()) break;
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
     char32_t u;
     size_t n = DecodeUtf8(s, i, u);
     if (n == 0) return false;

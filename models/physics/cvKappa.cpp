@@ -1,5 +1,6 @@
 #include "models/physics/cvKappa.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "foundation/cvCIL.h"
@@ -254,6 +255,8 @@ void InitKappa(TKappaCalculator& Calc, const std::string& Name, const std::strin
   Calc.Mark = 0;
   if (!k.HM || k.HM->FileName != HMFile) {
     auto hm = std::make_shared<TKappaHM01>();
+    static std::atomic<uint64_t> reads{0};
+    hm->Serial = ++reads;
     REHM(HMFile, *hm);
     hm->FileName = HMFile;
     k.HM = std::move(hm);
@@ -282,6 +285,19 @@ void KappaSetup(TVARIATOR& Vari) {
 // Depth vectors
 
 namespace {
+// What the opacity functions read besides their arguments: the calculator's function, the
+// H-minus table (the object and its read), the hydrogen atoms per gram and the Zwaan factor at
+// Lam.
+physfill::TFillKey KappaKey(double Lam) {
+  const TKappaState& k = Kappa();
+  physfill::TFillKey key;
+  key << k.Calc.Function << static_cast<const void*>(k.HM.get())
+      << (k.HM ? k.HM->Serial : uint64_t{0}) << ZwaanFactor(Lam) << Lam;
+  const TMEND* m = Elements();
+  key << (m ? m->NH_perGramm : 0.0);
+  return key;
+}
+
 void CheckCalc(const std::string& Head) {
   TCalcContext& c = CalcCtx();
   if (!c.Kappa || c.Kappa->Calc.Mark != TKappaCalculator::ReadyMark)
@@ -296,8 +312,8 @@ void PKAP5(TVEMO& KAP5) {
   TVEMO* pe = Need(KAP5, "LGPE");
   TVEMO* pg = Need(KAP5, "LGPG");
   TVEMO* nh = Need(KAP5, "NH");
-  physfill::Fill(
-      "PKAP5", {t, pe, pg, nh}, {&KAP5},
+  physfill::FillKeyed(
+      KappaKey(5000), "PKAP5", {t, pe, pg, nh}, {&KAP5},
       [](const double* v, double* r) {
         r[0] = KappaCalcValue(5000, v[0], std::pow(10.0, v[1]), std::pow(10.0, v[2]), v[3]);
       },
@@ -312,8 +328,8 @@ void PKAP(TVEMO& ETAC, double Lam) {
   TVEMO* pg = Need(ETAC, "LGPG");
   TVEMO* nh = Need(ETAC, "NH");
   TVEMO* kap = Need(ETAC, "KAP5");
-  physfill::Fill(
-      "PKAP", {t, pe, pg, nh, kap}, {&ETAC},
+  physfill::FillKeyed(
+      KappaKey(Lam), "PKAP", {t, pe, pg, nh, kap}, {&ETAC},
       [Lam](const double* v, double* r) {
         const double k =
             KappaCalcValue(Lam, v[0], std::pow(10.0, v[1]), std::pow(10.0, v[2]), v[3]);
@@ -332,8 +348,10 @@ void PKAPEX(TVEMO& KATOMP, TVEMO& KAHMBF, TVEMO& KAHMFF, TVEMO& KAPALN, TVEMO& K
   const double nhg = NHg();
   const double zw = ZwaanFactor(Lam);
   // outputs: KATOMP, KAHMBF, KAHMFF, KAHM, KAHMZW, KAH, KARAH, KARAH2, KAPLDI, KAPALN
-  physfill::Fill(
-      "PKAPEX", {t, pe, nh},
+  physfill::TFillKey key = KappaKey(Lam);
+  key << nhg << zw;
+  const bool kept = physfill::FillKeyed(
+      key, "PKAPEX", {t, pe, nh},
       {&KATOMP, &KAHMBF, &KAHMFF, &KAHM, &KAHMZW, &KAH, &KARAH, &KARAH2, &KAPLDI, &KAPALN},
       [&](const double* v, double* r) {
         const double T = v[0], Pe = std::pow(10.0, v[1]), th = kTheta / T;
@@ -350,6 +368,8 @@ void PKAPEX(TVEMO& KATOMP, TVEMO& KAHMBF, TVEMO& KAHMFF, TVEMO& KAPALN, TVEMO& K
         r[9] = Pe * KappaTable(T, Lam);
       },
       {});
+  // the parents below as the last fill set them
+  if (kept) return;
   auto parents = [](TVEMO& V, std::initializer_list<TVEMO*> P) {
     bool first = true;
     for (TVEMO* p : P) {

@@ -30,6 +30,7 @@ struct TKappaHM01 {
   TARe2 TAB;  // TAB[j][i] at THETA[j], LAMBDA[i]
   uint8_t IsLg = 0;
   std::string FileName;
+  uint64_t Serial = 0;  // the read that made the table (one number per read, never reused)
 };
 
 struct TKZwaan {

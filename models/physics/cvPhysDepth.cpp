@@ -1,6 +1,7 @@
 #include "models/physics/cvPhysDepth.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "foundation/cvInterp.h"
 #include "foundation/cvLit.h"
@@ -136,7 +137,9 @@ void PB(TVEMO& B) {
   if (B.LAM == 0) ModFatal("PB (" + B.sMOD + ") MB.LAM = 0!!!");
   TVEMO* t = Need(B, "T");
   const double lam = B.LAM;
-  physfill::Fill("PB", {t}, {&B}, [lam](const double* v, double* r) { r[0] = PlanckAt(v[0], lam); },
+  physfill::TFillKey key;
+  key << lam;
+  physfill::FillKeyed(key, "PB", {t}, {&B}, [lam](const double* v, double* r) { r[0] = PlanckAt(v[0], lam); },
                  {t});
 }
 
@@ -217,8 +220,10 @@ void PDLD(TVEMO& DLD, double Weight, double LAMB) {
   TVEMO* t = Need(DLD, "T");
   TVEMO* vmi = Optional(DLD, "VMI");
   const double k = LAMB * 4.3014e-7 * 1000;
-  physfill::Fill(
-      "PDLD", {t, vmi}, {&DLD},
+  physfill::TFillKey key;
+  key << k << Weight;
+  physfill::FillKeyed(
+      key, "PDLD", {t, vmi}, {&DLD},
       [k, Weight](const double* v, double* r) {
         const double m = v[1] > 0 ? v[1] : 0;
         r[0] = std::sqrt(m * m * 60.1367 + v[0] / Weight) * k;
@@ -298,8 +303,10 @@ void PART(int32_t Z, int32_t NION, TVEMO& PARTV, double ELOW) {
   TVEMO* u1 = Need(PARTV, "U1", at);
   TVEMO* u2 = Z != 1 ? Need(PARTV, "U2", at) : nullptr;
   bool warn = true;
-  physfill::Fill(
-      "PART", {t, lgpe, u0, u1, u2}, {&PARTV},
+  physfill::TFillKey key;
+  key << Z << NION << ELOW << e1 << e2;
+  physfill::FillKeyed(
+      key, "PART", {t, lgpe, u0, u1, u2}, {&PARTV},
       [&](const double* v, double* r) {
         r[0] = PartAt(Z, NION, v[0], v[1], v[2], v[3], v[4], ELOW, e1, e2, warn);
       },
@@ -321,8 +328,8 @@ double HmRatio(double T, double LGPE) {
 void PNHPNH(TVEMO& V) {
   TVEMO* t = Need(V, "T");
   TVEMO* pe = Need(V, "LGPE");
-  physfill::Fill(
-      "PNHPNH", {t, pe}, {&V},
+  physfill::FillKeyed(
+      physfill::TFillKey(), "PNHPNH", {t, pe}, {&V},
       [](const double* v, double* r) {
         const double th = kTheta / v[0];
         r[0] = 6.012e8 * std::pow(th, -2.5) * std::exp(-31.304 * th) / std::pow(10.0, v[1]);
@@ -333,7 +340,7 @@ void PNHPNH(TVEMO& V) {
 void PNHMNH(TVEMO& V) {
   TVEMO* t = Need(V, "T");
   TVEMO* pe = Need(V, "LGPE");
-  physfill::Fill("PNHMNH", {t, pe}, {&V},
+  physfill::FillKeyed(physfill::TFillKey(), "PNHMNH", {t, pe}, {&V},
                  [](const double* v, double* r) { r[0] = HmRatio(v[0], v[1]); }, {t, pe});
 }
 
@@ -345,8 +352,10 @@ void PNH(TVEMO& V) {
   TVEMO* hp = Need(V, "NHPNH");
   TVEMO* hm = Need(V, "NHMNH");
   const double sum = Mend().SumAbund;
-  physfill::Fill(
-      "PNH", {t, pe, pg, h, hp, hm}, {&V},
+  physfill::TFillKey key;
+  key << sum;
+  physfill::FillKeyed(
+      key, "PNH", {t, pe, pg, h, hp, hm}, {&V},
       [sum](const double* v, double* r) {
         const double n = (std::pow(10.0, v[2]) - std::pow(10.0, v[1])) / (kBoltz * v[0]);
         r[0] = n / ((v[4] + 1 + v[5]) * sum);
@@ -358,7 +367,7 @@ void PNHM(TVEMO& V) {
   TVEMO* t = Need(V, "T");
   TVEMO* pe = Need(V, "LGPE");
   TVEMO* nh = Need(V, "NH");
-  physfill::Fill("PNHM", {t, pe, nh}, {&V},
+  physfill::FillKeyed(physfill::TFillKey(), "PNHM", {t, pe, nh}, {&V},
                  [](const double* v, double* r) { r[0] = v[2] * HmRatio(v[0], v[1]); },
                  {t, pe, nh});
 }
@@ -369,8 +378,10 @@ void PRO(TVEMO& V) {
   TVEMO* pg = Need(V, "LGPG");
   TVEMO* h = Need(V, "H");
   const double k = Mend().MjuPerH / Mend().SumAbund * kAmu;
-  physfill::Fill(
-      "PRO", {t, pe, pg, h}, {&V},
+  physfill::TFillKey key;
+  key << k;
+  physfill::FillKeyed(
+      key, "PRO", {t, pe, pg, h}, {&V},
       [k](const double* v, double* r) {
         r[0] = k * (std::pow(10.0, v[2]) - std::pow(10.0, v[1]) - v[3] * v[3] * kMagP) /
                (kBoltz * v[0]);
@@ -388,8 +399,10 @@ void PETA0(int32_t Z, int32_t NION, TVEMO& ETA, double LGGF, double ABUND, doubl
   const double coef =
       3.007877e11 / Mend().MjuPerH * std::pow(10.0, LGGF) * std::pow(10.0, ABUND - 12) * lam * lam;
   int32_t k = 0;
-  physfill::Fill(
-      "PETA0", {t, kap, dld, part}, {&ETA},
+  physfill::TFillKey key;
+  key << Z << NION << LGGF << ABUND << LAMB << lam << coef;
+  physfill::FillKeyed(
+      key, "PETA0", {t, kap, dld, part}, {&ETA},
       [&](const double* v, double* r) {
         ++k;
         const double em = 1 - std::exp(-kC2 / (lam * v[0]));
@@ -441,8 +454,10 @@ void PA(int32_t Z, TVEMO& A, double EWAN, double ELOW, double EION, double LAMB)
   TVEMO* pg = Need(A, "LGPG");
   TVEMO* dld = Need(A, "DLD", "LI=" + TrimCtl(A.LIN6));
   int32_t k = 0;
-  physfill::Fill(
-      "PA", {t, pg, dld}, {&A},
+  physfill::TFillKey key;
+  key << Z << g6 << conv << EWAN << ELOW << EION << LAMB;
+  physfill::FillKeyed(
+      key, "PA", {t, pg, dld}, {&A},
       [&](const double* v, double* r) {
         ++k;
         r[0] = std::pow(10.0, g6 + v[1] - 0.7 * std::log10(v[0])) * conv / v[2] * EWAN;
@@ -501,7 +516,17 @@ void PAEX(TDampLine& L, TVEMO& A, TVEMO& DLLorN, TVEMO& DLLor4, TVEMO& DLLor6, T
     r[2] = w6;
     r[3] = w4;
   };
-  physfill::Fill("PAEX", {t, pe, pg, nh, dld}, {&A, &AOld, &DLLor6, &DLLor4}, calc, {});
+  physfill::TFillKey key;
+  key << L.Z << L.NION << L.LAMB << L.ELOW << L.EWAN << p << static_cast<int32_t>(ewan) << eion
+      << g6 << conv << grad << g4 << gw;
+  const bool kept =
+      physfill::FillKeyed(key, "PAEX", {t, pe, pg, nh, dld}, {&A, &AOld, &DLLor6, &DLLor4}, calc, {});
+  // the radiative width (and the parents below) as the last fill left them
+  bool sameN = kept && DLLorN.IsFilled() && DLLorN.Ch == 0 && DLLorN.N == n &&
+               DLLorN.A.size() == Ix(n) + 1;
+  for (int32_t i = 1; sameN && i <= n; ++i)
+    sameN = std::memcmp(&DLLorN.A[Ix(i)], &grad, sizeof grad) == 0;
+  if (sameN) return;
   physfill::Size(DLLorN, n);
   for (int32_t i = 1; i <= n; ++i) DLLorN.A[Ix(i)] = grad;
   DLLorN.SetFilled();

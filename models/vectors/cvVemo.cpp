@@ -342,13 +342,31 @@ void TVeMoRow::Build(TVEMO* const* Vs, int32_t K) {
   }
   X.assign(s0.X.begin(), s0.X.begin() + n + 1);
   VarIdx.clear();
+  SameIdx.clear();
+  SameOf.clear();
   ConstIdx.clear();
   ConstVal.clear();
+  auto sameCoef = [n](const TSPLINE& a, const TSPLINE& b) {
+    const size_t bytes = static_cast<size_t>(n) * sizeof(double);
+    return std::memcmp(&a.Y[1], &b.Y[1], bytes) == 0 && std::memcmp(&a.B[1], &b.B[1], bytes) == 0 &&
+           std::memcmp(&a.C[1], &b.C[1], bytes) == 0 && std::memcmp(&a.D[1], &b.D[1], bytes) == 0;
+  };
   for (int32_t k = 0; k < K; ++k) {
     const TSPLINE& s = *Vs[k]->SPLINE;
     if (ConstantSpline(s)) {
       ConstIdx.push_back(k);
       ConstVal.push_back(s.Y[1]);
+      continue;
+    }
+    int32_t same = -1;
+    for (int32_t j : VarIdx)
+      if (sameCoef(s, *Vs[j]->SPLINE)) {
+        same = j;
+        break;
+      }
+    if (same >= 0) {
+      SameIdx.push_back(k);
+      SameOf.push_back(same);
     } else {
       VarIdx.push_back(k);
     }
@@ -397,8 +415,20 @@ void TVeMoRow::Eval(TVEMO* const* Vs, int32_t K, double x, double* Out) {
 void TVeMoRow::EvalMany(TVEMO* const* Vs, int32_t K, const double* x, int32_t N, double* Out) {
   bool holes;
   if (!Current(Vs, K, holes)) Build(Vs, K);
-  for (int32_t n = 0; n < N; ++n)
-    EvalAt(Vs, K, x[n], holes, Out + static_cast<size_t>(n) * static_cast<size_t>(K));
+  const size_t k = static_cast<size_t>(K);
+  for (int32_t n = 0; n < N; ++n) {
+    double* out = Out + static_cast<size_t>(n) * k;
+    // a depth met just before (the same bits): its values
+    int32_t same = -1;
+    if (n >= 1 && std::memcmp(&x[n], &x[n - 1], sizeof(double)) == 0)
+      same = n - 1;
+    else if (n >= 2 && std::memcmp(&x[n], &x[n - 2], sizeof(double)) == 0)
+      same = n - 2;
+    if (same >= 0)
+      std::copy(Out + static_cast<size_t>(same) * k, Out + static_cast<size_t>(same + 1) * k, out);
+    else
+      EvalAt(Vs, K, x[n], holes, out);
+  }
 }
 
 void TVeMoRow::EvalAt(TVEMO* const* Vs, int32_t K, double x, bool Holes, double* Out) {
@@ -433,12 +463,25 @@ void TVeMoRow::EvalAt(TVEMO* const* Vs, int32_t K, double x, bool Holes, double*
   // the same extended-precision expression as the spline's own value
   using LD = long double;
   const LD d = LD(x) - X[static_cast<size_t>(i)];
-  const size_t nv = VarIdx.size(), nc = ConstIdx.size();
+  const size_t nv = VarIdx.size(), nc = ConstIdx.size(), ns = SameIdx.size();
   const double* c = &Coef[static_cast<size_t>(i - 1) * nv * 4];
   const int32_t* vi = VarIdx.data();
-  for (size_t j = 0; j < nv; ++j, c += 4)
+  size_t j = 0;
+  // four at a time: the same operations per vector, their chains side by side
+  for (; j + 4 <= nv; j += 4, c += 16) {
+    const LD a0 = c[0] + d * (c[1] + d * (c[2] + d * c[3]));
+    const LD a1 = c[4] + d * (c[5] + d * (c[6] + d * c[7]));
+    const LD a2 = c[8] + d * (c[9] + d * (c[10] + d * c[11]));
+    const LD a3 = c[12] + d * (c[13] + d * (c[14] + d * c[15]));
+    Out[vi[j]] = static_cast<double>(a0);
+    Out[vi[j + 1]] = static_cast<double>(a1);
+    Out[vi[j + 2]] = static_cast<double>(a2);
+    Out[vi[j + 3]] = static_cast<double>(a3);
+  }
+  for (; j < nv; ++j, c += 4)
     Out[vi[j]] = static_cast<double>(c[0] + d * (c[1] + d * (c[2] + d * c[3])));
-  for (size_t j = 0; j < nc; ++j) Out[ConstIdx[j]] = ConstVal[j];
+  for (size_t k = 0; k < ns; ++k) Out[SameIdx[k]] = Out[SameOf[k]];
+  for (size_t k = 0; k < nc; ++k) Out[ConstIdx[k]] = ConstVal[k];
   if (Holes)
     for (int32_t k = 0; k < K; ++k) Out[k] = ProbeLayer(*Vs[k], x, Out[k]);
 }
@@ -883,6 +926,7 @@ void TVEMO::RepSetLeng() {
 // Clearing
 
 void TVEMO::Clear() {
+  Memo.reset();
   SPLINE.reset();
   SplMade.reset();
   SplStamp = 0;

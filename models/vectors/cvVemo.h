@@ -18,6 +18,21 @@ struct TReadKey {
   int32_t I = 0;
 };
 
+class TVEMO;
+
+// What a keyed fill (physfill::Fill with a key) last made its outputs from: the fill's tag and
+// scalars, its input vectors with their values, its outputs with the values it gave them, the
+// parents it set, and the fill stamps (TCalc) of inputs, parents and outputs as it left them.
+// Kept on the fill's first output.
+struct TFillMemo {
+  std::string Tag;
+  std::vector<uint64_t> Key;
+  std::vector<const TVEMO*> In, Out, Parents;
+  std::vector<uint32_t> Stamp;
+  std::vector<int32_t> InN;
+  std::vector<double> InValues, OutValues;
+};
+
 class TVEMO {
  public:
   static constexpr uint32_t FilledMark = 0xA5A5000Au;
@@ -81,6 +96,8 @@ class TVEMO {
   };
   std::unique_ptr<TSplineMade> SplMade;
   char ChIPOL = 'S';
+  // The last keyed fill of this vector as its first output (nullptr: none kept).
+  std::unique_ptr<TFillMemo> Memo;
 
   // ---- identification ----
   void MakeSIdV();

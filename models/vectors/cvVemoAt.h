@@ -13,7 +13,8 @@ double VeMoFuncAt(TVEMO& V, double x, int32_t& Hint);
 // Vectors on one depth grid evaluated together at one depth, each VeMoFuncAt bit for bit: their
 // spline coefficients copied interval by interval into one table, one interval search for all.
 // A vector whose spline is one constant (all slopes +0) is kept as its value: the spline's
-// expression gives that value exactly. The table follows the vectors: another vector in a place,
+// expression gives that value exactly; one whose coefficients are those of another (a source
+// function filled as the Planck function) takes that one's value. The table follows the vectors: another vector in a place,
 // or a spline made again since (SplStamp), builds it anew. Vectors that are not splines on the
 // same abscissae, and depths beyond the grid, are evaluated one by one.
 struct TVeMoRow {
@@ -23,6 +24,8 @@ struct TVeMoRow {
   std::vector<double> X;        // the shared abscissae, from index 1
   std::vector<double> Coef;     // per interval i (from 1) and varying vector: Y, B, C, D
   std::vector<int32_t> VarIdx;  // the places of the varying vectors
+  std::vector<int32_t> SameIdx;    // places whose spline is bit for bit that of a varying one
+  std::vector<int32_t> SameOf;     // (which, as its place)
   std::vector<int32_t> ConstIdx;   // the places of the constant ones
   std::vector<double> ConstVal;    // and their values
   // The interval search's start by depth: equal steps over X[1]..X[N], each giving the last

@@ -182,14 +182,18 @@ void LoadLineDump() {
   // computes with the dump's copy, so a line changed in the database since is named
   std::string changed;
   int32_t n = 0;
+  std::vector<std::string> keys;
+  for (int32_t i = before; i < L->Count(); ++i) keys.push_back((*L)[i]->LIN6);
+  std::vector<TLIDA> now;
+  std::vector<bool> found;
+  LinesRecordsNow(keys, now, found);
   for (int32_t i = before; i < L->Count(); ++i) {
     const TLIDA& cached = *(*L)[i];
     if (cached.LIN6.empty()) continue;
-    TLIDA now;
-    const bool found = LinesRecordNow(cached.LIN6, now);
-    if (found && now.sDump() == cached.sDump()) continue;
+    const size_t k = static_cast<size_t>(i - before);
+    if (found[k] && now[k].sDump() == cached.sDump()) continue;
     ++n;
-    changed += (changed.empty() ? "" : ", ") + cached.LIN6 + (found ? "" : " (нет в базе)"_cp);
+    changed += (changed.empty() ? "" : ", ") + cached.LIN6 + (found[k] ? "" : " (нет в базе)"_cp);
   }
   if (n > 0)
     WARNAbs("Линии "_cp + changed + " взяты из файла линий квеста <"_cp + L->GetFileName() +

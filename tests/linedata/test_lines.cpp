@@ -870,6 +870,19 @@ TEST_F(LinesTest, LineListDumpFileAndComponentStrings) {
   back.Load();
   ASSERT_EQ(back.Count(), 2);
   EXPECT_EQ(back[1]->LIN6, "FE6302");
+  // saved again unchanged: the same bytes, no temporary left; a changed line is written
+  const std::string dump = Root("proj") + "/LIDA/q1.DAT";
+  const std::string first = testsupport::ReadFile(dump);
+  list.Save();
+  EXPECT_EQ(testsupport::ReadFile(dump), first);
+  EXPECT_FALSE(std::filesystem::exists(dump + ".tmp"));
+  list[1]->LAMB = 6302.5;
+  list.Save();
+  TLLIDA again;
+  again.Load();
+  ASSERT_EQ(again.Count(), 2);
+  EXPECT_EQ(again[1]->LAMB, 6302.5);
+  EXPECT_FALSE(std::filesystem::exists(dump + ".tmp"));
   // a line shorter than 10 characters stops the load; the entries before it stay
   Put("proj/LIDA/q1.DAT", list[0]->sDump() + "\n123456789\n" + list[1]->sDump() + "\n");
   TLLIDA cut;

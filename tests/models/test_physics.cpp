@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <numbers>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "linedata/cvMend.h"
 #include "models/physics/cvKappa.h"
 #include "models/physics/cvPhysDepth.h"
+#include "models/physics/cvPhysFill.h"
 #include "models/support/VectorsEnv.h"
 #include "support/TestSupport.h"
 
@@ -142,6 +144,75 @@ TEST(DepthPhysics, ProbeLayersCarryOverThroughTheFills) {
   vmi->XU = -1.1;
   EXPECT_NE(VectorsEnv::FatalText([&] { PDLD(*dld, 56, 6302.5); }).find("PDLD Err"),
             std::string::npos);
+}
+
+// A keyed fill is left as it is only while nothing it reads has changed: the same inputs (values
+// and vectors), scalars, outputs as it made them and no probe layer. Each change below makes it
+// anew, giving what a fresh vector's fill gives; a fill that warned is not kept.
+TEST(DepthPhysics, KeyedFillsAreMadeAgainOnAnyChange) {
+  PhysEnv env;
+  TVEMO* t = env.Const("T", 5000);
+  TVEMO* vmi = env.Const("VMI", 1);
+  TVEMO* dld = env.New("DLD", "LI=FE6302");
+  double weight = 56, lamb = 6302.5;
+  PDLD(*dld, weight, lamb);
+  uint32_t made = dld->TCalc;
+  PDLD(*dld, weight, lamb);
+  EXPECT_EQ(dld->TCalc, made);
+  // the same values filled again into an input: the values stay, the parents are set again
+  VeMoFillConst(*vmi, vmi->N, 1);
+  PDLD(*dld, weight, lamb);
+  EXPECT_EQ(dld->TCalc, made);
+  int fresh = 0;
+  const std::pair<const char*, std::function<void()>> changes[] = {
+      {"input value in place", [&] { t->A[3] = 6000; }},
+      {"input filled again", [&] { VeMoFillConst(*vmi, vmi->N, 2); }},
+      {"scalar", [&] { weight = 40; }},
+      {"wavelength", [&] { lamb = 6301.5; }},
+      {"output changed", [&] { dld->A[2] = 0; }},
+      {"output layered", [&] { dld->Ch = 'C'; }},
+  };
+  for (const auto& [what, change] : changes) {
+    change();
+    PDLD(*dld, weight, lamb);
+    EXPECT_NE(dld->TCalc, made) << what;
+    made = dld->TCalc;
+    TVEMO* other = env.New("DLD", "LI=F" + std::to_string(++fresh));
+    PDLD(*other, weight, lamb);
+    ASSERT_EQ(other->N, dld->N);
+    for (int32_t i = 1; i <= dld->N; ++i) EXPECT_EQ(dld->A[i], other->A[i]) << what << " " << i;
+    EXPECT_EQ(dld->Ch, 0) << what;
+  }
+  // a probe layer on an input: made each time
+  t->Ch = '*';
+  t->Val = 1.1;
+  t->XL = -0.9;
+  t->XU = -1.1;
+  PDLD(*dld, weight, lamb);
+  made = dld->TCalc;
+  PDLD(*dld, weight, lamb);
+  EXPECT_NE(dld->TCalc, made);
+  t->Ch = 0;
+
+  // a fill that warns is made again
+  TVEMO* out = env.New("RO");
+  int calls = 0;
+  auto fill = [&](bool Warn) {
+    physfill::TFillKey key;
+    key << 1.0;
+    physfill::FillKeyed(key, "X1", {t}, {out}, [&](const double* v, double* r) {
+      ++calls;
+      if (Warn) WARN("x");
+      r[0] = v[0];
+    }, {t});
+  };
+  fill(true);
+  const int once = calls;
+  fill(true);
+  EXPECT_EQ(calls, 2 * once);
+  fill(false);
+  fill(false);
+  EXPECT_EQ(calls, 3 * once);
 }
 
 TEST(DepthPhysics, PlanckAndExpTau) {

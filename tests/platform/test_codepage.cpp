@@ -42,6 +42,15 @@ TEST(CodePage, LiteralsAndTextFiles) {
   EXPECT_EQ(DecodeTextFile(s), s);
   EXPECT_EQ(DecodeTextFile("plain"), "plain");
   EXPECT_EQ(Utf8ToCp1251("日"), "?");
+  // after ASCII runs of every length across 8-byte words: a UTF-8 letter is decoded, a 1251
+  // byte (not UTF-8) and a cut UTF-8 sequence at the end leave the text as it is
+  for (size_t n = 0; n < 20; ++n) {
+    const std::string run(n, 'x');
+    EXPECT_EQ(DecodeTextFile(run + "Пр" + run), run + "Пр"_cp + run) << n;
+    EXPECT_EQ(DecodeTextFile(run + "П" + run + s), run + "П" + run + s) << n;
+    EXPECT_EQ(DecodeTextFile(run + "\xD0"), run + "\xD0") << n;
+    EXPECT_EQ(DecodeTextFile(run), run) << n;
+  }
 }
 
 TEST(MsgBox, ScriptedBoxesRecordAndAnswer) {

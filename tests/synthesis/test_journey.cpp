@@ -203,6 +203,110 @@ TEST(SynthJourney, PairProfilesKeepTheirValues) {
   EXPECT_GT(profileRows, 240);
 }
 
+// Each combination's profile in a result file, by block: its continuum line and its rows (the
+// lines after the rows' head up to the first empty one).
+std::vector<std::vector<std::string>> ProfileBlocks(const std::string& Text) {
+  std::vector<std::vector<std::string>> r;
+  std::istringstream in(Text);
+  std::string line;
+  bool rows = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("VARI(", 0) == 0) {
+      r.emplace_back();
+      rows = false;
+      continue;
+    }
+    if (r.empty()) continue;
+    if (line.find("D_LAMB") != std::string::npos) {
+      rows = true;
+      continue;
+    }
+    if (rows && line.find_first_not_of(' ') == std::string::npos) rows = false;
+    if (rows || line.rfind("CONT=", 0) == 0) r.back().push_back(line);
+  }
+  return r;
+}
+
+// Each input the model's set-up reads, changed from one combination to the next (the field off
+// and on again, microturbulence, abundance shift, opacity, Zwaan correction, damping option,
+// angle, mass per hydrogen atom, abundances, line, velocity, model): every combination of the
+// quest, on one thread and on four, gives the profile of a fresh run of that combination alone,
+// word for word.
+TEST(SynthJourney, CombinationsKeepNoStaleSetUp) {
+  testsupport::TempDir tmp;
+  const std::string project = tmp.file("Demo");
+  std::filesystem::copy(testsupport::SourceRoot() + "/data/Projects/Demo", project,
+                        std::filesystem::copy_options::recursive);
+  const std::vector<std::string> keys = {"#H",      "#VMI",  "#DABUND", "#OPACITY", "#KZWAAN",
+                                         "#A_OPT",  "#CTETA", "#MJUPERH", "#ABUND", "#LIN",
+                                         "#VD",     "#MOD"};
+  // one combination per row, each changing one key of the row before
+  const std::vector<std::vector<std::string>> rows = {
+      {"1000", "1", "0", "LANDI", "0", "46_04", "1", "1.4", "FE 7.5", "FE6302", "0", "T HSRA"},
+      {"0", "1", "0", "LANDI", "0", "46_04", "1", "1.4", "FE 7.5", "FE6302", "0", "T HSRA"},
+      {"1000", "1", "0", "LANDI", "0", "46_04", "1", "1.4", "FE 7.5", "FE6302", "0", "T HSRA"},
+      {"1000", "2", "0", "LANDI", "0", "46_04", "1", "1.4", "FE 7.5", "FE6302", "0", "T HSRA"},
+      {"1000", "2", "0.3", "LANDI", "0", "46_04", "1", "1.4", "FE 7.5", "FE6302", "0", "T HSRA"},
+      {"1000", "2", "0.3", "ALLEN", "0", "46_04", "1", "1.4", "FE 7.5", "FE6302", "0", "T HSRA"},
+      {"1000", "2", "0.3", "ALLEN", "1", "46_04", "1", "1.4", "FE 7.5", "FE6302", "0", "T HSRA"},
+      {"1000", "2", "0.3", "ALLEN", "1", "46_03", "1", "1.4", "FE 7.5", "FE6302", "0", "T HSRA"},
+      {"1000", "2", "0.3", "ALLEN", "1", "46_03", "0.7", "1.4", "FE 7.5", "FE6302", "0", "T HSRA"},
+      {"1000", "2", "0.3", "ALLEN", "1", "46_03", "0.7", "1.3", "FE 7.5", "FE6302", "0", "T HSRA"},
+      {"1000", "2", "0.3", "ALLEN", "1", "46_03", "0.7", "1.3", "FE 7.2", "FE6302", "0", "T HSRA"},
+      {"1000", "2", "0.3", "ALLEN", "1", "46_03", "0.7", "1.3", "FE 7.2", "FE6301", "0", "T HSRA"},
+      {"1000", "2", "0.3", "ALLEN", "1", "46_03", "0.7", "1.3", "FE 7.2", "FE6301", "1.5",
+       "T HSRA"},
+      {"1000", "2", "0.3", "ALLEN", "1", "46_03", "0.7", "1.3", "FE 7.2", "FE6301", "1.5",
+       "T HOLMU"}};
+  const std::string common = "#MOD_ROOT APP #\n#MOD_DIR MODS #\n#LAMB 6302.0 #\n#DL0 -500 #\n"
+                             "#DLK 500 #\n#NLAM 16 #\n#GM 30 #\n#XI 20 #\n";
+  // the whole quest: every key one value per line, joined to the first key's dimension
+  std::string all = common;
+  for (size_t k = 0; k < keys.size(); ++k) {
+    all += keys[k] + (k == 0 ? "\n" : "==\n");
+    for (size_t c = 0; c < rows.size(); ++c)
+      all += rows[c][k] + (c + 1 == rows.size() ? "#\n" : "\n");
+  }
+  testsupport::WriteFile(project + "/ONE/all.DAT", all + "#RUN CONT #\n");
+  std::vector<std::vector<std::string>> fresh;
+  for (size_t c = 0; c < rows.size(); ++c) {
+    std::string one = common;
+    for (size_t k = 0; k < keys.size(); ++k)
+      one += keys[k] + " " + rows[c][k] +
+             (rows[c][k].find(' ') != std::string::npos ? "=#\n" : " #\n");
+    const std::string name = "one" + std::to_string(c + 1);
+    testsupport::WriteFile(project + "/ONE/" + name + ".DAT", one + "#RUN CONT #\n");
+    const std::string out = tmp.file(name + ".txt");
+    const TRun r = Harness("synth --threads 1 --project '" + project + "' --out '" + out +
+                           "' 'ONE/" + name + ".DAT'");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto b = ProfileBlocks(testsupport::ReadFile(out));
+    ASSERT_EQ(b.size(), 1u) << name;
+    ASSERT_GE(b[0].size(), 17u) << name;  // the continuum and 16 rows
+    fresh.push_back(b[0]);
+  }
+  // each change reaches the profile's rows, but for the Zwaan correction (only the formula's
+  // opacity has it, which the table of ALLEN replaces here), the mass per hydrogen atom (line
+  // and continuum opacity scale alike) and a constant velocity (the profile's shift, not its
+  // rows)
+  for (size_t c = 1; c < rows.size(); ++c) {
+    if (c != 6 && c != 9 && c != 12) {
+      EXPECT_NE(fresh[c], fresh[c - 1]) << "combination " << c + 1;
+    }
+  }
+  for (const std::string threads : {"1", "4"}) {
+    const std::string out = tmp.file("all" + threads + ".txt");
+    const TRun r = Harness("synth --threads " + threads + " --project '" + project + "' --out '" +
+                           out + "' 'ONE/all.DAT'");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto b = ProfileBlocks(testsupport::ReadFile(out));
+    ASSERT_EQ(b.size(), rows.size()) << threads;
+    for (size_t c = 0; c < rows.size(); ++c)
+      EXPECT_EQ(b[c], fresh[c]) << "combination " << c + 1 << " on " << threads << " threads";
+  }
+}
+
 // One profile of the harness's summary: its figures by name and its full-form rows
 // (absolute wavelength, relative I, Q, U, V).
 struct TProf {

@@ -213,10 +213,12 @@ TEST(QuestFailures, RecontAfterMilneEddingtonRuns) {
 }
 
 // A quest computed again from its cached line file ("LIDA/<quest>.DAT") after the database's
-// record of one of its lines changed says so and names the line; the cache is kept and used.
+// record of one of its lines changed says so and names the line (the other line not); the cache
+// is kept and used.
 TEST(QuestFailures, CachedLineFileOlderThanTheDatabaseIsNamed) {
   TProject p;
-  const std::string quest = kBase + "#LIN FE6302 #\n#H 500 #\n#RUN CONT #\n";
+  const std::string quest =
+      kBase + "#LIN FE6301 FE6302=#\n#LAMB 6302.0 #\n#H 500 #\n#RUN CONT #\n";
   const TRun first = p.Synth("lc", quest);
   ASSERT_EQ(first.status, 0) << first.out;
   const std::string cache = p.dir + "/LIDA/lc.DAT";
@@ -233,6 +235,7 @@ TEST(QuestFailures, CachedLineFileOlderThanTheDatabaseIsNamed) {
   ASSERT_NE(at, std::string::npos) << changed.out;
   const std::string note = changed.out.substr(changed.out.rfind('\n', at) + 1);
   EXPECT_NE(note.find("FE6302"), std::string::npos) << note;
+  EXPECT_EQ(note.find("FE6301"), std::string::npos) << note;
   EXPECT_NE(note.find("LIDA/lc.DAT"), std::string::npos) << note;
   EXPECT_EQ(testsupport::ReadFile(cache), cached);  // the cache stays as it was
 }
