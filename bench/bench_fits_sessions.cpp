@@ -1,7 +1,8 @@
 // The FITS tab's sessions grid over the whole archive against a plain read of the same header
 // blocks (warm cache, same run):
 //   FillSessions  "All" over 300 sessions, each a one-file scan with its own map file and its
-//                 inversion-result file (goal <= 1.5 x the plain read)
+//                 inversion-result file (goal <= 1.5 x the plain read); the fill and the plain
+//                 read alternate round after round, each case the median of its rounds
 //   FillSessions_Bound  the fill's system calls alone (the same calls in the same order, no
 //                 values read: the month folders' listings, per session the three headers read
 //                 until END, the scan folder listed, the level-2.1 file looked up, descriptors
@@ -83,28 +84,68 @@ int64_t PlainHeaders(const std::vector<std::string>& Files) {
   return n;
 }
 
-void FillSessions_Reference(benchmark::State& S) {
+// The plain read and the fill alternate, round after round, so that both see the same machine
+// (its cores' speed drifts over seconds): each one's median time, and the median of the rounds'
+// ratios; measured once for both cases.
+struct TAlternated {
+  bool Done = false;
+  double Plain = 0, Fill = 0, Ratio = 0;
+  size_t Rows = 0, Cells = 0, Rounds = 0;
+};
+
+double MedianOf(std::vector<double> V) {
+  std::sort(V.begin(), V.end());
+  return V[V.size() / 2];
+}
+
+const TAlternated& Alternated() {
+  static TAlternated r;
+  if (r.Done) return r;
+  r.Done = true;
   TBenchArchive& a = Archive();
-  for (auto _ : S) benchmark::DoNotOptimize(PlainHeaders(a.Files));
+  Sayer->SetHook([](const std::string&, const std::string&) {});
+  using clock = std::chrono::steady_clock;
+  std::vector<double> plain, fill, ratio;
+  const auto start = clock::now();
+  // warm: the files' cache, the fill's first allocations
+  benchmark::DoNotOptimize(PlainHeaders(a.Files));
+  {
+    sessions::TSessionFill out;
+    sessions::FillSessions(a.Root.string(), "All", out);
+  }
+  while (plain.size() < 60 || (clock::now() - start < std::chrono::seconds(3) && plain.size() < 1000)) {
+    const auto t0 = clock::now();
+    benchmark::DoNotOptimize(PlainHeaders(a.Files));
+    const auto t1 = clock::now();
+    sessions::TSessionFill out;
+    sessions::FillSessions(a.Root.string(), "All", out);
+    const auto t2 = clock::now();
+    r.Rows = out.Rows.size();
+    r.Cells = 0;
+    for (const auto& row : out.Rows)
+      for (const auto& v : row.Values) r.Cells += !v.empty();
+    plain.push_back(std::chrono::duration<double>(t1 - t0).count());
+    fill.push_back(std::chrono::duration<double>(t2 - t1).count());
+    ratio.push_back(fill.back() / plain.back());
+  }
+  r.Plain = MedianOf(plain);
+  r.Fill = MedianOf(fill);
+  r.Ratio = MedianOf(ratio);
+  r.Rounds = plain.size();
+  return r;
+}
+
+void FillSessions_Reference(benchmark::State& S) {
+  for (auto _ : S) S.SetIterationTime(Alternated().Plain);
+  S.counters["rounds"] = static_cast<double>(Alternated().Rounds);
 }
 
 void FillSessions(benchmark::State& S) {
-  TBenchArchive& a = Archive();
-  Sayer->SetHook([](const std::string&, const std::string&) {});
-  size_t rows = 0, cells = 0;
-  for (auto _ : S) {
-    sessions::TSessionFill out;
-    sessions::FillSessions(a.Root.string(), "All", out);
-    rows = out.Rows.size();
-    benchmark::DoNotOptimize(rows);
-    cells = 0;
-    for (const auto& r : out.Rows)
-      for (const auto& v : r.Values) cells += !v.empty();
-  }
-  S.counters["rows"] = static_cast<double>(rows);
-  S.counters["cells"] = static_cast<double>(cells);
+  for (auto _ : S) S.SetIterationTime(Alternated().Fill);
+  S.counters["rows"] = static_cast<double>(Alternated().Rows);
+  S.counters["cells"] = static_cast<double>(Alternated().Cells);
+  S.counters["ratio_median"] = Alternated().Ratio;
 }
-
 
 // The month folders and their sessions, listed once.
 struct TMonth {
@@ -231,8 +272,8 @@ void FillSessions_Bound(benchmark::State& S) {
   S.counters["fill_x_ref"] = fill / ref;
 }
 
-BENCHMARK(FillSessions_Reference)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(FillSessions)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(FillSessions_Reference)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(FillSessions)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(FillSessions_Bound)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseManualTime();
 
 }  // namespace
