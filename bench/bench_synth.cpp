@@ -6,8 +6,8 @@
 // runs alternate, five each, and write the same profiles; ratios in real and processor time);
 // and a grid of 1000 combinations (default accuracy) on 2, 4 and 8 threads, each held to as many
 // cores, against the same grid on one thread held to one core (real time against the one-thread
-// run's over the threads, processor time against the one-thread run's; the results are checked
-// to be the same byte for byte).
+// run's over the threads, processor time against the one-thread run's; one round per core, the
+// one-thread run on that core, medians; the results are checked to be the same byte for byte).
 // The process's CPU seconds show the cores the machine gave the run. EQD_PerPoint: Fe I 6302.5
 // at ten fields on the automatic wavelength grid, the time per integrated point against the
 // fixed half grid of the same combinations (EQD_PerPoint_Reference).
@@ -229,15 +229,127 @@ std::string GridQuest() {
                                      "#XI 0 18 36 54 72 90 108 126 144 162 #\n");
 }
 
-// The one-thread grid's seconds and processor seconds (0 until it ran), held to the first core,
-// and then held to each core in turn (the cores of this machine differ in speed).
-struct TGridOne {
-  double Seconds = 0, Cpu = 0;
-  std::vector<double> CoreSeconds, CoreCpu;
+// The grid's runs, once per bench run, in rounds: in round k the one-thread run held to the
+// k-th core given, then the 2-, 4- and 8-thread runs, each held to the first as many cores. The
+// runs alternate so that each round's runs see the same machine (its cores' speed drifts over
+// seconds and differs from core to core); the one-thread run goes round the cores.
+struct TGridRuns {
+  bool Done = false, Ok = false, Same = true;
+  std::vector<int> Cores;                         // the cores given, in order
+  std::vector<double> OneSeconds, OneCpu;         // per round (round k: core Cores[k])
+  std::map<int, std::vector<double>> Seconds, Cpu, ProcessCpu;  // per thread count, per round
 };
-TGridOne& GridOneThread() {
-  static TGridOne s;
-  return s;
+
+std::vector<int> GivenCores() {
+  std::vector<int> list;
+  cpu_set_t own;
+  if (sched_getaffinity(0, sizeof own, &own) != 0) return list;
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &own)) list.push_back(c);
+  return list;
+}
+
+constexpr int kGridThreads[] = {2, 4, 8};
+
+const TGridRuns& GridRuns() {
+  static TGridRuns g;
+  if (g.Done) return g;
+  g.Done = true;
+  const std::string q = GridQuest();
+  g.Cores = GivenCores();
+  if (g.Cores.empty()) return g;
+  cpu_set_t own;
+  sched_getaffinity(0, sizeof own, &own);
+  auto held = [&](const std::vector<int>& Cores, const std::string& Threads,
+                  const std::string& Out) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int c : Cores) CPU_SET(c, &set);
+    sched_setaffinity(0, sizeof set, &set);
+    auto r = Synth(q, Threads, Out);
+    sched_setaffinity(0, sizeof own, &own);
+    return r;
+  };
+  const std::string one = (Project().Dir / "grid_1.txt").string();
+  for (size_t k = 0; k < g.Cores.size(); ++k) {
+    const auto r1 = held({g.Cores[k]}, "1", one);
+    if (r1.empty() || r1.at("profiles") != 1000) return g;
+    g.OneSeconds.push_back(r1.at("seconds"));
+    g.OneCpu.push_back(r1.count("run_cpu") ? r1.at("run_cpu") : r1.at("cpu"));
+    for (int n : kGridThreads) {
+      if (static_cast<size_t>(n) > g.Cores.size()) continue;
+      const std::string out = (Project().Dir / ("grid_" + std::to_string(n) + ".txt")).string();
+      const auto r = held(std::vector<int>(g.Cores.begin(), g.Cores.begin() + n),
+                          std::to_string(n), out);
+      if (r.empty() || r.at("profiles") != 1000) return g;
+      g.Seconds[n].push_back(r.at("seconds"));
+      g.Cpu[n].push_back(r.count("run_cpu") ? r.at("run_cpu") : r.at("cpu"));
+      g.ProcessCpu[n].push_back(r.at("cpu"));
+      // every thread count gives what one thread gives
+      g.Same = g.Same && ReadAll(out) == ReadAll(one);
+    }
+  }
+  g.Ok = true;
+  return g;
+}
+
+double Median(std::vector<double> V) {
+  std::sort(V.begin(), V.end());
+  return V.empty() ? 0 : V[V.size() / 2];
+}
+
+// The one-thread grid, held to each core given in turn: its median seconds (real time), and the
+// spread over the cores.
+void Grid1000_Reference(benchmark::State& State) {
+  const TGridRuns& g = GridRuns();
+  Machine(State);
+  if (!g.Ok) {
+    State.SkipWithError("synth failed");
+    return;
+  }
+  for (auto _ : State) State.SetIterationTime(Median(g.OneSeconds));
+  State.counters["cpu_s"] = Median(g.OneCpu);
+  State.counters["cores_fastest_s"] = *std::min_element(g.OneSeconds.begin(), g.OneSeconds.end());
+  State.counters["cores_slowest_s"] = *std::max_element(g.OneSeconds.begin(), g.OneSeconds.end());
+  State.counters["rounds"] = static_cast<double>(g.OneSeconds.size());
+}
+
+// The grid on Threads threads held to as many cores (the first given): its median seconds, and
+// the medians of the rounds' ratios: real time against the round's one-thread run over the
+// threads (goal 1.2 or less), processor time against the round's one-thread run (goal 1.05 or
+// less; the run's own clock). "real_ratio_cores" holds the median run against what its own
+// cores give: cores of one-thread times t_i end the grid at best in 1 / sum(1 / t_i).
+void Grid1000(benchmark::State& State, int Threads) {
+  const TGridRuns& g = GridRuns();
+  Machine(State);
+  if (g.Cores.size() < static_cast<size_t>(Threads)) {
+    State.SkipWithError("fewer cores than threads");
+    return;
+  }
+  if (!g.Ok) {
+    State.SkipWithError("synth failed");
+    return;
+  }
+  const std::vector<double>& s = g.Seconds.at(Threads);
+  const std::vector<double>& c = g.Cpu.at(Threads);
+  std::vector<double> real, cpu;
+  for (size_t k = 0; k < s.size(); ++k) {
+    real.push_back(s[k] * Threads / g.OneSeconds[k]);
+    cpu.push_back(c[k] / g.OneCpu[k]);
+  }
+  double rate = 0;
+  for (int k = 0; k < Threads; ++k) rate += 1 / g.OneSeconds[static_cast<size_t>(k)];
+  for (auto _ : State) State.SetIterationTime(Median(s));
+  State.counters["ms_per_profile"] = Median(s);  // seconds over the 1000 profiles, in ms
+  State.counters["cpu_s"] = Median(c);
+  State.counters["process_cpu_s"] = Median(g.ProcessCpu.at(Threads));
+  State.counters["cores_used"] = Median(c) / Median(s);
+  State.counters["real_ratio"] = Median(real);
+  State.counters["real_ratio_worst"] = *std::max_element(real.begin(), real.end());
+  State.counters["cpu_ratio"] = Median(cpu);
+  State.counters["cpu_ratio_worst"] = *std::max_element(cpu.begin(), cpu.end());
+  State.counters["real_ratio_cores"] = Median(s) * rate;
+  if (!g.Same) State.SkipWithError("a result differs from the one-thread run's");
 }
 
 // The first N cores this process may run on (all of them when it has fewer).
@@ -253,95 +365,6 @@ cpu_set_t FirstCores(int N, int& Given) {
     }
   return some;
 }
-
-// The one-thread grid held to each of the cores given in turn (in FirstCores' order): each one's
-// seconds and processor seconds; their spread as counters.
-void OnEachCore(const std::string& Quest, const std::string& Out, benchmark::State& State) {
-  cpu_set_t own;
-  sched_getaffinity(0, sizeof own, &own);
-  TGridOne& one = GridOneThread();
-  for (int c = 0; c < CPU_SETSIZE; ++c) {
-    if (!CPU_ISSET(c, &own)) continue;
-    cpu_set_t core;
-    CPU_ZERO(&core);
-    CPU_SET(c, &core);
-    sched_setaffinity(0, sizeof core, &core);
-    const auto r = Synth(Quest, "1", Out);
-    sched_setaffinity(0, sizeof own, &own);
-    if (r.empty() || r.at("profiles") != 1000) {
-      one.CoreSeconds.clear();
-      one.CoreCpu.clear();
-      return;
-    }
-    one.CoreSeconds.push_back(r.at("seconds"));
-    one.CoreCpu.push_back(r.count("run_cpu") ? r.at("run_cpu") : r.at("cpu"));
-  }
-  std::vector<double> s = one.CoreSeconds;
-  std::sort(s.begin(), s.end());
-  State.counters["cores_fastest_s"] = s.front();
-  State.counters["cores_median_s"] = s[s.size() / 2];
-  State.counters["cores_slowest_s"] = s.back();
-}
-
-// The grid on Threads threads, the harness held to as many cores (the first of those given):
-// its real time against the one-thread run's over the threads (goal 1.2 or less) and its
-// processor time against the one-thread run's (goal 1.05 or less; the run's own clock, and the
-// whole process's). The one-thread run is held to the first core; the reference run also times
-// it on each core in turn, and "real_ratio_cores" / "cpu_ratio_cores" hold the N-thread run to
-// what its own N cores give: N cores of one-thread times t_i end the grid at best in
-// 1 / sum(1 / t_i), busy N / sum(1 / t_i) processor seconds.
-void Grid1000(benchmark::State& State, int Threads) {
-  const std::string q = GridQuest();
-  const std::string out = (Project().Dir / ("grid_" + std::to_string(Threads) + ".txt")).string();
-  int given = 0;
-  cpu_set_t own;
-  sched_getaffinity(0, sizeof own, &own);
-  const cpu_set_t cores = FirstCores(Threads, given);
-  if (given < Threads) {
-    State.SkipWithError("fewer cores than threads");
-    return;
-  }
-  for (auto _ : State) {
-    sched_setaffinity(0, sizeof cores, &cores);
-    const auto r = Synth(q, std::to_string(Threads), out);
-    sched_setaffinity(0, sizeof own, &own);
-    if (r.empty() || r.at("profiles") != 1000) {
-      State.SkipWithError("synth failed");
-      return;
-    }
-    State.SetIterationTime(r.at("seconds"));
-    State.counters["ms_per_profile"] = 1000 * r.at("seconds") / r.at("profiles");
-    const double runCpu = r.count("run_cpu") ? r.at("run_cpu") : r.at("cpu");
-    State.counters["cpu_s"] = runCpu;
-    State.counters["process_cpu_s"] = r.at("cpu");
-    State.counters["cores_used"] = runCpu / r.at("seconds");
-    if (Threads == 1) {
-      GridOneThread() = {r.at("seconds"), runCpu, {}, {}};
-      OnEachCore(q, out, State);
-    } else if (GridOneThread().Seconds > 0) {
-      const TGridOne& one = GridOneThread();
-      State.counters["speedup"] = one.Seconds / r.at("seconds");
-      State.counters["real_ratio"] = r.at("seconds") * Threads / one.Seconds;
-      State.counters["cpu_ratio"] = runCpu / one.Cpu;
-      if (one.CoreSeconds.size() >= static_cast<size_t>(Threads)) {
-        double rate = 0, cpuRate = 0;
-        for (int c = 0; c < Threads; ++c) {
-          rate += 1 / one.CoreSeconds[static_cast<size_t>(c)];
-          cpuRate += 1 / one.CoreCpu[static_cast<size_t>(c)];
-        }
-        State.counters["real_ratio_cores"] = r.at("seconds") * rate;
-        State.counters["cpu_ratio_cores"] = runCpu * cpuRate / Threads;
-      }
-    }
-  }
-  Machine(State);
-  // every thread count gives what one thread gives
-  const std::string one = (Project().Dir / "grid_1.txt").string();
-  if (Threads != 1 && fs::exists(one) && ReadAll(one) != ReadAll(out))
-    State.SkipWithError("the result differs from the one-thread run");
-}
-
-void Grid1000_Reference(benchmark::State& State) { Grid1000(State, 1); }
 
 // Slice K of the grid cut into N: a quest of its own name (a run writes files named by its quest).
 std::string SliceQuest(int N, int K) {
