@@ -58,7 +58,7 @@ const TDef kRegr[] = {
 
 }  // namespace
 
-TFCalc::TFCalc(QWidget* Parent) : QWidget(Parent) {
+TFCalc::TFCalc(QWidget* Parent) : TToolWidgets(Parent) {
   setWindowTitle("Calculator");
   setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
   QFont F = font();
@@ -67,9 +67,7 @@ TFCalc::TFCalc(QWidget* Parent) : QWidget(Parent) {
   Model.OnSet = [this](const std::string& N, const std::string& V) { Show(N, V); };
 }
 
-void TFCalc::BuildWidgets() {
-  if (built_) return;
-  built_ = true;
+void TFCalc::Build() {
   auto* Top = new QVBoxLayout(this);
   Top->setSpacing(2);
   Top->setContentsMargins(3, 3, 3, 3);
@@ -108,35 +106,9 @@ void TFCalc::BuildWidgets() {
   };
   Group("Interpolation", kInterp, std::size(kInterp));
   Group("Regression", kRegr, std::size(kRegr));
-  for (const auto& [Name, Value] : std::exchange(pending_, {})) Show(Name, Value);
 }
 
-void TFCalc::setVisible(bool Visible) {
-  if (Visible) BuildWidgets();
-  QWidget::setVisible(Visible);
-}
-
-QSize TFCalc::sizeHint() const {
-  const_cast<TFCalc*>(this)->BuildWidgets();
-  return QWidget::sizeHint();
-}
-
-QSize TFCalc::minimumSizeHint() const {
-  const_cast<TFCalc*>(this)->BuildWidgets();
-  return QWidget::minimumSizeHint();
-}
-
-QWidget* TFCalc::Control(const std::string& Name) const {
-  const_cast<TFCalc*>(this)->BuildWidgets();
-  const auto It = Ctl_.find(Name);
-  return It == Ctl_.end() ? nullptr : It->second;
-}
-
-void TFCalc::Show(const std::string& Name, const std::string& Value) {
-  if (!built_) {
-    pending_.emplace_back(Name, Value);
-    return;
-  }
+void TFCalc::ShowOnWidget(const std::string& Name, const std::string& Value) {
   auto* E = qobject_cast<QLineEdit*>(Control(Name));
   if (!E) return;
   const QSignalBlocker Block(E);

@@ -203,7 +203,7 @@ std::string ToCp(const QString& S) { return platform::FromQtStr(S); }
 
 }  // namespace
 
-TFPicTool::TFPicTool(QWidget* Parent) : QWidget(Parent) {
+TFPicTool::TFPicTool(QWidget* Parent) : TToolWidgets(Parent) {
   setWindowTitle("PictureTool");
   setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
   QFont F = font();
@@ -213,34 +213,6 @@ TFPicTool::TFPicTool(QWidget* Parent) : QWidget(Parent) {
   Model.OnShowTool = [this] { show(); };
   // The background label is white until a colour is chosen.
   Show("lbColorBk.Color", IntStr(static_cast<int32_t>(Model.ColorBk)));
-}
-
-void TFPicTool::BuildWidgets() {
-  if (built_) return;
-  built_ = true;
-  Build();
-  for (const auto& [Name, Value] : std::exchange(pending_, {})) Show(Name, Value);
-}
-
-void TFPicTool::setVisible(bool Visible) {
-  if (Visible) BuildWidgets();
-  QWidget::setVisible(Visible);
-}
-
-QSize TFPicTool::sizeHint() const {
-  const_cast<TFPicTool*>(this)->BuildWidgets();
-  return QWidget::sizeHint();
-}
-
-QSize TFPicTool::minimumSizeHint() const {
-  const_cast<TFPicTool*>(this)->BuildWidgets();
-  return QWidget::minimumSizeHint();
-}
-
-QWidget* TFPicTool::Control(const std::string& Name) const {
-  const_cast<TFPicTool*>(this)->BuildWidgets();
-  const auto It = Ctl_.find(Name);
-  return It == Ctl_.end() ? nullptr : It->second;
 }
 
 void TFPicTool::Attach(TPLOTTER* Plotter, TFPict* Pict) {
@@ -357,11 +329,7 @@ void TFPicTool::Build() {
   }
 }
 
-void TFPicTool::Show(const std::string& Name, const std::string& Value) {
-  if (!built_) {
-    pending_.emplace_back(Name, Value);
-    return;
-  }
+void TFPicTool::ShowOnWidget(const std::string& Name, const std::string& Value) {
   const size_t Dot = Name.find('.');
   QWidget* W = Control(Name.substr(0, Dot));
   if (!W) return;

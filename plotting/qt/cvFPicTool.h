@@ -5,42 +5,27 @@
 // the window shown or measured) or by BuildWidgets; what was written to a control before is
 // shown on it then, in the order it was written.
 #pragma once
-#include <QWidget>
-#include <map>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "plotting/cvPicTool.h"
+#include "plotting/qt/cvToolWidgets.h"
 
 class TFPict;
 
-class TFPicTool : public QWidget {
+class TFPicTool : public TToolWidgets {
  public:
   explicit TFPicTool(QWidget* Parent = nullptr);
 
   TPicTool Model;
-  // The widget of a control by name (nullptr: none); builds the widgets first.
-  QWidget* Control(const std::string& Name) const;
-  // Builds the widgets now (once).
-  void BuildWidgets();
-  bool WidgetsBuilt() const { return built_; }
-  void setVisible(bool Visible) override;
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override;
   // Binds the tool to the plotter and the picture window.
   void Attach(TPLOTTER* Plotter, TFPict* Pict);
 
  protected:
   void showEvent(QShowEvent* Event) override;
   void hideEvent(QHideEvent* Event) override;
+  void Build() override;
+  void ShowOnWidget(const std::string& Name, const std::string& Value) override;
 
  private:
-  std::map<std::string, QWidget*> Ctl_;
-  bool built_ = false;
-  // what was written to the controls before the widgets were built
-  std::vector<std::pair<std::string, std::string>> pending_;
-  void Build();
-  void Show(const std::string& Name, const std::string& Value);
   void LoadStyleItems();
 };
