@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/Median.h"
 #include "foundation/cvSayer.h"
 #include "platform/SysInfo.h"
 #include "scans/cvSessions.h"
@@ -93,11 +94,6 @@ struct TAlternated {
   size_t Rows = 0, Cells = 0, Rounds = 0;
 };
 
-double MedianOf(std::vector<double> V) {
-  std::sort(V.begin(), V.end());
-  return V[V.size() / 2];
-}
-
 const TAlternated& Alternated() {
   static TAlternated r;
   if (r.Done) return r;
@@ -128,9 +124,9 @@ const TAlternated& Alternated() {
     fill.push_back(std::chrono::duration<double>(t2 - t1).count());
     ratio.push_back(fill.back() / plain.back());
   }
-  r.Plain = MedianOf(plain);
-  r.Fill = MedianOf(fill);
-  r.Ratio = MedianOf(ratio);
+  r.Plain = Median(plain);
+  r.Fill = Median(fill);
+  r.Ratio = Median(ratio);
   r.Rounds = plain.size();
   return r;
 }

@@ -28,6 +28,8 @@
 #include <utility>
 #include <vector>
 
+#include "bench/support/Median.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -172,8 +174,7 @@ const TPairFigures& MeasurePair() {
     f.Points = r.at("points");
     f.Voigt = r.at("voigt");
   }
-  std::sort(ratios.begin(), ratios.end());
-  f.MedianRatio = ratios[ratios.size() / 2];
+  f.MedianRatio = Median(ratios);
   return f;
 }
 
@@ -240,6 +241,7 @@ struct TGridRuns {
   std::map<int, std::vector<double>> Seconds, Cpu, ProcessCpu;  // per thread count, per round
 };
 
+// The cores this process may run on, in order.
 std::vector<int> GivenCores() {
   std::vector<int> list;
   cpu_set_t own;
@@ -291,11 +293,6 @@ const TGridRuns& GridRuns() {
   }
   g.Ok = true;
   return g;
-}
-
-double Median(std::vector<double> V) {
-  std::sort(V.begin(), V.end());
-  return V.empty() ? 0 : V[V.size() / 2];
 }
 
 // The one-thread grid, held to each core given in turn: its median seconds (real time), and the
@@ -350,20 +347,6 @@ void Grid1000(benchmark::State& State, int Threads) {
   State.counters["cpu_ratio_worst"] = *std::max_element(cpu.begin(), cpu.end());
   State.counters["real_ratio_cores"] = Median(s) * rate;
   if (!g.Same) State.SkipWithError("a result differs from the one-thread run's");
-}
-
-// The first N cores this process may run on (all of them when it has fewer).
-cpu_set_t FirstCores(int N, int& Given) {
-  cpu_set_t all, some;
-  CPU_ZERO(&some);
-  Given = 0;
-  if (sched_getaffinity(0, sizeof all, &all) != 0) return some;
-  for (int c = 0; c < CPU_SETSIZE && Given < N; ++c)
-    if (CPU_ISSET(c, &all)) {
-      CPU_SET(c, &some);
-      ++Given;
-    }
-  return some;
 }
 
 // Slice K of the grid cut into N: a quest of its own name (a run writes files named by its quest).
@@ -425,15 +408,12 @@ std::vector<std::pair<double, double>> Slices(int N, int Count, const std::vecto
 // lone slice's (cpu_ratio) and the slowest one's real time over the lone slice's (real_ratio)
 // bound what Grid1000/N can reach on this machine.
 void Grid1000Apart(benchmark::State& State, int N) {
-  int given = 0;
-  const cpu_set_t cores = FirstCores(N, given);
-  if (given < N) {
+  std::vector<int> list = GivenCores();  // the first N of them
+  if (list.size() < static_cast<size_t>(N)) {
     State.SkipWithError("fewer cores than processes");
     return;
   }
-  std::vector<int> list;
-  for (int c = 0; c < CPU_SETSIZE && static_cast<int>(list.size()) < N; ++c)
-    if (CPU_ISSET(c, &cores)) list.push_back(c);
+  list.resize(static_cast<size_t>(N));
   Machine(State);
   for (auto _ : State) {
     const auto alone = Slices(N, 1, list);

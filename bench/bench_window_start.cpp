@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/Median.h"
+
 extern char** environ;
 
 namespace {
@@ -105,11 +107,6 @@ struct TFigures {
   int W = 0, H = 0;
   std::string Class;
 };
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 const TFigures& Measure() {
   static TFigures f;
@@ -200,8 +197,10 @@ void WindowStart_Reference(benchmark::State& State) {
   }
 }
 
-// The bound for text: the bare window with one label, spawn to its first paint (median of kRuns).
-void WindowText(benchmark::State& State) {
+// A bound's figures (median of kRuns): its time, its median ratio to the bare window, its
+// processor time.
+void Bound(benchmark::State& State, double TFigures::*Time, double TFigures::*Ratio,
+           double TFigures::*Cpu) {
   Machine(State);
   for (auto _ : State) {
     const TFigures& f = Measure();
@@ -209,28 +208,23 @@ void WindowText(benchmark::State& State) {
       State.SkipWithError("a window did not paint");
       return;
     }
-    State.SetIterationTime(f.Text);
-    State.counters["ratio_median"] = f.TextRatio;
-    State.counters["cpu_ms_whole_run"] = 1000 * f.TextCpu;
+    State.SetIterationTime(f.*Time);
+    State.counters["ratio_median"] = f.*Ratio;
+    State.counters["cpu_ms_whole_run"] = 1000 * f.*Cpu;
   }
+}
+
+// The bound for text: the bare window with one label, spawn to its first paint.
+void WindowText(benchmark::State& State) {
+  Bound(State, &TFigures::Text, &TFigures::TextRatio, &TFigures::TextCpu);
 }
 
 // The same bare window's figures, for the script's pairing of a case with its reference.
 void WindowText_Reference(benchmark::State& State) { WindowStart_Reference(State); }
 
-// The bound: the program's shell alone, spawn to its first paint (median of kRuns).
+// The bound: the program's shell alone, spawn to its first paint.
 void WindowShell(benchmark::State& State) {
-  Machine(State);
-  for (auto _ : State) {
-    const TFigures& f = Measure();
-    if (!f.Ok) {
-      State.SkipWithError("a window did not paint");
-      return;
-    }
-    State.SetIterationTime(f.Shell);
-    State.counters["ratio_median"] = f.ShellRatio;
-    State.counters["cpu_ms_whole_run"] = 1000 * f.ShellCpu;
-  }
+  Bound(State, &TFigures::Shell, &TFigures::ShellRatio, &TFigures::ShellCpu);
 }
 
 // The same bare window's figures, for the script's pairing of a case with its reference.

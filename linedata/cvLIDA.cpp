@@ -387,20 +387,6 @@ void FromLinesRecord(TLIDA& L, const std::string& Key, TcvTable& T, bool Registe
 }
 }  // namespace
 
-bool LinesRecordNow(const std::string& Key, TLIDA& Line) {
-  TDM* D = LineData().Data();
-  if (!D || !D->Connected() || Key.empty()) return false;
-  TcvTable t(&D->ADOConnection, "Lines_");
-  t.SetFilter("LIN6 = ?", {TextValue(Key)});
-  t.SetFiltered(true);
-  t.Open();
-  if (t.IsEmpty()) return false;
-  t.First();
-  FromLinesRecord(Line, Key, t, false);
-  t.Close();
-  return Line.LIN6 == Key;
-}
-
 void LinesRecordsNow(const std::vector<std::string>& Keys, std::vector<TLIDA>& Lines,
                      std::vector<bool>& Found) {
   Lines.clear();

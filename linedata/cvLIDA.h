@@ -148,11 +148,9 @@ class TLINEDATA {
 
 // Symbol + stage suffix (" I", " II", " III", " 4"...) of a line.
 std::string SpeciesText(int32_t AT, int32_t NIon);
-// The "Lines_" record of Key as the database holds it now, into Line (no lg gf source choice);
-// nothing else changes (LILast, LLIDA). False without a database or without the record.
-bool LinesRecordNow(const std::string& Key, TLIDA& Line);
-// The same for several keys through one opened table: Found[i] says whether Lines[i] holds the
-// record of Keys[i] (an empty key has none).
+// The "Lines_" records of Keys as the database holds them now, into Lines (no lg gf source
+// choice), through one opened table; nothing else changes (LILast, LLIDA). Found[i] says whether
+// Lines[i] holds the record of Keys[i] (none without a database; an empty key has none).
 void LinesRecordsNow(const std::vector<std::string>& Keys, std::vector<TLIDA>& Lines,
                      std::vector<bool>& Found);
 // The band files of the line files: Kind ("li", "lh", "lw") + the band N (N = trunc(wavelength

@@ -90,6 +90,11 @@ class TCorvesta : public QWidget, public ShellForm {
   std::vector<std::string> BindProblems;
   // A control by component name (nullptr when none); every lookup by name goes through here.
   QObject* Control(const std::string& Name) const;
+  // The same, as a control of kind T (nullptr: none of that kind).
+  template <class T>
+  T* ControlAs(const std::string& Name) const {
+    return dynamic_cast<T*>(Control(Name));
+  }
   // The handle of a control for the frame's routines (platform::TControl).
   platform::TControl* Handle(const std::string& Name) const;
   platform::TControl* FormHandle() const;

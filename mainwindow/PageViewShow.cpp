@@ -32,7 +32,7 @@ void ShowPageView(TCorvesta& Shell, const TPageView& Page) {
     }
   }
   for (const auto& [name, g] : Page.Grids) {
-    auto* grid = dynamic_cast<TFormCvGrid*>(Shell.Control(name));
+    auto* grid = Shell.ControlAs<TFormCvGrid>(name);
     if (!grid) continue;
     grid->ClearRows();
     if (g.RowCount() > 0) grid->AddRows(g.RowCount());

@@ -150,9 +150,8 @@ void TTabCOPI::FillScreenSize() {
 
 QWidget* TTabCOPI::ViewImage() const {
   const std::string& name = Shell.ViewImageName;
-  QWidget* W =
-      name == "ImageDialog" ? dynamic_cast<QWidget*>(Shell.Control("ImageDialog")) : nullptr;
-  return W ? W : dynamic_cast<QWidget*>(Shell.Control("ImageCORA"));
+  QWidget* W = name == "ImageDialog" ? Shell.ControlAs<QWidget>("ImageDialog") : nullptr;
+  return W ? W : Shell.ControlAs<QWidget>("ImageCORA");
 }
 
 void TTabCOPI::FillViewSize() {
@@ -478,7 +477,7 @@ std::unique_ptr<TStringList> TTabCOPI::MadePict() {
 }
 
 void TTabCOPI::btCOPI_MadeClick(TSender) {
-  auto* pic = dynamic_cast<platform::TBitBtn*>(Shell.Control("btRACHPIC"));
+  auto* pic = Shell.ControlAs<platform::TBitBtn>("btRACHPIC");
   const std::string name = pic ? TrimSp(pic->Hint()) : std::string();
   if (!name.empty() && !ForceFileDir(name))
     ModFatal("Невозможно создать директорию для файла с описание картинки"_cp + "\r\n" + name);

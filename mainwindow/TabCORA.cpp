@@ -112,7 +112,7 @@ void TTabCORA::TabCORAShow() {
     }
     ImageCORA->show();
   }
-  if (auto* one = dynamic_cast<QWidget*>(Shell.Control("cbOneCont"))) {
+  if (auto* one = Shell.ControlAs<QWidget>("cbOneCont")) {
     if (one->parentWidget() != PanelCORAOne) {
       one->setParent(PanelCORAOne);
       if (PanelCORAOne->layout()) PanelCORAOne->layout()->addWidget(one);

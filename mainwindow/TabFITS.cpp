@@ -449,7 +449,7 @@ void TTabFITS::ShowSession() {
     if (c == "gbSes") {
       gbSes->SetCaption(v);
       FOSession = name;
-    } else if (auto* l = dynamic_cast<platform::TLabel*>(Shell.Control(c))) {
+    } else if (auto* l = Shell.ControlAs<platform::TLabel>(c)) {
       l->SetCaption(v);
     }
   }
@@ -632,7 +632,7 @@ void TTabFITS::ShowScanInfo() {
   for (const auto& [c, t] : v.Labels) {
     if (c == "gbLFITS") {
       gbLFITS->SetCaption(t);
-    } else if (auto* l = dynamic_cast<platform::TLabel*>(Shell.Control(c))) {
+    } else if (auto* l = Shell.ControlAs<platform::TLabel>(c)) {
       l->SetCaption(t);
     }
   }

@@ -60,7 +60,7 @@ void TTabGIF::TabGIFShow() {
   if (!Pics.Pict) edNmGIF->SetText("");
   if (!Pics.Back) edNmGIFbk->SetText("");
   // ImageCORA onto this sheet
-  if (auto* img = dynamic_cast<QWidget*>(Shell.Control("ImageCORA"));
+  if (auto* img = Shell.ControlAs<QWidget>("ImageCORA");
       img && img->parentWidget() != PanelGIFPlace) {
     imageHome_ = img->parentWidget();
     img->setParent(PanelGIFPlace);
@@ -80,7 +80,7 @@ void TTabGIF::TabGIFShow() {
 void TTabGIF::Hide() {
   SaveGIFTunes();
   // ImageCORA back where it came from (its own sheet takes it again when shown)
-  auto* img = dynamic_cast<QWidget*>(Shell.Control("ImageCORA"));
+  auto* img = Shell.ControlAs<QWidget>("ImageCORA");
   if (!img || !imageHome_ || img->parentWidget() != PanelGIFPlace) return;
   img->setParent(imageHome_);
   if (QLayout* L = imageHome_->layout()) {
@@ -102,7 +102,7 @@ void TTabGIF::SaveGIFTunes() {
 }
 
 void TTabGIF::SyncPanel() {
-  auto* img = dynamic_cast<QWidget*>(Shell.Control("ImageCORA"));
+  auto* img = Shell.ControlAs<QWidget>("ImageCORA");
   // only while the picture is on this sheet
   if (!img || img->parentWidget() != PanelGIFPlace || !PanelGIF->parentWidget()) return;
   const QPoint TL = PanelGIF->parentWidget()->mapFromGlobal(img->mapToGlobal(QPoint(0, 0)));
@@ -147,7 +147,7 @@ void TTabGIF::OpenGIF(const std::string& FileName) {
   if (!Pics.Src) Pics.Src = std::make_unique<TBitmap>();
   G.Bitmap().To24().ToBitmap(*Pics.Src);
   GIFMakeWork(*Pics.Src, Pics.Work);
-  auto* img = dynamic_cast<platform::TImage*>(Shell.Control("ImageCORA"));
+  auto* img = Shell.ControlAs<platform::TImage>("ImageCORA");
   const int32_t W = img ? img->Bitmap().Width() : 0, H = img ? img->Bitmap().Height() : 0;
   if (!Pics.Back) {
     Pics.Back = std::make_unique<TBitmap>(W, H);
@@ -163,7 +163,7 @@ void TTabGIF::OpenGIF(const std::string& FileName) {
 // ---------------------------------------------------------------- drawing
 
 void TTabGIF::PaintOnImage() {
-  auto* img = dynamic_cast<platform::TImage*>(Shell.Control("ImageCORA"));
+  auto* img = Shell.ControlAs<platform::TImage>("ImageCORA");
   if (!img || !Pics.Pict) return;
   TBitmap& B = img->Bitmap();
   GIFPaint(B, *Pics.Pict);
@@ -171,7 +171,7 @@ void TTabGIF::PaintOnImage() {
 }
 
 void TTabGIF::ImageLine(int32_t Y, uint32_t Color) {
-  auto* img = dynamic_cast<platform::TImage*>(Shell.Control("ImageCORA"));
+  auto* img = Shell.ControlAs<platform::TImage>("ImageCORA");
   if (!img) return;
   GIFHLine(img->Bitmap(), Y, Color);
   img->update();

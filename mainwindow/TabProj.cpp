@@ -551,7 +551,7 @@ void TTabProj::UpDateButtons() {
   Shell.BuildDeferredTabs();  // (the buttons of every form)
   for (const std::string& name : Shell.Registry.Names()) {
     if (Shell.Registry.KindOf(name) != "TBitBtn") continue;
-    auto* B = dynamic_cast<platform::TBitBtn*>(Shell.Control(name));
+    auto* B = Shell.ControlAs<platform::TBitBtn>(name);
     if (!B) continue;
     const int32_t tag = B->Tag();
     if (tag != 2 && (tag < 4 || tag > 7)) continue;

@@ -120,7 +120,7 @@ void TTabTest::btVoigClick(TSender) {
 }
 
 void TTabTest::DrawVoigtTest(const TVoigtTestTable& T) {
-  auto* img = dynamic_cast<platform::TImage*>(Shell.Control("ImageCORA"));
+  auto* img = Shell.ControlAs<platform::TImage>("ImageCORA");
   // a grid of no width (Vmax 0, or below 0 for the half grid) has no picture
   if (!img || !(T.VMax > T.X0)) return;
   TGRAF& G = EnsureGRAF();
@@ -144,7 +144,7 @@ void TTabTest::DrawVoigtTest(const TVoigtTestTable& T) {
 }
 
 void TTabTest::btGVoigClick(TSender) {
-  auto* img = dynamic_cast<QWidget*>(Shell.Control("ImageCORA"));
+  auto* img = Shell.ControlAs<QWidget>("ImageCORA");
   if (!img) return;
   auto place = [img](QWidget* Host) {
     if (!Host || img->parentWidget() == Host) return;

@@ -188,7 +188,7 @@ void TTabUnno::TabUnnoShow() {
   if (!UnnoTabReady) {
     UnnoTabReady = true;
     for (TUnnoSwitch s : {US_K, US_D, US_W, US_WH, US_R, US_L, US_T}) {
-      auto* b = dynamic_cast<platform::TSpeedButton*>(Shell.Control(UnnoButton(s).Control));
+      auto* b = Shell.ControlAs<platform::TSpeedButton>(UnnoButton(s).Control);
       if (b) b->SetDown(CommonFlag(UnnoButton(s).Key));
       ShowGroup(s);
     }
@@ -196,7 +196,7 @@ void TTabUnno::TabUnnoShow() {
   UnnoRowsPerPage();
   UnnoPaged = btngUNNOPages->Down();
   UnnoPageGuard = false;
-  if (auto* one = dynamic_cast<QWidget*>(Shell.Control("cbOneCont"))) {
+  if (auto* one = Shell.ControlAs<QWidget>("cbOneCont")) {
     one->setParent(PanelOneCont);
     if (PanelOneCont->layout()) PanelOneCont->layout()->addWidget(one);
     one->show();
@@ -221,7 +221,7 @@ void TTabUnno::UnnoRowsPerPage() {
 }
 
 void TTabUnno::CORAFillOneCont() {
-  auto* one = dynamic_cast<platform::TComboBox*>(Shell.Control("cbOneCont"));
+  auto* one = Shell.ControlAs<platform::TComboBox>("cbOneCont");
   if (!one) return;
   const int32_t prev = one->ItemIndex();
   one->ClearItems();
@@ -233,7 +233,7 @@ void TTabUnno::CORAFillOneCont() {
 }
 
 int32_t TTabUnno::CurrentProfile() const {
-  auto* one = dynamic_cast<platform::TComboBox*>(Shell.Control("cbOneCont"));
+  auto* one = Shell.ControlAs<platform::TComboBox>("cbOneCont");
   if (!one) return -1;
   const int32_t i = one->ItemIndex();
   if (i < 0 || TrimSp(one->Text()).empty()) return -1;
@@ -245,8 +245,8 @@ int32_t TTabUnno::CurrentProfile() const {
 TUnnoFillIn TTabUnno::FillInput() {
   TUnnoFillIn in;
   for (int s = 0; s < US_Count; ++s) {
-    auto* b = dynamic_cast<platform::TSpeedButton*>(
-        Shell.Control(UnnoButton(static_cast<TUnnoSwitch>(s)).Control));
+    auto* b =
+        Shell.ControlAs<platform::TSpeedButton>(UnnoButton(static_cast<TUnnoSwitch>(s)).Control);
     in.On[static_cast<size_t>(s)] = b && b->Down();
   }
   in.Paged = btngUNNOPages->Down();
@@ -336,7 +336,7 @@ void TTabUnno::ngUnnoFill() {
 
 void TTabUnno::ShowGroup(TUnnoSwitch S) {
   const TUnnoButton& b = UnnoButton(S);
-  auto* btn = dynamic_cast<platform::TSpeedButton*>(Shell.Control(b.Control));
+  auto* btn = Shell.ControlAs<platform::TSpeedButton>(b.Control);
   const bool down = btn && btn->Down();
   TGxCustomColumn* first = ngUnno->ColumnByName(b.Columns.front());
   if (!first || first->Visible() == down) return;
@@ -349,7 +349,7 @@ void TTabUnno::ShowGroup(TUnnoSwitch S) {
 void TTabUnno::GroupClick(TUnnoSwitch S) {
   const TUnnoButton& b = UnnoButton(S);
   // the line filter's one-line button runs the DD handler: it reads btUnnoDD
-  auto* btn = dynamic_cast<platform::TSpeedButton*>(Shell.Control(b.Control));
+  auto* btn = Shell.ControlAs<platform::TSpeedButton>(b.Control);
   const bool down = btn && btn->Down();
   SetCommonFlag(b.Key, down);
   auto after = [this, S, down] {
@@ -462,7 +462,7 @@ void TTabUnno::ngUnnoSelectCell(TSender E) {
   Page.CurCol = E.Col;
   Page.CurRow = E.Row;
   const int32_t idx = RowIdx(E.Row);
-  if (auto* one = dynamic_cast<platform::TComboBox*>(Shell.Control("cbOneCont")))
+  if (auto* one = Shell.ControlAs<platform::TComboBox>("cbOneCont"))
     if (idx >= 0) one->SetText(IntStr(idx));
   TGxCustomColumn* col = E.Col >= 0 && E.Col < ngUnno->Columns().ColumnCount() ? ngUnno->Columns().Column(E.Col) : nullptr;
   if (col) {
@@ -618,7 +618,7 @@ void TTabUnno::UnnoProfToPlotter() {
 }
 
 void TTabUnno::btGUnnoClick(TSender) {
-  auto* img = dynamic_cast<QWidget*>(Shell.Control("ImageCORA"));
+  auto* img = Shell.ControlAs<QWidget>("ImageCORA");
   if (!img) return;
   if (btGUnno->Down()) {
     imageParent_ = img->parentWidget();

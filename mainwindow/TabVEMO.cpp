@@ -60,7 +60,7 @@ void ShowText(const std::string& Title, const TStringList& L) {
 // design; the Graf tab's issue builds it).
 bool VemoToPic(const TCorvesta& Shell) {
   static const std::string kName = "cbVEMOtoPic";
-  auto* c = dynamic_cast<platform::TCheckBox*>(Shell.Control(kName));
+  auto* c = Shell.ControlAs<platform::TCheckBox>(kName);
   return !c || c->Checked();
 }
 

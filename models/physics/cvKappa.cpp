@@ -370,21 +370,15 @@ void PKAPEX(TVEMO& KATOMP, TVEMO& KAHMBF, TVEMO& KAHMFF, TVEMO& KAPALN, TVEMO& K
       {});
   // the parents below as the last fill set them
   if (kept) return;
-  auto parents = [](TVEMO& V, std::initializer_list<TVEMO*> P) {
-    bool first = true;
-    for (TVEMO* p : P) {
-      if (first) V.SetParents(p); else V.AddParents(p);
-      first = false;
-    }
-  };
-  parents(KATOMP, {t, pe, nh});
-  parents(KAHMBF, {t, pe});
-  parents(KAHMFF, {t, pe});
-  parents(KAHM, {&KAHMFF, &KAHMBF});
-  parents(KAHMZW, {&KAHM});
-  parents(KAH, {t});
-  parents(KAPLDI, {t, pe, &KAHMZW, &KATOMP});
-  parents(KAPALN, {t, pe});
+  using physfill::SetParentsOf;
+  SetParentsOf(KATOMP, {t, pe, nh});
+  SetParentsOf(KAHMBF, {t, pe});
+  SetParentsOf(KAHMFF, {t, pe});
+  SetParentsOf(KAHM, {&KAHMFF, &KAHMBF});
+  SetParentsOf(KAHMZW, {&KAHM});
+  SetParentsOf(KAH, {t});
+  SetParentsOf(KAPLDI, {t, pe, &KAHMZW, &KATOMP});
+  SetParentsOf(KAPALN, {t, pe});
 }
 
 void PKAPERPE(TVEMO& V, double Lam) {
