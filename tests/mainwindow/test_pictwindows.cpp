@@ -3,11 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
-#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -50,26 +46,7 @@ TEST_F(ProgramTest, PanelFieldTGOpensThePictureTool) {
 }
 
 // What the picture tool's controls hold: texts, values, switches, colours, hints.
-std::string ToolState() {
-  std::string s;
-  for (QWidget* W : FPicTool->findChildren<QWidget*>()) {
-    if (W->objectName().isEmpty() || W->objectName().startsWith("qt_")) continue;
-    s += W->objectName().toStdString() + " en=" + std::to_string(W->isEnabled()) +
-         " vis=" + std::to_string(W->isVisibleTo(FPicTool)) + " tip=" + W->toolTip().toStdString() +
-         " pal=" + W->palette().color(QPalette::Button).name().toStdString();
-    if (auto* E = qobject_cast<QLineEdit*>(W)) s += " text=" + E->text().toStdString();
-    if (auto* L = qobject_cast<QLabel*>(W)) s += " text=" + L->text().toStdString();
-    if (auto* B = qobject_cast<QAbstractButton*>(W))
-      s += " text=" + B->text().toStdString() + " chk=" + std::to_string(B->isChecked());
-    if (auto* S = qobject_cast<QSpinBox*>(W)) s += " spin=" + std::to_string(S->value());
-    if (auto* C = qobject_cast<QComboBox*>(W)) {
-      s += " combo=" + std::to_string(C->currentIndex()) + ":" + C->currentText().toStdString();
-      for (int i = 0; i < C->count(); ++i) s += "|" + C->itemText(i).toStdString();
-    }
-    s += "\n";
-  }
-  return s;
-}
+std::string ToolState() { return mwtest::ControlsState(FPicTool, QPalette::Button); }
 
 // The picture tool's and the calculator's widgets are built right after the first paint, or at
 // their first need before it; what was written to their controls before shows on them either

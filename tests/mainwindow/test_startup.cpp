@@ -244,32 +244,10 @@ TEST_F(ProgramTest, RightReleaseOnTheStripOpensTheGroupMenu) {
   EXPECT_FALSE(Corvesta->PopupMenuInf->isVisible());
 }
 
-// What a tab's controls hold: texts, values and ranges, lists, switches, colours (not their
-// places, which follow the sheet's first show).
+// What a tab's controls hold (not their places, which follow the sheet's first show).
 std::string SheetState(const std::string& Page) {
-  std::string s;
   QWidget* sheet = qobject_cast<QWidget*>(Corvesta->Control(Page));
-  if (!sheet) return "<no sheet>";
-  for (QWidget* W : sheet->findChildren<QWidget*>()) {
-    // (Qt's own parts, such as a grid's scroll bars, follow the sheet's size)
-    if (W->objectName().isEmpty() || W->objectName().startsWith("qt_")) continue;
-    s += W->objectName().toStdString() + " en=" + std::to_string(W->isEnabled()) +
-         " vis=" + std::to_string(W->isVisibleTo(sheet)) + " tip=" + W->toolTip().toStdString() +
-         " pal=" + W->palette().color(QPalette::Window).name().toStdString();
-    if (auto* E = qobject_cast<QLineEdit*>(W)) s += " text=" + E->text().toStdString();
-    if (auto* L = qobject_cast<QLabel*>(W)) s += " text=" + L->text().toStdString();
-    if (auto* B = qobject_cast<QAbstractButton*>(W))
-      s += " text=" + B->text().toStdString() + " chk=" + std::to_string(B->isChecked());
-    if (auto* S = qobject_cast<QSpinBox*>(W))
-      s += " spin=" + std::to_string(S->minimum()) + "," + std::to_string(S->maximum()) + "," +
-           std::to_string(S->value());
-    if (auto* C = qobject_cast<QComboBox*>(W)) {
-      s += " combo=" + std::to_string(C->currentIndex()) + ":" + C->currentText().toStdString();
-      for (int i = 0; i < C->count(); ++i) s += "|" + C->itemText(i).toStdString();
-    }
-    s += "\n";
-  }
-  return s;
+  return sheet ? mwtest::ControlsState(sheet, QPalette::Window) : "<no sheet>";
 }
 
 // The tabs the start-up does not reach are built right after the window's first paint; a way

@@ -1,6 +1,11 @@
 #include "mainwindow/support/ProgramEnv.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QTest>
 #include <filesystem>
 
@@ -80,6 +85,30 @@ void ProgramTest::SetUp() {
   CorvestaStartup(o);
   QApplication::processEvents();
   WaitStartupEnd();
+}
+
+std::string ControlsState(const QWidget* Root, QPalette::ColorRole Role) {
+  std::string s;
+  for (QWidget* W : Root->findChildren<QWidget*>()) {
+    // (Qt's own parts, such as a grid's scroll bars, follow the window's size)
+    if (W->objectName().isEmpty() || W->objectName().startsWith("qt_")) continue;
+    s += W->objectName().toStdString() + " en=" + std::to_string(W->isEnabled()) +
+         " vis=" + std::to_string(W->isVisibleTo(Root)) + " tip=" + W->toolTip().toStdString() +
+         " pal=" + W->palette().color(Role).name().toStdString();
+    if (auto* E = qobject_cast<QLineEdit*>(W)) s += " text=" + E->text().toStdString();
+    if (auto* L = qobject_cast<QLabel*>(W)) s += " text=" + L->text().toStdString();
+    if (auto* B = qobject_cast<QAbstractButton*>(W))
+      s += " text=" + B->text().toStdString() + " chk=" + std::to_string(B->isChecked());
+    if (auto* S = qobject_cast<QSpinBox*>(W))
+      s += " spin=" + std::to_string(S->minimum()) + "," + std::to_string(S->maximum()) + "," +
+           std::to_string(S->value());
+    if (auto* C = qobject_cast<QComboBox*>(W)) {
+      s += " combo=" + std::to_string(C->currentIndex()) + ":" + C->currentText().toStdString();
+      for (int i = 0; i < C->count(); ++i) s += "|" + C->itemText(i).toStdString();
+    }
+    s += "\n";
+  }
+  return s;
 }
 
 void WaitStartupEnd() {

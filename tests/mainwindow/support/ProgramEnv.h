@@ -2,6 +2,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <QPalette>
+
 #include <memory>
 #include <string>
 
@@ -36,6 +38,10 @@ bool BoxShown(const platform::ScriptedMsgBoxes& Boxes, const std::string& Part);
 std::string MapListCell(const char* Column, int Row);
 int MapListRow(const std::string& Name);
 std::string AllBoxes(const platform::ScriptedMsgBoxes& Boxes);
+
+// What the named controls under Root hold: texts, values and spin ranges, lists, switches,
+// enabled, visible, hints and the Role colour (not their places); a line each, in child order.
+std::string ControlsState(const QWidget* Root, QPalette::ColorRole Role);
 
 // Waits until the start-up has ended: the window painted and the tabs left to after its first
 // paint built (Corvesta->TabsBuilt()).
