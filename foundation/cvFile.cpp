@@ -1174,8 +1174,15 @@ void RemoveStaleTempCopiesMarked(const std::string& File, const std::string& Mar
   for (fs::directory_iterator it(f.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
     const std::string n = it->path().filename().string();
     if (n.rfind(prefix, 0) != 0) continue;
+    // "<pid>", or "<pid><Marker><pid>": a copy's own copy, left when the process was killed
+    // while it wrote the copy through a copy of its own
+    std::string rest = n.substr(prefix.size());
+    if (const size_t at = rest.find(Marker); at != std::string::npos) {
+      if (rest.substr(at + Marker.size()) != rest.substr(0, at)) continue;
+      rest.resize(at);
+    }
     int32_t code = 0;
-    const int32_t pid = ValIntCode(n.substr(prefix.size()), code);
+    const int32_t pid = ValIntCode(rest, code);
     if (code != 0 || pid <= 0 || pid == static_cast<int32_t>(::getpid())) continue;
     if (!ProcessRuns(pid)) {
       std::error_code e2;

@@ -589,11 +589,18 @@ TEST(Files, StaleTempCopiesOfEndedProcessesGo) {
   const std::string z = file + ".tmp~" + std::to_string(zombie);
   const std::string r = file + ".tmp~" + std::to_string(running);
   const std::string gone = file + ".tmp~999999999";
-  for (const auto& f : {z, r, gone}) WriteFile(f, "copy\n");
+  // a copy's own copy, left by a kill while the copy was being written
+  const std::string nestedGone = gone + ".tmp~999999999";
+  const std::string nestedRunning = r + ".tmp~" + std::to_string(running);
+  const std::string other = file + ".tmp~999999999.bak";  // not a copy of ours
+  for (const auto& f : {z, r, gone, nestedGone, nestedRunning, other}) WriteFile(f, "copy\n");
   RemoveStaleTempCopies(file);
   EXPECT_FALSE(platform::PathExists(z));
   EXPECT_FALSE(platform::PathExists(gone));
+  EXPECT_FALSE(platform::PathExists(nestedGone));
   EXPECT_TRUE(platform::PathExists(r));
+  EXPECT_TRUE(platform::PathExists(nestedRunning));
+  EXPECT_TRUE(platform::PathExists(other));
   EXPECT_TRUE(platform::PathExists(file));
   ::kill(running, SIGKILL);
   ::waitpid(running, nullptr, 0);
