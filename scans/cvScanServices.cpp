@@ -5,6 +5,8 @@
 #include <memory>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "foundation/cvSayer.h"
 #include "foundation/cvStrList.h"
 #include "scans/cvCurI.h"
@@ -49,12 +51,28 @@ std::string DefaultScanRoot(const std::string& BundledFITS) {
     base = fs::temp_directory_path().string();
   const fs::path root = fs::path(base) / "Corvesta" / "FITS";
   std::error_code ec;
-  if (!fs::exists(root, ec)) {
+  const bool bundled = !BundledFITS.empty() && fs::is_directory(BundledFITS, ec);
+  // An empty root (made by a process without the bundled folder, or before a copy that failed)
+  // is filled as a missing one is.
+  const bool missing = !fs::exists(root, ec);
+  const bool empty = !missing && fs::is_directory(root, ec) && fs::is_empty(root, ec);
+  if (missing && !bundled) {
     fs::create_directories(root, ec);
-    if (!BundledFITS.empty() && fs::is_directory(BundledFITS, ec))
-      fs::copy(BundledFITS, root, fs::copy_options::recursive | fs::copy_options::skip_existing,
-               ec);
-    if (ec) WARN("FITSRoot: " + root.string() + " <- " + BundledFITS + ": " + ec.message());
+  } else if (bundled && (missing || empty)) {
+    // copied beside the root and renamed onto it: no half copy is ever taken for the root, and
+    // of two processes filling it at once one copy wins and the other goes
+    fs::create_directories(root.parent_path(), ec);
+    const fs::path part = root.parent_path() / (".FITS.part~" + std::to_string(::getpid()));
+    fs::remove_all(part, ec);
+    std::error_code copied;
+    fs::copy(BundledFITS, part, fs::copy_options::recursive, copied);
+    std::error_code moved;
+    if (!copied) fs::rename(part, root, moved);
+    fs::remove_all(part, ec);
+    if (copied || (moved && (!fs::exists(root, ec) || fs::is_empty(root, ec))))
+      WARN("FITSRoot: " + root.string() + " <- " + BundledFITS + ": " +
+           (copied ? copied : moved).message());
+    fs::create_directories(root, ec);
   }
   return root.string() + "/";
 }

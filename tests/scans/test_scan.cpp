@@ -288,6 +288,16 @@ TEST(ScanRoot, UserFolderGetsTheBundledScansOnFirstUse) {
   DefaultScanRoot(bundled.str());
   EXPECT_EQ(Slurp(root + "2019_06/s/a.fits"), "user's");
   EXPECT_EQ(Slurp(bundled.path() / "2019_06" / "s" / "a.fits"), "A");
+  // a process without the bundled folder (a tool, a bench) leaves an empty root: the next start
+  // with the bundled folder fills it, and leaves no copy beside it
+  fs::remove_all(home.path() / "Corvesta");
+  EXPECT_EQ(DefaultScanRoot(""), root);
+  EXPECT_TRUE(fs::is_directory(root));
+  DefaultScanRoot(bundled.str());
+  EXPECT_EQ(Slurp(root + "2019_06/s/a.fits"), "A");
+  size_t entries = 0;
+  for (const auto& e : fs::directory_iterator(home.path() / "Corvesta")) entries += e.is_directory();
+  EXPECT_EQ(entries, 1u);
   if (old)
     setenv("XDG_DATA_HOME", keep.c_str(), 1);
   else
