@@ -1,15 +1,18 @@
 // The analytic Milne-Eddington profiles: RACH of Fe I 6301.5 and 6302.5 on 56 points each (one
 // pair profile, 112 points) against its own Voigt values (every (a, v) pair the two RACH calls
-// evaluate, recorded once) computed in one batch of the current method (MEPair_Reference). For
-// the record, a plain Milne-Eddington solution written here (scalar, one Voigt call per
+// evaluate, recorded once) computed in one batch of the current method (MEPair_Reference), the
+// two alternating round after round (medians, and the median of the rounds' ratios). For the
+// record, a plain Milne-Eddington solution written here (scalar, one Voigt call per
 // component and position; MEPairPlain), checked to give the same values to 1e-9.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "bench/support/Median.h"
 #include "linedata/cvZeeman.h"
 #include "synthesis/me/cvRach.h"
 #include "synthesis/profiles/cvUnno.h"
@@ -115,27 +118,28 @@ void CheckSame() {
   }
 }
 
-// us per pair profile (two lines, 112 points)
-void MEPair(benchmark::State& State) {
-  CheckSame();
-  const TMEPar p = Par();
-  TUNNO U[2];
-  for (int l = 0; l < 2; ++l) Grid(U[l], Lines()[l].Lamb);
-  for (auto _ : State) {
-    for (int l = 0; l < 2; ++l) {
-      RACH(p, Lines()[l].Z, U[l], 6);
-      benchmark::DoNotOptimize(U[l].UV[kPoints]);
-    }
-  }
-  State.SetItemsProcessed(State.iterations());
-}
+// The pair profile (both RACH calls) and its Voigt values in one batch, alternating round after
+// round so that both see the same machine (its cores' speed drifts over seconds; timed apart, the
+// ratio followed the machine's phase): in each round a block of kBlock pair profiles and a block
+// of kBlock batches, the order swapped every round; each one's median time per call, and the
+// median of the rounds' ratios. Measured once for both cases.
+constexpr int kBlock = 16;
 
-// The pair profile's Voigt values in one batch.
-void MEPair_Reference(benchmark::State& State) {
+struct TAlternated {
+  bool Done = false;
+  double Pair = 0, Batch = 0, Ratio = 0;
+  size_t Rounds = 0, Values = 0;
+};
+
+const TAlternated& Alternated() {
+  static TAlternated r;
+  if (r.Done) return r;
+  r.Done = true;
   CheckSame();
   const TMEPar p = Par();
   TUNNO U[2];
   for (int l = 0; l < 2; ++l) Grid(U[l], Lines()[l].Lamb);
+  // the pair profile's Voigt arguments, recorded once
   std::vector<double> pairs;
   TransferCounts().Record = &pairs;
   for (int l = 0; l < 2; ++l) RACH(p, Lines()[l].Z, U[l], 6);
@@ -146,13 +150,63 @@ void MEPair_Reference(benchmark::State& State) {
     a[j] = pairs[2 * j];
     v[j] = pairs[2 * j + 1];
   }
-  for (auto _ : State) {
-    VoigtFuncBatchA(a.data(), v.data(), static_cast<int32_t>(n), H.data(), F.data());
-    benchmark::DoNotOptimize(H.data());
-    benchmark::DoNotOptimize(F.data());
+  auto pairBlock = [&] {
+    for (int k = 0; k < kBlock; ++k)
+      for (int l = 0; l < 2; ++l) {
+        RACH(p, Lines()[l].Z, U[l], 6);
+        benchmark::DoNotOptimize(U[l].UV[kPoints]);
+      }
+  };
+  auto batchBlock = [&] {
+    for (int k = 0; k < kBlock; ++k) {
+      VoigtFuncBatchA(a.data(), v.data(), static_cast<int32_t>(n), H.data(), F.data());
+      benchmark::DoNotOptimize(H.data());
+      benchmark::DoNotOptimize(F.data());
+    }
+  };
+  using clock = std::chrono::steady_clock;
+  auto timed = [](auto&& Block) {
+    const auto t0 = clock::now();
+    Block();
+    return std::chrono::duration<double>(clock::now() - t0).count() / kBlock;
+  };
+  // warm
+  pairBlock();
+  batchBlock();
+  std::vector<double> pair, batch, ratio;
+  const auto start = clock::now();
+  while (pair.size() < 200 || (clock::now() - start < std::chrono::seconds(2) && pair.size() < 100000)) {
+    double tp, tb;
+    if (pair.size() % 2 == 0) {
+      tp = timed(pairBlock);
+      tb = timed(batchBlock);
+    } else {
+      tb = timed(batchBlock);
+      tp = timed(pairBlock);
+    }
+    pair.push_back(tp);
+    batch.push_back(tb);
+    ratio.push_back(tp / tb);
   }
-  State.counters["voigt_values"] = static_cast<double>(n);
-  State.SetItemsProcessed(State.iterations());
+  r.Pair = Median(pair);
+  r.Batch = Median(batch);
+  r.Ratio = Median(ratio);
+  r.Rounds = pair.size();
+  r.Values = n;
+  return r;
+}
+
+// us per pair profile (two lines, 112 points)
+void MEPair(benchmark::State& State) {
+  for (auto _ : State) State.SetIterationTime(Alternated().Pair);
+  State.counters["ratio_median"] = Alternated().Ratio;
+  State.counters["rounds"] = static_cast<double>(Alternated().Rounds);
+}
+
+// The pair profile's Voigt values in one batch.
+void MEPair_Reference(benchmark::State& State) {
+  for (auto _ : State) State.SetIterationTime(Alternated().Batch);
+  State.counters["voigt_values"] = static_cast<double>(Alternated().Values);
 }
 
 void MEPairPlain(benchmark::State& State) {
@@ -172,7 +226,7 @@ void MEPairPlain(benchmark::State& State) {
 
 }  // namespace
 
-BENCHMARK(MEPair)->Unit(benchmark::kMicrosecond);
-BENCHMARK(MEPair_Reference)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MEPair)->Unit(benchmark::kMicrosecond)->Iterations(1)->UseManualTime();
+BENCHMARK(MEPair_Reference)->Unit(benchmark::kMicrosecond)->Iterations(1)->UseManualTime();
 BENCHMARK(MEPairPlain)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

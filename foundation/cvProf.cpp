@@ -239,6 +239,15 @@ TTimedSection::TTimedSection(std::string_view Name, TSectionHint& Hint) : name_(
   Open(&Hint);
 }
 
+TTimedSection::TTimedSection(std::string_view Name, TSectionHint& Hint, int32_t Calls)
+    : name_(Name) {
+  Open(&Hint);
+  if (slot_ && Calls > 1) {
+    TSlot& s = *static_cast<TSlot*>(slot_);
+    s.Calls.store(s.Calls.load(std::memory_order_relaxed) + (Calls - 1), std::memory_order_relaxed);
+  }
+}
+
 TTimedSection::~TTimedSection() { Close(); }
 
 void TTimedSection::Open(TSectionHint* Hint) {

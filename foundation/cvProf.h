@@ -58,6 +58,9 @@ class TTimedSection {
   explicit TTimedSection(std::string_view Name);
   // Opened through Hint, the calling thread's own, which always names this section.
   TTimedSection(std::string_view Name, TSectionHint& Hint);
+  // The same, counted as Calls calls (one timing for a batch of them; where the section counts
+  // in the shared lists, as one).
+  TTimedSection(std::string_view Name, TSectionHint& Hint, int32_t Calls);
   // Closes this section and opens Name through Hint, with one reading of the clock.
   void Switch(std::string_view Name, TSectionHint& Hint);
   ~TTimedSection();

@@ -188,7 +188,55 @@ int32_t PLAMAll(TUNNO& U, double X0, double X1, const TARe& X00,
   // the last point when it only starts: CONT as its start leaves it
   TCONTR lastR;
   double lastX = 0, lastLam = 0;
+  // the depth of each point's first matrix: where it starts, or X1 where it only starts
+  auto startDepth = [&](size_t i) {
+    const double x00 = X00[i];
+    if (x00 < X1) return X1;
+    if (X0 > x00 || X1 == X0) return C.MX && C.MX->N >= 1 && x00 > C.MX->A[1] ? C.MX->A[1] : x00;
+    return X0;
+  };
+  thread_local std::vector<double> firstLam, firstX;
+  thread_local std::vector<TCONTR> first;
   try {
+    // the first matrices of all points in one batch; FACX then finds each made, as where it
+    // was made ahead (the same bits)
+    const size_t n = static_cast<size_t>(N);
+    firstLam.resize(n);
+    firstX.resize(n);
+    first.resize(n);
+    for (size_t i = 1; i <= n; ++i) {
+      firstLam[i - 1] = U.ChDL == '0' ? U.LAMB + U.UL[i] : U.UL[i];
+      firstX[i - 1] = startDepth(i);
+    }
+    const bool made = FACXMany(firstLam.data(), firstX.data(), N, first.data());
+    auto takeFirst = [&](size_t i) {
+      TCONTR& R = C.R;
+      const TCONTR& m = first[i - 1];
+      // FACX keeps the matrix it holds for this depth and wavelength
+      if (!made || (R.Kind == 'U' && C.WK.X == R.X && C.WK.LAM == R.L)) return;
+      if (!(C.WK.X == m.X && C.WK.LAM == m.L)) return;
+      R.L = m.L;
+      R.X = m.X;
+      R.Kind = 'U';
+      R.C10 = m.C10;
+      R.B = m.B;
+      R.S = m.S;
+      R.ETAC = m.ETAC;
+      R.EP = m.EP;
+      R.EB = m.EB;
+      R.ER = m.ER;
+      R.RP = m.RP;
+      R.RB = m.RB;
+      R.RR = m.RR;
+      R.EI = m.EI;
+      R.EQ = m.EQ;
+      R.EU = m.EU;
+      R.EV = m.EV;
+      R.RQ = m.RQ;
+      R.RU = m.RU;
+      R.RV = m.RV;
+      R.EF = m.EF;
+    };
     for (int32_t I = 1; I <= N; ++I) {
       const size_t i = static_cast<size_t>(I);
       C.WK.LAM = U.ChDL == '0' ? U.LAMB + U.UL[i] : U.UL[i];
@@ -198,6 +246,7 @@ int32_t PLAMAll(TUNNO& U, double X0, double X1, const TARe& X00,
       if (x00 < X1) {
         // the point starts above this output depth: start values here, no integration
         C.WK.X = X1;
+        takeFirst(i);
         Start(I, U, X1);
         if (I == N) {
           lastR = C.R;
@@ -210,10 +259,12 @@ int32_t PLAMAll(TUNNO& U, double X0, double X1, const TARe& X00,
       if (X0 > x00 || X1 == X0) {
         Xs = C.MX && C.MX->N >= 1 && x00 > C.MX->A[1] ? C.MX->A[1] : x00;
         C.WK.X = Xs;
+        takeFirst(i);
         Start(I, U, Xs);
       }
       // the matrix the walk's first step reads
       C.WK.X = Xs;
+      takeFirst(i);
       FACX();
       pts.push_back(I);
       from.push_back(Xs);

@@ -35,7 +35,7 @@ double Clip(double DX, double X, double X1, double DXMA) {
   return DX;
 }
 
-void CheckLimits(const std::string& Routine, double X, double DXMA, double EFDX) {
+void CheckLimits(const char* Routine, double X, double DXMA, double EFDX) {
   if (!(EFDX > 0) || !std::isfinite(EFDX)) StepError(Routine, "EFDX=" + NumText(EFDX), X);
   if (!(DXMA > 0) || std::isnan(DXMA)) StepError(Routine, "DXMA=" + NumText(DXMA), X);
 }
@@ -202,13 +202,14 @@ double LineStepLimit(const TCONTSETX& S) {
 namespace {
 thread_local bool tStepTiming = true;
 
-// TTimedSection "URKU" when on, opened through the thread's hint (no search by name per step).
+// TTimedSection "URKU" when on, opened through the thread's hint (no search by name per step);
+// Steps: the steps it times at once.
 class TStepSection {
  public:
-  TStepSection() {
+  explicit TStepSection(int32_t Steps = 1) {
     if (tStepTiming) {
       thread_local TSectionHint hint;
-      section_.emplace("URKU", hint);
+      section_.emplace("URKU", hint, Steps);
     }
   }
   TStepSection(const TStepSection&) = delete;
@@ -365,6 +366,9 @@ TManyResult IntegrateMany(TUNNO& U, const int32_t* Points, const double* Xfrom, 
     }
     FACXMany(lam.data(), xs.data(), static_cast<int32_t>(2 * live), rs.data());
     size_t kept = 0;
+    // the round's steps timed as one
+    std::optional<TStepSection> prof(std::in_place, static_cast<int32_t>(live));
+    TransferCounts().Steps += static_cast<int64_t>(live);
     for (size_t k = 0; k < live; ++k) {
       TWalker& a = w[k];
       const size_t i = static_cast<size_t>(a.I);
@@ -372,8 +376,6 @@ TManyResult IntegrateMany(TUNNO& U, const int32_t* Points, const double* Xfrom, 
       const double h = a.DX;
       double y[5];
       {
-        TStepSection prof;
-        ++TransferCounts().Steps;
         // RK4's stages with the matrices at x, x + h/2 (twice) and x + h
         const double y0[5] = {0, U.UI[i], U.UQ[i], U.UU[i], U.UV[i]};
         double d[5], k1[5], k2[5], k3[5], k4[5];
@@ -417,6 +419,7 @@ TManyResult IntegrateMany(TUNNO& U, const int32_t* Points, const double* Xfrom, 
       if (kept != k) w[kept] = a;
       ++kept;
     }
+    prof.reset();
     live = kept;
     if (Finished && !Finished(finished)) return TManyResult::Stopped;
   }

@@ -173,6 +173,20 @@ TEST_F(ProfilerTest, SwitchingSectionsThroughHints) {
   EXPECT_TRUE(said.empty());
 }
 
+// A batch of calls timed once: its time once, its calls all (on the first opening too, where the
+// section is registered, and through the hint after it).
+TEST_F(ProfilerTest, SectionTimingABatchCountsEachCall) {
+  TSectionHint h;
+  for (int32_t n : {5, 1, 3}) {
+    g_ticks = 100;
+    TTimedSection s("batch", h, n);
+    g_ticks = 110;
+  }
+  EXPECT_EQ(Total("batch"), 30);
+  EXPECT_EQ(Calls("batch"), 9);
+  EXPECT_TRUE(said.empty());
+}
+
 TEST_F(ProfilerTest, ReportListsSectionsByShare) {
   g_ticks = 0;
   time_routine("main", true);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/cvProf.h"
 #include "foundation/cvSayer.h"
 #include "models/vectors/cvCalcContext.h"
 #include "support/SinkRecorder.h"
@@ -15,6 +16,7 @@
 #include "synthesis/profiles/cvUnno.h"
 #include "synthesis/transfer/cvAbsMatrix.h"
 #include "synthesis/transfer/cvPlam.h"
+#include "synthesis/transfer/cvVoigt.h"
 
 namespace {
 
@@ -117,8 +119,16 @@ TEST(Plam, AllPointsTogetherGiveThePointByPointBits) {
     const TCONTR beforeR = Cont().R;
     ResetFACX();
     int32_t finished = 0;
+    const int64_t steps = TransferCounts().Steps;
+    ProfilingReset();
     ASSERT_EQ(PLAMAll(all, leg[0], leg[1], X00, [&](int32_t n) { return (finished = n), true; }), 1);
     EXPECT_EQ(finished, leg[1] == -1 ? 12 : 15);  // three start above the first output depth
+    // each step a call of the profiler's section "URKU", the walk's rounds timed as one
+    ProfilingCollect();
+    const int urku = Profiler.IndexOf("URKU");
+    ASSERT_GE(urku, 0);
+    EXPECT_GT(TransferCounts().Steps - steps, 15);
+    EXPECT_EQ(Profiler.Calls[static_cast<size_t>(urku)], TransferCounts().Steps - steps);
     for (size_t i = 1; i <= 15; ++i) {
       EXPECT_EQ(Bits(all.UI[i]), Bits(one.UI[i])) << leg[1] << " " << i;
       EXPECT_EQ(Bits(all.UQ[i]), Bits(one.UQ[i])) << i;
