@@ -268,7 +268,7 @@ std::vector<platform::TFormEvent> TCorvesta::BuildTabs() {
   static const std::set<std::string> kAfterFirstPaint = {
       "TabStart", "TabTest", "TabProj", "TabVEMO", "TabVARI", "TabZee", "TabDi",
       "TabFITS",  "TabUnno", "TabCOPI", "TabDialog", "TabDB",  "TabCORA", "TabModels",
-      "TabGIF",   "TabGraf"};
+      "TabGIF",   "TabGraf", "TabDebug"};
   // The forms in the generator's order (a form after the forms that make its targets) and
   // their bindings in the same order.
   std::vector<platform::TFormEvent> bindings;

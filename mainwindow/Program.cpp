@@ -190,10 +190,11 @@ void InstallInitSteps() {
   });
   Step("MainWindow", [] {
     if (!Corvesta) return;
-    // (the Data and CoPi tabs may be built after the first paint: their part waits for them)
+    // (the Data, Debug and CoPi tabs may be built after the first paint: their part waits for
+    // them)
     TTabDB& db = Corvesta->TabObject<TTabDB>();
     db.WhenBuilt("FillQueryList", [&db] { db.FillQueryList(); });
-    Corvesta->DebugTab().LoadSayerTunes();
+    Corvesta->TabObject<TTabDebug>().LoadSayerTunesAtStart();
     TTabCOPI& copi = Corvesta->TabObject<TTabCOPI>();
     copi.WhenBuilt("LoadPictColors", [&copi] { copi.LoadPictColors(); });
   });

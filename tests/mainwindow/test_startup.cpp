@@ -261,16 +261,17 @@ TEST_F(ProgramTest, TabsLeftToAfterTheFirstPaintAreBuiltThenOrAtFirstUse) {
       if (T->PageName() == Page) return T->Built();
     return false;
   };
-  // (the Texts tab is shown first; the Debug tab's memo takes the sink's messages from the start)
+  // (the Texts tab is shown first)
   const std::vector<std::string> deferred = {
-      "TabDB",   "TabStart", "TabFITS", "TabZee",  "TabGraf", "TabGIF",    "TabCORA", "TabModels",
-      "TabVEMO", "TabProj",  "TabTest", "TabCOPI", "TabUnno", "TabDialog", "TabVARI", "TabDi"};
+      "TabDB",   "TabStart", "TabFITS", "TabZee",  "TabGraf",   "TabGIF",  "TabCORA", "TabModels",
+      "TabVEMO", "TabProj",  "TabTest", "TabCOPI", "TabUnno",   "TabDialog", "TabVARI", "TabDi",
+      "TabDebug"};
   auto margins = [] {
     const TCorvesta& C = *Corvesta;
     return std::vector<int32_t>{C.iCORAdW, C.iCORAdH, C.iModdW, C.iModdH, C.iDialogdW, C.iDialogdH};
   };
   Restart();  // no event processed yet: nothing painted
-  for (const char* page : {"TabEd", "TabDebug"}) EXPECT_TRUE(built(page)) << page;
+  EXPECT_TRUE(built("TabEd"));
   for (const std::string& page : deferred) EXPECT_FALSE(built(page)) << page;
   EXPECT_TRUE(Corvesta->TabStart->findChildren<QWidget*>().isEmpty());
   EXPECT_TRUE(Corvesta->TabFITS->findChildren<QWidget*>().isEmpty());
