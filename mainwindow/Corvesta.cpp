@@ -615,7 +615,11 @@ void TCorvesta::FormResize(TSender) {
 void TCorvesta::FormPaint(TSender) {
   if (FormPainting_) return;
   FormPainting_ = true;
-  if (App && App->Inf) App->Inf->DrawAll();
+  if (App && App->Inf) {
+    // (the panel held from the start is drawn here, before the strip paints it)
+    App->Inf->Held = false;
+    App->Inf->DrawAll();
+  }
   if (App && !App->sExeDir.empty()) {
     std::string d = App->sExeDir;
     while (!d.empty() && (d.back() == '/' || d.back() == '\\')) d.pop_back();
