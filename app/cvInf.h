@@ -135,6 +135,9 @@ class TInf {
   void* OnDrawnData = nullptr;
   bool Editing = false;
   bool Dirty = false;
+  // While held, DrawAll draws nothing: the program holds the panel from its start to its window's
+  // first paint, which draws it once (in place of once per step that changed it).
+  bool Held = false;
   bool MouseUpInside = false;
   int32_t Selected = -1;
   int32_t DrawnWidth = 0;

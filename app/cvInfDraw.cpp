@@ -103,7 +103,7 @@ void TInf::DrawTextField(TInfField* F, int32_t& X, bool Full) {
 }
 
 void TInf::DrawAll() {
-  if (!Bitmap) return;
+  if (!Bitmap || Held) return;
   platform::TCanvas& C = Bitmap->Canvas();
   C.Brush.Color = ColorBack;
   C.Brush.Style = platform::TBrushStyle::Solid;

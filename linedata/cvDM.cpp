@@ -288,9 +288,14 @@ const std::vector<TTableDef>& LineDBSchema() {
 
 void EnsureSchema(TcvDatabase& Db) {
   TcvDatabase::TBatch batch(&Db);
+  // the file's tables read once, compared as FindTable compares; a table made here joins them
+  std::vector<std::string> tables;
+  for (const std::string& n : Db.TableNames()) tables.push_back(UpCaseStrCyr(n));
   for (const TTableDef& t : LineDBSchema()) {
     const std::string name = sqltext::QuoteIdent(t.Name);
-    if (Db.FindTable(t.Name).empty()) {
+    const std::string upper = UpCaseStrCyr(t.Name);
+    if (std::find(tables.begin(), tables.end(), upper) == tables.end()) {
+      tables.push_back(upper);
       std::string sql = "CREATE TABLE " + name + " (";
       bool first = true;
       if (*t.KeyDef) {

@@ -268,7 +268,7 @@ std::vector<platform::TFormEvent> TCorvesta::BuildTabs() {
   static const std::set<std::string> kAfterFirstPaint = {
       "TabStart", "TabTest", "TabProj", "TabVEMO", "TabVARI", "TabZee", "TabDi",
       "TabFITS",  "TabUnno", "TabCOPI", "TabDialog", "TabDB",  "TabCORA", "TabModels",
-      "TabGIF",   "TabGraf"};
+      "TabGIF",   "TabGraf", "TabDebug"};
   // The forms in the generator's order (a form after the forms that make its targets) and
   // their bindings in the same order.
   std::vector<platform::TFormEvent> bindings;
@@ -615,7 +615,11 @@ void TCorvesta::FormResize(TSender) {
 void TCorvesta::FormPaint(TSender) {
   if (FormPainting_) return;
   FormPainting_ = true;
-  if (App && App->Inf) App->Inf->DrawAll();
+  if (App && App->Inf) {
+    // (the panel held from the start is drawn here, before the strip paints it)
+    App->Inf->Held = false;
+    App->Inf->DrawAll();
+  }
   if (App && !App->sExeDir.empty()) {
     std::string d = App->sExeDir;
     while (!d.empty() && (d.back() == '/' || d.back() == '\\')) d.pop_back();

@@ -190,10 +190,11 @@ void InstallInitSteps() {
   });
   Step("MainWindow", [] {
     if (!Corvesta) return;
-    // (the Data and CoPi tabs may be built after the first paint: their part waits for them)
+    // (the Data, Debug and CoPi tabs may be built after the first paint: their part waits for
+    // them)
     TTabDB& db = Corvesta->TabObject<TTabDB>();
     db.WhenBuilt("FillQueryList", [&db] { db.FillQueryList(); });
-    Corvesta->DebugTab().LoadSayerTunes();
+    Corvesta->TabObject<TTabDebug>().LoadSayerTunesAtStart();
     TTabCOPI& copi = Corvesta->TabObject<TTabCOPI>();
     copi.WhenBuilt("LoadPictColors", [&copi] { copi.LoadPictColors(); });
   });
@@ -210,6 +211,8 @@ void InstallInitSteps() {
     if (!Corvesta) return;
     TInf::Init(App->Inf, Corvesta->InfStrip->Form(), "Terminal", nullptr, nullptr, 14, 2,
                FindNoCase(App->sRoot, "INI/inf.ini"));
+    // drawn once, at the window's first paint (FormPaint), or at the start's end when not shown
+    if (App->Inf) App->Inf->Held = true;
     Corvesta->InfStrip->Attach(App->Inf);
   });
   Step("Bind", [] { BindPanelCodes(); });
@@ -325,6 +328,10 @@ void CorvestaStartup(const TStartOptions& Options) {
     Corvesta->show();
     Note("show");
   } else {
+    if (TInf* I = Panel(); I && I->Held) {
+      I->Held = false;
+      I->DrawAll();
+    }
     Corvesta->BuildDeferredTabs();
   }
 }

@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QThread>
+#include <utility>
 
 #include "app/cvApp.h"
 #include "app/cvCtrlUtil.h"
@@ -68,15 +69,62 @@ void TTabDebug::LoadSayerTunes() {
   EdDbgFile->setVisible(cbFile->Checked());
 }
 
-void TTabDebug::DbgMemoHook(const std::string& Text, const std::string& Caption) {
-  const std::string line = Caption.empty() ? Text : Caption + " " + Text;
-  if (QThread::currentThread() == MemoDbg->thread()) {
-    MemoDbg->AddLine(line);
+void TTabDebug::LoadSayerTunesAtStart() {
+  if (Built()) {
+    LoadSayerTunes();
     return;
   }
-  // a job's thread: the line is added on the window's thread (dropped with the memo)
-  platform::TMemo* memo = MemoDbg;
-  QMetaObject::invokeMethod(memo, [memo, line] { memo->AddLine(line); }, Qt::QueuedConnection);
+  if (!App || !App->TunCommon) return;
+  // what LoadSayerTunes leaves in the sink, in its order
+  TTunes& T = *App->TunCommon;
+  if (T.Flag("SayerQF"))
+    Sayer->OpenLog(PathBelow(App->sProjDir, T.Get("SayerFName")));
+  else
+    Sayer->CloseLog();
+  if (T.Flag("SayerQS"))
+    Sayer->BoxesOn();
+  else
+    Sayer->BoxesOff();
+  HookMemo(T.Flag("SayerQI"));
+  if (T.Flag("SayerQW"))
+    Sayer->WarnOn();
+  else
+    Sayer->WarnOff();
+  if (T.Flag("SayerQT"))
+    Sayer->PrefixOn();
+  else
+    Sayer->PrefixOff();
+  if (T.Flag("SayerQH"))
+    Sayer->CaptionOn();
+  else
+    Sayer->CaptionOff();
+  if (T.Flag("SayerQU"))
+    Sayer->FlushEachOn();
+  else
+    Sayer->FlushEachOff();
+  // (a later change of the sink before the build shows as well)
+  WhenBuilt("sayer", [this] { ShowSayerSwitches(); });
+}
+
+void TTabDebug::FormBuilt() {
+  for (const std::string& L : std::exchange(early_, {})) MemoDbg->AddLine(L);
+}
+
+void TTabDebug::AddMemoLine(const std::string& Line) {
+  if (Built() && MemoDbg)
+    MemoDbg->AddLine(Line);
+  else
+    early_.push_back(Line);
+}
+
+void TTabDebug::DbgMemoHook(const std::string& Text, const std::string& Caption) {
+  const std::string line = Caption.empty() ? Text : Caption + " " + Text;
+  if (QThread::currentThread() == Shell.thread()) {
+    AddMemoLine(line);
+    return;
+  }
+  // a job's thread: the line is added on the window's thread (dropped with the window)
+  QMetaObject::invokeMethod(&Shell, [this, line] { AddMemoLine(line); }, Qt::QueuedConnection);
 }
 
 void TTabDebug::HookMemo(bool On) {

@@ -16,6 +16,9 @@ class TTabDebug : public TFormTab<TabDebugForm> {
 
   // Settings of the message sink from the Common set (switches, log file, the tab's boxes).
   void LoadSayerTunes();
+  // The same at start, without building the tab: the sink is set from the Common set now, the
+  // tab's switches show its state once the tab is built.
+  void LoadSayerTunesAtStart();
   // Adds a line of the message sink to MemoDbg.
   void DbgMemoHook(const std::string& Text, const std::string& Caption);
   void DbgWheelUp();
@@ -23,6 +26,7 @@ class TTabDebug : public TFormTab<TabDebugForm> {
   // The switches shown from the sink's state (with the Project and Debug tabs).
   void ShowSayerSwitches();
   void Show() override { ShowSayerSwitches(); }
+  void FormBuilt() override;
   void RegisterHandlers(platform::THandlerRegistry& H) override;
 
   void MemoDbgClick(TSender E);
@@ -52,6 +56,10 @@ class TTabDebug : public TFormTab<TabDebugForm> {
   void HookMemo(bool On);
   // A switch's key in the Common set: "1" while on, removed otherwise.
   void StoreFlag(const char* Key, bool On);
+  // A line of the sink for MemoDbg: added now, or once the tab is built.
+  void AddMemoLine(const std::string& Line);
   bool SinkHooked_ = false;
+  // the sink's lines that came before the tab was built
+  std::vector<std::string> early_;
   bool maskBusy_ = false;
 };

@@ -166,4 +166,38 @@ TEST_F(DebugTab, ThisMemoShowsAJobsWarningsOnTheWindowsThread) {
   EXPECT_TRUE(Tab().MemoDbg->Lines().empty());
 }
 
+// The tab is built after the window's first paint; the sink follows the project's settings from
+// the start, and what it wrote for the memo before the build (on the window's thread or a job's)
+// is in the memo once built, in order, with the switches showing the sink's state.
+TEST_F(DebugTab, TheSinksLinesFromBeforeTheBuildReachTheMemo) {
+  Corvesta->ShowPage("TabDebug");
+  if (!Tab().cbMemo->Checked()) Click(Tab().cbMemo);
+  if (!Tab().cbWarn->Checked()) Click(Tab().cbWarn);
+  ProgramTest::Restart();  // no event processed yet
+  const TTabDebug& debug = Corvesta->TabObject<TTabDebug>();
+  ASSERT_FALSE(debug.Built());
+  EXPECT_TRUE(Sayer->qHook);
+  EXPECT_TRUE(Sayer->qWarn);
+  WARN("before the build"_cp);
+  TJob job("memo");
+  std::thread worker([&] { RunJob(job, [](TJob&) { WARN("a job's, before the build"_cp); }); });
+  worker.join();
+  EXPECT_FALSE(debug.Built());
+  QApplication::processEvents();
+  mwtest::WaitStartupEnd();
+  ASSERT_TRUE(debug.Built());
+  const std::vector<std::string> lines = Tab().MemoDbg->Lines();
+  auto at = [&lines](const std::string& Text) {
+    for (size_t k = 0; k < lines.size(); ++k)
+      if (lines[k].find(Text) != std::string::npos) return int(k);
+    return -1;
+  };
+  EXPECT_GE(at("before the build"_cp), 0);
+  EXPECT_GT(at("a job's, before the build"_cp), at("before the build"_cp));
+  EXPECT_TRUE(Tab().cbMemo->Checked());
+  EXPECT_TRUE(Tab().cbWarn->Checked());
+  EXPECT_EQ(Tab().cbMesBox->Checked(), Sayer->qBoxes);
+  EXPECT_EQ(Tab().cbFile->Checked(), Sayer->qLog);
+}
+
 }  // namespace

@@ -32,6 +32,7 @@
 #include "linedata/cvDM.h"
 #include "linedata/cvMend.h"
 #include "platform/FileErr.h"
+#include "platform/qt/QtCanvas.h"
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/FFiltr.h"
 #include "mainwindow/MainLinks.h"
@@ -250,6 +251,36 @@ std::string SheetState(const std::string& Page) {
   return sheet ? mwtest::ControlsState(sheet, QPalette::Window) : "<no sheet>";
 }
 
+// The panel is held from its making to the window's first paint: the steps between draw
+// nothing, the first paint draws it once, as a drawing of the whole panel does.
+TEST_F(ProgramTest, ThePanelIsDrawnAtTheFirstPaint) {
+  Restart();  // no event processed yet
+  ASSERT_NE(App->Inf, nullptr);
+  EXPECT_TRUE(App->Inf->Held);
+  // the strip's first paint comes after the panel's drawing
+  struct TFirst : QObject {
+    int Paints = 0, Held = 0;
+    bool eventFilter(QObject*, QEvent* E) override {
+      if (E->type() == QEvent::Paint && Paints++ == 0) Held = App->Inf->Held ? 1 : 0;
+      return false;
+    }
+  } first;
+  Corvesta->InfStrip->installEventFilter(&first);
+  QTRY_VERIFY_WITH_TIMEOUT(first.Paints > 0, 10000);
+  Corvesta->InfStrip->removeEventFilter(&first);
+  EXPECT_EQ(first.Held, 0);
+  EXPECT_FALSE(App->Inf->Held);
+  const QImage shown = platform::QtImageView(Corvesta->InfStrip->Surface()).copy();
+  App->Inf->DrawAll();
+  EXPECT_EQ(platform::QtImageView(Corvesta->InfStrip->Surface()), shown);
+  // the fields have their places
+  const TInfField* F = App->Inf->FindFld("EE");
+  ASSERT_NE(F, nullptr);
+  ASSERT_TRUE(F->Placed);
+  const TRect R = App->Inf->FieldRect(F);
+  EXPECT_EQ(App->Inf->FieldAt(R.Left + 1, R.Top + 1), F);
+}
+
 // The tabs the start-up does not reach are built right after the window's first paint; a way
 // into one of them before then (a control by name, a page shown, a click on its tab) builds it
 // first, and its controls show as on a sheet built at start. What the start-up and the resize
@@ -261,16 +292,17 @@ TEST_F(ProgramTest, TabsLeftToAfterTheFirstPaintAreBuiltThenOrAtFirstUse) {
       if (T->PageName() == Page) return T->Built();
     return false;
   };
-  // (the Texts tab is shown first; the Debug tab's memo takes the sink's messages from the start)
+  // (the Texts tab is shown first)
   const std::vector<std::string> deferred = {
-      "TabDB",   "TabStart", "TabFITS", "TabZee",  "TabGraf", "TabGIF",    "TabCORA", "TabModels",
-      "TabVEMO", "TabProj",  "TabTest", "TabCOPI", "TabUnno", "TabDialog", "TabVARI", "TabDi"};
+      "TabDB",   "TabStart", "TabFITS", "TabZee",  "TabGraf",   "TabGIF",  "TabCORA", "TabModels",
+      "TabVEMO", "TabProj",  "TabTest", "TabCOPI", "TabUnno",   "TabDialog", "TabVARI", "TabDi",
+      "TabDebug"};
   auto margins = [] {
     const TCorvesta& C = *Corvesta;
     return std::vector<int32_t>{C.iCORAdW, C.iCORAdH, C.iModdW, C.iModdH, C.iDialogdW, C.iDialogdH};
   };
   Restart();  // no event processed yet: nothing painted
-  for (const char* page : {"TabEd", "TabDebug"}) EXPECT_TRUE(built(page)) << page;
+  EXPECT_TRUE(built("TabEd"));
   for (const std::string& page : deferred) EXPECT_FALSE(built(page)) << page;
   EXPECT_TRUE(Corvesta->TabStart->findChildren<QWidget*>().isEmpty());
   EXPECT_TRUE(Corvesta->TabFITS->findChildren<QWidget*>().isEmpty());
