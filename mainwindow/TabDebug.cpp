@@ -45,42 +45,11 @@ void TTabDebug::LoadSayerTunes() {
   cbHead->SetChecked(T.Flag("SayerQH"));
   cbTime->SetChecked(T.Flag("SayerQT"));
 
-  if (cbMesBox->Checked())
-    Sayer->BoxesOn();
-  else
-    Sayer->BoxesOff();
-  HookMemo(cbMemo->Checked());
-  if (cbWarn->Checked())
-    Sayer->WarnOn();
-  else
-    Sayer->WarnOff();
-  if (cbTime->Checked())
-    Sayer->PrefixOn();
-  else
-    Sayer->PrefixOff();
-  if (cbHead->Checked())
-    Sayer->CaptionOn();
-  else
-    Sayer->CaptionOff();
-  if (cbFlush->Checked())
-    Sayer->FlushEachOn();
-  else
-    Sayer->FlushEachOff();
+  SetSinkSwitches(T);
   EdDbgFile->setVisible(cbFile->Checked());
 }
 
-void TTabDebug::LoadSayerTunesAtStart() {
-  if (Built()) {
-    LoadSayerTunes();
-    return;
-  }
-  if (!App || !App->TunCommon) return;
-  // what LoadSayerTunes leaves in the sink, in its order
-  TTunes& T = *App->TunCommon;
-  if (T.Flag("SayerQF"))
-    Sayer->OpenLog(PathBelow(App->sProjDir, T.Get("SayerFName")));
-  else
-    Sayer->CloseLog();
+void TTabDebug::SetSinkSwitches(TTunes& T) {
   if (T.Flag("SayerQS"))
     Sayer->BoxesOn();
   else
@@ -102,6 +71,21 @@ void TTabDebug::LoadSayerTunesAtStart() {
     Sayer->FlushEachOn();
   else
     Sayer->FlushEachOff();
+}
+
+void TTabDebug::LoadSayerTunesAtStart() {
+  if (Built()) {
+    LoadSayerTunes();
+    return;
+  }
+  if (!App || !App->TunCommon) return;
+  // what LoadSayerTunes leaves in the sink, in its order
+  TTunes& T = *App->TunCommon;
+  if (T.Flag("SayerQF"))
+    Sayer->OpenLog(PathBelow(App->sProjDir, T.Get("SayerFName")));
+  else
+    Sayer->CloseLog();
+  SetSinkSwitches(T);
   // (a later change of the sink before the build shows as well)
   WhenBuilt("sayer", [this] { ShowSayerSwitches(); });
 }

@@ -9,6 +9,8 @@
 #include "Corvesta/TabDebugForm.h"
 #include "mainwindow/CorvestaTab.h"
 
+class TTunes;
+
 class TTabDebug : public TFormTab<TabDebugForm> {
  public:
   explicit TTabDebug(TCorvesta& Shell) : TFormTab(Shell) {}
@@ -54,6 +56,8 @@ class TTabDebug : public TFormTab<TabDebugForm> {
  private:
   // The memo as the sink's output (on) or not.
   void HookMemo(bool On);
+  // The sink's switches (boxes, memo, warnings, time, caption, flush) from the Common set.
+  void SetSinkSwitches(TTunes& T);
   // A switch's key in the Common set: "1" while on, removed otherwise.
   void StoreFlag(const char* Key, bool On);
   // A line of the sink for MemoDbg: added now, or once the tab is built.
