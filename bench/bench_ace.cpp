@@ -1,11 +1,19 @@
 // The ACE regression (n = 20 000, p = 2, w = 40) against its smoothing passes: the reference runs
 // as many AceSmooth passes as the regression made (counted once before), so the ratio is the
 // regression's cost over the bare smoothing it needs (goal: 2 or less; the ordering of the three
-// variables is a fixed cost on top, which dominates when the run converges in a few passes). And the running mean's
-// linearity: AceRunMean over 2n values against two runs over n values (goal: about 1).
+// variables is a fixed cost on top, which dominates when the run converges in a few passes). The
+// regression and its reference alternate round after round (which goes first alternating too),
+// so that both see the same machine: each one's median time, and the median of the rounds'
+// ratios (counter ratio_median). Each is timed on its second run in a row, its data warm as in a
+// loop of its own. And the running mean's linearity: AceRunMean over 2n values
+// against two runs over n values (goal: about 1).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
+#include <vector>
+
+#include "bench/support/Median.h"
 
 #include "foundation/cvStrList.h"
 #include "scans/cvAce.h"
@@ -45,25 +53,70 @@ TData& D() {
   return d;
 }
 
-void AceRegress(benchmark::State& State) {
+struct TAlternated {
+  double Regress = 0, Reference = 0, Ratio = 0;
+  size_t Rounds = 0;
+};
+
+const TAlternated& Alternated() {
+  static TAlternated r;
+  static bool Done = false;
+  if (Done) return r;
+  Done = true;
   TData& d = D();
   // The caller keeps its result object between runs, so only the first run allocates.
   TAceResult R;
   TStringList L, Sum;
-  for (auto _ : State) benchmark::DoNotOptimize(::AceRegress(d.S, d.Data, R, L, Sum));
-  State.counters["passes"] = double(d.R.SmoothPasses);
-}
-
-void AceRegress_Reference(benchmark::State& State) {
-  TData& d = D();
+  auto Regress = [&] { benchmark::DoNotOptimize(::AceRegress(d.S, d.Data, R, L, Sum)); };
   TARe Dst(d.Data.size());
   TAceScratch Scr;
   const TARe Src(d.Data.begin(), d.Data.begin() + kN);
-  for (auto _ : State) {
+  auto Reference = [&] {
     for (int64_t k = 0; k < d.R.SmoothPasses; ++k)
       AceSmooth(Src, d.R.Order, d.R.Rank, int32_t(k % (kP + 1)), kN, kW, Dst, Scr);
     benchmark::DoNotOptimize(Dst.data());
+  };
+  using clock = std::chrono::steady_clock;
+  auto Time = [](auto& f) {
+    f();
+    const auto t0 = clock::now();
+    f();
+    return std::chrono::duration<double>(clock::now() - t0).count();
+  };
+  // warm: the first run's allocations, the caches
+  Regress();
+  Reference();
+  std::vector<double> reg, ref, ratio;
+  const auto start = clock::now();
+  while (reg.size() < 200 || (clock::now() - start < std::chrono::seconds(2) && reg.size() < 5000)) {
+    double a, b;
+    if (reg.size() % 2 == 0) {
+      a = Time(Regress);
+      b = Time(Reference);
+    } else {
+      b = Time(Reference);
+      a = Time(Regress);
+    }
+    reg.push_back(a);
+    ref.push_back(b);
+    ratio.push_back(a / b);
   }
+  r.Regress = Median(reg);
+  r.Reference = Median(ref);
+  r.Ratio = Median(ratio);
+  r.Rounds = reg.size();
+  return r;
+}
+
+void AceRegress(benchmark::State& State) {
+  for (auto _ : State) State.SetIterationTime(Alternated().Regress);
+  State.counters["passes"] = double(D().R.SmoothPasses);
+  State.counters["ratio_median"] = Alternated().Ratio;
+}
+
+void AceRegress_Reference(benchmark::State& State) {
+  for (auto _ : State) State.SetIterationTime(Alternated().Reference);
+  State.counters["rounds"] = double(Alternated().Rounds);
 }
 
 void AceRunMean2n(benchmark::State& State) {
@@ -87,8 +140,8 @@ void AceRunMean2n_Reference(benchmark::State& State) {
 
 }  // namespace
 
-BENCHMARK(AceRegress)->Unit(benchmark::kMillisecond);
-BENCHMARK(AceRegress_Reference)->Unit(benchmark::kMillisecond);
+BENCHMARK(AceRegress)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(AceRegress_Reference)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(AceRunMean2n)->Unit(benchmark::kMicrosecond);
 BENCHMARK(AceRunMean2n_Reference)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -45,27 +45,36 @@ bool SpreadOk(double s, int32_t j, const char* What) {
 }
 
 
-// The order of V[0..n-1] (finite) ascending into O: the values spread over n buckets of equal
-// width between the smallest and the largest (a bucket's values all lie below the next
-// bucket's), each bucket sorted alone. False when two values are equal: only then does the
+// The order of V[0..n-1] (finite) ascending into O, the rank of each into Rk and its standardised
+// rank into St: the observations spread over 2n buckets of equal width between the smallest and
+// the largest value (a bucket's values all lie below the next bucket's), each bucket sorted
+// alone. False when two values are equal: only then does the
 // order depend on the sort, and the caller keeps the partition's.
 bool BucketOrder(const double* V, int32_t n, int32_t* O, int32_t* Rk, double* St,
                  TAceOrderWork& W) {
-  // the smallest and the largest (finite values), in two halves of the pairs at once
-  double lo = V[0], hi = V[0], lo2 = V[0], hi2 = V[0];
-  int32_t i0 = 1;
-  for (; i0 + 2 <= n; i0 += 2) {
-    lo = std::min(lo, V[i0]);
-    hi = std::max(hi, V[i0]);
-    lo2 = std::min(lo2, V[i0 + 1]);
-    hi2 = std::max(hi2, V[i0 + 1]);
+  // the smallest and the largest (finite values: the order of the comparisons does not matter)
+  double lo = V[0], hi = V[0];
+  int32_t i0 = 0;
+#if defined(__SSE2__)
+  if (n >= 4) {
+    __m128d l0 = _mm_loadu_pd(V), h0 = l0, l1 = l0, h1 = l0;
+    for (; i0 + 4 <= n; i0 += 4) {
+      const __m128d a = _mm_loadu_pd(V + i0), b = _mm_loadu_pd(V + i0 + 2);
+      l0 = _mm_min_pd(l0, a);
+      h0 = _mm_max_pd(h0, a);
+      l1 = _mm_min_pd(l1, b);
+      h1 = _mm_max_pd(h1, b);
+    }
+    l0 = _mm_min_pd(l0, l1);
+    h0 = _mm_max_pd(h0, h1);
+    lo = std::min(_mm_cvtsd_f64(l0), _mm_cvtsd_f64(_mm_unpackhi_pd(l0, l0)));
+    hi = std::max(_mm_cvtsd_f64(h0), _mm_cvtsd_f64(_mm_unpackhi_pd(h0, h0)));
   }
+#endif
   for (; i0 < n; ++i0) {
     lo = std::min(lo, V[i0]);
     hi = std::max(hi, V[i0]);
   }
-  lo = std::min(lo, lo2);
-  hi = std::max(hi, hi2);
   if (!(hi > lo)) {
     if (n >= 2) return false;
     if (n == 1) O[0] = Rk[0] = 0, St[0] = W.RankValue[0];
@@ -74,79 +83,94 @@ bool BucketOrder(const double* V, int32_t n, int32_t* O, int32_t* Rk, double* St
   const int32_t nb = 2 * n;
   double scale = nb / (hi - lo);
   if (!std::isfinite(scale) || !(scale > 0)) scale = 0;  // one bucket for everything
-  W.Bucket.resize(Z(n));
+  W.Bucket.resize(Z(2 * int64_t(n)));
   W.Count.assign(Z(nb) + 1, 0);
-  W.Pairs.resize(Z(n));
+  // each observation's bucket and its place among the bucket's observations so far
   uint32_t* bk = W.Bucket.data();
+  uint32_t* at = bk + n;
   uint32_t* c = W.Count.data();
   const double top = nb - 1;
+  uint32_t largest = 0;  // the largest bucket less one
   for (int32_t i = 0; i < n; ++i) {
     // rounding keeps the order: a larger value never lands in a lower bucket
     double t = (V[i] - lo) * scale;
     t = t < top ? t : top;
     const uint32_t k = static_cast<uint32_t>(t);
     bk[i] = k;
-    ++c[k + 1];
+    const uint32_t a = c[k + 1]++;
+    at[i] = a;
+    largest = std::max(largest, a);
   }
-  // c[k + 1] becomes the end of bucket k (a running sum: no load of the value just stored)
-  uint32_t run = 0, largest = 0;
-  for (int32_t k = 1; k <= nb; ++k) {
-    largest = std::max(largest, c[k]);
-    run += c[k];
-    c[k] = run;
+  // c[k] becomes the start of bucket k and c[k + 1] its end: a running sum, four at a time
+  int32_t k0 = 0;
+  uint32_t run = 0;
+#if defined(__SSE2__)
+  __m128i carry = _mm_setzero_si128();
+  for (; k0 + 4 <= nb + 1; k0 += 4) {
+    __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + k0));
+    x = _mm_add_epi32(x, _mm_slli_si128(x, 4));
+    x = _mm_add_epi32(x, _mm_slli_si128(x, 8));
+    x = _mm_add_epi32(x, carry);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(c + k0), x);
+    carry = _mm_shuffle_epi32(x, 0xFF);
   }
-  TAceOrderWork::TPair* pr = W.Pairs.data();
-  {
-    // c[k] becomes the end of bucket k as values are placed
-    for (int32_t i = 0; i < n; ++i) pr[c[bk[i]]++] = {V[i], i};
+  run = static_cast<uint32_t>(_mm_cvtsi128_si32(carry));
+#endif
+  for (; k0 <= nb; ++k0) {
+    run += c[k0];
+    c[k0] = run;
   }
-  if (largest <= 16) {
+  // the places are known, so no count is stored here (a load waits for no store)
+  for (int32_t i = 0; i < n; ++i) O[c[bk[i]] + at[i]] = i;
+  if (largest < 16) {
     // One insertion sort over the whole array: a value never moves past a lower bucket's (those
     // are all smaller), so this is each bucket sorted alone. An equal value is met where the
-    // value stops.
+    // value stops. Each place's rank is written as it is filled (again when a later value moves
+    // it).
+    double prev = V[O[0]];
+    Rk[O[0]] = 0;
     for (int32_t i = 1; i < n; ++i) {
-      const TAceOrderWork::TPair x = pr[i];
-      if (!(x.V < pr[i - 1].V)) {
-        if (x.V == pr[i - 1].V) return false;
-        continue;
-      }
+      const int32_t x = O[i];
+      const double v = V[x];
       int32_t j = i;
-      do {
-        pr[j] = pr[j - 1];
-        --j;
-      } while (j > 0 && x.V < pr[j - 1].V);
-      if (j > 0 && x.V == pr[j - 1].V) return false;
-      pr[j] = x;
+      if (v < prev) {
+        do {
+          O[j] = O[j - 1];
+          --j;
+        } while (j > 0 && v < V[O[j - 1]]);
+        O[j] = x;
+        if (j > 0 && v == V[O[j - 1]]) return false;
+        for (int32_t q = j; q <= i; ++q) Rk[O[q]] = q;
+        prev = V[O[i]];
+      } else {
+        if (v == prev) return false;
+        Rk[x] = i;
+        prev = v;
+      }
     }
   } else {
-    auto less = [](const TAceOrderWork::TPair& a, const TAceOrderWork::TPair& b) {
-      return a.V < b.V;
-    };
-    uint32_t start = 0;
+    auto less = [V](int32_t a, int32_t b) { return V[a] < V[b]; };
     for (int32_t k = 0; k < nb; ++k) {
-      const uint32_t end = c[k];
+      const uint32_t start = c[k], end = c[k + 1];
       if (end - start > 16) {
-        std::sort(pr + start, pr + end, less);
+        std::sort(O + start, O + end, less);
       } else {
         for (uint32_t i = start + 1; i < end; ++i) {
-          const TAceOrderWork::TPair x = pr[i];
+          const int32_t x = O[i];
+          const double v = V[x];
           uint32_t j = i;
-          for (; j > start && x.V < pr[j - 1].V; --j) pr[j] = pr[j - 1];
-          pr[j] = x;
+          for (; j > start && v < V[O[j - 1]]; --j) O[j] = O[j - 1];
+          O[j] = x;
         }
       }
-      start = end;
     }
     for (int32_t i = 0; i + 1 < n; ++i)
-      if (pr[i].V == pr[i + 1].V) return false;
+      if (V[O[i]] == V[O[i + 1]]) return false;
+    for (int32_t i = 0; i < n; ++i) Rk[O[i]] = i;
   }
   const double* t = W.RankValue.data();
-  for (int32_t i = 0; i < n; ++i) {
-    const int32_t k = pr[i].I;
-    O[i] = k;
-    Rk[k] = i;
-    St[k] = t[i];
-  }
+  // the standardised ranks in observation order
+  for (int32_t k = 0; k < n; ++k) St[k] = t[Rk[k]];
   return true;
 }
 
@@ -225,6 +249,20 @@ void Settle(TSet& S, int32_t n, int32_t p) {
 // ones after it as they were; the sum adds them in order, from 0.
 void LastParts(const TSet& S, int32_t n, int32_t p, TARe& Part, TARe& Zd) {
   if (!S.Theta) return;
+  if (p == 2) {
+    // each part is the other predictor: x2 as it was, then x1 as it is
+    for (int32_t k = 1; k <= 2; ++k) {
+      const double* f = k == 1 ? S.Prev[2] : S.Cur[1];
+      double* part = Part.data() + int64_t(k) * n;
+      double* zd = Zd.data() + int64_t(k) * n;
+      for (int32_t i = 0; i < n; ++i) {
+        const double s = 0.0 + f[i];
+        part[i] = s;
+        zd[i] = S.Theta[i] - s;
+      }
+    }
+    return;
+  }
   for (int32_t k = 1; k <= p; ++k) {
     double* part = Part.data() + int64_t(k) * n;
     double* zd = Zd.data() + int64_t(k) * n;
@@ -556,38 +594,43 @@ double Corr(const double* X, const double* Y, int32_t n) {
 
 // The correlations of the regression's last line, Out[0] = r(theta, sum) and Out[k] =
 // r(phi_k, theta), each summed as Corr sums it; for P predictors in one pass over the values
-// (every sum its own chain).
+// (every sum its own chain; theta's sum and its squares, which every r(phi_k, theta) sums
+// alike, once). False when a transform's sum is not finite (a value of it may not be).
 template <int P>
-void CorrsOfRun(const double* const* Phi, const double* Sum, int32_t n, double* Out) {
-  double sx[P + 1] = {}, sy[P + 1] = {}, sxy[P + 1] = {};
+bool CorrsOfRun(const double* const* Phi, const double* Sum, int32_t n, double* Out) {
+  double st = 0, su = 0, stu = 0, sx[P + 1] = {}, sxt[P + 1] = {};
   for (int32_t i = 0; i < n; ++i) {
     const double t = Phi[0][i], u = Sum[i];
-    sx[0] += t;
-    sy[0] += u;
-    sxy[0] += t * u;
+    st += t;
+    su += u;
+    stu += t * u;
     for (int k = 1; k <= P; ++k) {
       const double x = Phi[k][i];
       sx[k] += x;
-      sy[k] += t;
-      sxy[k] += x * t;
+      sxt[k] += x * t;
     }
   }
-  double mx[P + 1], my[P + 1], qx[P + 1] = {}, qy[P + 1] = {};
-  for (int k = 0; k <= P; ++k) mx[k] = sx[k] / n, my[k] = sy[k] / n;
+  const double mt = st / n, mu = su / n;
+  double mx[P + 1], qt = 0, qu = 0, qx[P + 1] = {};
+  for (int k = 1; k <= P; ++k) mx[k] = sx[k] / n;
   for (int32_t i = 0; i < n; ++i) {
     const double t = Phi[0][i], u = Sum[i];
-    qx[0] += (t - mx[0]) * (t - mx[0]);
-    qy[0] += (u - my[0]) * (u - my[0]);
+    qt += (t - mt) * (t - mt);
+    qu += (u - mu) * (u - mu);
     for (int k = 1; k <= P; ++k) {
       const double x = Phi[k][i];
       qx[k] += (x - mx[k]) * (x - mx[k]);
-      qy[k] += (t - my[k]) * (t - my[k]);
     }
   }
-  for (int k = 0; k <= P; ++k) {
-    const double d = std::sqrt(qx[k] / n) * std::sqrt(qy[k] / n);
-    Out[k] = d > 0 ? (sxy[k] / n - mx[k] * my[k]) / d : 0.0;
+  const double d = std::sqrt(qt / n) * std::sqrt(qu / n);
+  Out[0] = d > 0 ? (stu / n - mt * mu) / d : 0.0;
+  bool Ok = std::isfinite(st);
+  for (int k = 1; k <= P; ++k) {
+    const double dk = std::sqrt(qx[k] / n) * std::sqrt(qt / n);
+    Out[k] = dk > 0 ? (sxt[k] / n - mx[k] * mt) / dk : 0.0;
+    Ok = Ok && std::isfinite(sx[k]);
   }
+  return Ok;
 }
 
 }  // namespace
@@ -685,11 +728,13 @@ bool AceRegress(const TAceSettings& S, const TARe& Data, TAceResult& R, TStringL
   }
   Finish();
   R.OuterPasses = o;
-  if (!Finite(A.Phi)) return false;
   double r[3];
   const double* blk[3] = {A.Phi.data(), A.Phi.data() + n, A.Phi.data() + 2 * int64_t(n)};
-  if (p == 1) CorrsOfRun<1>(blk, A.Sum.data(), n, r);
-  if (p == 2) CorrsOfRun<2>(blk, A.Sum.data(), n, r);
+  // a finite sum of each transform: every value finite (checked one by one otherwise)
+  const bool Sums = p == 1   ? CorrsOfRun<1>(blk, A.Sum.data(), n, r)
+                    : p == 2 ? CorrsOfRun<2>(blk, A.Sum.data(), n, r)
+                             : false;
+  if (!Sums && !Finite(A.Phi)) return false;
   std::string Line = "r(y,sumx)=" + ShortSt(6, p <= 2 ? r[0] : AceCorr(A.Phi, A.Sum, n));
   for (int32_t k = 1; k <= p; ++k)
     Line += " r(x" + IntStr(k) + ",y)=" +

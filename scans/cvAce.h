@@ -63,12 +63,7 @@ void AceSortIdx(TARe& Values, TAIn& Idx, int32_t lo, int32_t hi);
 // ---- the regressions ----
 // Work buffers of the ordering of the variables.
 struct TAceOrderWork {
-  struct TPair {
-    double V;
-    int32_t I;
-  };
-  std::vector<TPair> Pairs;
-  std::vector<uint32_t> Bucket, Count;
+  std::vector<uint32_t> Bucket, Count;  // each value's bucket and place in it; bucket starts
   TARe RankValue;  // the standardised value of each rank
 };
 struct TAceSettings {

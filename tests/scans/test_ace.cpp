@@ -147,6 +147,51 @@ TEST(AceRegress, OrderIsThePartitionSortsOrder) {
   }
 }
 
+// Short tables, where the bounds and the bucket starts are found partly four at a time and partly
+// one by one, and a bucket of 16 or 17 equal-width neighbours: the order and the rank are the
+// partition sort's and its inverse.
+TEST(AceRegress, ShortTablesAndFullBucketsOrderAsThePartitionSort) {
+  uint64_t s = 5;
+  auto U = [&s] {
+    s = s * 6364136223846793005ULL + 1442695040888963407ULL;
+    return double(s >> 11) / double(1ULL << 53);
+  };
+  struct TCase {
+    int32_t n;
+    int32_t Crowd;  // observations packed into one bucket's width (0: spread)
+    bool Down;      // descending (each value moves past all the ones before it in its bucket)
+  };
+  const TCase Cases[] = {{2, 0, false}, {3, 0, true},   {4, 0, false},  {5, 0, true},
+                         {7, 0, false}, {8, 0, true},   {9, 0, false},  {33, 16, true},
+                         {33, 17, true}, {200, 16, false}, {200, 17, true}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE("n=" + std::to_string(C.n) + " crowd=" + std::to_string(C.Crowd));
+    TARe x(size_t(C.n)), y(size_t(C.n));
+    for (int32_t i = 0; i < C.n; ++i) {
+      const int32_t r = C.Down ? C.n - i : i;
+      // the crowd lies within a hundredth of one bucket's width
+      x[size_t(i)] = i < C.Crowd ? 0.5 + 1e-5 * (r + U()) / C.n : 1 + r + 0.5 * U();
+      y[size_t(i)] = U();
+    }
+    TAceSettings S;
+    S.N = C.n;
+    S.P = 1;
+    S.W = 0;
+    S.MaxOuter = 0;
+    TAceResult R;
+    TStringList L, Sum;
+    ASSERT_TRUE(AceRegress(S, AceFlatten({y, x}), R, L, Sum));
+    for (int32_t j = 0; j < 2; ++j) {
+      TARe V = j == 0 ? y : x;
+      TAIn I(size_t(C.n));
+      for (int32_t i = 0; i < C.n; ++i) I[size_t(i)] = i;
+      AceSortIdx(V, I, 0, C.n - 1);
+      EXPECT_EQ(TAIn(R.Order.begin() + j * C.n, R.Order.begin() + (j + 1) * C.n), I) << "variable " << j;
+      for (int32_t i = 0; i < C.n; ++i) EXPECT_EQ(R.Rank[size_t(j * C.n + I[size_t(i)])], i);
+    }
+  }
+}
+
 // The passes written plainly: each smoothing through AceSmooth from a residual array, the sums
 // and theta's standardisation in loops of their own (the regression fuses them into its passes).
 struct TPlainSet {
