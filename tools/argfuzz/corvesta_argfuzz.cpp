@@ -8,7 +8,9 @@
 // round picks a command and one of:
 //   - a random list of its options, values and positionals (numbers, texts, paths, names of the
 //     demo data): the harness must end by itself within the time limit with a status it
-//     documents (0, 1, 2, 3, 130), never by a signal;
+//     documents (0, 1, 2, 3, 130), never by a signal; a run still going at the limit (a long
+//     computation such as a table build) is sent Ctrl-C and must then end with 130 within a
+//     few seconds;
 //   - a list made nonsense on purpose (an unknown option, a word where a number is due, an
 //     argument too many, the arguments a command requires left out): as above, and the status
 //     must not be 0.
@@ -41,10 +43,14 @@ namespace {
 struct TRun {
   int Status = -1;   // exit status; -1 when ended by a signal or killed
   int Signal = 0;    // the signal that ended it
-  bool TimedOut = false;
+  bool Interrupted = false;  // still running at the time limit: sent SIGINT
+  bool TimedOut = false;     // not ended within the grace after SIGINT: killed
   double Seconds = 0;
   std::string Err;   // standard error (its start)
 };
+
+// How long a run asked to stop (SIGINT) at the time limit may take to end.
+constexpr double kStopGrace = 10;
 
 // Runs Exe with Args in Dir, with Dir as its home and data home (the scans' data root is made
 // there); standard output dropped, standard error kept (its first MiB).
@@ -77,7 +83,11 @@ TRun Run(const std::string& Exe, const std::vector<std::string>& Args, const std
     if (w == pid) break;
     const double s =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (s > Timeout) {
+    if (s > Timeout && !r.Interrupted) {
+      // a long run (a table build) is asked to stop as Ctrl-C asks it
+      r.Interrupted = true;
+      kill(-pid, SIGINT);
+    } else if (s > Timeout + kStopGrace) {
       r.TimedOut = true;
       kill(-pid, SIGKILL);
       waitpid(pid, &st, 0);
@@ -371,7 +381,14 @@ int main(int Argc, char** Argv) {
     ++perCommand[c.Name];
     std::string problem;
     if (r.TimedOut)
-      problem = "no end within " + std::to_string(static_cast<int>(timeout)) + " s";
+      problem = "no end within " + std::to_string(static_cast<int>(timeout)) + " s, nor " +
+                std::to_string(static_cast<int>(kStopGrace)) + " s after Ctrl-C";
+    else if (r.Interrupted && !nonsense.empty())
+      problem = "still running after " + std::to_string(static_cast<int>(timeout)) +
+                " s on nonsense (" + nonsense + ")";
+    else if (r.Interrupted && r.Status != 130)
+      problem = "stopped by Ctrl-C after " + std::to_string(static_cast<int>(timeout)) +
+                " s, but not with status 130";
     else if (r.Signal != 0)
       problem = std::string("ended by signal ") + strsignal(r.Signal);
     else if (r.Status != 0 && r.Status != 1 && r.Status != 2 && r.Status != 3 && r.Status != 130)
