@@ -132,12 +132,18 @@ struct THead {
   // the blocks read by the first call (the last file of the kind's header), set to this one's.
   int ReadAt(int Dir, const std::string& SysName, TFdCloser& Closer, size_t& Blocks);
   const char* Card(size_t C) const { return Mem.data() + C * 80; }
-  // The first card of a key of N (<= 8) characters (-1 none).
-  int Find(const char* Key, size_t N) const {
-    if (N > 8 || Slots.empty()) return -1;
+  // A key of N (<= 8) characters as a number (as the cards' keys are packed).
+  static uint64_t PackKey(const char* Key, size_t N) {
     uint64_t k = 0;
-    for (size_t i = 0; i < N; ++i)
+    for (size_t i = 0; i < N && i < 8; ++i)
       k |= static_cast<uint64_t>(static_cast<unsigned char>(Key[i])) << (8 * i);
+    return k;
+  }
+  // The first card of a key of N (<= 8) characters (-1 none).
+  int Find(const char* Key, size_t N) const { return N > 8 ? -1 : Find(PackKey(Key, N), N); }
+  // The same for the key packed as K.
+  int Find(uint64_t k, size_t N) const {
+    if (N > 8 || Slots.empty()) return -1;
     for (size_t h = Slot(k, N); Slots[h] != 0; h = (h + 1) & (Slots.size() - 1)) {
       const TKey& x = Keys[Slots[h] - 1];
       if (x.Key == k && x.Size == N) return static_cast<int>(Slots[h] - 1);
@@ -262,8 +268,8 @@ int THead::ReadAt(int Dir, const std::string& SysName, TFdCloser& Closer, size_t
 }
 
 // A key's real value; absent (or no number): 0 and, when Loud, the header reader's warning.
-double KeyRAt(THead& H, const char* Key, size_t N, bool Loud) {
-  const int c = H.Find(Key, N);
+double KeyRAt(THead& H, const char* Key, size_t N, uint64_t Packed, bool Loud) {
+  const int c = H.Find(Packed, N);
   if (c >= 0) {
     int32_t code = 0;
     const char *b = nullptr, *e = nullptr;
@@ -293,10 +299,10 @@ double KeyRAt(THead& H, const char* Key, size_t N, bool Loud) {
   }
   return Loud ? GetFITKeyRAll(Key, &H.List()) : GetFITKeyRDef(Key, &H.List(), 0);
 }
-// (a key written out: its length known where it is called)
+// (a key written out: its length and number known where it is called)
 template <size_t N>
-double KeyR(THead& H, const char (&Key)[N], bool Loud) {
-  return KeyRAt(H, Key, N - 1, Loud);
+inline double KeyR(THead& H, const char (&Key)[N], bool Loud) {
+  return KeyRAt(H, Key, N - 1, THead::PackKey(Key, N - 1), Loud);
 }
 
 std::string Fix(int D, double X) { return FDecSt(D, X); }
