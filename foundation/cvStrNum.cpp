@@ -813,19 +813,20 @@ namespace {
 std::string FDecText(int D, double x, bool dropZero) {
   const long double ax = std::fabs(static_cast<long double>(x));
   if (std::isnan(x) || ax > kMaxFixed) return ESt(D, x);
-  const int k = DigitCount(RoundAbs(x));
+  const double x0 = x;
   if (x < 0) {
     const long double half = D < 0 ? 0.5L : 0.5L / Pow10L(D);
     if (ax < half) x = 0;
   }
   if (D >= 0) {
     // the steps below in one buffer where the exact digits hold: FSt(k, D, x), its sign, its "0"
+    // (FSt's width k never pads: the text has at least the digits of |x| rounded, and a point
+    // and a decimal more when D > 0)
     char buf[96];
     char* const e = buf + sizeof buf;
     char* b = FixedDigitsLExact(std::fabs(static_cast<long double>(x == 0 ? 0.0 : x)), D, e);
     if (b) {
       if (x < 0) *--b = '-';
-      while (e - b < k) *--b = ' ';
       if (e - b > 1 && b[0] == '-') {
         bool nonZero = false;
         for (const char* p = b; p < e && !nonZero; ++p) nonZero = *p >= '1' && *p <= '9';
@@ -835,6 +836,7 @@ std::string FDecText(int D, double x, bool dropZero) {
       return std::string(b, e);
     }
   }
+  const int k = DigitCount(RoundAbs(x0));
   std::string t;
   if (D >= 0) {
     t = FSt(k, D, x);
