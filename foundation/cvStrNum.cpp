@@ -247,7 +247,7 @@ int32_t IntConv(const std::string& S, int32_t& Code) {
 
 // A plain decimal (sign, at most 15 digits, a point between digits): the digits are exact as an
 // integer and divided once by an exact power of ten, which is the correctly rounded value.
-bool PlainDecimal(const std::string& S, double& X) {
+bool PlainDecimal(std::string_view S, double& X) {
   static constexpr double kPow10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   const size_t n = S.size();
@@ -277,7 +277,7 @@ bool PlainDecimal(const std::string& S, double& X) {
 }
 
 // The real conversion: blanks, sign, digits with at most one point, optional exponent.
-double RealConv(const std::string& S, int32_t& Code) {
+double RealConv(std::string_view S, int32_t& Code) {
   const size_t n = S.size();
   Code = 0;
   if (n == 0) {
@@ -389,7 +389,7 @@ std::string DateErrText(int y, int m, int d) { return IntStr(y) + ":" + IntStr(m
 
 // ---------------------------------------------------------------- parsing
 
-double ValRealPlainCode(const std::string& S, int32_t& Code) { return RealConv(S, Code); }
+double ValRealPlainCode(std::string_view S, int32_t& Code) { return RealConv(S, Code); }
 
 std::string ExpLetterFix(const std::string& S) { return InsertExpLetter(S); }
 
@@ -813,11 +813,30 @@ namespace {
 std::string FDecText(int D, double x, bool dropZero) {
   const long double ax = std::fabs(static_cast<long double>(x));
   if (std::isnan(x) || ax > kMaxFixed) return ESt(D, x);
-  const int k = DigitCount(RoundAbs(x));
+  const double x0 = x;
   if (x < 0) {
     const long double half = D < 0 ? 0.5L : 0.5L / Pow10L(D);
     if (ax < half) x = 0;
   }
+  if (D >= 0) {
+    // the steps below in one buffer where the exact digits hold: FSt(k, D, x), its sign, its "0"
+    // (FSt's width k never pads: the text has at least the digits of |x| rounded, and a point
+    // and a decimal more when D > 0)
+    char buf[96];
+    char* const e = buf + sizeof buf;
+    char* b = FixedDigitsLExact(std::fabs(static_cast<long double>(x == 0 ? 0.0 : x)), D, e);
+    if (b) {
+      if (x < 0) *--b = '-';
+      if (e - b > 1 && b[0] == '-') {
+        bool nonZero = false;
+        for (const char* p = b; p < e && !nonZero; ++p) nonZero = *p >= '1' && *p <= '9';
+        if (!nonZero) ++b;
+      }
+      if (dropZero && e - b > 1 && b[0] == '0') ++b;
+      return std::string(b, e);
+    }
+  }
+  const int k = DigitCount(RoundAbs(x0));
   std::string t;
   if (D >= 0) {
     t = FSt(k, D, x);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <filesystem>
@@ -117,6 +118,12 @@ struct THead {
     std::memcpy(&k, P, 8);
     return N == 8 ? k : k & ((uint64_t{1} << (8 * N)) - 1);
   }
+  // The high bit of each byte of W above ' ' (as an unsigned character).
+  static uint64_t Above(uint64_t W) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kHigh = 0x8080808080808080ull,
+                       kTo80 = 0x5F5F5F5F5F5F5F5Full;  // 0x21 + 0x5F = 0x80
+    return (((W & kLow7) + kTo80) | W) & kHigh;
+  }
   size_t Slot(uint64_t K, size_t N) const {
     return static_cast<size_t>(((K ^ N) * 0x9E3779B97F4A7C15ull) >> 40) & (Slots.size() - 1);
   }
@@ -125,38 +132,56 @@ struct THead {
   // the blocks read by the first call (the last file of the kind's header), set to this one's.
   int ReadAt(int Dir, const std::string& SysName, TFdCloser& Closer, size_t& Blocks);
   const char* Card(size_t C) const { return Mem.data() + C * 80; }
-  // The first card of Key (-1 none).
-  int Find(const std::string& Key) const {
-    if (Key.size() > 8 || Slots.empty()) return -1;
+  // A key of N (<= 8) characters as a number (as the cards' keys are packed).
+  static uint64_t PackKey(const char* Key, size_t N) {
     uint64_t k = 0;
-    for (size_t i = 0; i < Key.size(); ++i)
+    for (size_t i = 0; i < N && i < 8; ++i)
       k |= static_cast<uint64_t>(static_cast<unsigned char>(Key[i])) << (8 * i);
-    for (size_t h = Slot(k, Key.size()); Slots[h] != 0; h = (h + 1) & (Slots.size() - 1)) {
+    return k;
+  }
+  // The first card of a key of N (<= 8) characters (-1 none).
+  int Find(const char* Key, size_t N) const { return N > 8 ? -1 : Find(PackKey(Key, N), N); }
+  // The same for the key packed as K.
+  int Find(uint64_t k, size_t N) const {
+    if (N > 8 || Slots.empty()) return -1;
+    for (size_t h = Slot(k, N); Slots[h] != 0; h = (h + 1) & (Slots.size() - 1)) {
       const TKey& x = Keys[Slots[h] - 1];
-      if (x.Key == k && x.Size == Key.size()) return static_cast<int>(Slots[h] - 1);
+      if (x.Key == k && x.Size == N) return static_cast<int>(Slots[h] - 1);
     }
     return -1;
   }
   // A card's value as CardValue gives it: after the first "=", the next 22 characters and the
-  // rest up to "/", unquoted and trimmed. Without a quote it is a plain span of the card.
-  std::string Value(size_t C) const {
+  // rest up to "/", unquoted and trimmed. Without a quote it is a plain span of the card: B, E
+  // set and 1; 2 with a quote (the value then through CardValue); 0 without "=" (no value).
+  int Span(size_t C, const char*& B, const char*& E) const {
     const char* card = Card(C);
     const char* eq = card[8] == '=' ? card + 8 : static_cast<const char*>(std::memchr(card, '=', 80));
-    if (!eq) return "";
+    if (!eq) return 0;
     const char* b = eq + 1;
     const char* e = card + 80;
     if (e - b > 22) {
       const char* slash = static_cast<const char*>(std::memchr(b + 22, '/', static_cast<size_t>(e - b - 22)));
       if (slash) e = slash;
     }
-    if (std::memchr(b, '\'', static_cast<size_t>(e - b)))
-      return CardValue(std::string(card, 80));
+    if (std::memchr(b, '\'', static_cast<size_t>(e - b))) return 2;
+    // the leading blanks of a right-justified value eight at a time
+    while (e - b >= 8 && Above(Pack(b, 8)) == 0) b += 8;
     while (b < e && static_cast<unsigned char>(*b) <= ' ') ++b;
     while (e > b && static_cast<unsigned char>(e[-1]) <= ' ') --e;
-    return std::string(b, e);
+    B = b;
+    E = e;
+    return 1;
+  }
+  std::string Value(size_t C) const {
+    const char *b = nullptr, *e = nullptr;
+    switch (Span(C, b, e)) {
+      case 1: return std::string(b, e);
+      case 2: return CardValue(std::string(Card(C), 80));
+      default: return "";
+    }
   }
   std::string S(const std::string& Key) const {
-    const int c = Find(Key);
+    const int c = Find(Key.data(), Key.size());
     return c < 0 ? std::string() : Value(static_cast<size_t>(c));
   }
   const TStringList& List() {
@@ -217,11 +242,15 @@ int THead::ReadAt(int Dir, const std::string& SysName, TFdCloser& Closer, size_t
   // a lookup compares numbers
   Keys.reserve(Size / 80);
   for (size_t i = 0; i < Size; i += 80) {
-    const auto* k = reinterpret_cast<const unsigned char*>(Mem.data() + i);
-    size_t a = 0, n = 8;
-    while (a < n && k[a] <= ' ') ++a;
-    while (n > a && k[n - 1] <= ' ') --n;
-    Keys.push_back({Pack(Mem.data() + i + a, n - a), static_cast<uint8_t>(n - a)});
+    // the first and the last byte above ' ' of the key's eight
+    const uint64_t w = Pack(Mem.data() + i, 8), m = Above(w);
+    if (m == 0) {
+      Keys.push_back({0, 0});
+      continue;
+    }
+    const int a = std::countr_zero(m) / 8, n = 8 - std::countl_zero(m) / 8;
+    const uint64_t k = w >> (8 * a);
+    Keys.push_back({n - a == 8 ? k : k & ((uint64_t{1} << (8 * (n - a))) - 1), static_cast<uint8_t>(n - a)});
   }
   size_t cap = 16;
   while (cap < 2 * Keys.size()) cap *= 2;
@@ -239,19 +268,41 @@ int THead::ReadAt(int Dir, const std::string& SysName, TFdCloser& Closer, size_t
 }
 
 // A key's real value; absent (or no number): 0 and, when Loud, the header reader's warning.
-double KeyR(THead& H, const std::string& Key, bool Loud) {
-  const std::string v = H.S(Key);
-  if (!v.empty()) {
-    // a plain number (no sign inside) reads as ValRealCode reads it, without its copies
+double KeyRAt(THead& H, const char* Key, size_t N, uint64_t Packed, bool Loud) {
+  const int c = H.Find(Packed, N);
+  if (c >= 0) {
     int32_t code = 0;
-    if (v.find_first_of("+-", 1) == std::string::npos) {
-      const double x = ValRealPlainCode(v, code);
+    const char *b = nullptr, *e = nullptr;
+    const int how = H.Span(static_cast<size_t>(c), b, e);
+    if (how == 1 && b < e) {
+      // a plain number (no sign inside) read straight from the card as ValRealCode reads it
+      const std::string_view v(b, static_cast<size_t>(e - b));
+      bool sign = false;
+      for (size_t i = 1; i < v.size() && !sign; ++i) sign = v[i] == '+' || v[i] == '-';
+      if (!sign) {
+        const double x = ValRealPlainCode(v, code);
+        if (code == 0) return x;
+      }
+      const double x = ValRealCode(std::string(v), code);
       if (code == 0) return x;
+    } else if (how == 2) {
+      const std::string v = H.Value(static_cast<size_t>(c));
+      if (!v.empty()) {
+        if (v.find_first_of("+-", 1) == std::string::npos) {
+          const double x = ValRealPlainCode(v, code);
+          if (code == 0) return x;
+        }
+        const double x = ValRealCode(v, code);
+        if (code == 0) return x;
+      }
     }
-    const double x = ValRealCode(v, code);
-    if (code == 0) return x;
   }
   return Loud ? GetFITKeyRAll(Key, &H.List()) : GetFITKeyRDef(Key, &H.List(), 0);
+}
+// (a key written out: its length and number known where it is called)
+template <size_t N>
+inline double KeyR(THead& H, const char (&Key)[N], bool Loud) {
+  return KeyRAt(H, Key, N - 1, THead::PackKey(Key, N - 1), Loud);
 }
 
 std::string Fix(int D, double X) { return FDecSt(D, X); }
@@ -269,7 +320,7 @@ void Put(TSessionRow& R, int32_t Col, std::string Text) {
 
 // The own-file columns of a row (absent keys 0, silently).
 void OwnColumns(THead& H, TSessionRow& R) {
-  auto k = [&](const char* K) { return KeyR(H, K, false); };
+  auto k = [&](const auto& K) { return KeyR(H, K, false); };
   Put(R, CV_COL("GxFITS_maxB"), IntText(std::max(std::fabs(k("HL_N_MA")), std::fabs(k("HL_S_MA")))));
   Put(R, CV_COL("GxFITS_CB0"), Fix(3, k("CB0")));
   Put(R, CV_COL("GxFITS_VW1"), Fix(4, k("VW1")));
@@ -284,7 +335,7 @@ void OwnColumns(THead& H, TSessionRow& R) {
   Put(R, CV_COL("GxFITS_tDay"), Fix(4, k("tDay")));
   static const int32_t tt[6] = {CV_COL("GxFITS_TT1"), CV_COL("GxFITS_TT2"), CV_COL("GxFITS_TT3"),
                                 CV_COL("GxFITS_TT4"), CV_COL("GxFITS_TT5"), CV_COL("GxFITS_TT6")};
-  static const char* const ttKey[6] = {"TT_1", "TT_2", "TT_3", "TT_4", "TT_5", "TT_6"};
+  static const char ttKey[6][5] = {"TT_1", "TT_2", "TT_3", "TT_4", "TT_5", "TT_6"};
   for (int i = 0; i < 6; ++i) Put(R, tt[i], Fix(4, k(ttKey[i])));
   Put(R, CV_COL("GxFITS_SolXC"), Fix(1, k("SOLXC_LM")));
   const std::string mi = H.S("dVCmi"), ma = H.S("dVCma");
@@ -362,6 +413,14 @@ bool FillMonth(const std::string& Month, TSessionFill& Out, TJob* Job, int64_t& 
   auto statAt = [&](const std::string& Rel, struct stat& St) {
     return ::fstatat(at, sys(Rel).c_str(), &St, 0) == 0;
   };
+  // a name below the month made in one reused buffer: the parts joined, as sys gives it
+  std::string rel;
+  auto relName = [&](std::string_view A, std::string_view B, std::string_view C,
+                     std::string_view D) -> const std::string& {
+    rel.assign(A).append(B).append(C).append(D);
+    if (dir < 0) rel = sys(rel);
+    return rel;
+  };
   struct TDirClose {
     int Fd;
     ~TDirClose() {
@@ -394,8 +453,8 @@ bool FillMonth(const std::string& Month, TSessionFill& Out, TJob* Job, int64_t& 
     bool first = true;
     int32_t naxis1 = 0;
     // A map file: its check when it opens, its values when its header reads.
-    auto mapFile = [&](const std::string& Rel, bool Own) {
-      const int got = h.ReadAt(at, sys(Rel), closer, Own ? ownBlocks : meBlocks);
+    auto mapFile = [&](const std::string& SysRel, bool Own) {
+      const int got = h.ReadAt(at, SysRel, closer, Own ? ownBlocks : meBlocks);
       if (got < 0) return;
       Put(r, Own ? CV_COL("GxFITS_CV") : CV_COL("GxFITS_ME"), "true");
       if (got == 0) return;
@@ -410,17 +469,19 @@ bool FillMonth(const std::string& Month, TSessionFill& Out, TJob* Job, int64_t& 
       else
         MEColumns(h, r);
     };
-    mapFile(Join(e, e + ".fits"), true);
-    mapFile(Join(e, s + ".fits"), false);
-    ScanColumns(at, sys(s), naxis1, r, h, closer, slitBlocks);
-    if (statAt(Join(e, s + "_L2.1.fits"), st) && !S_ISDIR(st.st_mode)) Put(r, CV_COL("GxFITS_M2"), "true");
+    mapFile(relName(e, "/", e, ".fits"), true);
+    mapFile(relName(e, "/", s, ".fits"), false);
+    ScanColumns(at, relName(s, "", "", ""), naxis1, r, h, closer, slitBlocks);
+    if (::fstatat(at, relName(e, "/", s, "_L2.1.fits").c_str(), &st, 0) == 0 && !S_ISDIR(st.st_mode))
+      Put(r, CV_COL("GxFITS_M2"), "true");
   }
   return true;
 }
 
-std::vector<std::string> YearMonths(const std::string& Root, const std::string& Year) {
+// The month folders of a year among the root's entries, sorted.
+std::vector<std::string> YearMonths(const std::vector<std::string>& RootList, const std::string& Year) {
   std::vector<std::string> m;
-  for (const std::string& e : ListSorted(Root))
+  for (const std::string& e : RootList)
     if (e.size() == 7 && DigitsOrUnderscore(e) && e.compare(0, 4, Year) == 0) m.push_back(e);
   std::sort(m.begin(), m.end());
   return m;
@@ -595,9 +656,11 @@ void FillSessions(const std::string& Root, const std::string& Choice, TSessionFi
   Out = TSessionFill{};
   std::vector<std::string> months;
   if (Choice == "All" || Choice.size() == 4) {
+    // the root listed once
+    const std::vector<std::string> rootList = ListSorted(Root);
     std::vector<std::string> years;
     if (Choice == "All") {
-      for (const std::string& e : ListSorted(Root))
+      for (const std::string& e : rootList)
         if (e.size() == 7 && DigitsOrUnderscore(e) &&
             (years.empty() || years.back() != e.substr(0, 4)))
           years.push_back(e.substr(0, 4));
@@ -607,7 +670,7 @@ void FillSessions(const std::string& Root, const std::string& Choice, TSessionFi
       years.push_back(Choice);
     }
     for (const std::string& y : years) {
-      const std::vector<std::string> m = YearMonths(Root, y);
+      const std::vector<std::string> m = YearMonths(rootList, y);
       if (m.empty()) WARNAbs("Для года "_cp + y + " нет данных по месяцам!"_cp);
       for (const std::string& x : m) months.push_back(Join(Root, x));
     }

@@ -264,9 +264,10 @@ std::vector<std::string> PlainRow(const std::string& Month, const std::string& N
 }
 
 // The grid's rows equal the plain reading, warnings included, over sessions with and without
-// their map and level-2.1 files, headers cut short or empty, odd cards (a key set in, quoted,
-// "/" inside the value field, an exponent without its letter, a time, a repeated key, bad and
-// missing numbers) and extra files and folders beside the slit files.
+// their map and level-2.1 files, headers cut short or empty, odd cards (a key set in or led by
+// a tab, quoted, "/" inside the value field, control characters among many blanks before it, an
+// exponent without its letter, a time, a repeated key, bad and missing numbers) and extra files
+// and folders beside the slit files.
 TEST(Sessions, RowsEqualThePlainReading) {
   testsupport::TempDir d;
   const std::string r = d.str(), month = r + "/2021_03";
@@ -308,7 +309,8 @@ TEST(Sessions, RowsEqualThePlainReading) {
         "VW1     = 0.25 / a comment", "VW2     =                 1/4", "pU      = '0.5'",
         "ppu     = 1.5E+01", "pB077   = 1.5+01", "tDay    = 12:30:00", "dVCmi   = 'a b'",
         "HL_N_MA = 10", "HL_S_MA = -3000.5", "TT_1    = -1.23456e-3", "maBML1  =",
-        FITCardStr("minCB0", "0.6835", "")},
+        FITCardStr("minCB0", "0.6835", ""), "pLimb   =     \t  \x01                0.75",
+        "\tpB007  = 2.5", "tDura   =                   \xC0 1"},
        true, 0);
   file(s4 + "20210304_110000.fits", {FITCardI("NAXIS1", 77, ""), FITCardStr("XCEN", "120.25", ""),
                                      FITCardStr("SOLAR_RA", "0", "")}, true, 0);
@@ -356,6 +358,9 @@ TEST(Sessions, RowsEqualThePlainReading) {
   EXPECT_EQ(w.Cell("GxFITS_CB0"), "1.500");
   EXPECT_EQ(w.Cell("GxFITS_pU"), ".50");
   EXPECT_EQ(w.Cell("GxFITS_pB077"), "15.00");
+  EXPECT_EQ(w.Cell("GxFITS_pLimb"), ".75");
+  EXPECT_EQ(w.Cell("GxFITS_pB007"), "2.50");
+  EXPECT_EQ(w.Cell("GxFITS_tDura"), ".00");
   EXPECT_EQ(w.Cell("GxFITS_dVmi"), "a b");
   EXPECT_EQ(w.Cell("GxFITS_dVma"), "[]");
   EXPECT_EQ(w.Cell("GxFITS_maxB"), "3000");
