@@ -86,25 +86,12 @@ const TAlternated& Alternated() {
   // warm: the first run's allocations, the caches
   Regress();
   Reference();
-  std::vector<double> reg, ref, ratio;
-  const auto start = clock::now();
-  while (reg.size() < 200 || (clock::now() - start < std::chrono::seconds(2) && reg.size() < 5000)) {
-    double a, b;
-    if (reg.size() % 2 == 0) {
-      a = Time(Regress);
-      b = Time(Reference);
-    } else {
-      b = Time(Reference);
-      a = Time(Regress);
-    }
-    reg.push_back(a);
-    ref.push_back(b);
-    ratio.push_back(a / b);
-  }
-  r.Regress = Median(reg);
-  r.Reference = Median(ref);
-  r.Ratio = Median(ratio);
-  r.Rounds = reg.size();
+  const TAlternation t =
+      Alternate([&] { return Time(Regress); }, [&] { return Time(Reference); }, 200, 2, 5000);
+  r.Regress = t.A;
+  r.Reference = t.B;
+  r.Ratio = t.Ratio;
+  r.Rounds = t.Rounds;
   return r;
 }
 

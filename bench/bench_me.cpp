@@ -173,25 +173,12 @@ const TAlternated& Alternated() {
   // warm
   pairBlock();
   batchBlock();
-  std::vector<double> pair, batch, ratio;
-  const auto start = clock::now();
-  while (pair.size() < 200 || (clock::now() - start < std::chrono::seconds(2) && pair.size() < 100000)) {
-    double tp, tb;
-    if (pair.size() % 2 == 0) {
-      tp = timed(pairBlock);
-      tb = timed(batchBlock);
-    } else {
-      tb = timed(batchBlock);
-      tp = timed(pairBlock);
-    }
-    pair.push_back(tp);
-    batch.push_back(tb);
-    ratio.push_back(tp / tb);
-  }
-  r.Pair = Median(pair);
-  r.Batch = Median(batch);
-  r.Ratio = Median(ratio);
-  r.Rounds = pair.size();
+  const TAlternation t = Alternate([&] { return timed(pairBlock); },
+                                   [&] { return timed(batchBlock); }, 200, 2, 100000);
+  r.Pair = t.A;
+  r.Batch = t.B;
+  r.Ratio = t.Ratio;
+  r.Rounds = t.Rounds;
   r.Values = n;
   return r;
 }
