@@ -238,6 +238,7 @@ void TR4Pict::LevelsChanged() {
   Mono_ = 0;
   Bucket_.clear();
   Step_.clear();
+  StepLevel_.clear();
   if (Levels.size() != 256) return;
   const float* L = Levels.data();
   const bool Rising = L[255] > L[0];
@@ -277,8 +278,7 @@ void TR4Pict::LevelsChanged() {
   Base_.assign(kBuckets, 0);
   // The painting's table: where a bucket holds one level or none its index is the bucket's
   // first index or the next one, decided by one comparison with the level there.
-  // (three more entries: the vector painting reads four bytes at a time)
-  Step_.assign(static_cast<size_t>(kBuckets) + 4, 255);
+  Step_.assign(static_cast<size_t>(kBuckets) + 1, 255);
   auto StepOf = [](int32_t ia, int32_t ib) {
     // a bucket above every level (255 throughout) takes 254 and its comparison's step
     return ib - ia <= 1 ? static_cast<uint8_t>(std::min(ia, 254)) : uint8_t{255};
@@ -299,6 +299,9 @@ void TR4Pict::LevelsChanged() {
     if (ia == ib && ia <= 254) Bucket_[static_cast<size_t>(k)] = static_cast<uint8_t>(ia);
     Step_[static_cast<size_t>(k)] = StepOf(ia, ib);
   }
+  StepLevel_.resize(static_cast<size_t>(kBuckets) + 1);
+  for (size_t k = 0; k < StepLevel_.size(); ++k)
+    StepLevel_[k] = uint64_t{Step_[k]} << 32 | std::bit_cast<uint32_t>(L[Step_[k]]);
   // Buckets whose start is uncertain walk from 0.
   for (int32_t k = 1; k + 1 < kBuckets; ++k)
     if (!Sure[static_cast<size_t>(k)]) Base_[static_cast<size_t>(k)] = 0;
@@ -398,16 +401,18 @@ constexpr TWeave kWeave{};
 #endif
 // The three 64-byte vectors of pixels x to x + n of a row (n at most 64; those past n are not
 // set). A value takes its bucket's index or the next one by one comparison with the level
-// there; buckets that need the search (and NaN) go to Slow(value, bucket). T: the palette's
-// blue, green and red bytes, 256 of each.
+// there (both from SL, one gather of eight buckets); buckets that need the search (and NaN) go
+// to Slow(value, bucket). T: the palette's blue, green and red bytes, 256 of each.
 template <bool Rising, class TSlow>
 __attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline void Paint64(
     const float* Row, int32_t x, int32_t n, __m512 vlo, __m512 vmul, __m512 vtop,
-    const uint8_t* St, const float* L, const __m512i (&T)[3][4], TSlow& Slow, __m512i* w) {
+    const uint64_t* SL, const __m512i (&T)[3][4], TSlow& Slow, __m512i* w) {
   const __m512 zero = _mm512_setzero_ps();
   const __m512i zi = _mm512_setzero_si512();
-  const __m512i nanb = _mm512_set1_epi32(kBuckets), low = _mm512_set1_epi32(0xFF);
+  const __m512i nanb = _mm512_set1_epi32(kBuckets);
   const __m512i one = _mm512_set1_epi32(1), search = _mm512_set1_epi32(255);
+  const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+  const __m512i odd = _mm512_add_epi32(even, one);
   __m128i ib[4];
   for (int g = 0; g < 4; ++g) {
     const int32_t m = std::clamp(n - 16 * g, 0, 16);
@@ -418,9 +423,12 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline voi
     t = _mm512_min_ps(_mm512_max_ps(t, zero), vtop);
     const __m512i k =
         _mm512_mask_mov_epi32(_mm512_cvttps_epi32(t), _mm512_cmp_ps_mask(v, v, _CMP_UNORD_Q), nanb);
-    const __m512i s = _mm512_and_si512(_mm512_mask_i32gather_epi32(zi, 0xFFFF, k, St, 1), low);
+    const __m512i g0 = _mm512_mask_i32gather_epi64(zi, 0xFF, _mm512_castsi512_si256(k), SL, 8);
+    const __m512i g1 =
+        _mm512_mask_i32gather_epi64(zi, 0xFF, _mm512_extracti64x4_epi64(k, 1), SL, 8);
+    const __m512i s = _mm512_permutex2var_epi32(g0, odd, g1);
+    const __m512 l = _mm512_castsi512_ps(_mm512_permutex2var_epi32(g0, even, g1));
     const __mmask16 slow = _mm512_mask_cmpeq_epi32_mask(in, s, search);
-    const __m512 l = _mm512_mask_i32gather_ps(zero, 0xFFFF, s, L, 4);
     __mmask16 up = _mm512_cmp_ps_mask(v, l, _CMP_GT_OQ);
     if (!Rising) up = static_cast<__mmask16>(~up);
     __m512i i = _mm512_mask_add_epi32(s, up, s, one);
@@ -466,8 +474,8 @@ __attribute__((target("avx512f,avx512bw"), always_inline)) inline void StorePart
 // written past the cache, the first and the last part by masks.
 template <bool Rising, class TSlow>
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void PaintAvx512(
-    const float* Row, int32_t N, float Lo, float Mul, float Top, const uint8_t* St,
-    const float* L, const uint8_t* Planes, uint8_t* Px, TSlow Slow) {
+    const float* Row, int32_t N, float Lo, float Mul, float Top, const uint64_t* SL,
+    const uint8_t* Planes, uint8_t* Px, TSlow Slow) {
   const __m512 vlo = _mm512_set1_ps(Lo), vmul = _mm512_set1_ps(Mul), vtop = _mm512_set1_ps(Top);
   __m512i T[3][4];
   for (int c = 0; c < 3; ++c)
@@ -477,16 +485,16 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void PaintAvx512(
   int32_t x = static_cast<int32_t>((43 * ((64 - (reinterpret_cast<uintptr_t>(Px) & 63)) & 63)) & 63);
   x = std::min(x, N);
   if (x > 0) {
-    Paint64<Rising>(Row, 0, x, vlo, vmul, vtop, St, L, T, Slow, w);
+    Paint64<Rising>(Row, 0, x, vlo, vmul, vtop, SL, T, Slow, w);
     StorePart(Px, x, w);
   }
   for (; x + 64 <= N; x += 64) {
-    Paint64<Rising>(Row, x, 64, vlo, vmul, vtop, St, L, T, Slow, w);
+    Paint64<Rising>(Row, x, 64, vlo, vmul, vtop, SL, T, Slow, w);
     uint8_t* px = Px + 3 * static_cast<size_t>(x);
     for (int o = 0; o < 3; ++o) _mm512_stream_si512(reinterpret_cast<__m512i*>(px + 64 * o), w[o]);
   }
   if (x < N) {
-    Paint64<Rising>(Row, x, N - x, vlo, vmul, vtop, St, L, T, Slow, w);
+    Paint64<Rising>(Row, x, N - x, vlo, vmul, vtop, SL, T, Slow, w);
     StorePart(Px + 3 * static_cast<size_t>(x), N - x, w);
   }
 }
@@ -517,7 +525,7 @@ void TR4Pict::PaintRow(const float* Row, int32_t N, int32_t* Kb, const uint8_t* 
                              __builtin_cpu_supports("avx512bw") &&
                              __builtin_cpu_supports("avx512vbmi");
   if (Avx512) {
-    PaintAvx512<Rising>(Row, N, lo, mul, top, St, L, Planes, Px,
+    PaintAvx512<Rising>(Row, N, lo, mul, top, StepLevel_.data(), Planes, Px,
                         [&](float v, size_t k) { return static_cast<int32_t>(SlowIndex(v, k)); });
     return;
   }

@@ -69,6 +69,8 @@ class TR4Pict {
   // index where it holds at most one level (the index is that or the next, by one comparison
   // with the level there), else 255 (the search decides).
   std::vector<uint8_t> Step_;
+  // The same for the vector painting: the index above, the level there below (its bits).
+  std::vector<uint64_t> StepLevel_;
   uint8_t SlowIndex(float V, size_t K) const;
   template <bool Rising>
   // Planes: the palette's blue, green and red bytes, 256 of each.
