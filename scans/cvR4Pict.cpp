@@ -238,6 +238,7 @@ void TR4Pict::LevelsChanged() {
   Mono_ = 0;
   Bucket_.clear();
   Step_.clear();
+  StepLevel_.clear();
   if (Levels.size() != 256) return;
   const float* L = Levels.data();
   const bool Rising = L[255] > L[0];
@@ -298,6 +299,9 @@ void TR4Pict::LevelsChanged() {
     if (ia == ib && ia <= 254) Bucket_[static_cast<size_t>(k)] = static_cast<uint8_t>(ia);
     Step_[static_cast<size_t>(k)] = StepOf(ia, ib);
   }
+  StepLevel_.resize(static_cast<size_t>(kBuckets) + 1);
+  for (size_t k = 0; k < StepLevel_.size(); ++k)
+    StepLevel_[k] = uint64_t{Step_[k]} << 32 | std::bit_cast<uint32_t>(L[Step_[k]]);
   // Buckets whose start is uncertain walk from 0.
   for (int32_t k = 1; k + 1 < kBuckets; ++k)
     if (!Sure[static_cast<size_t>(k)]) Base_[static_cast<size_t>(k)] = 0;
@@ -370,16 +374,162 @@ __attribute__((target("avx2"))) int32_t BucketsAvx2(const float* Row, int32_t N,
   }
   return x;
 }
+
+// Three planes of 64 bytes (blue, green, red of 64 pixels) interleaved into three vectors of
+// 64 bytes: blue and green by one two-table permutation, red put in by a masked one.
+struct TWeave {
+  alignas(64) uint8_t BG[3][64];
+  alignas(64) uint8_t R[3][64];
+  uint64_t RMask[3];
+  constexpr TWeave() : BG{}, R{}, RMask{} {
+    for (int o = 0; o < 3; ++o)
+      for (int j = 0; j < 64; ++j) {
+        const int b = 64 * o + j, p = b / 3, ch = b % 3;
+        BG[o][j] = static_cast<uint8_t>(ch == 1 ? 64 + p : p);
+        R[o][j] = static_cast<uint8_t>(p);
+        if (ch == 2) RMask[o] |= uint64_t{1} << j;
+      }
+  }
+};
+constexpr TWeave kWeave{};
+
+// GCC 12's AVX-512 headers warn about their own deliberately undefined values.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#ifndef __clang__
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+// The three 64-byte vectors of pixels x to x + n of a row (n at most 64; those past n are not
+// set). A value takes its bucket's index or the next one by one comparison with the level
+// there (both from SL, one gather of eight buckets); buckets that need the search (and NaN) go
+// to Slow(value, bucket). T: the palette's blue, green and red bytes, 256 of each.
+template <bool Rising, class TSlow>
+__attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) inline void Paint64(
+    const float* Row, int32_t x, int32_t n, __m512 vlo, __m512 vmul, __m512 vtop,
+    const uint64_t* SL, const __m512i (&T)[3][4], TSlow& Slow, __m512i* w) {
+  const __m512 zero = _mm512_setzero_ps();
+  const __m512i zi = _mm512_setzero_si512();
+  const __m512i nanb = _mm512_set1_epi32(kBuckets);
+  const __m512i one = _mm512_set1_epi32(1), search = _mm512_set1_epi32(255);
+  const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+  const __m512i odd = _mm512_add_epi32(even, one);
+  __m128i ib[4];
+  for (int g = 0; g < 4; ++g) {
+    const int32_t m = std::clamp(n - 16 * g, 0, 16);
+    const __mmask16 in = static_cast<__mmask16>((1u << m) - 1);
+    const float* r = Row + x + 16 * g;
+    const __m512 v = _mm512_maskz_loadu_ps(in, r);
+    __m512 t = _mm512_mul_ps(_mm512_sub_ps(v, vlo), vmul);
+    t = _mm512_min_ps(_mm512_max_ps(t, zero), vtop);
+    const __m512i k =
+        _mm512_mask_mov_epi32(_mm512_cvttps_epi32(t), _mm512_cmp_ps_mask(v, v, _CMP_UNORD_Q), nanb);
+    const __m512i g0 = _mm512_mask_i32gather_epi64(zi, 0xFF, _mm512_castsi512_si256(k), SL, 8);
+    const __m512i g1 =
+        _mm512_mask_i32gather_epi64(zi, 0xFF, _mm512_extracti64x4_epi64(k, 1), SL, 8);
+    const __m512i s = _mm512_permutex2var_epi32(g0, odd, g1);
+    const __m512 l = _mm512_castsi512_ps(_mm512_permutex2var_epi32(g0, even, g1));
+    const __mmask16 slow = _mm512_mask_cmpeq_epi32_mask(in, s, search);
+    __mmask16 up = _mm512_cmp_ps_mask(v, l, _CMP_GT_OQ);
+    if (!Rising) up = static_cast<__mmask16>(~up);
+    __m512i i = _mm512_mask_add_epi32(s, up, s, one);
+    if (slow) {
+      alignas(64) int32_t ii[16];
+      alignas(64) int32_t kk[16];
+      _mm512_store_si512(ii, i);
+      _mm512_store_si512(kk, k);
+      for (int j = 0; j < 16; ++j)
+        if (slow >> j & 1) ii[j] = Slow(r[j], static_cast<size_t>(kk[j]));
+      i = _mm512_load_si512(ii);
+    }
+    ib[g] = _mm512_cvtepi32_epi8(i);
+  }
+  __m512i idx = _mm512_castsi128_si512(ib[0]);
+  idx = _mm512_inserti32x4(idx, ib[1], 1);
+  idx = _mm512_inserti32x4(idx, ib[2], 2);
+  idx = _mm512_inserti32x4(idx, ib[3], 3);
+  const __mmask64 high = _mm512_movepi8_mask(idx);
+  __m512i ch[3];
+  for (int c = 0; c < 3; ++c)
+    ch[c] = _mm512_mask_blend_epi8(high, _mm512_permutex2var_epi8(T[c][0], idx, T[c][1]),
+                                   _mm512_permutex2var_epi8(T[c][2], idx, T[c][3]));
+  for (int o = 0; o < 3; ++o) {
+    w[o] = _mm512_permutex2var_epi8(ch[0], _mm512_load_si512(kWeave.BG[o]), ch[1]);
+    w[o] = _mm512_mask_permutexvar_epi8(w[o], kWeave.RMask[o], _mm512_load_si512(kWeave.R[o]),
+                                        ch[2]);
+  }
+}
+
+// The first n pixels (n at most 64) of three 64-byte vectors.
+__attribute__((target("avx512f,avx512bw"), always_inline)) inline void StorePart(uint8_t* Px,
+                                                                               int32_t n,
+                                                                               const __m512i* w) {
+  for (int o = 0; o < 3; ++o) {
+    const int32_t m = std::clamp(3 * n - 64 * o, 0, 64);
+    const __mmask64 out = m == 64 ? ~__mmask64{0} : (__mmask64{1} << m) - 1;
+    _mm512_mask_storeu_epi8(Px + 64 * o, out, w[o]);
+  }
+}
+
+// The painting of a row of N values into Px, 64 pixels at a time: those on 64-byte boundaries
+// written past the cache, the first and the last part by masks.
+template <bool Rising, class TSlow>
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void PaintAvx512(
+    const float* Row, int32_t N, float Lo, float Mul, float Top, const uint64_t* SL,
+    const uint8_t* Planes, uint8_t* Px, TSlow Slow) {
+  const __m512 vlo = _mm512_set1_ps(Lo), vmul = _mm512_set1_ps(Mul), vtop = _mm512_set1_ps(Top);
+  __m512i T[3][4];
+  for (int c = 0; c < 3; ++c)
+    for (int q = 0; q < 4; ++q) T[c][q] = _mm512_loadu_si512(Planes + 256 * c + 64 * q);
+  __m512i w[3];
+  // the first pixel on a 64-byte boundary (3 * 43 = 1 mod 64)
+  int32_t x = static_cast<int32_t>((43 * ((64 - (reinterpret_cast<uintptr_t>(Px) & 63)) & 63)) & 63);
+  x = std::min(x, N);
+  if (x > 0) {
+    Paint64<Rising>(Row, 0, x, vlo, vmul, vtop, SL, T, Slow, w);
+    StorePart(Px, x, w);
+  }
+  for (; x + 64 <= N; x += 64) {
+    Paint64<Rising>(Row, x, 64, vlo, vmul, vtop, SL, T, Slow, w);
+    uint8_t* px = Px + 3 * static_cast<size_t>(x);
+    for (int o = 0; o < 3; ++o) _mm512_stream_si512(reinterpret_cast<__m512i*>(px + 64 * o), w[o]);
+  }
+  if (x < N) {
+    Paint64<Rising>(Row, x, N - x, vlo, vmul, vtop, SL, T, Slow, w);
+    StorePart(Px + 3 * static_cast<size_t>(x), N - x, w);
+  }
+}
+#pragma GCC diagnostic pop
 #endif
 
 }  // namespace
 
 template <bool Rising>
-void TR4Pict::PaintRow(const float* Row, int32_t N, int32_t* Kb, uint8_t* Px) const {
+void TR4Pict::PaintRow(const float* Row, int32_t N, int32_t* Kb, const uint8_t* Planes,
+                       uint8_t* Px) const {
   const uint8_t* St = Step_.data();
   const float* L = Levels.data();
   const uint32_t* Pal = Palette.data();
   const float lo = BLo_, mul = BMul_, top = BMax_;
+  // the bucket's first index and one comparison, or the search where the bucket holds more
+  // than one level
+  const uint8_t* Bk = Bucket_.data();
+  auto colourOf = [&](float v, size_t k) {
+    const uint32_t e = Bk[k];
+    if (e != 255) return Pal[e];
+    const uint32_t b = St[k];
+    if (b == 255) return Pal[SlowIndex(v, k)];
+    return Pal[b + (Rising ? v > L[b] : !(v > L[b]))];
+  };
+#if defined(__x86_64__)
+  static const bool Avx512 = __builtin_cpu_supports("avx512f") &&
+                             __builtin_cpu_supports("avx512bw") &&
+                             __builtin_cpu_supports("avx512vbmi");
+  if (Avx512) {
+    PaintAvx512<Rising>(Row, N, lo, mul, top, StepLevel_.data(), Planes, Px,
+                        [&](float v, size_t k) { return static_cast<int32_t>(SlowIndex(v, k)); });
+    return;
+  }
+#endif
   int32_t x0 = 0;
 #if defined(__x86_64__)
   static const bool Avx2 = __builtin_cpu_supports("avx2");
@@ -411,18 +561,7 @@ void TR4Pict::PaintRow(const float* Row, int32_t N, int32_t* Kb, uint8_t* Px) co
     t = t < top ? t : top;
     Kb[x] = v != v ? kBuckets : static_cast<int32_t>(t);
   }
-  // the bucket's first index and one comparison, or the search where the bucket holds more
-  // than one level
-  const uint8_t* Bk = Bucket_.data();
-  auto colour = [&](int32_t x) {
-    const size_t k = static_cast<size_t>(Kb[x]);
-    const uint32_t e = Bk[k];
-    if (e != 255) return Pal[e];
-    const uint32_t b = St[k];
-    if (b == 255) return Pal[SlowIndex(Row[x], k)];
-    const float v = Row[x];
-    return Pal[b + (Rising ? v > L[b] : !(v > L[b]))];
-  };
+  auto colour = [&](int32_t x) { return colourOf(Row[x], static_cast<size_t>(Kb[x])); };
   int32_t x = 0;
   uint8_t* px = Px;
   if constexpr (std::endian::native == std::endian::little) {
@@ -502,15 +641,20 @@ void TR4Pict::FillBMPRect(platform::TBitmap& Bitmap, TRect Rect) {
   const int32_t rows = Rect.Bottom - Rect.Top;
   const bool Fused = !ByMask && cols == vnx && !Step_.empty();
   std::vector<int32_t> Kb(Fused ? static_cast<size_t>(vnx) : 0);
+  // the palette's blue, green and red bytes, 256 of each
+  uint8_t Planes[3 * 256];
+  for (int32_t c = 0; c < 3; ++c)
+    for (int32_t j = 0; j < 256; ++j)
+      Planes[256 * c + j] = static_cast<uint8_t>(Pal[j] >> (8 * c));
   for (int32_t i = Rect.Top; i < Rect.Bottom; ++i) {
     const int32_t ys = static_cast<int32_t>(int64_t(vny) * (Rect.Bottom - 1 - i) / rows);
     if (Fused) {
       const float* row = aData->Line(static_cast<size_t>(ys));
       uint8_t* px = Bitmap.ScanLine(i) + 3 * static_cast<size_t>(Rect.Left);
       if (Mono_ == 1)
-        PaintRow<true>(row, vnx, Kb.data(), px);
+        PaintRow<true>(row, vnx, Kb.data(), Planes, px);
       else
-        PaintRow<false>(row, vnx, Kb.data(), px);
+        PaintRow<false>(row, vnx, Kb.data(), Planes, px);
       continue;
     }
     if (ys != LastYs) {

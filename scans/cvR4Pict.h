@@ -69,9 +69,13 @@ class TR4Pict {
   // index where it holds at most one level (the index is that or the next, by one comparison
   // with the level there), else 255 (the search decides).
   std::vector<uint8_t> Step_;
+  // The same for the vector painting: the index above, the level there below (its bits).
+  std::vector<uint64_t> StepLevel_;
   uint8_t SlowIndex(float V, size_t K) const;
   template <bool Rising>
-  void PaintRow(const float* Row, int32_t N, int32_t* Kb, uint8_t* Px) const;
+  // Planes: the palette's blue, green and red bytes, 256 of each.
+  void PaintRow(const float* Row, int32_t N, int32_t* Kb, const uint8_t* Planes,
+                uint8_t* Px) const;
   float BLo_ = 0, BMul_ = 0, BMax_ = 0;
   uint8_t FastIndex(float V) const;
   // The bucket of a value (the first and last also take the values beyond the ends, NaN the

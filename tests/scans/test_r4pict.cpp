@@ -3,6 +3,7 @@
 // object's drawing into the map bitmap and its panel through the FITS tab's record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -172,6 +173,43 @@ TEST(R4Pict, LevelSearchEqualsTheWalk) {
   EXPECT_EQ(P.LevelIndex(-2), 0);
   EXPECT_EQ(P.LevelIndex(2), 15);
   EXPECT_EQ(P.LevelIndex(100), 255);
+}
+
+// The painting's vector path against the walk at widths around its 16- and 64-pixel blocks:
+// every row of a bitmap starts at another byte offset, so the first and last partial blocks
+// take every length; the palette's three bytes all differ, so a mixed-up byte shows.
+TEST(R4Pict, PaintingEqualsTheWalkAtEveryWidth) {
+  std::mt19937 g(5);
+  std::normal_distribution<float> nd(0, 2);
+  std::vector<float> pool;
+  for (int i = 0; i < 3000; ++i) pool.push_back(nd(g));
+  pool.insert(pool.end(), {NAN, INFINITY, -INFINITY, 40.0f, -40.0f, NAN});
+  std::shuffle(pool.begin(), pool.end(), g);
+  for (int w : {1, 7, 16, 21, 63, 64, 65, 86, 128, 150, 261}) {
+    const int h = 23;
+    size_t n = 0;
+    const TAR4R4Flat A = Table(w, h, [&](int, int) { return pool[n++ % pool.size()]; });
+    TR4Pict P;
+    P.Init(&A);
+    for (int dir = 0; dir < 2; ++dir) {
+      if (dir == 0)
+        P.SetLevelsByVal(256, -3, 3);
+      else
+        P.SetLevelsByVal(256, 2.5f, -3.5f);
+      P.Palette.resize(256);
+      for (uint32_t i = 0; i < 256; ++i) P.Palette[i] = (i * 0x9E3779B1u + 0x123456u) & 0xFFFFFFu;
+      platform::TBitmap B(w, h);
+      P.PaintToBMP(B);
+      for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y) {
+          const uint32_t c = P.Palette[P.LevelIndexWalk(A[static_cast<size_t>(x)][static_cast<size_t>(y)])];
+          ASSERT_EQ(Bgr(B, x, h - 1 - y), (std::array<int, 3>{static_cast<int>(c & 0xFF),
+                                                               static_cast<int>(c >> 8 & 0xFF),
+                                                               static_cast<int>(c >> 16)}))
+              << "width " << w << " dir " << dir << " " << x << " " << y;
+        }
+    }
+  }
 }
 
 TEST(R4Pict, PalettesInBitmapByteOrder) {
