@@ -463,6 +463,27 @@ bool FacxTraces(const TCONT& C) { return ChanOn(4) || ChanOn(5) || Bit(C.KVOIG, 
 
 }  // namespace
 
+void TakeMatrixValues(TCONTR& R, const TCONTR& Made) {
+  R.C10 = Made.C10;
+  R.B = Made.B;
+  R.S = Made.S;
+  R.ETAC = Made.ETAC;
+  R.EP = Made.EP;
+  R.EB = Made.EB;
+  R.ER = Made.ER;
+  R.RP = Made.RP;
+  R.RB = Made.RB;
+  R.RR = Made.RR;
+  R.EI = Made.EI;
+  R.EQ = Made.EQ;
+  R.EU = Made.EU;
+  R.EV = Made.EV;
+  R.RQ = Made.RQ;
+  R.RU = Made.RU;
+  R.RV = Made.RV;
+  R.EF = Made.EF;
+}
+
 void FACX() {
   TCONT& C = Cont();
   TCONTR& R = C.R;
@@ -474,24 +495,7 @@ void FACX() {
       R.L = Lam;
       R.X = X;
       R.Kind = 'U';
-      R.C10 = Ahead.C10;
-      R.B = Ahead.B;
-      R.S = Ahead.S;
-      R.ETAC = Ahead.ETAC;
-      R.EP = Ahead.EP;
-      R.EB = Ahead.EB;
-      R.ER = Ahead.ER;
-      R.RP = Ahead.RP;
-      R.RB = Ahead.RB;
-      R.RR = Ahead.RR;
-      R.EI = Ahead.EI;
-      R.EQ = Ahead.EQ;
-      R.EU = Ahead.EU;
-      R.EV = Ahead.EV;
-      R.RQ = Ahead.RQ;
-      R.RU = Ahead.RU;
-      R.RV = Ahead.RV;
-      R.EF = Ahead.EF;
+      TakeMatrixValues(R, Ahead);
       Ahead.Kind = 0;
       return;
     }

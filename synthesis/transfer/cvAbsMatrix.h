@@ -22,6 +22,9 @@ double LinaDispersionFactor(int32_t KVOIG, double A);
 void LINA(const TZEEMAN& Pattern, TCONTR& R, double V, double VH, double A);
 void ScaleProfiles(TCONTR& R, double Factor);
 void COEF(TCONTR& R, double Sin2g, double Cosg, double Sin2chi, double Cos2chi);
+// The values FACX sets (all but the wavelength, depth and kind) taken from a matrix made ahead
+// or in a batch.
+void TakeMatrixValues(TCONTR& R, const TCONTR& Made);
 // R for (CONT.WK.X, CONT.WK.LAM) over all lines and components; nothing when R holds that pair.
 void FACX();
 // FACX at X1 (into CONT.R) and X2 (kept for the next FACX at X2, the wavelength unchanged) with

@@ -218,24 +218,7 @@ int32_t PLAMAll(TUNNO& U, double X0, double X1, const TARe& X00,
       R.L = m.L;
       R.X = m.X;
       R.Kind = 'U';
-      R.C10 = m.C10;
-      R.B = m.B;
-      R.S = m.S;
-      R.ETAC = m.ETAC;
-      R.EP = m.EP;
-      R.EB = m.EB;
-      R.ER = m.ER;
-      R.RP = m.RP;
-      R.RB = m.RB;
-      R.RR = m.RR;
-      R.EI = m.EI;
-      R.EQ = m.EQ;
-      R.EU = m.EU;
-      R.EV = m.EV;
-      R.RQ = m.RQ;
-      R.RU = m.RU;
-      R.RV = m.RV;
-      R.EF = m.EF;
+      TakeMatrixValues(R, m);
     };
     for (int32_t I = 1; I <= N; ++I) {
       const size_t i = static_cast<size_t>(I);
