@@ -510,16 +510,6 @@ void TR4Pict::PaintRow(const float* Row, int32_t N, int32_t* Kb, const uint8_t* 
   const float* L = Levels.data();
   const uint32_t* Pal = Palette.data();
   const float lo = BLo_, mul = BMul_, top = BMax_;
-  // the bucket's first index and one comparison, or the search where the bucket holds more
-  // than one level
-  const uint8_t* Bk = Bucket_.data();
-  auto colourOf = [&](float v, size_t k) {
-    const uint32_t e = Bk[k];
-    if (e != 255) return Pal[e];
-    const uint32_t b = St[k];
-    if (b == 255) return Pal[SlowIndex(v, k)];
-    return Pal[b + (Rising ? v > L[b] : !(v > L[b]))];
-  };
 #if defined(__x86_64__)
   static const bool Avx512 = __builtin_cpu_supports("avx512f") &&
                              __builtin_cpu_supports("avx512bw") &&
@@ -561,7 +551,18 @@ void TR4Pict::PaintRow(const float* Row, int32_t N, int32_t* Kb, const uint8_t* 
     t = t < top ? t : top;
     Kb[x] = v != v ? kBuckets : static_cast<int32_t>(t);
   }
-  auto colour = [&](int32_t x) { return colourOf(Row[x], static_cast<size_t>(Kb[x])); };
+  // the bucket's first index and one comparison, or the search where the bucket holds more
+  // than one level
+  const uint8_t* Bk = Bucket_.data();
+  auto colour = [&](int32_t x) {
+    const size_t k = static_cast<size_t>(Kb[x]);
+    const uint32_t e = Bk[k];
+    if (e != 255) return Pal[e];
+    const uint32_t b = St[k];
+    if (b == 255) return Pal[SlowIndex(Row[x], k)];
+    const float v = Row[x];
+    return Pal[b + (Rising ? v > L[b] : !(v > L[b]))];
+  };
   int32_t x = 0;
   uint8_t* px = Px;
   if constexpr (std::endian::native == std::endian::little) {

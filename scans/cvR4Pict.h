@@ -72,8 +72,8 @@ class TR4Pict {
   // The same for the vector painting: the index above, the level there below (its bits).
   std::vector<uint64_t> StepLevel_;
   uint8_t SlowIndex(float V, size_t K) const;
-  template <bool Rising>
   // Planes: the palette's blue, green and red bytes, 256 of each.
+  template <bool Rising>
   void PaintRow(const float* Row, int32_t N, int32_t* Kb, const uint8_t* Planes,
                 uint8_t* Px) const;
   float BLo_ = 0, BMul_ = 0, BMax_ = 0;

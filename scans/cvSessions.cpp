@@ -267,34 +267,31 @@ int THead::ReadAt(int Dir, const std::string& SysName, TFdCloser& Closer, size_t
   return r;
 }
 
+// A card value as ValRealCode reads it; a plain one (no sign inside) without its copies.
+bool RealOf(std::string_view V, double& X) {
+  int32_t code = 0;
+  bool sign = false;
+  for (size_t i = 1; i < V.size() && !sign; ++i) sign = V[i] == '+' || V[i] == '-';
+  if (!sign) {
+    X = ValRealPlainCode(V, code);
+    if (code == 0) return true;
+  }
+  X = ValRealCode(std::string(V), code);
+  return code == 0;
+}
+
 // A key's real value; absent (or no number): 0 and, when Loud, the header reader's warning.
 double KeyRAt(THead& H, const char* Key, size_t N, uint64_t Packed, bool Loud) {
   const int c = H.Find(Packed, N);
   if (c >= 0) {
-    int32_t code = 0;
+    double x = 0;
     const char *b = nullptr, *e = nullptr;
     const int how = H.Span(static_cast<size_t>(c), b, e);
-    if (how == 1 && b < e) {
-      // a plain number (no sign inside) read straight from the card as ValRealCode reads it
-      const std::string_view v(b, static_cast<size_t>(e - b));
-      bool sign = false;
-      for (size_t i = 1; i < v.size() && !sign; ++i) sign = v[i] == '+' || v[i] == '-';
-      if (!sign) {
-        const double x = ValRealPlainCode(v, code);
-        if (code == 0) return x;
-      }
-      const double x = ValRealCode(std::string(v), code);
-      if (code == 0) return x;
-    } else if (how == 2) {
+    // a plain span read straight from the card; a quoted value through CardValue
+    if (how == 1 && b < e && RealOf(std::string_view(b, static_cast<size_t>(e - b)), x)) return x;
+    if (how == 2) {
       const std::string v = H.Value(static_cast<size_t>(c));
-      if (!v.empty()) {
-        if (v.find_first_of("+-", 1) == std::string::npos) {
-          const double x = ValRealPlainCode(v, code);
-          if (code == 0) return x;
-        }
-        const double x = ValRealCode(v, code);
-        if (code == 0) return x;
-      }
+      if (!v.empty() && RealOf(v, x)) return x;
     }
   }
   return Loud ? GetFITKeyRAll(Key, &H.List()) : GetFITKeyRDef(Key, &H.List(), 0);

@@ -12,7 +12,8 @@ struct TOwnDataHome {
   std::string Dir;
   TOwnDataHome() {
     std::error_code ec;
-    std::string tmpl = (std::filesystem::temp_directory_path(ec) / "corvesta-test-home-XXXXXX").string();
+    std::string tmpl =
+        (std::filesystem::temp_directory_path(ec) / "corvesta-test-home-XXXXXX").string();
     if (ec || !mkdtemp(tmpl.data())) return;
     Dir = tmpl;
     setenv("XDG_DATA_HOME", Dir.c_str(), 1);
