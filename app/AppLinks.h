@@ -1,16 +1,15 @@
-// Narrow links from the application frame to code that is not built yet: replaceable hooks
-// (values in, results out) with stand-ins that say clearly that the function is not available
-// yet, and holders for the program-wide lists of the profile, variator and line subsystems.
-// The code that provides a function installs its hook here; nothing else changes. Hooks are
-// reached through functions (safe to install from any start-up code); an empty hook means the
-// stand-in.
+// Narrow links from the application frame to the libraries above it: replaceable hooks (values
+// in, results out) that the program's start-up installs, and holders for the program-wide lists
+// of the profile, variator and line subsystems. Hooks are reached through functions (safe to
+// install from any start-up code); a hook left empty (a test's fresh frame) answers with a
+// stand-in that says the function is not available.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
-// Classes of subsystems built later; here they are only names.
+// Classes of the libraries above the frame; here they are only names.
 class TLUNNO;     // profile list
 
 // Program-wide lists made at start (see cvDirsUnitStart): nullptr until their subsystem

@@ -1,7 +1,7 @@
 // What the message hook and the named timers need of the main window: a narrow interface that
 // the main window implements and installs (values in, results out). Controls are named by their
-// component names ("MemoEd", "PanelEdCTRL", "TabGIF" ...). Without an installed link every query
-// gives its neutral answer, and the routines that are not built yet report that they are not
+// component names ("MemoEd", "PanelEdCTRL", "TabGIF" ...). Without an installed link (a test's
+// fresh frame) every query gives its neutral answer and the routines report that they are not
 // available. What the hook needs of one tab (GIF, Unno, CORA) is that tab's own link below; the
 // tab hands it to the hook with its page input (app/cvHook.h).
 #pragma once

@@ -5,8 +5,8 @@
 // pictures' margins to the form on resize, the form's mouse, paint and timer events.
 //
 // Every event of the forms runs its handler (looked up by name at start) inside one guard: an
-// exception becomes the application's exception report and the program goes on. An event whose
-// handler is not written yet reports "<handler> - функция пока недоступна".
+// exception becomes the application's exception report and the program goes on. An event bound
+// to no handler reports "<handler> - функция пока недоступна".
 #pragma once
 #include <QPointer>
 #include <QWidget>

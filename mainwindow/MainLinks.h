@@ -1,7 +1,7 @@
-// Links from the main window to the windows and services of subsystems that are not built yet
-// (plotting windows, the table-import language, the model side). Each is a TLink
-// (foundation/cvLink.h) that the providing subsystem installs (Hooks().RunInpFile.Install(...));
-// without a provider, what the user asks for reports that it is not available yet, what runs by
+// Links from the main window to the windows and services of the libraries it sits on (plotting
+// windows, the table-import language, the model side). Each is a TLink (foundation/cvLink.h)
+// that the program's start-up installs (Hooks().RunInpFile.Install(...)); without a provider (a
+// test's fresh frame), what the user asks for reports that it is not available, what runs by
 // itself at start-up only notes it through WARN, and the windows' creation and end, and the
 // profile count (0), stay silent. The functions below call the links by their names.
 #pragma once

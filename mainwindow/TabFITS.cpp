@@ -129,8 +129,8 @@ TTabFITS::TTabFITS(TCorvesta& Shell) : TFormTab(Shell) {
     c.iX = iX;
     c.iY = iY;
   });
-  // what the Test tab asks of the scan and the pixel (a link that reaches the form builds it
-  // first when it is not built yet)
+  // what the Test tab asks of the scan and the pixel (a link that reaches the form makes it first
+  // when it is not made yet)
   testlinks::THooks& h = testlinks::Hooks();
   h.CurLFITS.Install([this] { return CurLFITS.get(); });
   h.GetProfileSel.Install([this](int32_t& X, int32_t& Y) {

@@ -72,7 +72,7 @@ bool OnWindowThread() {
 
 TTabTest::TTabTest(TCorvesta& Shell) : TFormTab(Shell) {
   testlinks::THooks& h = testlinks::Hooks();
-  // (each link builds the form first when it is not built yet)
+  // (each link makes the form first when it is not made yet)
   h.SetFITiX.Install([this](const std::string& T) {
     Ready();
     if (edFITiX) edFITiX->SetText(T);

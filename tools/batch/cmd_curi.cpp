@@ -1,5 +1,5 @@
-// The line measurement object on one slit pixel of a scan (the Test tab's Gauss-fit group is not
-// built yet):
+// The line measurement object on one slit pixel of a scan (as the Test tab's Gauss-fit group
+// uses it):
 //   curi SCAN IX IY 6301|6302 [--codes L6,k3,...] [--reps N] [--seq FitAll|FitLamDLD|...]
 //        [--win IB IR] [--report] [--debug]
 // The I profile of slit pixel IY (0-based) of file IX (0-based) is loaded into a measurer of its
