@@ -62,7 +62,7 @@ std::vector<std::string> TJob::Report() const {
   std::lock_guard<std::mutex> lock(mutex_);
   std::string outcome;
   switch (state_.load()) {
-    case TJobState::Done: outcome = "выполнено"_cp; break;
+    case TJobState::Done: outcome = partly_.empty() ? "выполнено"_cp : partly_; break;
     case TJobState::Cancelled: outcome = "прервано"_cp; break;
     case TJobState::Failed: outcome = "ошибка"_cp; break;
     default: outcome = "выполняется"_cp; break;
@@ -138,6 +138,17 @@ void TJob::Fail(const std::string& Error) {
     error_ = Error;
   }
   state_.store(TJobState::Failed);
+}
+
+void TJob::SetPartly(int64_t K, int64_t M, const std::string& Unit) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  partly_ = "выполнено частично: "_cp + std::to_string(K) + " из "_cp + std::to_string(M) +
+            (Unit.empty() ? "" : " " + Unit);
+}
+
+bool TJob::Partly() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return !partly_.empty();
 }
 
 bool TJob::Ended() const {

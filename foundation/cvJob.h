@@ -90,6 +90,10 @@ class TJob {
   void SetState(TJobState S) { state_.store(S); }
   const std::string& Error() const { return error_; }
   void Fail(const std::string& Error);
+  // Done over part of what it had to do: K of M (Unit names what was counted, may be empty);
+  // the report's outcome then says "выполнено частично: K из M {Unit}".
+  void SetPartly(int64_t K, int64_t M, const std::string& Unit = "");
+  bool Partly() const;
   // Done, Cancelled or Failed.
   bool Ended() const;
 
@@ -105,6 +109,7 @@ class TJob {
   std::vector<std::string> questions_;
   std::vector<std::function<void()>> windowActions_;
   std::string error_;
+  std::string partly_;  // the outcome of a job done partly, empty otherwise
 };
 
 // The job the calling thread works for; nullptr outside a job.

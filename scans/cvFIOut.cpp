@@ -450,7 +450,11 @@ bool HeaderBytes(TStringList& Cards, std::string& Out) {
 // ---------------------------------------------------------------------------------------------
 // Life and state
 
-TFIOut::TFIOut() : HSL(std::make_unique<TStringList>()) {}
+namespace {
+std::atomic<uint64_t> gNextSerial{1};
+}
+
+TFIOut::TFIOut() : Serial(gNextSerial.fetch_add(1)), HSL(std::make_unique<TStringList>()) {}
 TFIOut::~TFIOut() = default;
 
 bool FIOutAssigned(const TFIOut* Map) { return Map && Map->kRun == TFIOut::kLive; }

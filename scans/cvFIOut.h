@@ -41,6 +41,9 @@ class TFIOut {
   TFIOut& operator=(const TFIOut&) = delete;
 
   uint32_t kRun = kLive;
+  // Unique for the life of the process (never reused, unlike the object's address once freed):
+  // tells a map made now from one freed earlier at the same place.
+  const uint64_t Serial;
   TLFITS* Owner = nullptr;
   std::string sVar, Name;
   int32_t KH = 0;

@@ -1,5 +1,6 @@
 #include "scans/cvFITSRuns.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -38,20 +39,24 @@ void SplitSession(const std::string& S, std::string& Da, std::string& Ti) {
 }
 
 // The maps a stage makes: the live registered maps of the session that were not there when the
-// object was made. Save writes those with data and without a place in a file into the own output
-// file (started when missing), Drop frees every new map that holds computed values.
+// object was made, told by their serial numbers (a stage frees maps, and a map made after that
+// may take a freed map's address). Save writes those computed here (also over their place in the
+// file) into the own output file (started when missing), Drop frees every new map that holds
+// computed values.
 class TStageMaps {
  public:
   explicit TStageMaps(const TRunCtx& Ctx) {
     SplitSession(Ctx.Session, da_, ti_);
     if (TLFIOut* r = LFIOOrNull())
-      for (const auto& m : r->Items) before_.insert(m.get());
+      for (const auto& m : r->Items)
+        if (m) before_.insert(m->Serial);
   }
   std::vector<TFIOut*> New() const {
     std::vector<TFIOut*> n;
     if (TLFIOut* r = LFIOOrNull())
       for (const auto& m : r->Items)
-        if (FIOutAssigned(m.get()) && !before_.count(m.get()) && m->Da == da_ && m->Ti == ti_)
+        if (FIOutAssigned(m.get()) && !before_.count(m->Serial) && m->Da == da_ &&
+            m->Ti == ti_)
           n.push_back(m.get());
     return n;
   }
@@ -59,7 +64,9 @@ class TStageMaps {
   bool Save(TJob& Job, TRunCtx& Ctx, bool WarnEmpty) {
     std::vector<TFIOut*> maps;
     for (TFIOut* m : New()) {
-      if (m->kSoft != 1 || m->nb0 != 0) continue;
+      // a map read from the file and not computed here stays as the file has it; one computed
+      // again over its place in the file is written there anew
+      if (m->kSoft != 1 || (m->nb0 != 0 && !(m->kLoad & 8))) continue;
       if (m->aData.empty()) {
         if (WarnEmpty) WARNAbs("Данные пусты kLoad="_cp + IntStr(m->kLoad) + " " + m->Name);
         continue;
@@ -100,7 +107,7 @@ class TStageMaps {
 
  private:
   std::string da_, ti_;
-  std::set<const TFIOut*> before_;
+  std::set<uint64_t> before_;
 };
 
 // Loads the named maps of the session from its own output file (only those names).
@@ -447,11 +454,29 @@ bool CaseLIV(TJob& Job, TRunCtx& Ctx) {
   return done;
 }
 
+std::string CaseName(const std::string& CaseText) {
+  std::string c = TrimBlanks(CaseText);
+  if (!c.empty() && c.back() == '*') c.pop_back();
+  return c;
+}
+
+bool KnownCase(const std::string& CaseText) {
+  const std::string c = CaseName(CaseText);
+  const auto& cases = RunCases();
+  if (std::find(cases.begin(), cases.end(), c) != cases.end()) return true;
+  const auto& hooks = StageHooks();
+  const auto h = hooks.find(c);
+  return h != hooks.end() && h->second;
+}
+
+std::string UnknownCaseText(const std::string& CaseText) {
+  return "Алгоритм <"_cp + CaseName(CaseText) + "> не описан и не может быть запущен!"_cp;
+}
+
 namespace {
 
 bool RunOneCase(TJob& Job, TRunCtx& Ctx, const std::string& CaseText) {
-  std::string c = TrimBlanks(CaseText);
-  if (!c.empty() && c.back() == '*') c.pop_back();
+  const std::string c = CaseName(CaseText);
   Ctx.Ran.push_back(c);
   if (c == "CONT") return StageCONT(Job, Ctx);
   if (c == "LIV") return CaseLIV(Job, Ctx);
@@ -471,7 +496,7 @@ bool RunOneCase(TJob& Job, TRunCtx& Ctx, const std::string& CaseText) {
   auto h = hooks.find(c);
   if (h != hooks.end() && h->second) return h->second(Job, Ctx);
   Ctx.Ran.pop_back();
-  WARNAbs("Алгоритм <"_cp + c + "> не описан и не может быть запущен!"_cp);
+  WARNAbs(UnknownCaseText(c));
   return false;
 }
 
@@ -483,10 +508,12 @@ bool RunCase(TJob& Job, TRunCtx& Ctx, const std::string& CaseText) {
   if (ok && Ctx.Scan) {
     int32_t unread = 0;
     for (const auto& f : Ctx.Scan->Files) unread += f->Failed ? 1 : 0;
-    if (unread > 0)
+    if (unread > 0) {
       Job.Warn("<"_cp + TrimBlanks(CaseText) + "> выполнено частично: прочитано "_cp +
                IntStr(Ctx.Scan->Count() - unread) + " из "_cp + IntStr(Ctx.Scan->Count()) +
                " файлов щели"_cp);
+      Job.SetPartly(Ctx.Scan->Count() - unread, Ctx.Scan->Count(), "файлов щели"_cp);
+    }
   }
   return ok;
 }

@@ -66,10 +66,16 @@ bool CaseLIV(TJob& Job, TRunCtx& Ctx);
 // The level text of Ldxx: round(x * 100) ("50" for 0 or an unreadable field).
 std::string LdxxLevel(const std::string& Field);
 
+// The case of a combo text (trimmed, a trailing "*" removed) and whether RunCase knows it (a
+// case of the combo or a stage hook); the warning RunCase gives for one it does not know.
+std::string CaseName(const std::string& CaseText);
+bool KnownCase(const std::string& CaseText);
+std::string UnknownCaseText(const std::string& CaseText);
+
 // One case by its combo text (a trailing "*" removed); an unknown one gives
 // "Алгоритм <{case}> не описан и не может быть запущен!" and false. A case done over part of the
 // scan (slit files unreadable) adds "<case> выполнено частично: прочитано K из M файлов щели" to
-// the job's warnings.
+// the job's warnings and marks the job done partly (K of M slit files).
 bool RunCase(TJob& Job, TRunCtx& Ctx, const std::string& CaseText);
 
 // The pending automatic cases of the session, one after another: the marks read again after

@@ -47,6 +47,103 @@ std::string FODefinition(const std::vector<std::string>& Lines, const std::strin
   return "";
 }
 
+namespace {
+
+bool NumberText(const std::string& S) {
+  if (S.empty()) return false;
+  int32_t code = 0;
+  ValRealCode(S, code);
+  return code == 0;
+}
+
+bool Known(const std::vector<std::string>& L, const std::string& Fn) {
+  return std::find(L.begin(), L.end(), Fn) != L.end();
+}
+
+std::string Listed(const std::vector<std::string>& L) {
+  std::string r;
+  for (const std::string& f : L) r += (r.empty() ? "" : ",") + f;
+  return r;
+}
+
+// The fault of a call Expr (blanks removed), empty when sound; Depth bounds the nesting.
+std::string CallFault(const std::string& Expr, int Depth) {
+  if (Depth > 64) return "<"_cp + Expr + ">: слишком глубокая вложенность"_cp;
+  const size_t o = Expr.find('(');
+  if (o == std::string::npos) return "<"_cp + Expr + ">: нет скобок функции, ожидается имя(аргументы)"_cp;
+  const std::string fn = Expr.substr(0, o);
+  if (fn.empty()) return "<"_cp + Expr + ">: нет имени функции перед \"(\""_cp;
+  int open = 0;
+  for (size_t i = o; i < Expr.size(); ++i) {
+    open += Expr[i] == '(' ? 1 : Expr[i] == ')' ? -1 : 0;
+    if (open == 0 && i + 1 < Expr.size() && Expr[i + 1] != ')')
+      return "<"_cp + Expr + ">: текст после закрывающей скобки функции"_cp;
+  }
+  if (open > 0) return "<"_cp + Expr + ">: не закрыта скобка \"(\""_cp;
+  if (Expr.back() != ')') return "<"_cp + Expr + ">: выражение не кончается скобкой \")\""_cp;
+  // the arguments between the first "(" and the last ")", split at commas outside brackets
+  std::vector<std::string> args(1);
+  int depth = 0;
+  for (size_t i = o + 1; i + 1 < Expr.size(); ++i) {
+    const char c = Expr[i];
+    if (c == '(') ++depth;
+    if (c == ')' && --depth < 0) return "<"_cp + Expr + ">: лишняя закрывающая скобка \")\""_cp;
+    if (c == ',' && depth == 0)
+      args.emplace_back();
+    else
+      args.back() += c;
+  }
+  if (depth > 0) return "<"_cp + Expr + ">: не закрыта скобка \"(\""_cp;
+  for (size_t i = 0; i < args.size(); ++i)
+    if (args[i].empty())
+      return "<"_cp + Expr + ">: пустой аргумент "_cp + IntStr(static_cast<int32_t>(i + 1));
+  for (const std::string& a : args)
+    if (a.find('(') != std::string::npos || a.find(')') != std::string::npos) {
+      const std::string f = CallFault(a, Depth + 1);
+      if (!f.empty()) return f;
+    }
+  auto isCall = [](const std::string& A) { return A.find('(') != std::string::npos; };
+  std::string form, known;
+  bool ok = false;
+  if (args.size() == 1) {
+    form = "(FO)";
+    ok = Known(FOFuncs1(), fn);
+    known = Listed(FOFuncs1());
+  } else if (args.size() == 2) {
+    const bool number = !isCall(args[1]) && (args[1][0] == '$' || NumberText(args[1]));
+    form = number ? "(FO,R)" : "(FO1,FO2)";
+    ok = Known(number ? FOFuncsC() : FOFuncs2(), fn);
+    known = Listed(number ? FOFuncsC() : FOFuncs2());
+  } else if (args.size() == 3) {
+    form = "(FO1,FO2,R)";
+    ok = Known(FOFuncsC2(), fn);
+    known = Listed(FOFuncsC2());
+    if (ok && !NumberText(args[2]))
+      return "<"_cp + Expr + ">: третий аргумент <"_cp + args[2] + "> не число"_cp;
+  } else {
+    return "<"_cp + Expr + ">: "_cp + IntStr(static_cast<int32_t>(args.size())) +
+           " аргументов, функции берут от 1 до 3"_cp;
+  }
+  if (!ok)
+    return "<"_cp + Expr + ">: функции "_cp + fn + form + " нет (есть: "_cp + known + ")";
+  return "";
+}
+
+}  // namespace
+
+std::string LineFault(const std::string& Line, bool NoTarget) {
+  std::string expr = Line;
+  if (!NoTarget) {
+    const size_t eq = Line.find('=');
+    if (eq == std::string::npos) return "<"_cp + Line + ">: нет \"=\" после имени карты"_cp;
+    if (Trimmed(Line.substr(0, eq)).empty()) return "<"_cp + Line + ">: нет имени карты перед \"=\""_cp;
+    expr = Line.substr(eq + 1);
+  }
+  expr = DelBlanks(expr);
+  if (expr.empty()) return "<"_cp + Line + ">: нет выражения"_cp;
+  return CallFault(expr, 0);
+}
+
 TFIOut* CalcFO(const std::string& Text, const std::string& Da, const std::string& Ti, bool& Ok,
                bool& Number) {
   Ok = true;
@@ -73,7 +170,15 @@ TFIOut* CalcFO(const std::string& Text, const std::string& Da, const std::string
     WARNAbs("НЕ ДОПИСАНО 6843"_cp);
     return nullptr;
   }
-  if (!m) return nullptr;
+  if (!m) {
+    // a line whose form is wrong is refused, and the warning names what was written
+    const std::string fault = LineFault(line);
+    if (!fault.empty()) {
+      WARNAbs("Строка "_cp + fault);
+      Ok = false;
+    }
+    return nullptr;
+  }
   m->Name = target;
   m->kSoft = 1;
   m->DaNum = '\0';
@@ -106,8 +211,9 @@ std::string RunText(const std::string& Line) {
 
 int32_t RunFOLines(TJob& Job, const std::vector<std::string>& Lines, const std::string& Da,
                    const std::string& Ti, bool StopAtFalse) {
-  int32_t made = 0;
+  int32_t made = 0, wanted = 0;
   const int64_t n = static_cast<int64_t>(Lines.size());
+  for (const std::string& l : Lines) wanted += RunText(l).empty() ? 0 : 1;
   for (int64_t i = 0; i < n; ++i) {
     const std::string t = RunText(Lines[static_cast<size_t>(i)]);
     if (!Job.Step(i, n, t)) break;
@@ -115,6 +221,13 @@ int32_t RunFOLines(TJob& Job, const std::vector<std::string>& Lines, const std::
     bool ok = true, number = false;
     if (CalcFO(t, Da, Ti, ok, number)) ++made;
     if (!ok && StopAtFalse) break;
+  }
+  // the outcome says what was made: nothing is a failure, part of the lines is done partly
+  if (!Job.Cancelled() && made < wanted) {
+    if (made == 0)
+      Job.Fail(Job.Name() + ": не выполнено, ни одна строка не дала карты"_cp);
+    else
+      Job.SetPartly(made, wanted, "строк"_cp);
   }
   return made;
 }

@@ -34,6 +34,11 @@ std::string FODefinition(const std::vector<std::string>& Lines, const std::strin
 TFIOut* CalcFO(const std::string& Text, const std::string& Da, const std::string& Ti, bool& Ok,
                bool& Number);
 bool CalcFOByName(const std::string& Text, const std::string& Da, const std::string& Ti);
+// What is wrong in the form of a line "TARGET=expression" (or of an expression when NoTarget):
+// brackets, empty arguments, a function not known with that many arguments. Empty when the form
+// is sound (the maps it names may still be missing). Names the part the user wrote.
+std::string LineFault(const std::string& Line, bool NoTarget = false);
+
 // The scan services' CalcFO link set to CalcFOByName (over FOLines()).
 void InstallCalcFO();
 
@@ -41,7 +46,8 @@ void InstallCalcFO();
 std::string RunText(const std::string& Line);
 // Runs lines for a session as a job (one step per line). StopAtFalse: the first line CalcFO
 // refuses ends the run ("New FOs"); else every line runs ("Auto FOs"). Cancel between lines.
-// The number of lines that gave a map.
+// The number of lines that gave a map; when no line gave one the job fails, when some did not
+// it is done partly (K of M lines with text).
 int32_t RunFOLines(TJob& Job, const std::vector<std::string>& Lines, const std::string& Da,
                    const std::string& Ti, bool StopAtFalse);
 

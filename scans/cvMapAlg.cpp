@@ -293,10 +293,10 @@ bool OperandsFilled(const char* Who, std::initializer_list<TFIOut*> Maps) {
 
 // The position of a two-map function in its list, both operands given; else reported and -1.
 int32_t TwoMapFunction(const std::vector<std::string>& List, const std::string& Fn,
-                       const TFIOut* A, const TFIOut* B) {
+                       const char* Form, const TFIOut* A, const TFIOut* B) {
   const int32_t i = IndexIn(List, Fn);
   if (i < 0) {
-    WARNAbs("Функции "_cp + Fn + "(FO1,FO2) не существует!"_cp);
+    WARNAbs("Функции "_cp + Fn + Form + " не существует!"_cp);
   } else if (!A || !B) {
     WARNAbs("Вызвана функция <"_cp + Fn + " с неопределёнными аргументами!"_cp);
     return -1;
@@ -319,7 +319,7 @@ std::unique_ptr<TFIOut> FIOutAny1(const std::string& Fn, TFIOut* A) {
 }
 
 std::unique_ptr<TFIOut> FIOutAny2(const std::string& Fn, TFIOut* A, TFIOut* B) {
-  const int32_t i = TwoMapFunction(FOFuncs2(), Fn, A, B);
+  const int32_t i = TwoMapFunction(FOFuncs2(), Fn, "(FO1,FO2)", A, B);
   if (i < 0 || !OperandsFilled("FIOutAny2", {A, B})) return nullptr;
   using F = std::unique_ptr<TFIOut> (*)(TFIOut&, TFIOut&);
   static const F fns[] = {fo::fAdd, fo::fSub, fo::fMul, fo::fRat, fo::Mid};
@@ -339,7 +339,7 @@ std::unique_ptr<TFIOut> FIOutAnyC(const std::string& Fn, TFIOut* A, double C) {
 }
 
 std::unique_ptr<TFIOut> FIOutAnyC2(const std::string& Fn, TFIOut* A, TFIOut* B, double C) {
-  const int32_t i = TwoMapFunction(FOFuncsC2(), Fn, A, B);
+  const int32_t i = TwoMapFunction(FOFuncsC2(), Fn, "(FO1,FO2,R)", A, B);
   if (i < 0 || !OperandsFilled("FIOutAnyC2", {A, B})) return nullptr;
   return fo::CircSub(*A, *B, C);
 }

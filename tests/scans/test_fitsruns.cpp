@@ -125,9 +125,17 @@ TEST_F(FODefs, ABareNameInTheFileIsLoadedAndBatchesStopOrGoOn) {
   TJob j1("new");
   EXPECT_EQ(foops::RunFOLines(j1, {"NOPE ! no such map", "Two"}, kDa, kTi, true), 0);
   EXPECT_EQ(CountNamed("Two"), 0);
+  EXPECT_EQ(j1.State(), TJobState::Failed);  // nothing made is no success
   TJob j2("auto");
   EXPECT_EQ(foops::RunFOLines(j2, {"NOPE", "", "Two"}, kDa, kTi, false), 1);
   EXPECT_EQ(CountNamed("Two"), 1);
+  EXPECT_NE(j2.State(), TJobState::Failed);
+  EXPECT_TRUE(j2.Partly());
+  // a blank line is no line to run: every other line made its map
+  TJob j3("all");
+  EXPECT_EQ(foops::RunFOLines(j3, {"", "Two"}, kDa, kTi, true), 1);
+  EXPECT_FALSE(j3.Partly());
+  EXPECT_NE(j3.State(), TJobState::Failed);
 }
 
 TEST_F(FODefs, ErasingCutsEachBlockAndReloadsTheFilesMaps) {

@@ -4,8 +4,17 @@
 // (the others keep their data, read back by astropy when it is installed), and bad arguments.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
+#include <vector>
+
+#include "scans/cvFIOut.h"
 
 #include "support/TestSupport.h"
 
@@ -74,6 +83,88 @@ TEST(FitsRunHarness, StagesMarksCancelAndErase) {
   }
   EXPECT_EQ(Batch("fits-erase --root " + dir.str() + " 20190622 164505 NOPE").status, 1);
   EXPECT_EQ(Batch("fits-run " + scan).status, 2);
+}
+
+// The maps of a session's own file by name: the values (big-endian float32) of each.
+std::map<std::string, std::vector<float>> FileMaps(const std::string& File) {
+  std::map<std::string, std::vector<float>> r;
+  std::vector<TMapExt> dir;
+  ReadMapDir(File, dir, nullptr, true);
+  std::ifstream in(File, std::ios::binary);
+  for (const TMapExt& e : dir) {
+    std::vector<float>& v = r[e.Name];
+    in.seekg(e.nbData0);
+    for (int64_t k = 0; k < e.nbData / 4; ++k) {
+      unsigned char b[4];
+      in.read(reinterpret_cast<char*>(b), 4);
+      const uint32_t u = (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
+      float f;
+      std::memcpy(&f, &u, 4);
+      v.push_back(f);
+    }
+  }
+  return r;
+}
+
+// The RUN queue and the field stages in one process keep every map their stages make (a stage
+// frees maps, and a map made after that may sit where a freed one was): the session's file holds
+// the same maps as when each stage runs in a process of its own, with the same values (within
+// 1e-3 of each map's largest value; constants pass through the file as float32). A second run of
+// a stage in the same process saves its maps again.
+TEST(FitsRunHarness, TheQueueInOneProcessKeepsEveryMap) {
+  testsupport::TempDir one, apart;
+  for (const auto* d : {&one, &apart})
+    fs::copy(testsupport::SourceRoot() + "/data/FITS", d->str(), fs::copy_options::recursive);
+  const std::string scan = "/2019_06/20190622_164505";
+  const std::string own = "/2019_06/20190622_1645/20190622_1645.fits";
+
+  TOut r = Batch("fits-run " + one.str() + scan + " RUN 7_IV 8_IV 7_IV");
+  ASSERT_EQ(r.status, 0) << r.out;
+  // the second 7_IV saves what the first saved
+  const size_t first = r.out.find("case 7_IV done\nsaved ");
+  const size_t second = r.out.find("case 7_IV done\nsaved ", first + 1);
+  ASSERT_NE(second, std::string::npos) << r.out;
+  auto line = [&](size_t At) { return r.out.substr(At, r.out.find('\n', r.out.find("saved", At)) - At); };
+  EXPECT_EQ(line(first), line(second));
+  EXPECT_NE(line(first).find(" B1IV1 B2IV1 B1IV2 B2IV2 "), std::string::npos) << line(first);
+
+  for (const char* c : {"CONT", "LIV", "WIQUV", "3_LW(b,r)", "KVI", "23_CB0", "3.5_List", "BML",
+                        "7_IV", "8_IV"}) {
+    TOut a = Batch("fits-run " + apart.str() + scan + " '" + c + "'");
+    ASSERT_EQ(a.status, 0) << c << "\n" << a.out;
+  }
+  const auto got = FileMaps(one.str() + own);
+  const auto want = FileMaps(apart.str() + own);
+  std::string gotNames, wantNames;
+  for (const auto& [n, v] : got) gotNames += n + " ";
+  for (const auto& [n, v] : want) wantNames += n + " ";
+  EXPECT_EQ(gotNames, wantNames);
+  EXPECT_GT(want.size(), 60u) << wantNames;
+  for (const auto& [n, w] : want) {
+    auto g = got.find(n);
+    if (g == got.end()) continue;
+    ASSERT_EQ(g->second.size(), w.size()) << n;
+    float big = 0;
+    for (float x : w) big = std::max(big, std::fabs(x));
+    size_t off = 0;
+    for (size_t k = 0; k < w.size(); ++k)
+      if (!(std::fabs(g->second[k] - w[k]) <= 1e-3f * big) && !(std::isnan(w[k]) && std::isnan(g->second[k])))
+        ++off;
+    EXPECT_EQ(off, 0u) << n << ": " << off << " of " << w.size() << " values differ";
+  }
+}
+
+// An unknown case is a bad argument: its text named, the usage printed, nothing run.
+TEST(FitsRunHarness, AnUnknownCaseIsABadArgument) {
+  testsupport::TempDir dir;
+  fs::copy(testsupport::SourceRoot() + "/data/FITS", dir.str(), fs::copy_options::recursive);
+  const std::string scan = dir.str() + "/2019_06/20190622_164505";
+  const TOut r = Batch("fits-run " + scan + " CONT NOSUCH");
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_TRUE(Has(r, "CASE <NOSUCH>: Алгоритм <NOSUCH> не описан и не может быть запущен!")) << r.out;
+  EXPECT_TRUE(Has(r, "usage: corvesta-batch fits-run ")) << r.out;
+  EXPECT_FALSE(Has(r, "case CONT")) << r.out;
+  EXPECT_FALSE(fs::exists(dir.str() + "/2019_06/20190622_1645/20190622_1645.fits"));
 }
 
 }  // namespace

@@ -46,14 +46,32 @@ TEST(MapAlgHarness, MidOfTwoMapsSavedThenMaskCountsOfTwoFilters) {
   ASSERT_EQ(Batch("maps-dir 20190622 164505", out, env), 0);
   EXPECT_NE(out.find("\nCnt "), std::string::npos) << out;
   EXPECT_NE(out.find("\nLG "), std::string::npos) << out;
-  // An unknown function and an unknown map fail with their reports.
-  std::string err = testsupport::RunShell(env + CORVESTA_BATCH +
-                                          " mapalg 20190622 164505 'X=ADD(CONT,CNTN)' 2>&1");
-  EXPECT_NE(err.find("Функции ADD(FO1,FO2) не существует!"), std::string::npos) << err;
-  int st = 0;
-  testsupport::RunShell(
-      env + CORVESTA_BATCH + " mapalg 20190622 164505 'X=abs(NONE)' 2>/dev/null", &st);
-  EXPECT_EQ(st, 1);
+  // A line of a wrong form is a bad argument named as written (nothing evaluated); a map that is
+  // nowhere is an input that fails.
+  struct TBad {
+    const char* Line;
+    int Status;
+    const char* Said;
+  };
+  const TBad bad[] = {
+      {"X=ADD(CONT,CNTN)", 2, "<ADD(CONT,CNTN)>: функции ADD(FO1,FO2) нет"},
+      {"X=add(CONT,CNTN,)", 2, "<add(CONT,CNTN,)>: пустой аргумент 3"},
+      {"X=add(CONT,CNTN,7)", 2, "<add(CONT,CNTN,7)>: функции add(FO1,FO2,R) нет"},
+      {"X=mid(CONT,abs(CNTN)", 2, "не закрыта скобка"},
+      {"X=mid(CONT,CNTN))", 2, "лишняя закрывающая скобка"},
+      {"X=abs(NONE)", 1, "NONE"},
+  };
+  for (const TBad& b : bad) {
+    int st = 0;
+    const std::string err = testsupport::RunShell(
+        env + CORVESTA_BATCH + " mapalg 20190622 164505 '" + b.Line + "' 2>&1", &st);
+    EXPECT_EQ(st, b.Status) << b.Line << "\n" << err;
+    EXPECT_NE(err.find(b.Said), std::string::npos) << err;
+    EXPECT_EQ(err.find("(FO1,FO2) не существует"), std::string::npos) << err;
+    if (b.Status == 2) {
+      EXPECT_NE(err.find("usage: corvesta-batch mapalg"), std::string::npos) << err;
+    }
+  }
 
   // Two filters: CONT in two halves of its range, Cnt in two separate intervals.
   ASSERT_EQ(Batch("mapalg 20190622 164505 'Cnt2=abs(Cnt)'", out, env), 0) << out;
@@ -79,6 +97,7 @@ TEST(MapAlgHarness, MidOfTwoMapsSavedThenMaskCountsOfTwoFilters) {
             0)
       << out;
   std::vector<std::string> mine;
+  std::string err;
   for (std::istringstream in(out); std::getline(in, err);) {
     const size_t l = err.find(" levels "), c = err.find(" count ");
     if (l == std::string::npos || c == std::string::npos) continue;

@@ -22,7 +22,7 @@ namespace batch {
 std::string U8(const std::string& Cp1251);
 std::string Cp(const std::string& Utf8);
 // Runs Work as a job: progress on stderr a few times a second, Ctrl-C cancels, the report at the
-// end on stderr. The exit status of the job's outcome.
+// end on stderr. The exit status of the job's outcome (3 for a job done partly).
 int RunAsJob(TJob& Job, const std::function<void(TJob&)>& Work);
 // The application root of this program (the parent of its folder) made the application
 // object's root, with the working-directory table loaded and the libraries' services installed.

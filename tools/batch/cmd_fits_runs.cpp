@@ -7,6 +7,7 @@
 //       CONT for every session of the month that lacks it. After each: the maps saved and the
 //       combo's items with their marks. A case done over part of the scan (some slit files
 //       unreadable) saves its maps, says "done partly: K of M slit files read" and ends with 3.
+//       A CASE that is none of these is a bad argument (2): nothing runs.
 //   fits-erase [--root DIR] DATE TIME NAME...
 //       the maps erased from the session's own output file (no backup), then the file's maps.
 // The definitions of the data root's "FO.txt" are the operation list of both.
@@ -73,6 +74,12 @@ int FitsRun(const std::vector<std::string>& Args) {
     }
   }
   if (cases.empty()) return batch::Usage();
+  // every case known before any runs: an unknown one is a bad argument
+  for (const std::string& c : cases)
+    if (c != "RUN" && c != "_1" && !fitsruns::KnownCase(c)) {
+      batch::BadArg("CASE <" + batch::U8(c) + ">: " + batch::U8(fitsruns::UnknownCaseText(c)));
+      return batch::Usage();
+    }
   batch::UseProgramRoot();
   if (!batch::RequireFolder(batch::ScanPath(batch::Cp(Args[0])), "scan folder")) return 1;
   const std::string session = batch::Cp(Prepare(batch::Cp(Args[0])));
@@ -119,7 +126,7 @@ int FitsRun(const std::vector<std::string>& Args) {
     });
     // a case done over part of the scan (slit files whose cube could not be read): its maps are
     // saved, the case line says how many files were read, and the status is 3
-    const bool partly = ok && r == 0 && unread > 0;
+    const bool partly = ok && (r == 0 || r == 3) && unread > 0;
     std::cout << "case " << batch::U8(c) << (ok ? partly ? " done partly" : " done" : " stopped");
     if (partly) std::cout << ": " << scan.Count() - unread << " of " << scan.Count() << " slit files read";
     std::cout << "\n";
@@ -132,7 +139,7 @@ int FitsRun(const std::vector<std::string>& Args) {
     for (const std::string& i : fitsruns::MarkedItems(fitsruns::CaseMarks(session)))
       std::cout << " " << batch::U8(i);
     std::cout << "\n";
-    if (r != 0 && status == 0) status = r;
+    if (r != 0 && r != 3 && status == 0) status = r;
     if (r == 0 && !ok && status == 0) status = 1;
     if (partly && status == 0) status = 3;
   }

@@ -8,6 +8,7 @@
 #include "foundation/cvStr.h"
 #include "foundation/cvStrList.h"
 #include "scans/cvFIOut.h"
+#include "scans/cvFOOps.h"
 #include "scans/cvFilters.h"
 #include "scans/cvLFIOut.h"
 #include "scans/cvMapAlg.h"
@@ -34,7 +35,9 @@ bool DumpMap(const std::string& Dir, const TFIOut& M) {
 // mapalg DATE TIME [--save] [--dump DIR] LINE...: each line "TARGET=expression" (or a bare
 // expression, registered under the name the functions build) evaluated for the scan as one job;
 // the results printed with their statistics, written raw (float32, x fastest) into DIR, and with
-// --save added to the scan's own output file as a second job.
+// --save added to the scan's own output file as a second job. A line of a wrong form (brackets,
+// an empty argument, a function unknown with that many arguments) is a bad argument (2); a line
+// that makes no map (a map it names is missing) fails (1).
 int MapAlg(const std::vector<std::string>& A) {
   std::vector<std::string> lines;
   std::string dump;
@@ -49,6 +52,14 @@ int MapAlg(const std::vector<std::string>& A) {
     }
   }
   if (A.size() < 3 || lines.empty()) return batch::Usage();
+  // a line whose form is wrong is a bad argument: nothing is evaluated
+  for (const std::string& l : lines) {
+    const std::string fault = foops::LineFault(l, l.find('=') == std::string::npos);
+    if (!fault.empty()) {
+      batch::BadArg("LINE " + batch::U8(fault));
+      return batch::Usage();
+    }
+  }
   batch::UseProgramRoot();
   const std::string da = batch::Cp(A[0]), ti = batch::Cp(A[1]);
   std::vector<TFIOut*> made;

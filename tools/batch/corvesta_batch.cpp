@@ -242,7 +242,7 @@ int RunAsJob(TJob& Job, const std::function<void(TJob&)>& Work) {
   std::cerr << "\n";
   for (const std::string& l : Job.Report()) std::cerr << U8(l) << "\n";
   switch (Job.State()) {
-    case TJobState::Done: return 0;
+    case TJobState::Done: return Job.Partly() ? 3 : 0;
     case TJobState::Cancelled: return 130;
     default: return 1;
   }
