@@ -486,7 +486,7 @@ void TCIL::NextLine() { AdvanceLine(true); }
 void TCIL::NextLineRaw() { AdvanceLine(false); }
 
 void TCIL::SkipLines(int32_t N) {
-  for (int32_t k = 0; k < N; ++k) NextLineRaw();
+  for (int32_t k = 0; k < N && CurLine < Count() - 1; ++k) NextLineRaw();
 }
 
 void TCIL::GotoLine(int32_t N) {

@@ -72,6 +72,8 @@ class TCIL : public TStrList {
   void NextLine();
   // Next line, empty or not.
   void NextLineRaw();
+  // N lines passed over with NextLineRaw, stopping at the last line (the count from a file is
+  // bounded by the file).
   void SkipLines(int32_t N);
   // The next NextLine/NextLineRaw reads line N (from 1); the last line when N is beyond it.
   void GotoLine(int32_t N);

@@ -422,6 +422,16 @@ bool LoadAtLevels(TJob& Job, TDM& D, const std::string& FileName, int32_t LoadMo
     t->SetFiltered(false);
   }
   if (!Job.Checkpoint()) return false;
+  // a file without one line of the catalogue's layout is no line list: nothing was loaded
+  if (R.Lines == 0) {
+    Job.Fail("LoadAtLevels: в файле <"_cp + FileName + "> нет строк списка линий Kurucz "_cp +
+             "(не короче 153 символов): ничего не загружено"_cp +
+             (R.Short > 0 ? " (коротких строк: "_cp + IntStr(R.Short) + ")" : std::string()));
+    return false;
+  }
+  if (R.Used < R.Lines + R.Short)
+    WARNAbs("LoadAtLevels: файл <"_cp + FileName + ">: принято строк "_cp + IntStr(R.Used) +
+            " из "_cp + IntStr(R.Lines + R.Short));
   tr.Commit();
   static const std::string kTitle[] = {"",
                                        "Строки загрузки атомных орбиталей"_cp,

@@ -287,6 +287,23 @@ bool LoadLineVALDShort(TJob& Job, TDM& D, const TStringList& Lines, TLineImportR
       ++R.Skipped;
       continue;
     }
+    // field 1: the element and its stage in quotes ('Fe 1'); anything else is no line of the
+    // format (a broken line would give a number's digits as the element)
+    std::string el = f[0];
+    const bool quoted = el.size() >= 2 && el.front() == '\'' && el.back() == '\'';
+    el = quoted ? TrimSp(el.substr(1, el.size() - 2)) : std::string();
+    el = UpCaseStrCyr(el);
+    auto letter = [](char c) { return c >= 'A' && c <= 'Z'; };
+    const bool element = el.size() >= 2 && el.size() <= 4 && letter(el[0]) &&
+                         (el.size() == 2 || letter(el[1]) || el[1] == ' ') &&
+                         std::isdigit(static_cast<unsigned char>(el.back())) &&
+                         el.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ ", 0) == el.size() - 1;
+    if (!element) {
+      WARNAbs("Ошибка в строке №"_cp + IntStr(i + 1) + kCrLf + Lines[i] + kCrLf + "в поле 1 <"_cp +
+              f[0] + "> нет элемента и стадии ионизации в кавычках ('Fe 1')"_cp + kCrLf +
+              "Импорт прерван, таблица Lines_ не изменена"_cp);
+      return false;  // the transaction rolls back
+    }
     double v[7];
     for (int k = 0; k < 7; ++k)
       if (!Real(f[static_cast<size_t>(k) + 1], v[k])) {
@@ -295,15 +312,6 @@ bool LoadLineVALDShort(TJob& Job, TDM& D, const TStringList& Lines, TLineImportR
                 "Импорт прерван, таблица Lines_ не изменена"_cp);
         return false;  // the transaction rolls back
       }
-    std::string el = f[0];
-    std::erase(el, '\'');
-    el = UpCaseStrCyr(el);
-    if (el.empty() || !std::isdigit(static_cast<unsigned char>(el.back()))) {
-      WARNAbs("Ошибка в строке №"_cp + IntStr(i + 1) + kCrLf + Lines[i] + kCrLf +
-              "в поле 1 нет стадии ионизации"_cp);
-      ++R.Skipped;
-      continue;
-    }
     const int32_t stage = el.back() - '0';
     const std::string elem = TrimSp(el.substr(0, std::min<size_t>(2, el.size())));
     std::string ksym = el.substr(0, std::min<size_t>(2, el.size()));

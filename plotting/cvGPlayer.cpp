@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "foundation/cvCIL.h"
 #include "foundation/cvFile.h"
@@ -303,11 +304,12 @@ void TGPlayer::Play(TCIL& R, const TStringList* Vars) {
     } else if (Cmd == "GRID") {
       DoGrid(R);
     } else if (Cmd == "GRA") {
+      CountsLine_ = R.NextLineNum() - 2;
       SkipLines = R.GetInt();
       if (NextIsValue(R)) NLines = R.GetInt();
       CurveKeys(R);
       Pending_ = true;
-      CurvLoad();
+      CurvLoad(&R);
     } else if (Cmd == "OX") {
       ColX = R.GetInt();
       if (NextIsValue(R)) {
@@ -325,7 +327,7 @@ void TGPlayer::Play(TCIL& R, const TStringList* Vars) {
       }
       CurveKeys(R);
       Pending_ = true;
-      CurvLoad();
+      CurvLoad(&R);
     } else if (Cmd == "STRPOS") {
       StrHAdj = R.GetChar();
       StrVAdj = R.GetChar();
@@ -340,6 +342,7 @@ void TGPlayer::Play(TCIL& R, const TStringList* Vars) {
         if (R.Line.empty()) R.Err("#GRAFIK: блок описания кривой не закончен!"_cp);
       };
       Next();
+      CountsLine_ = R.NextLineNum() - 2;
       SkipLines = R.GetInt();
       NLines = R.GetInt();
       Next();
@@ -362,7 +365,7 @@ void TGPlayer::Play(TCIL& R, const TStringList* Vars) {
       MarkCh = R.GetChar();
       MarkSize = InRange(R, R.GetReal(), kMaxMarkMm, "#GRAFIK: размер маркера"_cp);
       Pending_ = true;
-      CurvLoad();
+      CurvLoad(&R);
     } else if (Cmd == "AUTO_Y") {
       if (Curv) AReRange(Curv->Y, YMin, YMax);
       else YMin = YMax = 0;
@@ -377,7 +380,7 @@ void TGPlayer::Play(TCIL& R, const TStringList* Vars) {
   }
 }
 
-void TGPlayer::CurvLoad() {
+void TGPlayer::CurvLoad(TCIL* Script) {
   if (DataFile.empty()) {
     WARNAbs("TGPlayer.CurvLoad ERR имя файла данных не задано!"_cp);
     return;
@@ -396,7 +399,11 @@ void TGPlayer::CurvLoad() {
   }
   Curv.reset();
   auto C = std::make_unique<TCurv>();
-  ReadColumns(DataFile, SkipLines, NLines, ColX, ColY, C->X, C->Y);
+  // the counts' own line is named when they reach past the data file
+  std::function<void(const std::string&)> Refuse;
+  if (Script)
+    Refuse = [Script, Line = CountsLine_](const std::string& T) { Script->ErrAt(Line, 1, T); };
+  ReadColumns(DataFile, SkipLines, NLines, ColX, ColY, C->X, C->Y, Refuse);
   auto Rule = [](TARe& A, char R, const std::string& F) {
     if (R == 'E') AReEXP10(A);
     else if (R == 'F') AReFUNC(A, F);
@@ -408,9 +415,21 @@ void TGPlayer::CurvLoad() {
 }
 
 void ReadColumns(const std::string& File, int32_t Skip, int32_t N, int32_t ColX, int32_t ColY,
-                 TARe& X, TARe& Y) {
+                 TARe& X, TARe& Y,
+                 const std::function<void(const std::string&)>& Refuse) {
   TCIL R;
   R.Load(File, "ReadColumns");
+  const int32_t Lines = R.Count();
+  if (Skip < 0 || N < 0 || N > Lines - std::min(Skip, Lines)) {
+    const std::string Text = "строки данных: пропуск "_cp + IntStr(Skip) + ", число строк "_cp +
+                             IntStr(N) + " - вне файла <"_cp + File + "> из "_cp + IntStr(Lines) +
+                             " строк!"_cp;
+    if (Refuse) {
+      R.Unload();
+      Refuse(Text);
+    }
+    R.Err(Text);
+  }
   R.SkipLines(Skip);
   X.assign(static_cast<size_t>(N) + 1, 0.0);
   Y.assign(static_cast<size_t>(N) + 1, 0.0);

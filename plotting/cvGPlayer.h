@@ -9,6 +9,7 @@
 // work: it draws on GRAF.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -63,11 +64,14 @@ class TGPlayer {
   void PlayFile(const std::string& File, const TStringList* Vars = nullptr);
   void Play(TCIL& R, const TStringList* Vars);
   bool IsReady() const { return (RunMark >> 16) == 0xA5A5; }
-  void CurvLoad();
+  // The curve of the data file's columns; Script, when given, is the script reader that gave the
+  // counts (counts beyond the data file are its error, naming the counts' line).
+  void CurvLoad(TCIL* Script = nullptr);
   void Reset() { RunMark = 0; }
 
  private:
   bool Pending_ = false;
+  int32_t CountsLine_ = -1;  // the script line (index) of the skip and line counts
   int32_t Depth_ = 0;
   double RuleX(double v) const;
   double RuleY(double v) const;
@@ -81,9 +85,12 @@ class TGPlayer {
 
 // The X and Y columns (1-based word numbers) of n lines after Skip lines of a text file, as
 // 1-based arrays of n + 1 elements. A word that does not convert, or a line with fewer words than
-// the larger column number, is the reader's error.
+// the larger column number, is the reader's error. Skip and N must lie within the file's lines,
+// else nothing is allocated and the error is the caller's through Refuse (given the text; it
+// must not return) when given, the data file's otherwise.
 void ReadColumns(const std::string& File, int32_t Skip, int32_t N, int32_t ColX, int32_t ColY,
-                 TARe& X, TARe& Y);
+                 TARe& X, TARe& Y,
+                 const std::function<void(const std::string&)>& Refuse = {});
 
 // The program's player over GRAF (made on first use).
 extern TGPlayer* GPlayer;

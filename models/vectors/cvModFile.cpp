@@ -100,7 +100,7 @@ void Load_Model(TCIL& Reader, std::vector<std::string>& Names, const std::string
 }
 
 void ReadModelColumn(TCIL& Reader, TARe& Values, int32_t FirstLine, int32_t Column,
-                     int32_t Rows) {
+                     int32_t Rows, const std::string& Key) {
   Reader.GotoLine(FirstLine);
   Values.assign(static_cast<size_t>(Rows) + 1, 0.0);
   for (int32_t r = 1; r <= Rows; ++r) {
@@ -114,7 +114,15 @@ void ReadModelColumn(TCIL& Reader, TARe& Values, int32_t FirstLine, int32_t Colu
       Reader.Err("Load_Model: в строке данных "_cp + IntStr(r) + " нет числа в колонке "_cp +
                  IntStr(Column));
     }
-    Values[static_cast<size_t>(r)] = Reader.GetReal();
+    const double v = Reader.GetReal();
+    // a temperature at or below zero, a negative pressure or density: no model of an atmosphere
+    const bool positive = Key == "T" || Key == "TEMP";
+    const bool nonNegative = Key == "PG" || Key == "PE" || Key == "PG0" || Key == "PE0" || Key == "RO";
+    if ((positive && !(v > 0)) || (nonNegative && !(v >= 0)))
+      Reader.Err("Load_Model: в строке данных "_cp + IntStr(r) + " колонка "_cp + IntStr(Column) +
+                 " <" + Key + "> = " + ShortSt(8, v) + ": значение должно быть "_cp +
+                 (positive ? "> 0!" : ">= 0!"));
+    Values[static_cast<size_t>(r)] = v;
   }
 }
 
@@ -155,7 +163,7 @@ void TLVEMO::LoadModel(const std::string& Root, const std::string& Folder,
         continue;
       }
       TARe values;
-      ReadModelColumn(cil, values, first, c, rows);
+      ReadModelColumn(cil, values, first, c, rows, key);
       whole->Columns[static_cast<size_t>(c - 1)] = values;
       read.emplace_back(key, std::move(values));
     }
@@ -262,7 +270,7 @@ void LoadModelList(const std::string& Root, const std::string& Folder, const std
     v->FMOD = 0;
     v->KTyp = 1;
     v->KX = static_cast<uint8_t>(ParamList().KindOf(v->NAME));
-    ReadModelColumn(cil, v->A, first, c, rows);
+    ReadModelColumn(cil, v->A, first, c, rows, v->NAME);
     v->N = rows;
     v->MakeSId();
     v->SetFilled();

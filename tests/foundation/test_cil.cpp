@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <filesystem>
 #include <string>
@@ -322,6 +323,12 @@ TEST_F(CilTest, CursorOverLines) {
   EXPECT_EQ(r.CurLine, 0);
   r.SkipLines(2);
   EXPECT_EQ(r.CurLine, 2);
+  // a count from a file stops at the last line, however large (at once, not after 2^31 steps)
+  const auto t0 = std::chrono::steady_clock::now();
+  r.SkipLines(2147483647);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(100));
+  EXPECT_EQ(r.CurLine, r.Count() - 1);
+  EXPECT_TRUE(r.Eof());
 
   // a file of only comments and blank lines
   const std::string c = Write("cc.txt", "! a\n\n  ! b\n");

@@ -199,6 +199,20 @@ TEST_F(LineImportTest, ValdShortAnswerMatchesOrAddsRecords) {
   EXPECT_FALSE(Run([&](TJob& J) { return LoadLineVALDShort(J, *DM, bad, r); }));
   EXPECT_TRUE(JobWarned("в поле 2 не удается перевести в число длину волны"));
   EXPECT_EQ(Count("Lines_"), before);
+  // a line without its quoted element (the element field run into another): its numbers are no
+  // element; the warning names the line, nothing is kept
+  for (const char* line : {"6301.5008,  3.6537, -0.718, 8.260,-5.590,-7.810, 1.670, 0.95230'Fe 1', 'K07'",
+                           "Fe 1, 6301.5008, 3.6537, -0.718, 8.260,-5.590,-7.810, 1.670,'K07'",
+                           "'12 1', 6301.5008, 3.6537, -0.718, 8.260,-5.590,-7.810, 1.670,'K07'"}) {
+    TStringList broken;
+    broken.Add("'Ti 1', 5000.0000, 1.0, -1.0, 8.0, -5.0, -7.0, 1.0,'x'");
+    broken.Add(line);
+    EXPECT_FALSE(Run([&](TJob& J) { return LoadLineVALDShort(J, *DM, broken, r); })) << line;
+    EXPECT_TRUE(JobWarned("Ошибка в строке №2")) << line;
+    EXPECT_TRUE(JobWarned(line)) << line;
+    EXPECT_TRUE(JobWarned("в поле 1 <")) << line;
+    EXPECT_EQ(Count("Lines_"), before) << line;
+  }
   // a new line without a factor: kinds N, factors 0
   TStringList none;
   none.Add("'Ni 1', 6310.0000, 1.0, -1.0, 8.0, -5.0, -7.0, 99.000,'x'");

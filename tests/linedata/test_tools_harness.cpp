@@ -102,6 +102,33 @@ TEST(ToolsHarness, OrbitalsAndLevels) {
   EXPECT_NE(out.find("orbits 0, levels 4"), std::string::npos) << out;
   EXPECT_EQ(testsupport::RunShell("sqlite3 '" + db + "' 'select sKur, qJ2, g_num, g_denom from Levels order by E_cm'"),
             "4s4p z5P|4|11|6\n4s4p z5P|2|5|2\n4s5s e5D|4|3|2\n4s5s e5D|0|0|1\n");
+  // a line passed over: done partly, the count said
+  testsupport::WriteFile(dir.str() + "/part.txt",
+                         cat(630.1501, 45333.872, 2.0, "4s5s e5D", 29469.022, 2.0, "4s4p z5P",
+                             1503, 1835) +
+                             "\nshort line\n");
+  out = Batch("levels --db '" + db + "' '" + dir.str() + "/part.txt' 1 0", st);
+  EXPECT_EQ(st, 3) << out;
+  EXPECT_NE(out.find("done partly: 1 of 2 lines used"), std::string::npos) << out;
+}
+
+// The bundled files and the level loader: the Kurucz band extract loads; the table of levels
+// made for the table import is no catalogue list and loads nothing, which is said (exit 1).
+TEST(ToolsHarness, BundledLevelFilesAndTheLevelLoader) {
+  testsupport::TempDir dir;
+  const std::string db = dir.str() + "/cv.db";
+  int st = -1;
+  std::string out = Batch("levels --db '" + db + "' '" + testsupport::SourceRoot() +
+                              "/data/KURUCZ/gfhy0800.100' 1 0",
+                          st);
+  EXPECT_EQ(st, 0) << out;
+  EXPECT_NE(out.find("lines 2, used 2, short 0, orbits 2"), std::string::npos) << out;
+  const std::string table = testsupport::SourceRoot() + "/data/INP/FeI_levels.txt";
+  out = Batch("levels --db '" + db + "' '" + table + "' 1 0", st);
+  EXPECT_EQ(st, 1) << out;
+  EXPECT_NE(out.find("в файле <" + table + "> нет строк списка линий Kurucz"), std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("выполнено"), std::string::npos) << out;
 }
 
 }  // namespace

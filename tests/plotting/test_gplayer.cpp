@@ -4,6 +4,7 @@
 // (which name the file, the line and the position and stop the play).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <stdexcept>
@@ -189,6 +190,40 @@ TEST_F(Player, CurveWarningsKeepThePreviousCurve) {
   Q.NLines = 1;
   Q.CurvLoad();
   EXPECT_TRUE(rec.Has("TGPlayer.CurvLoad ERR имя файла данных не задано!"_cp));
+}
+
+// Skip and line counts reaching past the data file stop the play at the counts' line, naming the
+// data file, before anything is allocated or read.
+TEST_F(Player, CountsBeyondTheDataFileAreRefusedAtTheirLine) {
+  const std::string data = dir.file("four.txt");
+  testsupport::WriteFile(data, "1 10\n2 20\n3 30\n4 40\n");
+  struct TCase {
+    std::string body, part;
+    int line;
+  };
+  const TCase Cases[] = {
+      {"#GRAFIK t\n2147483647 1\n1\n2\n1 0 . 1\n", "пропуск 2147483647"_cp, 5},
+      {"#GRAFIK t\n0 2147483647\n1\n2\n1 0 . 1\n", "число строк 2147483647"_cp, 5},
+      {"#GRAFIK t\n3 2\n1\n2\n1 0 . 1\n", "пропуск 3, число строк 2"_cp, 5},
+      {"#GRAFIK t\n-1 2\n1\n2\n1 0 . 1\n", "пропуск -1"_cp, 5},
+      {"#OX 1\n#OY 2\n#GRA 2147483647 2147483647\n", "пропуск 2147483647"_cp, 6},
+  };
+  int k = 0;
+  for (const TCase& C : Cases) {
+    const std::string f = Script("n" + std::to_string(k++) + ".grf", "#FILE " + data + "\n" + C.body);
+    P.SetGraf(&G);
+    const auto t0 = std::chrono::steady_clock::now();
+    const std::string e = PlayErr(f);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1)) << C.body;
+    EXPECT_NE(e.find(C.part), std::string::npos) << C.body << "\n" << e;
+    EXPECT_NE(e.find("<" + f + ">"), std::string::npos) << e;
+    EXPECT_NE(e.find("<" + data + "> из 4 строк"_cp), std::string::npos) << e;
+    EXPECT_NE(e.find(" str=" + std::to_string(C.line) + " "), std::string::npos) << e;
+  }
+  // the whole file is within bounds
+  ASSERT_EQ(PlayErr(Script("ok.grf", "#FILE " + data + "\n#GRAFIK t\n0 4\n1\n2\n1 0 . 1\n")), "");
+  ASSERT_TRUE(P.Curv);
+  EXPECT_DOUBLE_EQ(P.Curv->Y[4], 40);
 }
 
 // Each reader error stops the play with a text naming the file, the line and the position.

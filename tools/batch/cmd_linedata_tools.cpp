@@ -185,11 +185,10 @@ int ZeemanFill(const std::vector<std::string>& Args) {
 int Levels(const std::vector<std::string>& Args) {
   TOpts o = Options(Args);
   int32_t load = -1, rep = -1;
-  if (o.Bad || o.Rest.size() != 3 || o.Rest[1].size() != 1 || o.Rest[2].size() != 1)
+  if (o.Bad || o.Rest.size() != 3) return batch::Usage();
+  if (!batch::IntArg(o.Rest[1], "LOADMODE", 0, 2, load) ||
+      !batch::IntArg(o.Rest[2], "REPORTMODE", 0, 6, rep))
     return batch::Usage();
-  load = o.Rest[1][0] - '0';
-  rep = o.Rest[2][0] - '0';
-  if (load < 0 || load > 2 || rep < 0 || rep > 6) return batch::Usage();
   if (!OpenDM(o.Db)) return 1;
   TJob job("LoadAtLevels " + o.Rest[0]);
   TStringList list;
@@ -201,6 +200,11 @@ int Levels(const std::vector<std::string>& Args) {
   std::cout << "lines " << r.Lines << ", used " << r.Used << ", short " << r.Short << ", orbits "
             << r.Orbits << ", levels " << r.Levels << "\n";
   Finish(o.Db, rc);
+  // lines passed over (too short, or with a message) when orbitals or levels were loaded
+  if (rc == 0 && load > 0 && r.Used < r.Lines + r.Short) {
+    std::cout << "done partly: " << r.Used << " of " << r.Lines + r.Short << " lines used\n";
+    return 3;
+  }
   return rc;
 }
 

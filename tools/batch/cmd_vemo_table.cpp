@@ -74,6 +74,11 @@ int VemoTable(const std::vector<std::string>& Args) {
       TModFileInfo info;
       std::string err;
       if (!ReadModelFileInfo(files[i], info, err)) ErrAbs(err);
+      // the keeper reads <name>.mel with its COLUMNS (КОЛОНОК) line: any other file is no model
+      if (!HasExt(files[i], "mel"))
+        return J.Fail("файл <"_cp + files[i] + ">: не файл модели (имя не на .mel)"_cp);
+      if (info.NCol <= 0)
+        return J.Fail("файл <"_cp + files[i] + ">: не файл модели (нет строки COLUMNS)"_cp);
       infos.push_back(info);
       std::string folder = files[i].substr(0, files[i].find_last_of('/') + 1);
       if (folder.empty()) folder = "./";
@@ -82,6 +87,8 @@ int VemoTable(const std::vector<std::string>& Args) {
       projDir = cut == std::string::npos ? std::string("./") : trimmed.substr(0, cut + 1);
       const std::string sub = cut == std::string::npos ? trimmed : trimmed.substr(cut + 1);
       ctx.LVEMO->LoadModel("PROJ", sub, "", info.FileName);
+      if (!ctx.LVEMO->HasMod(info.FileName))
+        return J.Fail("файл <"_cp + files[i] + ">: модель не загружена"_cp);
       if (p1) FillModVeMo(info.FileName);
     }
   });

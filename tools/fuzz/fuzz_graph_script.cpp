@@ -27,6 +27,11 @@ extern "C" int LLVMFuzzerInitialize(int* Argc, char*** Argv) {
   fuzzsup::Seed(*Argc, *Argv, "seed2.grf",
                 "#FILE " + gDir + "/d.txt\n#OX 1 N 0 5\n#OY 2 L 1 100 #MARK=x #RMARK=3\n"
                 "#VIEW M 10 100 10 80\n#GRMARK 2 0 o 5\n#DRAW\n");
+  // counts from the script far past the 5-line data file
+  fuzzsup::Seed(*Argc, *Argv, "seed3.grf",
+                "#FILE " + gDir + "/d.txt\n#GRAFIK t\n2147483647 1\n1 N\n2 N\n12 1 o 2\n");
+  fuzzsup::Seed(*Argc, *Argv, "seed4.grf",
+                "#FILE " + gDir + "/d.txt\n#OX 1\n#OY 2\n#GRA 0 2147483647\n#DRAW\n");
   return 0;
 }
 
