@@ -6,12 +6,15 @@
 
 #include <QApplication>
 #include <QTest>
+#include <cstdlib>
 #include <filesystem>
 #include "foundation/cvJob.h"
 #include <QImage>
 #include <string>
 #include <vector>
 
+#include "app/cvApp.h"
+#include "app/cvInf.h"
 #include "app/qt/QtJobRunner.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvStr.h"
@@ -82,6 +85,21 @@ class FITSMaps : public ProgramTest {
   }
   std::string FIO(const char* Col, int Row) { return mwtest::MapListCell(Col, Row); }
   int RowOf(const std::string& Name) { return mwtest::MapListRow(Name); }
+  // Presses Button (a job of the tab): the panel's progress field and the editor afterwards.
+  struct TSaid {
+    std::string panel, report;
+  };
+  template <class TB>
+  TSaid Press(TB* Button) {
+    Button->Click();
+    Tab().Jobs.Wait();
+    QApplication::processEvents();
+    TSaid r;
+    const TInfField* f = App->Inf->FindFld("UM");
+    if (f && f->Log) r.panel = f->Log->StoredText();
+    for (const std::string& l : Corvesta->EdTab().MemoEd->Lines()) r.report += l + "\n";
+    return r;
+  }
   void SelectMap(const std::string& Name) {
     platform::TFormEventArgs e;
     e.Sender = Tab().ngFIO;
@@ -504,6 +522,76 @@ TEST_F(FITSMaps, StageMapsEnterTheRegistryAfterTheJob) {
       EXPECT_EQ(FIO("GxFIO_Writed", RowOf("Cnt")), "0");
     }
   }
+}
+
+// "New FOs" says what it made: nothing (a line of a wrong form, named as written) is no success,
+// part of the lines is done partly, every line done.
+TEST_F(FITSMaps, NewFOsStatusSaysWhatWasMade) {
+  Month();
+  TTabFITS& T = Tab();
+  Fire("btCONT_CV1Click");
+  ClickSession();
+  struct TCase {
+    std::vector<std::string> Lines;
+    std::string Panel;   // a part of the panel line
+    std::string Report;  // a part of the report, empty: none checked
+  };
+  const TCase cases[] = {
+      {{"X=add(CONT,CONT2,)"}, "New FOs: ошибка"_cp, "<add(CONT,CONT2,)>: пустой аргумент 3"_cp},
+      {{"Y=add(CONT,CONT2,7)"}, "New FOs: ошибка"_cp, "функции add(FO1,FO2,R) нет"_cp},
+      {{"Cnt=mid(CONT,CONT2)", "Z=mid(CONT"}, "New FOs: выполнено частично: 1 из 2 строк"_cp,
+       "<mid(CONT>: не закрыта скобка"_cp},
+      {{"Cnt=mid(CONT,CONT2)", "", "Two=mul(CONT,2)"}, "New FOs: выполнено, предупреждений: 0"_cp,
+       ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Lines[0]);
+    T.memoFIOut->SetLines(c.Lines);
+    const TSaid said = Press(T.btNewFO);
+    EXPECT_NE(said.panel.find(c.Panel), std::string::npos) << said.panel << "\n" << said.report;
+    if (!c.Report.empty()) {
+      EXPECT_NE(said.report.find(c.Report), std::string::npos) << said.report;
+    }
+    // no text names a function form the user did not write
+    EXPECT_EQ(said.report.find("add(FO1,FO2) не существует"_cp), std::string::npos) << said.report;
+    if (const char* d = std::getenv("CORVESTA_SHOTS"))
+      Corvesta->grab().save(QString(d) + "newfos-" + QString::number(&c - cases) + ".png");
+  }
+  EXPECT_GE(RowOf("Two"), 0) << mwtest::AllBoxes(*boxes);
+  EXPECT_EQ(RowOf("X"), -1);
+  EXPECT_EQ(RowOf("Y"), -1);
+}
+
+// RUN over a scan one of whose slit files lost its data on disk: the maps are made over the
+// other files and the panel says it was done partly, with how many files were read.
+class FITSMapsCutFile : public FITSMaps {
+ protected:
+  void PrepareRoot(mwtest::TRootCopy& R) override {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(R.File("FITS/2019_06/20190622_164505")))
+      if (e.path().extension() == ".fits") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_GT(files.size(), 6u);
+    total = static_cast<int>(files.size());
+    fs::resize_file(files[6], 2880 + 500);
+  }
+  int total = 0;
+};
+
+TEST_F(FITSMapsCutFile, RunSaysDonePartlyWithTheFilesRead) {
+  Month();
+  TTabFITS& T = Tab();
+  EXPECT_EQ(T.cbFITSrunCase->Text(), "CONT");
+  const TSaid said = Press(T.btRunFOs);
+  const std::string partly = "выполнено частично: "_cp + IntStr(total - 1) + " из "_cp +
+                             IntStr(total) + " файлов щели"_cp;
+  EXPECT_NE(said.panel.find(partly), std::string::npos) << said.panel << "\n" << said.report;
+  EXPECT_EQ(said.panel.find("выполнено,"_cp), std::string::npos) << said.panel;
+  if (const char* d = std::getenv("CORVESTA_SHOTS"))
+    Corvesta->grab().save(QString(d) + "run-partly.png");
+  // the maps made over the files read are kept
+  EXPECT_TRUE(std::filesystem::exists(sessions::SessionMapFile(T.Root(), "20190622_164505", 1)));
 }
 
 }  // namespace
