@@ -152,7 +152,9 @@ void KeyDown(TMsg& Msg, bool& Handled) {
       App->qKeyDone = KeyInSet(K, Shift, Ctrl, Alt, EditorPlainKeys(), {}, {}, {});
     }
     if (Focus == "MemoDbg") LogMessage(Msg);
-    if (const TPageInput* P = ActivePageInput(W); P && P->KeyDown && P->KeyDown(K))
+    // a key aimed at a box or another window over the main window is not the page's
+    if (const TPageInput* P = ActivePageInput(W);
+        P && P->KeyDown && W.WndWithin(Msg.Wnd, "") && P->KeyDown(K))
       App->qKeyDone = true;
     if (App->qKeyDone) Handled = true;
   }
@@ -404,9 +406,14 @@ void ShowMouseOnGIF(TMainWindowLink& W, const TPoint& P, int32_t& Px, int32_t& P
   W.SetControlText("lbMouseOnBMP", XY(Px, Py));
 }
 
+// The picture itself receives the event: not a box or another window lying over it.
+bool AimedAtGIF(TGIFTabLink& Tab, const TMsg& Msg) {
+  return Tab.PointInPanelGIF() && MainWindowLink().WndWithin(Msg.Wnd, "ImageCORA");
+}
+
 void GIFMouseMove(TGIFTabLink& Tab, const TMsg& Msg) {
   if (KeyState.LButton) {
-    if (Tab.PointInPanelGIF()) Tab.CurrentMove();
+    if (AimedAtGIF(Tab, Msg)) Tab.CurrentMove();
   } else {
     int32_t Px = 0, Py = 0;
     ShowMouseOnGIF(MainWindowLink(), Msg.Pt, Px, Py);
@@ -419,7 +426,7 @@ void AddToMemoEd(const std::string& Line) {
 
 void GIFPick(TGIFTabLink& Tab, const TMsg& Msg) {
   TMainWindowLink& W = MainWindowLink();
-  if (!Tab.PointInPanelGIF()) return;
+  if (!AimedAtGIF(Tab, Msg)) return;
   TGIFWork* G = Tab.GIFWork();
   if (G) G->Pick = Msg.Pt;
   int32_t Px = 0, Py = 0;

@@ -63,7 +63,9 @@ void ClearPageInputs();
 // register it. Graf: Esc returns to the Texts tab. CORA: Esc returns to the Texts tab and stops
 // the animation timer. GIF: over the picture panel the arrow keys move the picture (every key is
 // done there), a move with the left button down drags it, a move with the button up shows the
-// cursor's place in "lbMouse" and "lbMouseOnBMP", a press picks the levels and measures (below).
+// cursor's place in "lbMouse" and "lbMouseOnBMP", a press picks the levels and measures (below);
+// presses and drags count only when the picture "ImageCORA" itself receives them. No page gets
+// a key aimed at a box or another window over the main window.
 // Unno: in the grid "ngUnno" with the page button "btngUNNOPages" down, Page Up and Page Down
 // turn the grid's pages (every key is done there).
 TPageInput GrafPageInput();

@@ -24,6 +24,15 @@ platform::TControl* TMainWindowLink::Control(const std::string& Name) {
   return FormComponentByName(Form(), Name);
 }
 
+bool TMainWindowLink::WndWithin(platform::TControl* Wnd, const std::string& Name) {
+  if (!Wnd) return true;
+  const platform::TControl* Target = Name.empty() ? Form() : Control(Name);
+  if (!Target) return false;
+  for (const platform::TControl* C = Wnd; C; C = C->Parent())
+    if (C == Target) return true;
+  return false;
+}
+
 std::string TMainWindowLink::ActivePageName() {
   platform::TControl* PC = Control("PageControl");
   platform::TControl* P = PC ? PC->ActivePage() : nullptr;

@@ -58,6 +58,11 @@ class TMainWindowLink {
     (void)Name;
     return false;
   }
+  // Whether a message's window is the named control or lies inside it within the main window
+  // itself, not in a box or another top-level window over it; an empty name stands for the
+  // form. A message without a window (a posted one) counts as inside. The default walks the
+  // parents of Wnd.
+  virtual bool WndWithin(platform::TControl* Wnd, const std::string& Name);
   // Text and item index of a control (defaults through Control()).
   virtual std::string ControlText(const std::string& Name);
   virtual void SetControlText(const std::string& Name, const std::string& Text);

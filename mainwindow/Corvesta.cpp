@@ -27,6 +27,7 @@
 #include "app/cvInf.h"
 #include "app/cvTimeSup.h"
 #include "app/cvWinLink.h"
+#include "app/qt/QtAppHook.h"
 #include "app/qt/QtInfWidget.h"
 #include "foundation/cvLink.h"
 #include "foundation/cvLit.h"
@@ -122,6 +123,12 @@ class TCorvestaLink : public TMainWindowLink {
   bool DroppedDown(const std::string& Name) override {
     auto* C = dynamic_cast<platform::TComboBox*>(F_->Control(Name));
     return C && C->DroppedDown();
+  }
+  bool WndWithin(platform::TControl* Wnd, const std::string& Name) override {
+    if (!Wnd) return true;
+    QWidget* T = Name.empty() ? static_cast<QWidget*>(F_) : qobject_cast<QWidget*>(F_->Control(Name));
+    const std::optional<bool> In = QtWndWithin(Wnd, T);
+    return In ? *In : TMainWindowLink::WndWithin(Wnd, Name);
   }
   platform::TTimer* MainTimer() override { return F_->MainTimer; }
   void DbgWheelUp() override { F_->DebugTab().DbgWheelUp(); }

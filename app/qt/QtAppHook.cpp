@@ -259,6 +259,13 @@ void RemoveQtAppHook() {
 
 // ---------------------------------------------------------------- the form link
 
+std::optional<bool> QtWndWithin(platform::TControl* Wnd, QWidget* Target) {
+  QWidget* W = platform::QtWidgetOf(Wnd);
+  if (!W) return std::nullopt;
+  // isAncestorOf does not cross into other windows
+  return Target && (W == Target || Target->isAncestorOf(W));
+}
+
 QtFormLink::QtFormLink(QWidget* AForm) : Form_(AForm) {}
 
 QWidget* QtFormLink::Widget(const std::string& Name) const {
@@ -294,6 +301,12 @@ TRect QtFormLink::ScreenRect(const std::string& Name) {
 bool QtFormLink::ButtonDown(const std::string& Name) {
   auto* B = qobject_cast<QAbstractButton*>(Widget(Name));
   return B && (B->isDown() || B->isChecked());
+}
+
+bool QtFormLink::WndWithin(platform::TControl* Wnd, const std::string& Name) {
+  if (!Wnd) return true;
+  const std::optional<bool> In = QtWndWithin(Wnd, Name.empty() ? Form_.data() : Widget(Name));
+  return In ? *In : TMainWindowLink::WndWithin(Wnd, Name);
 }
 
 bool QtFormLink::DroppedDown(const std::string& Name) {

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 #include <string>
 
 #include "app/cvMsg.h"
@@ -55,6 +56,10 @@ void RemoveQtAppHook();
 // Also brings the recorded key state (HookKeyState, the lock keys) up to date.
 bool QtEventToMsg(QWidget* Receiver, QEvent* Event, TMsg& Msg);
 
+// Whether the widget of a message's window is Target or lies inside it in Target's own window
+// (a box or another top-level window over it is not inside). Wnd without a widget: nullopt.
+std::optional<bool> QtWndWithin(platform::TControl* Wnd, QWidget* Target);
+
 // A main-window link over a form widget: controls are its descendants found by object name,
 // the focus is the application's focus widget.
 class QtFormLink : public TMainWindowLink {
@@ -68,6 +73,7 @@ class QtFormLink : public TMainWindowLink {
   TRect ScreenRect(const std::string& Name) override;
   bool ButtonDown(const std::string& Name) override;
   bool DroppedDown(const std::string& Name) override;
+  bool WndWithin(platform::TControl* Wnd, const std::string& Name) override;
 
   // The form itself or its descendant of that object name; nullptr when none.
   QWidget* Widget(const std::string& Name) const;

@@ -11,6 +11,7 @@
 #include "platform/CodePage.h"
 #include "platform/FileErr.h"
 #include "platform/MsgBox.h"
+#include "platform/qt/QtMsgBox.h"
 
 namespace platform {
 
@@ -36,7 +37,8 @@ std::optional<std::string> QtOpenFile(const TFileAsk& Ask) {
                  Cp1251ToUtf8(Ask.Title).c_str(), Cp1251ToUtf8(Ask.FileName).c_str());
     return std::nullopt;
   }
-  QFileDialog D(QApplication::activeWindow());
+  QFileDialog D(ModalBoxOwner());
+  KeepOnTopWhenShown(D);
   D.setAcceptMode(QFileDialog::AcceptOpen);
   D.setFileMode(Ask.Folder ? QFileDialog::Directory : QFileDialog::AnyFile);
   // The folder shown first is always set: left alone, Qt opens the folder of the last dialog of
@@ -82,7 +84,8 @@ std::optional<uint32_t> QtColor(uint32_t Color) {
     return std::nullopt;
   }
   QColorDialog D(QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF),
-                 QApplication::activeWindow());
+                 ModalBoxOwner());
+  KeepOnTopWhenShown(D);
   if (D.exec() != QDialog::Accepted) return std::nullopt;
   const QColor C = D.selectedColor();
   return static_cast<uint32_t>(C.red()) | static_cast<uint32_t>(C.green()) << 8 |
@@ -101,9 +104,10 @@ std::optional<TFont> QtFont(const TFont& Font) {
   F.setItalic(Font.Style & fsItalic);
   F.setUnderline(Font.Style & fsUnderline);
   F.setStrikeOut(Font.Style & fsStrikeOut);
-  bool Ok = false;
-  const QFont C = QFontDialog::getFont(&Ok, F, QApplication::activeWindow());
-  if (!Ok) return std::nullopt;
+  QFontDialog D(F, ModalBoxOwner());
+  KeepOnTopWhenShown(D);
+  if (D.exec() != QDialog::Accepted) return std::nullopt;
+  const QFont C = D.selectedFont();
   TFont R = Font;  // colour, character set and resolution stay
   R.Name = Utf8ToCp1251(C.family().toStdString());
   R.Size = C.pointSize() > 0 ? C.pointSize() : Font.Size;

@@ -11,11 +11,11 @@
 
 namespace platform {
 
-// Installs handlers that show a modal QFileDialog or QColorDialog over the active window. The
-// file dialog accepts any name, existing or not; a chosen name that the program's code page
-// cannot hold is refused with a message box and counts as cancelled. Asked from a thread other
-// than the GUI thread, a dialog is written to standard error and counts as cancelled. Needs a
-// QApplication.
+// Installs handlers that show a modal QFileDialog, QColorDialog or QFontDialog on top of the
+// window that asked (ModalBoxOwner, platform/qt/QtMsgBox.h). The file dialog accepts any name,
+// existing or not; a chosen name that the program's code page cannot hold is refused with a
+// message box and counts as cancelled. Asked from a thread other than the GUI thread, a dialog
+// is written to standard error and counts as cancelled. Needs a QApplication.
 void InstallQtDialogs();
 
 // The Qt name filters of a filter text: "Texts|*.txt;*.dat|All|*" gives "Texts (*.txt *.dat)"

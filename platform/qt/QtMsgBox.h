@@ -1,10 +1,21 @@
 // Modal Qt message boxes behind platform::ShowMsgBox.
 #pragma once
 
+class QDialog;
+class QWidget;
+
 namespace platform {
 
-// Installs a handler that shows every box as a modal QMessageBox over the active window
+// Installs a handler that shows every box as a modal QMessageBox over the window that raised it
 // (texts converted from code page 1251 to UTF-8). Needs a QApplication.
 void InstallQtMsgBoxes();
+
+// The window a modal box belongs to: the modal window in front, else the active window, else
+// the window holding the focus, else the largest visible top-level window of the program;
+// nullptr when none is shown.
+QWidget* ModalBoxOwner();
+// Makes a dialog come up above every other window of the program and take the focus whenever
+// it is shown, also on a display without a window manager to stack it.
+void KeepOnTopWhenShown(QDialog& Box);
 
 }  // namespace platform

@@ -12,7 +12,6 @@
 #include <QScreen>
 #include <QWheelEvent>
 
-#include "foundation/cvLink.h"
 #include "foundation/cvLit.h"
 #include "platform/qt/QtCanvas.h"
 #include "plotting/cvPLOT.h"
@@ -140,8 +139,12 @@ void TFPict::MakeMenu() {
   On("MGOxY", [&S] { S.MGOxClick(false); });
   On("MGZoomX", [&S] { S.MGZoomClick(true); });
   On("MGZoomY", [&S] { S.MGZoomClick(false); });
-  On("MGLineX", [] { cvlink::NotAvailable("FPicTool.btLineXClick"); });
-  On("MGlineY", [] { cvlink::NotAvailable("FPicTool.btLineYClick"); });
+  On("MGLineX", [&S] {
+    if (S.Tool) S.Tool->btLineXClick();
+  });
+  On("MGlineY", [&S] {
+    if (S.Tool) S.Tool->btLineYClick();
+  });
   On("MGGraLive", [&S] { S.MGGraLiveClick(); });
   for (const char* N : {"MGGraDots", "MGGraLine", "MGGraCirc"})
     On(N, [&S, N] { S.MGStyleClick(N); });

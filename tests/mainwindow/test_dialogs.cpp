@@ -4,7 +4,11 @@
 // it cannot hold) and never open a dialog from a worker thread.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QTest>
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
@@ -19,6 +23,7 @@
 #include "mainwindow/support/ProgramEnv.h"
 #include "platform/CodePage.h"
 #include "platform/qt/QtDialogs.h"
+#include "platform/qt/QtMsgBox.h"
 
 namespace {
 
@@ -171,6 +176,47 @@ TEST_F(QtDialogs, AWorkerThreadNeverOpensADialog) {
   EXPECT_FALSE(colorOk);
   EXPECT_EQ(D.FileName, "keep.log");
   EXPECT_EQ(C.Color, 7u);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// The program's own modal box, raised by a button of the main window, opens on top of the main
+// window that raised it: owned by it, and (on an X server, with or without a window manager) the
+// window the server finds at the box's centre is the box. OK closes it.
+class ModalBoxes : public mwtest::ProgramTest {};
+
+TEST_F(ModalBoxes, ABoxOpensOnTopOfTheWindowThatRaisedIt) {
+  Corvesta->resize(1200, 800);
+  Corvesta->ShowPage("TabDB");
+  QApplication::processEvents();
+  Corvesta->activateWindow();
+  Corvesta->raise();
+  QTest::qWait(50);
+  platform::MsgBoxHandler scripted = platform::SetMsgBoxHandler({});
+  platform::InstallQtMsgBoxes();
+  std::string text;
+  WithModal<QMessageBox>(
+      [&](QMessageBox* B) {
+        text = B->text().toStdString();
+        EXPECT_EQ(B->parentWidget(), Corvesta->window());
+        QTRY_VERIFY_WITH_TIMEOUT(B->isVisible(), 2000);
+        QTest::qWait(100);  // the server's stacking settles
+        const QPoint c = B->mapToGlobal(B->rect().center());
+        if (QGuiApplication::platformName() == "xcb") {
+          EXPECT_EQ(QGuiApplication::topLevelAt(c), B->windowHandle());
+          QWidget* at = QApplication::widgetAt(c);
+          EXPECT_TRUE(at && at->window() == B);
+        }
+        QAbstractButton* ok = B->button(QMessageBox::Ok);
+        ASSERT_TRUE(ok);
+        QTest::mouseClick(ok, Qt::LeftButton);
+      },
+      [&] {
+        auto* P = qobject_cast<QWidget*>(Corvesta->Control("btDataPrint"));
+        ASSERT_TRUE(P);
+        QTest::mouseClick(P, Qt::LeftButton, {}, P->rect().center());
+      });
+  platform::SetMsgBoxHandler(scripted);
+  EXPECT_EQ(text, "Таблица ADOQuery не активна!");
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 

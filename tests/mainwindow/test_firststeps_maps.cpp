@@ -18,6 +18,8 @@
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/TabFITS.h"
 #include "mainwindow/support/ProgramEnv.h"
+#include "platform/qt/FormControls.h"
+#include "plotting/cvMapWin.h"
 #include "plotting/qt/cvFMap.h"
 #include "scans/cvFIOut.h"
 
@@ -140,6 +142,24 @@ TEST_F(FirstSteps, MapsFromTwoRunsShownInTheMapWindow) {
   EXPECT_NE(liv->vMin, liv->vMax);
   EXPECT_GT(Levels(), 8u);
   EXPECT_NE(FMap->grab().toImage(), contShown);
+
+  // the pointer over the map: the cell under it on the FITS tab beside the Stokes choice
+  const TMapWinState& S = FMap->State();
+  ASSERT_GT(S.PixX, 0);
+  ASSERT_GT(S.PixY, 0);
+  // (on a real X server the pointer's moves arrive through the server; the first one enters)
+  QTest::mouseMove(FMap, FMap->rect().center());
+  QTest::qWait(20);
+  const QPoint p(S.PixX * 7 + 1, S.PixY * 3 + 1);
+  QTest::mouseMove(FMap, p);
+  QTest::qWait(20);
+  EXPECT_EQ(T.lbMapIX->Caption(), "7");
+  EXPECT_EQ(T.lbMapIY->Caption(), IntStr(S.MapNY - 4));
+  for (platform::TLabel* l : {T.lbMapIX, T.lbMapIY}) {
+    EXPECT_TRUE(l->isVisible());
+    EXPECT_GE(l->width(), l->sizeHint().width()) << l->Caption();
+    EXPECT_TRUE(Corvesta->rect().contains(QRect(l->mapTo(Corvesta, QPoint(0, 0)), l->size())));
+  }
   EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
 }
 

@@ -5,7 +5,11 @@
 // reset; a cancelled dialog resets the picking. The demo picture is the generator's.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -21,6 +25,8 @@
 #include "mainwindow/support/ProgramEnv.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
+#include "platform/MsgBox.h"
+#include "platform/qt/QtMsgBox.h"
 
 namespace {
 
@@ -203,6 +209,54 @@ TEST_F(GIFTab, OpenDragFreezePickAndMeasure) {
   Send(WM_LBUTTONDOWN, 300, 150);
   EXPECT_EQ(Ed->Memo->LineCount(), n);
   EXPECT_TRUE(mwtest::BoxShown(*boxes, "GIF: уровень 20% совпадает с уровнем CONT"_cp));
+}
+
+// A warning box lying over the picture, in the program's own modal box: a click on its OK and
+// Enter each close it, and neither picks a level in the picture under it.
+TEST_F(GIFTab, ABoxOverThePictureClosesWithOKAndEnterAndPicksNothing) {
+  TTabGIF& T = Tab();
+  Open();
+  T.cbAlgPoint->SetItemIndex(1);
+  T.edGIFyReper->SetText("7");
+  QWidget* img = Corvesta->CORATab().ImageCORA;
+  const QPoint mid = img->mapToGlobal(img->rect().center());
+  platform::MsgBoxHandler scripted = platform::SetMsgBoxHandler({});
+  platform::InstallQtMsgBoxes();
+  for (const bool byKey : {false, true}) {
+    bool closedByUs = false;
+    QTimer::singleShot(50, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_TRUE(box);
+      box->move(mid - box->rect().center());
+      QAbstractButton* ok = box->button(QMessageBox::Ok);
+      ASSERT_TRUE(ok);
+      // the pointer over the picture, as the box lies there
+      cursor = {mid.x(), mid.y()};
+      if (byKey)
+        QTest::keyClick(box, Qt::Key_Return);
+      else
+        QTest::mouseClick(ok, Qt::LeftButton);
+      QTimer::singleShot(300, [&closedByUs] {
+        if (QWidget* still = QApplication::activeModalWidget()) {
+          closedByUs = true;
+          still->close();
+        }
+      });
+    });
+    platform::ShowMsgBox("Предупреждение над картинкой"_cp, "Corvesta");
+    EXPECT_FALSE(closedByUs) << (byKey ? "Enter" : "OK");
+    QApplication::processEvents();
+    EXPECT_EQ(T.cbAlgPoint->ItemIndex(), 1);
+    EXPECT_EQ(T.Work.Level20, 0);
+    EXPECT_EQ(T.edGIFyReper->Text(), "7");
+  }
+  platform::SetMsgBoxHandler(scripted);
+  // the picture itself still takes a click
+  cursor = {mid.x(), mid.y()};
+  QTest::mouseClick(img, Qt::LeftButton, {}, img->rect().center());
+  QApplication::processEvents();
+  EXPECT_EQ(T.cbAlgPoint->ItemIndex(), 2);
+  EXPECT_EQ(T.Work.Level20, img->rect().center().y());
 }
 
 TEST_F(GIFTab, BadScaleCancelledDialogAndTheSettings) {

@@ -9,8 +9,10 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QSpinBox>
 #include <QTest>
@@ -181,6 +183,72 @@ TEST_F(PictJourney, PickMoveDragWheelAndZoomInTheWindow) {
   Steady();
   Img = W->grab().toImage();
   EXPECT_FALSE(ColourNear(Img, Pix(4, 10), Green));
+}
+
+// "X line" and "Y line" of the popup, chosen with the mouse where the right button opened it:
+// a horizontal and a vertical black line through the point under the pointer, across the
+// current graph's window.
+TEST_F(PictJourney, PopupLinesThroughThePointer) {
+  const TPointRe Q = Pix(5, 30);
+  Click(TPointRe{Q.X + 1, Q.Y + 3});  // the Stokes I curve becomes current
+  ASSERT_EQ(P->k, 5);
+  const TOneGraph& I = *P->Graph(5);
+  TWorldWin& X = WinX(5);
+  TWorldWin& Y = WinY(5);
+  // a point of the plot area away from the curves
+  const QPoint Pt = At(Pix(5, 56)) + QPoint(0, 120);
+  QMouseEvent Move(QEvent::MouseMove, QPointF(Pt), QPointF(W->mapToGlobal(Pt)), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(W.get(), &Move);
+  P->SetGraphView(I);
+  const double wx = G.PixRToWX(Pt.x()), wy = G.PixRToWY(Pt.y());
+  const QImage Before = W->grab().toImage();
+  auto Choose = [this, &Pt](const char* Item) {
+    // the right button's press, then the menu request the window system makes of it
+    QTest::mouseClick(W.get(), Qt::RightButton, {}, Pt);
+    QContextMenuEvent Ask(QContextMenuEvent::Mouse, Pt, W->mapToGlobal(Pt));
+    QApplication::sendEvent(W.get(), &Ask);
+    QMenu* M = W->PicPopupMenu;
+    ASSERT_TRUE(M->isVisible());
+    QAction* A = W->Item(Item);
+    ASSERT_TRUE(A->isVisible()) << Item;
+    QTest::mouseClick(M, Qt::LeftButton, {}, M->actionGeometry(A).center());
+    EXPECT_FALSE(M->isVisible());
+  };
+  Warns.clear();
+  Choose("MGLineX");
+  ASSERT_EQ(P->GraphCount(), 6) << (Warns.empty() ? "" : Warns[0]);
+  const TOneGraph& H = *P->Graph(6);
+  EXPECT_EQ(H.Name.rfind("Line X(Y=", 0), 0u) << H.Name;
+  ASSERT_GE(H.N, 2);
+  EXPECT_NEAR(H.AY[1], wy, std::fabs(wy) * 1e-7);
+  EXPECT_NEAR(H.AY[static_cast<size_t>(H.N)], wy, std::fabs(wy) * 1e-7);
+  EXPECT_NEAR(H.AX[1], X.P1, (X.P2 - X.P1) * 1e-3);
+  EXPECT_NEAR(H.AX[static_cast<size_t>(H.N)], X.P2, (X.P2 - X.P1) * 1e-3);
+  Choose("MGlineY");
+  ASSERT_EQ(P->GraphCount(), 7);
+  const TOneGraph& V = *P->Graph(7);
+  EXPECT_EQ(V.Name.rfind("Line Y(X=", 0), 0u) << V.Name;
+  EXPECT_NEAR(V.AX[1], wx, std::fabs(wx) * 1e-7);  // 8 digits in the tool's edit
+  EXPECT_NEAR(V.AY[1], Y.P1, (Y.P2 - Y.P1) * 1e-3);
+  EXPECT_NEAR(V.AY[static_cast<size_t>(V.N)], Y.P2, (Y.P2 - Y.P1) * 1e-3);
+  EXPECT_TRUE(Warns.empty()) << Warns[0];
+  // on the screen: black along the row and the column through the pointer, where the page
+  // was not black before
+  Steady();
+  const QImage After = W->grab().toImage();
+  int Drawn = 0, Was = 0, Points = 0;
+  for (const int32_t n : {6, 7})
+    for (int32_t i = 5; i <= P->Graph(n)->N - 4; i += 5) {
+      const TPointRe p = Pix(n, i);
+      EXPECT_NEAR(n == 6 ? p.Y : p.X, n == 6 ? Pt.y() : Pt.x(), 1.0) << n << " " << i;
+      ++Points;
+      Drawn += ColourNear(After, p, 0);
+      Was += ColourNear(Before, p, 0);
+    }
+  EXPECT_GE(Points, 16);
+  EXPECT_EQ(Drawn, Points);
+  EXPECT_LE(Was, 3);
 }
 
 TEST_F(PictJourney, TheToolSteersGraphsAreasAxesAndScales) {
