@@ -15,6 +15,7 @@
 
 #include "app/AppLinks.h"
 #include "app/cvApp.h"
+#include "app/cvInf.h"
 #include "foundation/cvLit.h"
 #include "support/TestSupport.h"
 #include "foundation/cvStr.h"
@@ -255,6 +256,29 @@ TEST_F(DialogTabs, DialogCalculationOfTheDemoQuest) {
   EXPECT_EQ(T.LastCalc.NCases, 1);
   ASSERT_FALSE(T.LastCalc.Graphs.empty());
   EXPECT_EQ(T.LastCalc.Graphs.front().Title, "dia FE6301 " + T.cbObsValX->Item(2));
+}
+
+// "CALC" naming a quest the variator list does not hold ("dia" before it was ever RUN): the
+// job fails with the message, in the panel and the report; nothing says it was done.
+TEST_F(DialogTabs, CalcOnAMissingQuestFailsWithItsMessage) {
+  RunQuest("pair");
+  Corvesta->ShowPage("TabDialog");
+  QApplication::processEvents();
+  TTabDialog& T = Corvesta->DialogTab();
+  T.cbVARI_Dia->SetText("dia");
+  const int drawn = T.CalcsDrawn;
+  Click(T.btCalc);
+  T.Jobs.Wait();
+  QApplication::processEvents();
+  const TInfField* um = App->Inf->FindFld("UM");
+  ASSERT_TRUE(um && um->Log);
+  const std::string panel = um->Log->StoredText();
+  EXPECT_NE(panel.find("CALC: ошибка"_cp), std::string::npos) << panel;
+  EXPECT_NE(panel.find("нет квеста <dia>"_cp), std::string::npos) << panel;
+  EXPECT_EQ(panel.find("выполнено"_cp), std::string::npos) << panel;
+  EXPECT_EQ(T.CalcsDrawn, drawn);
+  // the report in the editor names the quest too
+  EXPECT_NE(EdText().find("нет квеста <dia>"_cp), std::string::npos) << EdText();
 }
 
 TEST_F(DialogTabs, DiSetUpFromTheProfileList) {
