@@ -366,6 +366,8 @@ bool DiFillLams(TDiLamSpan& S, double La1, double La2, double DL, const std::str
   for (int32_t k = 1; k <= jL; ++k) S.Lams[static_cast<size_t>(jL + 1 - k)] = c - k * dl;
   for (int32_t m = 1; m <= jR; ++m) S.Lams[static_cast<size_t>(jL + 1 + m)] = c + m * dl;
   S.KL = 1;
+  // the offsets a variator gets are taken from the line's wavelength
+  if (!line.empty()) S.LAMB = c;
   return true;
 }
 
