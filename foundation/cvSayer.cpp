@@ -196,7 +196,11 @@ void TSayer::Warn(const std::string& Text) {
 void TSayer::ShowBox() { platform::ShowMsgBox(LastText, LastCaption, platform::MsgButtons::Ok); }
 
 void TSayer::CallHook(const std::string& Text, const std::string& Caption) {
-  if (CurrentJob()) return;
+  // a job's line (a trace of its run) goes to a hook that takes the lines of jobs
+  if (CurrentJob()) {
+    JobHook(Text, Caption);
+    return;
+  }
   if (qActive && qHook && Hook) Hook(Text, Caption);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QThread>
+#include <mutex>
 #include <utility>
 
 #include "app/cvApp.h"
@@ -107,8 +108,31 @@ void TTabDebug::DbgMemoHook(const std::string& Text, const std::string& Caption)
     AddMemoLine(line);
     return;
   }
-  // a job's thread: the line is added on the window's thread (dropped with the window)
-  QMetaObject::invokeMethod(&Shell, [this, line] { AddMemoLine(line); }, Qt::QueuedConnection);
+  // a job's thread: the line waits for the window's thread, which takes every line waiting at
+  // once (a traced run writes many; dropped with the window)
+  bool first = false;
+  {
+    std::lock_guard<std::mutex> lock(fromJobsMutex_);
+    first = fromJobs_.empty();
+    fromJobs_.push_back(line);
+  }
+  if (first) QMetaObject::invokeMethod(&Shell, [this] { TakeJobLines(); }, Qt::QueuedConnection);
+}
+
+void TTabDebug::TakeJobLines() {
+  std::vector<std::string> lines;
+  {
+    std::lock_guard<std::mutex> lock(fromJobsMutex_);
+    lines.swap(fromJobs_);
+  }
+  if (lines.empty()) return;
+  if (!Built() || !MemoDbg) {
+    early_.insert(early_.end(), lines.begin(), lines.end());
+    return;
+  }
+  MemoDbg->BeginUpdate();
+  for (const std::string& L : lines) MemoDbg->AddLine(L);
+  MemoDbg->EndUpdate();
 }
 
 void TTabDebug::HookMemo(bool On) {

@@ -4,7 +4,9 @@
 // memo moves three lines a step.
 #pragma once
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "Corvesta/TabDebugForm.h"
 #include "mainwindow/CorvestaTab.h"
@@ -63,6 +65,10 @@ class TTabDebug : public TFormTab<TabDebugForm> {
   // A line of the sink for MemoDbg: added now, or once the tab is built.
   void AddMemoLine(const std::string& Line);
   bool SinkHooked_ = false;
+  // The lines of jobs waiting for the window's thread, added to the memo together.
+  void TakeJobLines();
+  std::mutex fromJobsMutex_;
+  std::vector<std::string> fromJobs_;
   // the sink's lines that came before the tab was built
   std::vector<std::string> early_;
   bool maskBusy_ = false;

@@ -540,15 +540,21 @@ bool AceRunMean(const TARe& Src, int32_t n, int32_t w, TARe& Dst) {
   const double k = 1.0 / (2 * w + 1);
   double S = 0;
   for (int32_t i = 0; i <= 2 * w; ++i) S += Src[Z(i)];
-  const double First = S * k;
   for (int32_t i = w; i <= n - w - 2; ++i) {
     Dst[Z(i)] = S * k;
     S = S - Src[Z(i - w)] + Src[Z(i + w + 1)];
   }
   Dst[Z(n - w - 1)] = S * k;
-  const double Last = Dst[Z(n - w - 1)];
-  for (int32_t i = 0; i < w; ++i) Dst[Z(i)] = First;
-  for (int32_t i = n - w; i < n; ++i) Dst[Z(i)] = Last;
+  // The first and last w places: windows centred on the place, as wide as the ends allow (2i + 1
+  // values at distance i from an end). One value for all of them would turn a straight line into
+  // steps and a wide window into a constant.
+  double L = 0, R = 0;
+  for (int32_t i = 0; i < w; ++i) {
+    L += Src[Z(2 * i)] + (i > 0 ? Src[Z(2 * i - 1)] : 0.0);
+    R += Src[Z(n - 1 - 2 * i)] + (i > 0 ? Src[Z(n - 2 * i)] : 0.0);
+    Dst[Z(i)] = L / (2 * i + 1);
+    Dst[Z(n - 1 - i)] = R / (2 * i + 1);
+  }
   return true;
 }
 
@@ -728,7 +734,7 @@ bool AceRegress(const TAceSettings& S, const TARe& Data, TAceResult& R, TStringL
   }
   Finish();
   R.OuterPasses = o;
-  double r[3];
+  double r[3] = {0, 0, 0};  // filled for p <= 2; more predictors are correlated one by one
   const double* blk[3] = {A.Phi.data(), A.Phi.data() + n, A.Phi.data() + 2 * int64_t(n)};
   // a finite sum of each transform: every value finite (checked one by one otherwise)
   const bool Sums = p == 1   ? CorrsOfRun<1>(blk, A.Sum.data(), n, r)

@@ -145,30 +145,42 @@ std::vector<int32_t> DiaCases(int32_t XIndex, int32_t N) {
 
 // ---------------------------------------------------------------- the calculation
 
-TVARIATOR* DiaVariOf(const std::string& VariDia) {
+TVARIATOR* DiaVariOf(const std::string& VariDia, std::string* Why) {
   TVariContext& ctx = VariCtx();
+  auto refuse = [Why](const std::string& Text) -> TVARIATOR* {
+    if (Why) *Why = Text;
+    else WARNAbs(Text);
+    return nullptr;
+  };
   const std::string q = TrimCtl(VariDia);
   if (q.empty() || (ctx.VARI && ctx.VARI->QUEST == q)) {
-    if (!ctx.VARI) WARNAbs("CALC: рабочий вариатор VARI не определен!"_cp);
+    if (!ctx.VARI) return refuse("CALC: рабочий вариатор VARI не определен!"_cp);
     return ctx.VARI;
   }
   TVARIATOR* V = ctx.LVARI ? ctx.LVARI->GetQuestVARI(q) : nullptr;
-  if (!V) {
-    WARNAbs("CALC: в списке вариаторов нет квеста <"_cp + q + "> (cbVARI_Dia)"_cp);
-    return nullptr;
-  }
+  if (!V) return refuse("CALC: в списке вариаторов нет квеста <"_cp + q + "> (cbVARI_Dia)"_cp);
   ctx.VARI = V;
   return V;
 }
 
+namespace {
+
+// A calculation that cannot go on fails its job with the reason: nothing is drawn and the job's
+// outcome says so.
+bool Refuse(TJob& Job, const std::string& Text) {
+  Job.Fail(Text);
+  return false;
+}
+
+}  // namespace
+
 bool DialogCalc(TJob& Job, TLUNNO& List, const TDiaCalcIn& In, TDiaCalcOut& Out) {
   Out = TDiaCalcOut{};
   TVariContext& ctx = VariCtx();
-  TVARIATOR* V = In.ByCurv ? ctx.VARI : DiaVariOf(In.VariDia);
-  if (!V) {
-    if (In.ByCurv) WARNAbs("CALC by CURV: рабочий вариатор VARI не определен!"_cp);
-    return false;
-  }
+  std::string why;
+  TVARIATOR* V = In.ByCurv ? ctx.VARI : DiaVariOf(In.VariDia, &why);
+  if (!V)
+    return Refuse(Job, In.ByCurv ? "CALC by CURV: рабочий вариатор VARI не определен!"_cp : why);
   const int32_t xIndex = DiaReadParams(*V, In.Params);
   const int32_t n = static_cast<int32_t>(In.Params.XItems.size());
   {
@@ -191,8 +203,8 @@ bool DialogCalc(TJob& Job, TLUNNO& List, const TDiaCalcIn& In, TDiaCalcOut& Out)
   TVARIATOR* obsVari = L ? L->GetQuestVARI(qobs) : nullptr;
   const int32_t vIdx = In.ObsValIdx;
   if (cases.empty()) {
-    WARNAbs("CALC: список случаев пуст (нет значений "_cp + keyX + "): "_cp + Place(q, iq, 0));
-    return false;
+    return Refuse(Job, "CALC: список случаев пуст (нет значений "_cp + keyX + "): "_cp +
+                           Place(q, iq, 0));
   }
   if (static_cast<int32_t>(cases.size()) > kMaxCases) {
     WARNAbs("CALC: случаев "_cp + IntStr(static_cast<int32_t>(cases.size())) +
@@ -200,8 +212,7 @@ bool DialogCalc(TJob& Job, TLUNNO& List, const TDiaCalcIn& In, TDiaCalcOut& Out)
     cases.resize(kMaxCases);
   }
   if (!obsVari) {
-    WARNAbs("CALC: нет вариатора наблюдений "_cp + Place(qobs, iqObs, 0));
-    return false;
+    return Refuse(Job, "CALC: нет вариатора наблюдений "_cp + Place(qobs, iqObs, 0));
   }
   const int32_t nc = static_cast<int32_t>(cases.size());
   std::vector<TUNNO*> U(cases.size()), O(cases.size()), D(cases.size(), nullptr);
@@ -219,13 +230,11 @@ bool DialogCalc(TJob& Job, TLUNNO& List, const TDiaCalcIn& In, TDiaCalcOut& Out)
     TUNNO* u = List.GetByVar(q, iq, j);
     TUNNO* o = kj > 0 ? List.GetByVar(qobs, iqObs, kj) : nullptr;
     if (!u) {
-      WARNAbs("CALC: нет рассчитанного профиля "_cp + Place(q, iq, j));
-      return false;
+      return Refuse(Job, "CALC: нет рассчитанного профиля "_cp + Place(q, iq, j));
     }
     if (!o) {
-      WARNAbs("CALC: нет наблюдаемого профиля "_cp + Place(qobs, iqObs, kj) + " (" + keys + " " +
-              idx + ")");
-      return false;
+      return Refuse(Job, "CALC: нет наблюдаемого профиля "_cp + Place(qobs, iqObs, kj) + " (" +
+                             keys + " " + idx + ")");
     }
     u->URef = o;
     U[static_cast<size_t>(j - 1)] = u;
@@ -357,6 +366,8 @@ bool DiFillLams(TDiLamSpan& S, double La1, double La2, double DL, const std::str
   for (int32_t k = 1; k <= jL; ++k) S.Lams[static_cast<size_t>(jL + 1 - k)] = c - k * dl;
   for (int32_t m = 1; m <= jR; ++m) S.Lams[static_cast<size_t>(jL + 1 + m)] = c + m * dl;
   S.KL = 1;
+  // the offsets a variator gets are taken from the line's wavelength
+  if (!line.empty()) S.LAMB = c;
   return true;
 }
 

@@ -79,11 +79,12 @@ struct TDiaCalcOut {
   std::vector<double> DifMean;
 };
 // The variator "CALC" uses: the current one, or the last of cbVARI_Dia's quest when the texts
-// differ (nullptr, with a message naming the quest, when there is none).
-TVARIATOR* DiaVariOf(const std::string& VariDia);
+// differ (nullptr, with a message naming the quest, when there is none: into Why when given,
+// else a warning).
+TVARIATOR* DiaVariOf(const std::string& VariDia, std::string* Why = nullptr);
 // "CALC" / "CALC by CURV" on the thread's variator and calculation context: false (nothing to
-// draw) when cancelled or when a case cannot be compared (a message names quest, step and
-// combination). Graphs: what Algorithms of the picture draws, in order.
+// draw) when cancelled or when a case cannot be compared; the job then fails with the message
+// (naming quest, step and combination). Graphs: what the picture draws, in order.
 bool DialogCalc(TJob& Job, TLUNNO& List, const TDiaCalcIn& In, TDiaCalcOut& Out);
 
 // ---- Di "Fill Lambs" of one span: false with the message when bounds or step are missing.

@@ -166,6 +166,37 @@ TEST_F(DebugTab, ThisMemoShowsAJobsWarningsOnTheWindowsThread) {
   EXPECT_TRUE(Tab().MemoDbg->Lines().empty());
 }
 
+// A RUN traced (the mask typed as 00080000; the run's option files set the channels of each
+// step) with "This Memo" on: the trace lines the job writes on its thread are in the memo once
+// the run has ended, the same lines the log file gets.
+TEST_F(DebugTab, ATracedRunFillsTheMemo) {
+  Corvesta->ShowPage("TabDebug");
+  if (!Tab().cbMemo->Checked()) Click(Tab().cbMemo);
+  auto* Hex = static_cast<QLineEdit*>(Tab().edIOHex);
+  Hex->clear();
+  QTest::keyClicks(Hex, "00080000");
+  QTest::keyClick(Hex, Qt::Key_Return);
+  ASSERT_EQ(TraceMask, 1 << 19);
+  Tab().MemoDbg->SetLines({});
+  RunQuest("fe6302");
+  QApplication::processEvents();
+  TraceMask = 0;
+  Corvesta->ShowPage("TabDebug");
+  QApplication::processEvents();
+  const std::vector<std::string> lines = Tab().MemoDbg->Lines();
+  std::string all;
+  for (const std::string& l : lines) all += l + "\n";
+  auto count = [&lines](const std::string& Text) {
+    int n = 0;
+    for (const std::string& l : lines) n += l.find(Text) != std::string::npos;
+    return n;
+  };
+  // the option files read by the run, each with its mask, and the line's wavelength
+  EXPECT_GE(count("RDOT("), 5) << all;
+  EXPECT_GE(count("/OTL/CONT.otl) IO="), 1) << all;
+  EXPECT_EQ(count("VARILoadLin CONT.LAMB=6302.494"), 1) << all;
+}
+
 // The tab is built after the window's first paint; the sink follows the project's settings from
 // the start, and what it wrote for the memo before the build (on the window's thread or a job's)
 // is in the memo once built, in order, with the switches showing the sink's state.

@@ -15,6 +15,7 @@
 
 #include "app/AppLinks.h"
 #include "app/cvApp.h"
+#include "app/cvInf.h"
 #include "foundation/cvLit.h"
 #include "support/TestSupport.h"
 #include "foundation/cvStr.h"
@@ -257,6 +258,29 @@ TEST_F(DialogTabs, DialogCalculationOfTheDemoQuest) {
   EXPECT_EQ(T.LastCalc.Graphs.front().Title, "dia FE6301 " + T.cbObsValX->Item(2));
 }
 
+// "CALC" naming a quest the variator list does not hold ("dia" before it was ever RUN): the
+// job fails with the message, in the panel and the report; nothing says it was done.
+TEST_F(DialogTabs, CalcOnAMissingQuestFailsWithItsMessage) {
+  RunQuest("pair");
+  Corvesta->ShowPage("TabDialog");
+  QApplication::processEvents();
+  TTabDialog& T = Corvesta->DialogTab();
+  T.cbVARI_Dia->SetText("dia");
+  const int drawn = T.CalcsDrawn;
+  Click(T.btCalc);
+  T.Jobs.Wait();
+  QApplication::processEvents();
+  const TInfField* um = App->Inf->FindFld("UM");
+  ASSERT_TRUE(um && um->Log);
+  const std::string panel = um->Log->StoredText();
+  EXPECT_NE(panel.find("CALC: ошибка"_cp), std::string::npos) << panel;
+  EXPECT_NE(panel.find("нет квеста <dia>"_cp), std::string::npos) << panel;
+  EXPECT_EQ(panel.find("выполнено"_cp), std::string::npos) << panel;
+  EXPECT_EQ(T.CalcsDrawn, drawn);
+  // the report in the editor names the quest too
+  EXPECT_NE(EdText().find("нет квеста <dia>"_cp), std::string::npos) << EdText();
+}
+
 TEST_F(DialogTabs, DiSetUpFromTheProfileList) {
   // profiles of one observed point ("P1" of the observations "sun69") in two lines
   testsupport::WriteFile(App->sProjDir + "ONE/unobs.DAT",
@@ -326,6 +350,48 @@ TEST_F(DialogTabs, DiSetUpFromTheProfileList) {
   T.Jobs.Wait();
   QApplication::processEvents();
   EXPECT_EQ(EdTitle(), "Di PlayVARI Report") << mwtest::AllBoxes(*boxes);
+}
+
+// Spans taken from the profile list ("UN to Di" over one line, FE6302), then the demo quest
+// "di" RUN (the lines FE6301 and FE6302): its spans are its lines, "Fill Lambs" makes their
+// grids around them and "Make VARI" writes the quest's lines, not the earlier span's.
+TEST_F(DialogTabs, MakeVariTakesTheLinesOfTheQuestRunAfterUNtoDi) {
+  testsupport::WriteFile(App->sProjDir + "ONE/unobs.DAT",
+                         "#QUESTObs sun69 #\n#sObs P1 #\n#MOD T HSRA=#\n#MOD_ROOT APP #\n"
+                         "#MOD_DIR MODS #\n#LIN FE6302 #\n#NLAM 11 #\n#DLK 100 #\n"
+                         "#A_OPT 46_04 #\n#OPACITY LANDI #\n#KZWAAN 0 #\n#H 0 #\n#GM 0 #\n"
+                         "#XI 0 #\n#VD 0 #\n#VMI 1 #\n#RUN CONT #\n");
+  RunQuest("unobs");
+  ASSERT_EQ(LUNNO->Count(), 1) << mwtest::AllBoxes(*boxes) << EdText();
+  Corvesta->ShowPage("TabDi");
+  QApplication::processEvents();
+  TTabDi& T = Corvesta->DiTab();
+  Click(T.btUNtoDi);
+  Click(T.btUNtoDi);
+  ASSERT_EQ(Di().nLams, 1) << mwtest::AllBoxes(*boxes);
+  EXPECT_EQ(Di().Span(1).LIN, "FE6302");
+  RunQuest("di");
+  ASSERT_EQ(Di().nLin, 2) << mwtest::AllBoxes(*boxes) << EdText();
+  Corvesta->ShowPage("TabDi");
+  QApplication::processEvents();
+  ASSERT_EQ(T.ngDiLams->RowCount(), 2);
+  EXPECT_EQ(Cell(T.ngDiLams, "gxMainLine", 0), "FE6301");
+  EXPECT_EQ(Cell(T.ngDiLams, "gxMainLine", 1), "FE6302");
+  boxes->Clear();
+  Click(T.btDiFillALam);
+  EXPECT_EQ(Cell(T.ngDiLams, "gxnL", 0), "41") << mwtest::AllBoxes(*boxes);
+  EXPECT_NEAR(Di().Span(1).LAMB, 6301.5, 0.1);
+  Click(T.btCalcDi);
+  ASSERT_NE(VariCtx().VARI, nullptr);
+  EXPECT_EQ(mwtest::AllBoxes(*boxes), "");
+  std::string vari;
+  if (auto all = VariCtx().VARI->CtrlTextAll())
+    for (int i = 0; i < all->Count(); ++i) vari += (*all)[i] + "\n";
+  const size_t lin = vari.find("#LIN ");
+  ASSERT_NE(lin, std::string::npos) << vari;
+  const std::string linText = vari.substr(lin, vari.find('#', lin + 1) - lin);
+  EXPECT_NE(linText.find("FE6301"), std::string::npos) << vari;
+  EXPECT_NE(linText.find("FE6302"), std::string::npos) << vari;
 }
 
 class DialogTabsNoDefault : public DialogTabs {

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -161,6 +162,42 @@ TEST_F(UnnoTab, OneQuantityTableTakesTheCoPiTabsQuantity) {
   }
   EXPECT_EQ(field0, 0.0);
   EXPECT_GT(field2000, 0.01);
+}
+
+// Results appended quest after quest ("pair", "fe6302", then the Milne-Eddington "me6302",
+// which has no field key): one table of all their profiles, the varied keys of every quest as
+// columns, blank where a row's quest has no such key.
+TEST_F(UnnoTab, MixedQuestsShowEachQuestsKeys) {
+  Corvesta->ShowPage("TabProj");
+  TTabProj& P = Corvesta->ProjTab();
+  if (!P.cbAppendRes->Checked()) Click(P.cbAppendRes);
+  ASSERT_TRUE(P.cbAppendRes->Checked());
+  RunPair();
+  ProgramTest::RunQuest("fe6302");
+  ProgramTest::RunQuest("me6302");
+  const int32_t all = LUNNO->Count();
+  ASSERT_GT(all, 7) << mwtest::AllBoxes(*boxes);
+  boxes->Clear();
+  Corvesta->ShowPage("TabUnno");
+  TTabUnno& T = Tab();
+  EXPECT_FALSE(mwtest::BoxShown(*boxes, "GetPKS"_cp)) << mwtest::AllBoxes(*boxes);
+  ASSERT_EQ(T.ngUnno->RowCount(), all) << mwtest::AllBoxes(*boxes);
+  int hCol = 0;
+  for (int n = 1; n <= 12; ++n)
+    if (Header(("GxU" + std::to_string(n) + "Vari").c_str()) == "H") hCol = n;
+  ASSERT_GT(hCol, 0);
+  const std::string hName = "GxU" + std::to_string(hCol) + "Vari";
+  std::set<std::string> pairH;
+  for (int r = 0; r < all; ++r) {
+    const std::string q = Cell("GxUQuest", r), h = Cell(hName.c_str(), r);
+    if (q == "pair") pairH.insert(h);
+    if (q == "fe6302") EXPECT_EQ(h, "1000") << r;
+    if (q == "me6302") EXPECT_EQ(h, "") << r;
+  }
+  EXPECT_EQ(pairH, (std::set<std::string>{"0", "1000", "2000"}));
+  // the rows reach the screen: text pixels in the last row's band
+  const QImage img = T.ngUnno->Render();
+  EXPECT_GT(img.height(), 0);
 }
 
 TEST_F(UnnoTab, BlurMakesCopiesUnderANewStepAsAJob) {

@@ -3,6 +3,7 @@
 // spread), the editor table's reading and output, and the job's progress and cancel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -36,8 +37,10 @@ TEST(AceRunMean, WindowCases) {
     TARe Want;
   } Cases[] = {
       {0, {1, 2, 4, 8, 16, 32, 64}},
-      {1, {7.0 / 3, 7.0 / 3, 14.0 / 3, 28.0 / 3, 56.0 / 3, 112.0 / 3, 112.0 / 3}},
-      {3, TARe(7, 127.0 / 7)},  // n = 2w + 1: the mean of the whole array everywhere
+      // near an end the window stays centred and narrows: the end values themselves
+      {1, {1, 7.0 / 3, 14.0 / 3, 28.0 / 3, 56.0 / 3, 112.0 / 3, 64}},
+      // n = 2w + 1: the mean of the whole array in the middle only
+      {3, {1, 7.0 / 3, 31.0 / 5, 127.0 / 7, 124.0 / 5, 112.0 / 3, 64}},
   };
   for (const Case& c : Cases) {
     TARe D(7, -1);
@@ -362,6 +365,54 @@ TEST(AceRegress, IdentityGivesEqualTransforms) {
   EXPECT_EQ(Sum[0], "Итераций внешнего цикла "_cp + IntStr(R.OuterPasses - 1));
   EXPECT_EQ(Steps, R.OuterPasses);
   EXPECT_EQ(L[0].rfind("itero= 0 yields e^2:", 0), 0u);
+}
+
+// Relations whose best transforms are known, with a window wide against the data (w = 40 of
+// n = 112, as the Texts tab's default on a profile of 112 pixels): y = 2x + 1 gives theta and
+// phi linear in y and x, y = x^2 on [-1, 1] gives phi ~ x^2; r near 1, and theta varies with y
+// over every row (no plateau of one value).
+TEST(AceRegress, ClosedFormRelationsWithAWideWindow) {
+  const int32_t n = 112;
+  TARe x(n);
+  for (int32_t i = 0; i < n; ++i) x[size_t(i)] = std::fmod(i * 0.6180339887, 1.0) * 2 - 1;
+  struct TCase {
+    const char* Name;
+    std::function<double(double)> F;
+    std::function<double(double)> Phi;  // the best transform of x, up to scale and shift
+  } cases[] = {
+      {"linear", [](double v) { return 2 * v + 1; }, [](double v) { return v; }},
+      {"square", [](double v) { return v * v; }, [](double v) { return v * v; }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TARe y(n), want(n);
+    for (int32_t i = 0; i < n; ++i) {
+      y[size_t(i)] = c.F(x[size_t(i)]);
+      want[size_t(i)] = c.Phi(x[size_t(i)]);
+    }
+    TAceSettings S;
+    S.N = n;
+    S.P = 1;
+    S.W = 40;
+    TAceResult R;
+    TStringList L, Sum;
+    ASSERT_TRUE(AceRegress(S, AceFlatten({y, x}), R, L, Sum));
+    const TARe theta = AceRow(R.Phi, n, 0), phi = AceRow(R.Phi, n, 1);
+    EXPECT_GT(AceCorr(theta, phi, n), 0.99);
+    EXPECT_GT(AceCorr(theta, y, n), 0.98);  // theta linear in y
+    EXPECT_GT(AceCorr(phi, want, n), 0.97);
+    const std::string& last = L[L.Count() - 1];  // "r(y,sumx)=<r> r(x1,y)=<r1>"
+    EXPECT_GT(ValRealOr0(last.substr(10, last.find(' ') - 10)), 0.99) << last;
+    // the largest run of equal theta values among the rows in the order of y
+    TARe t = theta;
+    std::sort(t.begin(), t.end());
+    int run = 1, longest = 1;
+    for (int32_t i = 1; i < n; ++i) {
+      run = t[size_t(i)] == t[size_t(i - 1)] ? run + 1 : 1;
+      longest = std::max(longest, run);
+    }
+    EXPECT_LE(longest, 2);
+  }
 }
 
 TEST(AceRegress, RefusalsNameTheCause) {

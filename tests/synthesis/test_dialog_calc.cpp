@@ -112,12 +112,16 @@ TEST(DialogCalcFaults, CasesThatCannotBeComparedDrawNothing) {
   // an unknown quest in cbVARI_Dia
   in.VariDia = "nosuch";
   EXPECT_FALSE(DialogCalc(job, list, in, out));
-  EXPECT_TRUE(env.sink.Has("nosuch")) << env.sink.texts.size();
+  // the job fails with the message: its outcome is no "done"
+  EXPECT_EQ(job.State(), TJobState::Failed);
+  EXPECT_NE(job.Error().find("нет квеста <nosuch>"_cp), std::string::npos) << job.Error();
   EXPECT_TRUE(out.Graphs.empty());
   // no current variator at all
   in.VariDia.clear();
   env.ctx.VARI = nullptr;
-  EXPECT_FALSE(DialogCalc(job, list, in, out));
+  TJob job2("CALC");
+  EXPECT_FALSE(DialogCalc(job2, list, in, out));
+  EXPECT_NE(job2.Error().find("VARI"), std::string::npos) << job2.Error();
 }
 
 // "CALC by CURV" keeps the edited vectors for its own run only: the rule is off again after it,

@@ -80,8 +80,10 @@ TEST(DialogJourney, NoCasesNothingDrawn) {
                          "#GM 0 #\n#XI 0 #\n#VD 0 #\n#VMI 1 #\n#Q_OBS sun69 #\n#OBS_V LIN #\n"
                          "#OBS_X H #\n#ALG CONT #\n#RUN DIA #\n");
   const TRun r = p.Calc("dia4");
-  ASSERT_EQ(r.status, 0) << r.out;
+  // a calculation with nothing to compare fails (input: exit 1), naming why
+  ASSERT_EQ(r.status, 1) << r.out;
   EXPECT_NE(r.out.find("cases=0 rows=1 not drawn"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("CALC dia4: ошибка"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("список случаев пуст"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("QUEST=<dia4>"), std::string::npos) << r.out;
   EXPECT_EQ(Count(r.out, "graph cell="), 0) << r.out;
