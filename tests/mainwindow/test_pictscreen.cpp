@@ -482,11 +482,16 @@ TEST_F(PictScreen, CoraAndPixelPlotKeepTheirOwnDrawing) {
   LoadScan();
   TTabCORA& C = Corvesta->CORATab();
   TTabFITS& F = Corvesta->FITSTab();
+  // CORA's picture as drawn (on a real screen the picture tool may lie over it after "<=")
   auto cora = [&] {
     Corvesta->ShowPage("TabCORA");
     QApplication::processEvents();
     Click(C.btCORA);
-    return mwtest::OnScreen(C.ImageCORA);
+    const platform::TBitmap& B = C.ImageCORA->Bitmap();
+    QImage I(B.Width(), B.Height(), QImage::Format_RGB32);
+    for (int y = 0; y < B.Height(); ++y)
+      for (int x = 0; x < B.Width(); ++x) I.setPixel(x, y, B.Pixel(x, y) | 0xFF000000u);
+    return I;
   };
   auto pixel = [&](QWidget* Button) {
     Corvesta->ShowPage("TabFITS");
