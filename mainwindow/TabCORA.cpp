@@ -48,6 +48,9 @@ bool RealText(const std::string& S, double& V) {
   return !t.empty() && code == 0;
 }
 
+// The screen diagonal the program's device was given (0: taken from the screen).
+double ScreenInches() { return GRAF ? GRAF->SizeInInches : 0; }
+
 std::string NotStarted() { return "Рисование ещё не запущено! Нажмите кнопку \"CORA\""_cp; }
 
 }  // namespace
@@ -156,7 +159,7 @@ bool TTabCORA::DrawCurrent() {
   if (Jobs.Busy()) return true;
   EnsureFrames();
   ShowKadr();
-  const TFrameDone F = CurCORA->DRAWI(ImageCORA->Canvas(), *LUNNO, EnsureGRAF());
+  const TFrameDone F = CurCORA->DRAWI(ImageCORA->Canvas(), *LUNNO, Graf_);
   ImageCORA->update();
   return !F.StopTimer;
 }
@@ -223,7 +226,7 @@ std::vector<TDib> TTabCORA::DrawFrames(const std::vector<int32_t>& Order, bool& 
   for (int32_t i = 0; i < n; ++i) {
     CurCORA->KKadr = Order[static_cast<size_t>(i)];
     ShowKadr();
-    CurCORA->DRAWI(ImageCORA->Canvas(), *LUNNO, EnsureGRAF());
+    CurCORA->DRAWI(ImageCORA->Canvas(), *LUNNO, Graf_);
     ImageCORA->update();
     out.push_back(TDib::FromBitmap(ImageCORA->Bitmap()));
     Panel("CORA кадр "_cp + IntStr(i + 1) + "/" + IntStr(n));
@@ -244,7 +247,7 @@ void TTabCORA::btCORAPrintClick(TSender) {
     return;
   }
   if (!LUNNO || drawing_) return;
-  TGRAF& G = EnsureGRAF();
+  TGRAF& G = Graf_;
   const std::string bold = cbPixBold->Text();
   G.PixBold = bold.empty() ? '1' : bold[0];
   struct TBack {
@@ -261,8 +264,8 @@ void TTabCORA::btCORAPrintClick(TSender) {
 }
 
 void TTabCORA::btCORAClearClick(TSender) {
-  TGRAF& G = EnsureGRAF();
-  G.INIGCanvas(&ImageCORA->Canvas(), G.SizeInInches);
+  TGRAF& G = Graf_;
+  G.INIGCanvas(&ImageCORA->Canvas(), ScreenInches());
   G.SetBkColor(TTabCOPI::LabelColor(Shell.COPITab().lbColorBk));
   G.ClearG();
   G.ENDG();
@@ -422,7 +425,7 @@ void TTabCORA::PicCORAShow() {
   prof->VWKind = 'M';
   Panel(line);
   TCORA& C = Cora();
-  TGRAF& G = EnsureGRAF();
+  TGRAF& G = Graf_;
   if (C.KKadr >= 1 && C.KKadr <= static_cast<int32_t>(C.LKadr.size())) {
     auto& frame = C.LKadr[static_cast<size_t>(C.KKadr) - 1];
     frame.push_back(std::move(prof));
@@ -432,7 +435,7 @@ void TTabCORA::PicCORAShow() {
     } take{frame};
     C.DrawKadr(C.KKadr, ImageCORA->Canvas(), *LUNNO, G);
   } else {
-    G.INIGCanvas(&ImageCORA->Canvas(), G.SizeInInches);
+    G.INIGCanvas(&ImageCORA->Canvas(), ScreenInches());
     C.DrawOne(*prof, *LUNNO, G);
     G.ENDG();
   }

@@ -14,6 +14,7 @@
 #include "Corvesta/TabCORAForm.h"
 #include "app/cvWinLink.h"
 #include "mainwindow/CorvestaTab.h"
+#include "plotting/cvGRAD.h"
 #include "plotting/gif/cvDib.h"
 #include "synthesis/pictures/cvCora.h"
 
@@ -70,4 +71,8 @@ class TTabCORA : public TFormTab<TabCORAForm>, public TCORATabLink {
   bool StartTimer();
   bool stop_ = false;
   bool drawing_ = false;
+  // The picture's own graphics state: the shared device stays bound to the picture window,
+  // whose replays would otherwise take this picture's size, markers and line settings (and the
+  // frames the pixel plot's).
+  TGRAF Graf_;
 };

@@ -6,6 +6,9 @@
 #include <QLayout>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <memory>
 
 #include "app/AppLinks.h"
@@ -482,6 +485,56 @@ void TTabDialog::StartCalc(bool ByCurv) {
   if (!started) Running_ = false;
 }
 
+namespace {
+
+// Each scale of the run's graphs spans every curve drawn on it (a window in use keeps the range
+// of the curve that claimed it: a second case's or a replaced curve would run beyond its cell,
+// across the picture). The bisector and width differences ("dA" scales, Angstrom) span at least
+// 0.01 A, so a difference that is nearly 0 stays a short stroke at its levels instead of its
+// rounding noise stretched across the cell.
+void FitScales(TPLOTTER& P, const TDiaCalcOut& Out) {
+  if (!P.LWorldWin) return;
+  std::map<int32_t, TRangeRe> span;
+  auto take = [&](int32_t w, const TARe& A, int32_t N) {
+    for (int32_t i = 1; i <= N && i < static_cast<int32_t>(A.size()); ++i) {
+      const double v = A[static_cast<size_t>(i)];
+      if (!std::isfinite(v)) continue;
+      auto it = span.find(w);
+      if (it == span.end()) span[w] = TRangeRe{v, v};
+      else it->second = TRangeRe{std::min(it->second.Lo, v), std::max(it->second.Hi, v)};
+    }
+  };
+  for (const TDiaGraph& g : Out.Graphs) {
+    const TOneGraph* G = P.Graph(P.FindPicByTitle(g.Title));
+    if (!G) continue;
+    // every graph on the same scales counts, the run's or not
+    for (int32_t i = 1; i <= P.GraphCount(); ++i) {
+      const TOneGraph& H = *P.Graph(i);
+      if (H.WinX == G->WinX) take(G->WinX, H.AX, H.N);
+      if (H.WinY == G->WinY) take(G->WinY, H.AY, H.N);
+    }
+  }
+  for (auto& [w, r] : span) {
+    TWorldWin* W = P.LWorldWin->GetWin(w);
+    if (!W || W->Kind == 0) continue;
+    double lo = r.Lo, hi = r.Hi;
+    const double least = W->sDim.rfind("dA", 0) == 0 ? 0.01 : 0;
+    if (hi - lo < least) {
+      const double c = (lo + hi) / 2;
+      lo = c - least / 2;
+      hi = c + least / 2;
+    } else if (hi == lo) {
+      const double d = lo == 0 ? 0.01 : 0.01 * std::fabs(lo);
+      lo -= d;
+      hi += d;
+    }
+    W->P1 = lo;
+    W->P2 = hi;
+  }
+}
+
+}  // namespace
+
 void TTabDialog::Draw(const TDiaCalcOut& Out, bool ByCurv) {
   if (!ShowPictPlotter() || !PLOTTER) return;
   TPLOTTER& P = *PLOTTER;
@@ -493,6 +546,9 @@ void TTabDialog::Draw(const TDiaCalcOut& Out, bool ByCurv) {
   TArrPlot* area = P.FindArrPlot("0 2");
   if (!area) return;
   P.SetArrPlot(area);
+  // the graphs are added to the plot area numbered kLayOut (a pixel plot left it at the base
+  // area, under whose axes the profiles then fell)
+  P.SyncCurArrPlot();
   if (P.Window) {
     TUpdatingLock lock(*P.Window);
     area->SetTiles(Out.NCases, Out.TwoRows ? 2 : 1, 1);
@@ -501,6 +557,7 @@ void TTabDialog::Draw(const TDiaCalcOut& Out, bool ByCurv) {
   }
   for (const TDiaGraph& g : Out.Graphs)
     P.UpDateGraphByTitle(g.X, g.Y, g.Cell, P.kT, g.Line, g.Title, g.NameX, g.NameY, g.DimX, g.DimY);
+  FitScales(P, Out);
   P.ClearDevice();
   P.PlayOnce();
 }

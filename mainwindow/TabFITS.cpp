@@ -5,6 +5,8 @@
 #include <QThread>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/cvApp.h"
 #include "app/cvEd.h"
@@ -853,6 +855,31 @@ void ProfileAxes(TPLOTTER& P, const std::vector<std::pair<int32_t, std::string>>
   }
 }
 
+// Graph G is a curve of the N x N matrix of neighbours: "(dx,dy)..." in its own tile of the
+// current plot area.
+bool MatrixGraph(TPLOTTER& P, const TOneGraph& G, int32_t N) {
+  int32_t dx = 0, dy = 0;
+  char close = 0;
+  if (std::sscanf(G.Name.c_str(), "(%d,%d%c", &dx, &dy, &close) != 3 || close != ')') return false;
+  const TArrPlot* A = P.ArrPlot();
+  const int32_t h = N / 2;
+  return A && G.Chain == A->sChain && std::abs(dx) <= h && std::abs(dy) <= h &&
+         G.nXnY_Index == sessions::MatrixTile(dx, dy, N);
+}
+
+// The matrix takes the page alone: a curve outside it (the single pixel's, over pixel numbers)
+// would lend the matrix's curves its scales by a small overlap, squeezing them to a dot.
+void MatrixPage(TPLOTTER& P, int32_t N) {
+  P.SelArrPlot();
+  bool foreign = false;
+  for (int32_t i = 1; i <= P.GraphCount() && !foreign; ++i)
+    foreign = !MatrixGraph(P, *P.Graph(i), N);
+  if (!foreign) return;
+  P.ClearPage();
+  P.SelArrPlot();
+  if (TArrPlot* A = P.ArrPlot()) A->SetTiles(N, N, 1);
+}
+
 }  // namespace
 
 bool TTabFITS::PLOTTER_INIT(bool Replace) {
@@ -962,7 +989,10 @@ bool TTabFITS::PLOTTER_INIT(bool Replace) {
       for (int32_t dx = -h; dx <= h; ++dx)
         for (int32_t dy = -h; dy <= h; ++dy)
           if (CurLFITS->GetFITNormArr(ix + dx, iy + dy, gsel, LamShift, X, XD, I, Q, U, V, P, D)) {
-            if (!prep()) return false;
+            if (!prepared) {
+              if (!prep()) return false;
+              MatrixPage(*PLOTTER, n);
+            }
             draw(sessions::MatrixTile(dx, dy, n), dx, dy);
             got = true;
           }

@@ -123,8 +123,9 @@ void TTabTest::DrawVoigtTest(const TVoigtTestTable& T) {
   auto* img = Shell.ControlAs<platform::TImage>("ImageCORA");
   // a grid of no width (Vmax 0, or below 0 for the half grid) has no picture
   if (!img || !(T.VMax > T.X0)) return;
-  TGRAF& G = EnsureGRAF();
-  G.INIGCanvas(&img->Canvas(), G.SizeInInches);
+  // a graphics state of its own: the shared one stays with the picture window
+  TGRAF G;
+  G.INIGCanvas(&img->Canvas(), GRAF ? GRAF->SizeInInches : 0);
   G.VIPOPC(0, 100, 0, 100);
   G.WINDOW(T.X0, T.VMax, -0.1, 1.1);
   G.SetBkColor(0xFFFFFF);

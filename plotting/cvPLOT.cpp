@@ -350,6 +350,54 @@ int32_t TPLOTTER::FindPicByTitle(const std::string& Title) const {
   return 0;
 }
 
+bool TPLOTTER::OtherAxesShown(int32_t Tile, const std::string& DimX, const std::string& DimY) {
+  SelArrPlot();
+  const TArrPlot* A = ArrPlot();
+  if (!A || !LWorldWin) return false;
+  const TRectRe T = A->TileRect(Tile);
+  auto axisOf = [&](int32_t w, const std::string& Dim) {
+    const TWorldWin* W = LWorldWin->GetWin(w);
+    return W && W->kOX > 0 && W->sDim != Dim;
+  };
+  for (int32_t i = 1; i <= GraphCount(); ++i) {
+    const TOneGraph& G = *Graph(i);
+    if (!G.QViz || (G.TimeIndex != 0 && G.TimeIndex != kT)) continue;
+    const TArrPlot* B = ArrPlotByID(G.Chain);
+    const TRectRe R = (B ? *B : *A).TileRect(G.nXnY_Index);
+    // tiles that touch only along an edge do not share a page region
+    if (R.X2 <= T.X1 || T.X2 <= R.X1 || R.Y2 <= T.Y1 || T.Y2 <= R.Y1) continue;
+    if (axisOf(G.WinX, DimX) || axisOf(G.WinY, DimY)) return true;
+  }
+  return false;
+}
+
+void TPLOTTER::ClearPage() {
+  ClearAll();
+  // the picture stays on: only its graphs went
+  if (OwnerIsPict()) Win().SetPlotterOn(true);
+  CheckArrPlot();
+  SyncCurArrPlot();
+}
+
+bool TPLOTTER::ClearForOtherAxes(int32_t Tile, const std::string& DimX, const std::string& DimY) {
+  if (!OtherAxesShown(Tile, DimX, DimY)) return false;
+  ClearPage();
+  return true;
+}
+
+void TPLOTTER::ShowOwnAxes(int32_t n) {
+  const TOneGraph* G = Graph(n);
+  if (!G || !LWorldWin) return;
+  for (const int32_t w : {G->WinX, G->WinY}) {
+    TWorldWin* W = LWorldWin->GetWin(w);
+    if (!W || W->Kind == 0) continue;
+    bool shared = false;
+    for (int32_t i = 1; i <= GraphCount() && !shared; ++i)
+      shared = i != n && (Graph(i)->WinX == w || Graph(i)->WinY == w);
+    if (!shared) W->kOX = 1;
+  }
+}
+
 void TPLOTTER::FreeGraph(TOneGraph& G) {
   const int32_t wx = G.WinX, wy = G.WinY;
   G.Clear();

@@ -136,6 +136,19 @@ class TPLOTTER {
                       const std::string& LineFormat, const std::string& Title,
                       const std::string& AxisNameX, const std::string& AxisNameY,
                       const std::string& DimX, const std::string& DimY);
+  // True when a graph shown in the current frame on the page where tile Tile of the current
+  // plot area lies stands on a drawn axis (kOX above 0) of another dimension key than DimX (its
+  // X window) or DimY (its Y window): a graph of those keys added there would be read against
+  // that axis.
+  bool OtherAxesShown(int32_t Tile, const std::string& DimX, const std::string& DimY);
+  // Every graph and plot area removed (ClearAll), the picture kept on and the base area made
+  // again (CheckArrPlot) and current.
+  void ClearPage();
+  // ClearPage when OtherAxesShown; true when it cleared.
+  bool ClearForOtherAxes(int32_t Tile, const std::string& DimX, const std::string& DimY);
+  // The axes of graph n's world windows that no other graph uses switched on (kOX 1): a graph on
+  // scales of its own shows them.
+  void ShowOwnAxes(int32_t n);
   void RestoreSaved() {
     NextWWX = LastWWX;
     NextWWY = LastWWY;

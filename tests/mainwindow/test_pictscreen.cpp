@@ -94,6 +94,27 @@ class PictScreen : public ProgramTest {
     EXPECT_TRUE(mwtest::CurvesWhereValuesPutThem(I, *PLOTTER)) << What;
     mwtest::Shot(What);
   }
+  // The pair quest run and its frame sequence described by CoPi "=>" (three frames, #H along
+  // time).
+  void DescribeCora() {
+    RunQuest("pair");
+    ASSERT_EQ(LUNNO->Count(), 6) << mwtest::AllBoxes(*boxes);
+    Corvesta->ShowPage("TabCOPI");
+    TTabCOPI& C = Corvesta->COPITab();
+    auto axis = [&](const char* Key, const char* A) {
+      TFormCvGrid* G = C.ngVARICORA;
+      for (int r = 0; r < G->RowCount(); ++r)
+        if (G->CellAt(0, r)->GetAsText() == Key) G->CellAt(3, r)->SetAsText(A);
+      C.ngVARICORAAfterEdit({});
+    };
+    axis("#LIN", "Y");
+    axis("#H", "T");
+    C.btCOPI_LEnter({});
+    Click(C.btCOPI_L);
+    Click(C.btCOPI_Made);
+    ASSERT_TRUE(std::filesystem::exists(Corvesta->CORATab().btRACHPIC->Hint()))
+        << mwtest::AllBoxes(*boxes);
+  }
 };
 
 // Ink (away from the background) in the rectangle x1..x2, y1..y2 of I.
@@ -284,6 +305,37 @@ TEST_F(PictScreen, UnnoPlot) {
   ExpectPlotted("plots-unno-plot");
 }
 
+// The Unno tab's "Plot" on a picture that holds a pixel's counts against pixel numbers: the page
+// is cleared first and the profile shows its own axes (wavelength, its quantity), never the
+// pixel's "I, counts".
+TEST_F(PictScreen, UnnoPlotAfterAPixelPlot) {
+  LoadScan();
+  TTabFITS& F = Corvesta->FITSTab();
+  F.edFITSiX->SetText("10");
+  F.edFITSiY->SetText("40");
+  F.cb_FITS3->SetText("I");
+  Click(F.btFIT2EdNorm);
+  ASSERT_GE(PLOTTER->GraphCount(), 1) << mwtest::AllBoxes(*boxes);
+  RunQuest("pair");
+  Corvesta->ShowPage("TabUnno");
+  TTabUnno& T = Corvesta->UnnoTab();
+  platform::TFormEventArgs sel;
+  sel.Row = 0;
+  T.ngUnnoSelectCell(sel);
+  Click(T.btUnnoOne);
+  ASSERT_EQ(PLOTTER->GraphCount(), 1) << mwtest::AllBoxes(*boxes);
+  const TOneGraph& G = *PLOTTER->CurPict();
+  const TWorldWin* X = PLOTTER->LWorldWin->GetWin(G.WinX);
+  const TWorldWin* Y = PLOTTER->LWorldWin->GetWin(G.WinY);
+  ASSERT_TRUE(X && Y);
+  EXPECT_EQ(X->sOX, "l A");
+  EXPECT_GT(X->kOX, 0);
+  EXPECT_GT(Y->kOX, 0);
+  EXPECT_NE(Y->sOX, "I, counts");
+  Wait(400);
+  ExpectPlotted("plots-unno-after-pixel");
+}
+
 // The Dialog tab's "CALC" of the dia quest: five cases in two rows of tiles.
 TEST_F(PictScreen, DialogCalc) {
   RunQuest("dia");
@@ -294,6 +346,45 @@ TEST_F(PictScreen, DialogCalc) {
   QApplication::processEvents();
   ASSERT_GT(T.CalcsDrawn, 0) << mwtest::AllBoxes(*boxes);
   ExpectPlotted("plots-dialog-calc");
+}
+
+// The Dialog tab's "CALC" after a pixel plot of FITS "<=": the cases go to their own plot area
+// beside the pixel's (they fell into its tile, under its "I, counts"), and each bisector of a
+// difference that is nearly 0 is a short stroke in its cell (its rounding noise was stretched
+// into full-width horizontal strokes across both areas).
+TEST_F(PictScreen, DialogCalcBesideAPixelPlot) {
+  LoadScan();
+  TTabFITS& F = Corvesta->FITSTab();
+  F.edFITSiX->SetText("10");
+  F.edFITSiY->SetText("40");
+  F.cb_FITS3->SetText("I");
+  Click(F.btFIT2EdNorm);
+  RunQuest("dia");
+  TTabDialog& T = Corvesta->DialogTab();
+  Click(T.btCalc);
+  T.Jobs.Wait();
+  QApplication::processEvents();
+  ASSERT_GT(T.CalcsDrawn, 0) << mwtest::AllBoxes(*boxes);
+  Wait(400);
+  ExpectPlotted("plots-dialog-beside-pixel");
+  const QImage I = mwtest::OnScreen(FPict);
+  const uint32_t b = PLOTTER->bkColor;
+  const QRgb Bk = qRgb(b & 0xFF, (b >> 8) & 0xFF, (b >> 16) & 0xFF);
+  TGRAF& D = *PLOTTER->Gra;
+  int bisectors = 0;
+  for (int i = 1; i <= PLOTTER->GraphCount(); ++i) {
+    const TOneGraph& G = *PLOTTER->Graph(i);
+    if (G.Name.rfind("(10,40)", 0) == 0) continue;
+    EXPECT_EQ(G.Chain, "0 2") << G.Name;
+    if (G.Name.rfind("Bisect ", 0) != 0) continue;
+    ++bisectors;
+    PLOTTER->SetGraphView(G);
+    const TRect V = D.ViewRect;
+    int cols = 0;
+    for (int x = V.Left + 3; x <= V.Right - 3; ++x) cols += InkIn(I, x, x, V.Top + 3, V.Bottom - 3, Bk) > 0;
+    EXPECT_LT(cols, (V.Right - V.Left) / 10) << G.Name << " is not a short stroke";
+  }
+  EXPECT_GT(bisectors, 0);
 }
 
 // The VEMO tab's "Draw" of T against X in the picture window, then the Models tab's "Draw" of
@@ -351,23 +442,8 @@ TEST_F(PictScreen, ModelsAndVemoDraw) {
 // CORA shown directly (its description made by CoPi "=>", never drawn by "CORA"): the timer
 // animates the frames and "Save GIF" writes frames that are not one colour.
 TEST_F(PictScreen, CoraShownAnimatedAndSaved) {
-  RunQuest("pair");
-  ASSERT_EQ(LUNNO->Count(), 6) << mwtest::AllBoxes(*boxes);
-  Corvesta->ShowPage("TabCOPI");
-  TTabCOPI& C = Corvesta->COPITab();
-  auto axis = [&](const char* Key, const char* A) {
-    TFormCvGrid* G = C.ngVARICORA;
-    for (int r = 0; r < G->RowCount(); ++r)
-      if (G->CellAt(0, r)->GetAsText() == Key) G->CellAt(3, r)->SetAsText(A);
-    C.ngVARICORAAfterEdit({});
-  };
-  axis("#LIN", "Y");
-  axis("#H", "T");
-  C.btCOPI_LEnter({});
-  Click(C.btCOPI_L);
-  Click(C.btCOPI_Made);
+  DescribeCora();
   TTabCORA& T = Corvesta->CORATab();
-  ASSERT_TRUE(std::filesystem::exists(T.btRACHPIC->Hint())) << mwtest::AllBoxes(*boxes);
   T.CurCORA.reset();  // as after a start: the sheet shown first
   Corvesta->ShowPage("TabCORA");
   ASSERT_NE(T.CurCORA, nullptr);
@@ -395,6 +471,89 @@ TEST_F(PictScreen, CoraShownAnimatedAndSaved) {
       for (int32_t x = 0; x < D.Width && c.size() < 2; ++x) c.insert(D.Pixel(x, y));
     EXPECT_GT(c.size(), 1u) << "GIF frame " << f << " is one colour";
   }
+}
+
+// CORA's picture and the pixel plot of FITS "<=" each draw with their own graphics state:
+// CORA, then the pixel plot, CORA again and the pixel plot again ("<<" on the same pixel) give
+// the same pixels each time (the plot was cut to CORA's height, CORA's curves took the plot's
+// markers).
+TEST_F(PictScreen, CoraAndPixelPlotKeepTheirOwnDrawing) {
+  DescribeCora();
+  LoadScan();
+  TTabCORA& C = Corvesta->CORATab();
+  TTabFITS& F = Corvesta->FITSTab();
+  // CORA's picture as drawn (on a real screen the picture tool may lie over it after "<=")
+  auto cora = [&] {
+    Corvesta->ShowPage("TabCORA");
+    QApplication::processEvents();
+    Click(C.btCORA);
+    const platform::TBitmap& B = C.ImageCORA->Bitmap();
+    QImage I(B.Width(), B.Height(), QImage::Format_RGB32);
+    for (int y = 0; y < B.Height(); ++y)
+      for (int x = 0; x < B.Width(); ++x) I.setPixel(x, y, B.Pixel(x, y) | 0xFF000000u);
+    return I;
+  };
+  auto pixel = [&](QWidget* Button) {
+    Corvesta->ShowPage("TabFITS");
+    QApplication::processEvents();
+    F.edFITSiX->SetText("10");
+    F.edFITSiY->SetText("40");
+    F.cb_FITS3->SetText("I");
+    Click(Button);
+    EXPECT_EQ(PLOTTER->CurPict() ? PLOTTER->CurPict()->Name : "", "(10,40)Stokes_I(pix)");
+    Wait(400);  // a blink's replay of the picture window between
+    return mwtest::OnScreen(FPict);
+  };
+  auto differ = [](const QImage& A, const QImage& B) {
+    if (A.size() != B.size()) return A.width() * A.height() + 1;
+    int n = 0;
+    for (int y = 0; y < A.height(); ++y)
+      for (int x = 0; x < A.width(); ++x) n += A.pixel(x, y) != B.pixel(x, y);
+    return n;
+  };
+  const QImage Cora1 = cora();
+  ASSERT_GT(mwtest::Colours(Cora1), 1) << mwtest::AllBoxes(*boxes);
+  const QImage Plot1 = pixel(F.btFIT2EdNorm);
+  ExpectPlotted("plots-pixel-before-cora");
+  const QImage Cora2 = cora();
+  EXPECT_EQ(differ(Cora1, Cora2), 0) << "CORA drawn after the pixel plot differs";
+  const QImage Plot2 = pixel(F.btFIT2_EdNorm);
+  EXPECT_EQ(differ(Plot1, Plot2), 0) << "the pixel plot drawn after CORA differs";
+  ExpectPlotted("plots-pixel-after-cora");
+  EXPECT_FALSE(mwtest::BoxShown(*boxes, "CORA")) << mwtest::AllBoxes(*boxes);
+}
+
+// FITS "<=" with N = 3 on a picture that holds the pixel's own profile: each of the nine cells
+// shows its neighbour's profile across the cell (the single pixel's scale over pixel numbers
+// took the matrix's wavelengths by a small overlap and squeezed eight cells to a dot).
+TEST_F(PictScreen, MatrixOverAPictureWithCurves) {
+  LoadScan();
+  TTabFITS& F = Corvesta->FITSTab();
+  F.edFITSiX->SetText("10");
+  F.edFITSiY->SetText("40");
+  F.cb_FITS3->SetText("I");
+  Click(F.btFIT2EdNorm);
+  ASSERT_GE(PLOTTER->GraphCount(), 1) << mwtest::AllBoxes(*boxes);
+  Choose(F.cbArrPlotNN, "3");
+  Click(F.btFIT2EdNorm);
+  Wait(400);
+  ExpectPlotted("plots-fits-matrix");
+  const QImage I = mwtest::OnScreen(FPict);
+  const uint32_t b = PLOTTER->bkColor;
+  const QRgb Bk = qRgb(b & 0xFF, (b >> 8) & 0xFF, (b >> 16) & 0xFF);
+  TGRAF& D = *PLOTTER->Gra;
+  std::set<int> tiles;
+  for (int i = 1; i <= PLOTTER->GraphCount(); ++i) {
+    const TOneGraph& G = *PLOTTER->Graph(i);
+    tiles.insert(G.nXnY_Index);
+    PLOTTER->SetGraphView(G);
+    const TRect V = D.ViewRect;
+    int cols = 0;
+    for (int x = V.Left; x <= V.Right; ++x) cols += InkIn(I, x, x, V.Top - 1, V.Bottom + 1, Bk) > 0;
+    EXPECT_GT(cols, (V.Right - V.Left) * 3 / 4) << G.Name << " does not cross its cell";
+  }
+  EXPECT_EQ(tiles.size(), 9u);
+  Choose(F.cbArrPlotNN, "1");
 }
 
 // The Start tab's atlas window of one cosine: its profile in the picture window.
@@ -512,3 +671,4 @@ TEST_F(PictScreen, MapWindowAndItsCut) {
 }
 
 }  // namespace
+
