@@ -43,11 +43,13 @@ void ShowPictTools() {
   if (!FPicTool) return;
   // the first time where it covers neither the main window nor the picture or map window
   const bool first = !FPicTool->property("placed").toBool();
+  FPicTool->show();
   if (first) {
+    // placed at the size it shows with (its controls are built by the showing)
     FPicTool->setProperty("placed", true);
+    FPicTool->adjustSize();
     PlaceClear(*FPicTool, FPict ? FPict->Anchor : nullptr, false, false);
   }
-  FPicTool->show();
   FPicTool->raise();
 }
 
@@ -145,7 +147,9 @@ void PlaceClear(QWidget& W, const QWidget* Anchor, bool Top, bool MayShrink) {
     }
   }
   if (!found) {
-    // no clear place: where it covers least of the main window, then of the others
+    // no clear place: where it covers least of the main window (never its row of tabs at the
+    // top, where it can keep off it), then of the others
+    const QRect tabs(main.topLeft(), QSize(main.width(), std::min(main.height(), 60)));
     int64_t least = -1;
     std::vector<int> cx(xs), cy(ys);
     for (int x : xs) cx.push_back(x - want.width());
@@ -155,7 +159,7 @@ void PlaceClear(QWidget& W, const QWidget* Anchor, bool Top, bool MayShrink) {
         QRect P(QPoint(std::clamp(x, A.left(), std::max(A.left(), A.right() + 1 - want.width())),
                        std::clamp(y, A.top(), std::max(A.top(), A.bottom() + 1 - want.height()))),
                 want);
-        int64_t cost = 0;
+        int64_t cost = Area(tabs.intersected(P)) * 1000;
         for (const QRect& K : keep) cost += Area(K.intersected(P)) * (K == main ? 4 : 1);
         if (least < 0 || cost < least || (cost == least && distance(P) < distance(best))) {
           least = cost;
