@@ -1,11 +1,14 @@
 // The program's picture window and picture tool.
 #include "plotting/qt/cvPictWindows.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVariant>
 #include <QWidget>
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "plotting/cvPLOT.h"
 #include "plotting/qt/cvFPict.h"
@@ -38,30 +41,133 @@ void FreePictWindows() {
 
 void ShowPictTools() {
   if (!FPicTool) return;
-  // the first time at the screen's bottom left, clear of the main window's tabs (centred or at
-  // the top) and of the map window (top right), and under the picture window, which stays whole
+  // the first time where it covers neither the main window nor the picture or map window
   const bool first = !FPicTool->property("placed").toBool();
-  if (first) {
-    FPicTool->setProperty("placed", true);
-    const QScreen* S = FPicTool->screen() ? FPicTool->screen() : QGuiApplication::primaryScreen();
-    const QRect A = S ? S->availableGeometry() : QRect(0, 0, 1920, 1080);
-    const int h = std::max(FPicTool->frameGeometry().height(), FPicTool->sizeHint().height());
-    FPicTool->move(A.left(), std::max(A.top(), A.bottom() + 1 - h));
-  }
   FPicTool->show();
+  if (first) {
+    // placed at the size it shows with (its controls are built by the showing)
+    FPicTool->setProperty("placed", true);
+    FPicTool->adjustSize();
+    PlaceClear(*FPicTool, FPict ? FPict->Anchor : nullptr, false, false);
+  }
   FPicTool->raise();
-  if (first && FPict && FPict->isVisible()) FPict->raise();
 }
 
-void PlaceBeside(QWidget& W, const QWidget& Anchor, bool Top) {
-  const QScreen* S = Anchor.screen() ? Anchor.screen() : QGuiApplication::primaryScreen();
-  const QRect A = S ? S->availableGeometry() : QRect(0, 0, 1920, 1080);
-  const QRect M = Anchor.frameGeometry();
-  const int fw = W.frameGeometry().width() - W.width(), fh = W.frameGeometry().height() - W.height();
-  const int w = W.width() + std::max(fw, 0), h = W.height() + std::max(fh, 0);
-  int x = M.right() + 1;
-  if (x + w > A.right() + 1) x = M.left() - w >= A.left() ? M.left() - w : A.right() + 1 - w;
-  const int low = std::max(A.top(), A.bottom() + 1 - h);
-  const int y = Top ? std::clamp(M.top(), A.top(), low) : low;
-  W.move(std::max(x, A.left()), y);
+namespace {
+
+// The window's size with its frame (the frame as the window system gives it once shown).
+QSize FramedSize(const QWidget& W) {
+  const QRect F = W.frameGeometry(), G = W.geometry();
+  return W.size() + QSize(std::max(0, F.width() - G.width()), std::max(0, F.height() - G.height()));
 }
+
+int64_t Area(const QRect& R) { return R.isEmpty() ? 0 : int64_t(R.width()) * R.height(); }
+
+}  // namespace
+
+void PlaceClear(QWidget& W, const QWidget* Anchor, bool Top, bool MayShrink) {
+  const QScreen* S = Anchor && Anchor->screen() ? Anchor->screen()
+                     : W.screen()                ? W.screen()
+                                                 : QGuiApplication::primaryScreen();
+  const QRect A = S ? S->availableGeometry() : QRect(0, 0, 1920, 1080);
+  // what stays in view: the main window and every other shown window of the program
+  std::vector<QRect> keep;
+  QRect main;
+  for (QWidget* T : QApplication::topLevelWidgets()) {
+    if (T == &W || !T->isVisible() || !T->isWindow()) continue;
+    const Qt::WindowType k = T->windowType();
+    if (k == Qt::Popup || k == Qt::ToolTip || k == Qt::SplashScreen) continue;
+    const QRect F = T->frameGeometry().intersected(A);
+    if (F.isEmpty()) continue;
+    keep.push_back(F);
+    if (T == Anchor) main = F;
+  }
+  if (main.isEmpty()) main = keep.empty() ? QRect(A.center(), QSize(1, 1)) : keep.front();
+  const QSize frame = FramedSize(W) - W.size();
+  QSize want = FramedSize(W);
+
+  // the screen's areas clear of all of them, bounded by their edges
+  std::vector<int> xs{A.left(), A.right() + 1}, ys{A.top(), A.bottom() + 1};
+  for (const QRect& R : keep) {
+    xs.push_back(R.left());
+    xs.push_back(R.right() + 1);
+    ys.push_back(R.top());
+    ys.push_back(R.bottom() + 1);
+  }
+  std::sort(xs.begin(), xs.end());
+  xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+  std::sort(ys.begin(), ys.end());
+  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+  std::vector<QRect> clear;
+  for (size_t a = 0; a < xs.size(); ++a)
+    for (size_t b = a + 1; b < xs.size(); ++b)
+      for (size_t c = 0; c < ys.size(); ++c)
+        for (size_t d = c + 1; d < ys.size(); ++d) {
+          const QRect R(QPoint(xs[a], ys[c]), QPoint(xs[b] - 1, ys[d] - 1));
+          if (!A.contains(R)) continue;
+          bool free = true;
+          for (const QRect& K : keep) free = free && !K.intersects(R);
+          if (free) clear.push_back(R);
+        }
+  // In a clear area: beside the main window (the place nearest its centre), at the area's top
+  // or bottom.
+  auto placeIn = [&](const QRect& R, const QSize& Z) {
+    const int x = std::clamp(main.center().x() - Z.width() / 2, R.left(), R.right() + 1 - Z.width());
+    const int y = Top ? R.top() : R.bottom() + 1 - Z.height();
+    return QRect(QPoint(x, y), Z);
+  };
+  auto distance = [&](const QRect& R) {
+    return (R.center() - main.center()).manhattanLength();
+  };
+  bool found = false;
+  QRect best;
+  for (const QRect& R : clear) {
+    if (R.width() < want.width() || R.height() < want.height()) continue;
+    const QRect P = placeIn(R, want);
+    if (!found || distance(P) < distance(best)) best = P;
+    found = true;
+  }
+  if (!found && MayShrink) {
+    // a window that may be smaller (the picture window) takes the clear area that shows the
+    // most of it, when that is not too small to read
+    const QSize least = QSize(320, 240) + frame;
+    int64_t most = 0;
+    for (const QRect& R : clear) {
+      if (R.width() < least.width() || R.height() < least.height()) continue;
+      const QSize Z = want.boundedTo(R.size());
+      if (Area(QRect(QPoint(), Z)) > most) {
+        most = Area(QRect(QPoint(), Z));
+        best = placeIn(R, Z);
+        found = true;
+      }
+    }
+    if (found) {
+      want = best.size();
+      W.resize(want - frame);
+    }
+  }
+  if (!found) {
+    // no clear place: where it covers least of the main window (never its row of tabs at the
+    // top, where it can keep off it), then of the others
+    const QRect tabs(main.topLeft(), QSize(main.width(), std::min(main.height(), 60)));
+    int64_t least = -1;
+    std::vector<int> cx(xs), cy(ys);
+    for (int x : xs) cx.push_back(x - want.width());
+    for (int y : ys) cy.push_back(y - want.height());
+    for (int x : cx)
+      for (int y : cy) {
+        QRect P(QPoint(std::clamp(x, A.left(), std::max(A.left(), A.right() + 1 - want.width())),
+                       std::clamp(y, A.top(), std::max(A.top(), A.bottom() + 1 - want.height()))),
+                want);
+        int64_t cost = Area(tabs.intersected(P)) * 1000;
+        for (const QRect& K : keep) cost += Area(K.intersected(P)) * (K == main ? 4 : 1);
+        if (least < 0 || cost < least || (cost == least && distance(P) < distance(best))) {
+          least = cost;
+          best = P;
+        }
+      }
+  }
+  W.move(best.topLeft());
+}
+
+void PlaceBeside(QWidget& W, const QWidget& Anchor, bool Top) { PlaceClear(W, &Anchor, Top, false); }

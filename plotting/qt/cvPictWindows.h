@@ -14,6 +14,10 @@ void CreatePictWindows(QWidget* MainWindow);
 void FreePictWindows();
 // The picture window's "Tools" item and the panel's "TG": the tool shown.
 void ShowPictTools();
-// W moved beside Anchor (a shown window): to its right where the screen has room, else to its
-// left, else against the screen's right edge; at Anchor's top (Top) or at the screen's bottom.
+// The first place of a window that opens beside the main window (Anchor): where it covers
+// neither the main window nor any other shown window of the program and stays on the screen,
+// nearest the main window, at the top (Top) or the bottom of the clear area it takes. A window
+// that MayShrink and fits no clear area is made smaller to the clear area that shows the most of
+// it (no less than 320 x 240); otherwise it goes where it covers the least of the main window.
+void PlaceClear(QWidget& W, const QWidget* Anchor, bool Top, bool MayShrink);
 void PlaceBeside(QWidget& W, const QWidget& Anchor, bool Top);

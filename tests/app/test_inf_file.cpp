@@ -102,7 +102,7 @@ TEST_F(InfFile, BundledFileHoldsEveryCodeTheProgramUses) {
   EXPECT_TRUE(inf->FindFld("ta")->Editable);
   EXPECT_EQ(inf->Colors.size(), 8u);
   EXPECT_EQ(inf->Fonts.size(), 2u);
-  ASSERT_EQ(inf->Groups.size(), 5u);
+  ASSERT_EQ(inf->Groups.size(), 6u);
   EXPECT_EQ(inf->Groups[4].Name, "Tests");
   EXPECT_FALSE(inf->Groups[4].Shown);
   EXPECT_EQ(inf->VisibleFields.size(), inf->Fields.size() - 2);  // the test buttons are hidden

@@ -6,11 +6,19 @@
 // grabbed pixels). The window grows: its grids, memos and pictures take the room of a larger
 // window, and the size is kept in the settings for the next start.
 //
+// Along the FITS journey of the README's first steps (after "Ld", after each RUN, after "Load
+// LFIO", with the map and picture windows open), every tab and every page of the tabs' own page
+// controls at both screen sizes: each control whole inside the window, found by the pointer at
+// its centre, no control showing its own name; the scan panels keep their width; the picture
+// windows open clear of the main window and of each other; the panel strip keeps its fields.
+//
 // With CORVESTA_LAYOUT_GRABS set to a folder, each tab's grab at 1920 x 1080 is written there as
 // layout-<tab>.png.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +26,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -27,17 +36,21 @@
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTest>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/cvApp.h"
+#include "app/cvInf.h"
+#include "app/qt/QtInfWidget.h"
 #include "foundation/cvTunes.h"
 #include "grid/qt/cvGxForm.h"
 #include "mainwindow/Corvesta.h"
@@ -51,6 +64,8 @@
 #include "mainwindow/support/ProgramEnv.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtControls.h"
+#include "plotting/qt/cvFMap.h"
+#include "plotting/qt/cvFPicTool.h"
 #include "plotting/qt/cvFPict.h"
 #include "plotting/qt/cvPictWindows.h"
 
@@ -141,6 +156,28 @@ void CheckWidget(QWidget* W, std::vector<TClip>& Out) {
     const QMargins m = E->textMargins();
     // the edit keeps 2 pixels at each side of its text
     add(E->text(), fm.horizontalAdvance(E->text()), c.width() - 4 - m.left() - m.right());
+  } else if (auto* C = qobject_cast<QComboBox*>(W); C && !C->isEditable()) {
+    // a list box's chosen value, in the field left of its arrow
+    if (C->currentText().isEmpty()) return;
+    QStyleOptionComboBox o;
+    o.initFrom(C);
+    o.editable = false;
+    o.frame = C->hasFrame();
+    o.rect = C->rect();
+    const QRect f = st->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, C);
+    add(C->currentText(), fm.horizontalAdvance(C->currentText()), f.width() - 4);
+  } else if (qobject_cast<QTextEdit*>(W) || qobject_cast<QPlainTextEdit*>(W)) {
+    // a text box shows a whole line of its text, not only its scroll bars
+    auto* A = static_cast<QAbstractScrollArea*>(W);
+    const qreal margin = qobject_cast<QTextEdit*>(W)
+                             ? static_cast<QTextEdit*>(W)->document()->documentMargin()
+                             : static_cast<QPlainTextEdit*>(W)->document()->documentMargin();
+    const QString first = qobject_cast<QTextEdit*>(W)
+                              ? static_cast<QTextEdit*>(W)->toPlainText().section('\n', 0, 0)
+                              : static_cast<QPlainTextEdit*>(W)->toPlainText().section('\n', 0, 0);
+    const int need = fm.height() + static_cast<int>(2 * margin);
+    if (A->viewport()->height() < need)
+      Out.push_back({name + " (height)", Utf8(first), need, A->viewport()->height()});
   } else if (auto* G = qobject_cast<QGroupBox*>(W)) {
     if (G->title().isEmpty()) return;
     QStyleOptionGroupBox o;
@@ -189,6 +226,76 @@ std::vector<TClip> ClippedTabCaptions(QTabWidget* PC) {
     if (!inside || r.width() < need)
       out.push_back({"tab " + std::to_string(i), Utf8(bar->tabText(i)), need,
                      inside ? r.width() : -1});
+  }
+  return out;
+}
+
+// The controls a user reads or uses: buttons, switches, boxes, edits and labels with a text.
+bool IsControl(const QWidget* W) {
+  if (qobject_cast<const QAbstractButton*>(W) || qobject_cast<const QComboBox*>(W) ||
+      qobject_cast<const QAbstractSpinBox*>(W) || qobject_cast<const QTextEdit*>(W) ||
+      qobject_cast<const QPlainTextEdit*>(W))
+    return true;
+  if (auto* L = qobject_cast<const QLabel*>(W)) return !L->text().isEmpty();
+  if (auto* E = qobject_cast<const QLineEdit*>(W))  // not the edit inside a combo or spin box
+    return !qobject_cast<const QComboBox*>(E->parentWidget()) &&
+           !qobject_cast<const QAbstractSpinBox*>(E->parentWidget());
+  return false;
+}
+
+std::string NameOf(const QWidget* W) {
+  for (const QWidget* P = W; P; P = P->parentWidget())
+    if (!P->objectName().isEmpty()) return Utf8(P->objectName());
+  return W->metaObject()->className();
+}
+
+// Shown controls of Root that are cut by a box they stand in or by the window's edge, or that
+// something else covers at their centre (the pointer finds another control there).
+std::vector<TClip> OutOfReach(QWidget* Root) {
+  std::vector<TClip> out;
+  QWidget* Win = Root->window();
+  for (QWidget* W : Root->findChildren<QWidget*>()) {
+    if (!W->isVisible() || W->window() != Win || !IsControl(W)) continue;
+    bool inner = false;  // a part of a grid, a tab bar or a scrolled area
+    for (QWidget* P = W->parentWidget(); P && P != Win; P = P->parentWidget())
+      inner = inner || qobject_cast<QAbstractScrollArea*>(P) || qobject_cast<QTabBar*>(P) ||
+              qobject_cast<QComboBox*>(P) || qobject_cast<QAbstractSpinBox*>(P);
+    if (inner) continue;
+    const QRect r(W->mapTo(Win, QPoint(0, 0)), W->size());
+    QRect shown = r;
+    for (QWidget* P = W->parentWidget(); P; P = P->parentWidget()) {
+      shown &= QRect(P == Win ? QPoint(0, 0) : P->mapTo(Win, QPoint(0, 0)), P->size());
+      if (P == Win) break;
+    }
+    if (shown != r) {
+      out.push_back({NameOf(W) + " (cut)", "", r.width() * 1000 + r.height(),
+                     shown.width() * 1000 + shown.height()});
+      continue;
+    }
+    QWidget* hit = Win->childAt(r.center());
+    if (hit != W && !W->isAncestorOf(hit))
+      out.push_back({NameOf(W) + " (covered by " + (hit ? NameOf(hit) : "nothing") + ")", "", 0, 0});
+  }
+  return out;
+}
+
+// Controls whose text is their own name; the few whose caption the program gives as their name
+// are left alone.
+std::vector<std::string> OwnNames(QWidget* Root) {
+  static const std::set<QString> given = {"btServ", "btTest", "btTestT", "cbWarnAbs", "lbMouse"};
+  std::vector<std::string> out;
+  for (QWidget* W : Root->findChildren<QWidget*>()) {
+    const QString n = W->objectName();
+    if (n.isEmpty() || !W->isVisible() || given.count(n)) continue;
+    QString t;
+    if (auto* L = qobject_cast<QLabel*>(W)) t = L->text();
+    else if (auto* B = qobject_cast<QAbstractButton*>(W)) t = Plain(B->text());
+    else if (auto* G = qobject_cast<QGroupBox*>(W)) t = G->title();
+    else if (auto* E = qobject_cast<QLineEdit*>(W)) t = E->text();
+    else if (auto* C = qobject_cast<QComboBox*>(W)) t = C->currentText();
+    else if (auto* M = qobject_cast<QPlainTextEdit*>(W)) t = M->toPlainText().section('\n', 0, 0);
+    else if (auto* R = qobject_cast<QTextEdit*>(W)) t = R->toPlainText().section('\n', 0, 0);
+    if (t.trimmed() == n) out.push_back(Utf8(n));
   }
   return out;
 }
@@ -277,9 +384,8 @@ class Layout : public ProgramTest, public ::testing::WithParamInterface<const ch
     QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
     QApplication::processEvents();
   }
-  // The FITS tab: the sessions of 2019_06, the first one chosen, its scan loaded, a pixel's
-  // profile handed to the Test tab.
-  void FITSJourney() {
+  // The FITS tab: the sessions of 2019_06, the first one chosen, its scan loaded ("Ld").
+  void LoadScan() {
     Corvesta->ShowPage("TabFITS");
     QApplication::processEvents();
     TTabFITS& T = Corvesta->FITSTab();
@@ -294,6 +400,11 @@ class Layout : public ProgramTest, public ::testing::WithParamInterface<const ch
     T.btLoadFITS->Click();
     T.Jobs.Wait();
     QApplication::processEvents();
+  }
+  // ... and a pixel's profile handed to the Test tab.
+  void FITSJourney() {
+    LoadScan();
+    TTabFITS& T = Corvesta->FITSTab();
     T.edFITSiX->SetText("10");
     T.edFITSiY->SetText("4");
     T.cb_FITS3->SetText("I");
@@ -322,6 +433,73 @@ class Layout : public ProgramTest, public ::testing::WithParamInterface<const ch
     Z.Jobs.Wait();
     QApplication::processEvents();
   }
+  // Clicks a tab of a page control by its caption, as the user does.
+  void ClickPage(QTabWidget* Pages, const char* Caption) {
+    QTabBar* bar = Pages->tabBar();
+    int i = 0;
+    while (i < bar->count() && bar->tabText(i) != Caption) ++i;
+    ASSERT_LT(i, bar->count()) << Caption;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+    QApplication::processEvents();
+    ASSERT_EQ(Pages->currentIndex(), i) << Caption << " cannot be clicked";
+  }
+  void Press(QWidget* W) {
+    ASSERT_TRUE(W->isVisible()) << Utf8(W->objectName());
+    QTest::mouseClick(W, Qt::LeftButton, {}, W->rect().center());
+    Corvesta->FITSTab().Jobs.Wait();
+    QApplication::processEvents();
+  }
+  // One sheet or page: texts whole, controls in reach, no control named by its own name; the
+  // pages of its own page controls each clicked open and read the same way.
+  void CheckSheet(QWidget* Sheet, const std::string& Where) {
+    std::vector<TClip> bad = ClippedTexts(Sheet);
+    const std::vector<TClip> reach = OutOfReach(Sheet);
+    bad.insert(bad.end(), reach.begin(), reach.end());
+    EXPECT_TRUE(bad.empty()) << Where << ":\n" << Describe(bad);
+    const std::vector<std::string> own = OwnNames(Sheet);
+    EXPECT_TRUE(own.empty()) << Where << ": shows its own name: " << own.front();
+    for (QTabWidget* pages : Sheet->findChildren<QTabWidget*>()) {
+      if (!pages->isVisible() || pages == Corvesta->PageControl) continue;
+      const std::vector<TClip> tabs = ClippedTabCaptions(pages);
+      EXPECT_TRUE(tabs.empty()) << Where << " " << Utf8(pages->objectName()) << ":\n"
+                                << Describe(tabs);
+      const int was = pages->currentIndex();
+      for (int i = 0; i < pages->count(); ++i) {
+        ClickPage(pages, Utf8(Plain(pages->tabText(i))).c_str());
+        if (pages->currentIndex() != i) continue;
+        const std::string at = Where + " page " + Utf8(Plain(pages->tabText(i)));
+        std::vector<TClip> p = ClippedTexts(pages->widget(i));
+        const std::vector<TClip> r = OutOfReach(pages->widget(i));
+        p.insert(p.end(), r.begin(), r.end());
+        EXPECT_TRUE(p.empty()) << at << ":\n" << Describe(p);
+        const std::vector<std::string> o = OwnNames(pages->widget(i));
+        EXPECT_TRUE(o.empty()) << at << ": shows its own name: " << o.front();
+      }
+      if (was >= 0) ClickPage(pages, Utf8(Plain(pages->tabText(was))).c_str());
+    }
+  }
+  // Every tab at the window's size on a 1920 x 1080 and on a 1366 x 768 screen.
+  void CheckEveryTab(const std::string& Moment) {
+    const std::string back = Corvesta->ActivePageName();
+    for (const QSize screen : {QSize(1920, 1080), QSize(1366, 768)}) {
+      SizeFor(screen.width(), screen.height(), false);
+      const std::string at = Moment + " at " + std::to_string(screen.width()) + "x" +
+                             std::to_string(screen.height());
+      EXPECT_LE(Corvesta->width(), screen.width()) << at;
+      EXPECT_LE(Corvesta->height(), screen.height()) << at;
+      const std::vector<TClip> tabs = ClippedTabCaptions(Corvesta->PageControl);
+      EXPECT_TRUE(tabs.empty()) << at << ":\n" << Describe(tabs);
+      for (int t = 0; t < Corvesta->PageControl->count(); ++t) {
+        QWidget* sheet = Corvesta->PageControl->widget(t);
+        Corvesta->ShowPage(Utf8(sheet->objectName()));
+        QApplication::processEvents();
+        CheckSheet(sheet, at + " " + Utf8(sheet->objectName()));
+      }
+    }
+    Corvesta->ShowPage(back);
+    QApplication::processEvents();
+  }
+
   void Journey(const std::string& Tab) {
     if (Tab == "TabFITS" || Tab == "TabTest") FITSJourney();
     if (Tab == "TabUnno") UnnoJourney();
@@ -380,6 +558,117 @@ TEST_P(Layout, EveryTextOfTheTabFitsAtEachSize) {
   EXPECT_EQ(img.size(), Corvesta->size());
   const QByteArray dir = qgetenv("CORVESTA_LAYOUT_GRABS");
   if (!dir.isEmpty()) img.save(QString::fromUtf8(dir) + "/layout-" + QString::fromStdString(tab) + ".png");
+}
+
+// The maps journey of the README's first steps with every tab read at each of its moments.
+// Not run yet: the pages of the FITS tab's page control, the Test tab's benches and the Unno tab
+// still cut controls, and the scan panels widen with their values.
+TEST_F(Layout, DISABLED_NothingIsCutAlongTheMapsJourney) {
+  TTabFITS& T = Corvesta->FITSTab();
+  auto* pages = qobject_cast<QTabWidget*>(Corvesta->Registry.Widget("pcFITSMaps"));
+  ASSERT_TRUE(pages);
+  // the window's size and the scan panels' widths before a scan is loaded
+  Corvesta->ShowPage("TabFITS");
+  SizeFor(1920, 1080, false);
+  const QSize before(Corvesta->width(), T.gbSes->width() * 10000 + T.gbLFITS->width());
+  auto same = [&](const char* Moment) {
+    SizeFor(1920, 1080, false);
+    Corvesta->ShowPage("TabFITS");
+    QApplication::processEvents();
+    EXPECT_EQ(Corvesta->width(), before.width()) << Moment << ": the window widened";
+    EXPECT_EQ(T.gbSes->width() * 10000 + T.gbLFITS->width(), before.height())
+        << Moment << ": session " << T.gbSes->width() << ", LFITS " << T.gbLFITS->width();
+  };
+
+  LoadScan();
+  ASSERT_NE(T.gbLFITS->Caption(), "LFITS NONE") << mwtest::AllBoxes(*boxes);
+  same("after Ld");
+  CheckEveryTab("after Ld");
+
+  Corvesta->ShowPage("TabFITS");
+  ClickPage(pages, "Calc");
+  for (const char* stage : {"CONT", "LIV"}) {
+    EXPECT_EQ(T.cbFITSrunCase->Text(), stage);
+    Press(T.btRunFOs);
+    same(stage);
+    CheckEveryTab(std::string("after RUN ") + stage);
+    Corvesta->ShowPage("TabFITS");
+    ClickPage(pages, "Calc");
+  }
+
+  // "Load LFIO" from the session row's context menu
+  QWidget* vp = T.ngFITS_YM->viewport();
+  const TGxRect c = T.ngFITS_YM->GetCellRect(T.ngFITS_YM->ColumnByName("GxFITS_DaTi")->Index(), 0);
+  QTest::mouseClick(vp, Qt::RightButton, {}, QPoint((c.Left + c.Right) / 2, (c.Top + c.Bottom) / 2));
+  QApplication::processEvents();
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_TRUE(menu);
+  QAction* load = nullptr;
+  for (QAction* a : menu->actions())
+    if (a->text() == "Load LFIO") load = a;
+  ASSERT_TRUE(load);
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(load).center());
+  T.Jobs.Wait();
+  QApplication::processEvents();
+  ASSERT_GE(mwtest::MapListRow("CONT"), 0);
+  same("after Load LFIO");
+  CheckEveryTab("after Load LFIO");
+
+  // the map window (CONT from the map list with "Map" on), then a pixel's profiles ("<=")
+  ClickPage(pages, "Show");
+  Press(T.cbMap);
+  ClickPage(pages, "LFIO");
+  const TGxRect m = T.ngFIO->GetCellRect(T.ngFIO->ColumnByName("GxFIO_Name")->Index(),
+                                         mwtest::MapListRow("CONT"));
+  QTest::mouseClick(T.ngFIO->viewport(), Qt::LeftButton, {},
+                    QPoint((m.Left + m.Right) / 2, (m.Top + m.Bottom) / 2));
+  T.Jobs.Wait();
+  QApplication::processEvents();
+  ASSERT_TRUE(FMap && FMap->isVisible());
+  T.edFITSiX->SetText("10");
+  T.edFITSiY->SetText("4");
+  T.cb_FITS3->SetText("I");
+  Press(T.btFIT2EdNorm);
+  ASSERT_TRUE(FPict && FPict->isVisible()) << mwtest::AllBoxes(*boxes);
+  ASSERT_TRUE(FPicTool && FPicTool->isVisible());
+  CheckEveryTab("with the map and picture windows");
+
+  // The tool windows opened on the screen, where the screen has room clear of the main window
+  // (at the size it opened with) and of each other.
+  SizeFor(1920, 1080, false);
+  const QRect A = Corvesta->screen()->availableGeometry();
+  struct TWin {
+    const char* Name;
+    QWidget* W;
+  };
+  const TWin wins[] = {{"main", Corvesta}, {"picture", FPict}, {"tool", FPicTool}, {"map", FMap}};
+  const bool room = A.width() >= 1920 && A.height() >= 1040;
+  for (const TWin& a : wins) {
+    const QRect ra = a.W->frameGeometry();
+    if (a.W != Corvesta && ra.width() <= A.width() && ra.height() <= A.height()) {
+      EXPECT_TRUE(A.contains(ra)) << a.Name << " " << ra.x() << "," << ra.y() << " " << ra.width()
+                                  << "x" << ra.height();
+    }
+    if (!room) continue;
+    for (const TWin& b : wins) {
+      if (&b <= &a) continue;
+      const QRect rb = b.W->frameGeometry();
+      EXPECT_FALSE(ra.intersects(rb)) << a.Name << " " << ra.x() << "," << ra.y() << " "
+                                      << ra.width() << "x" << ra.height() << " covers " << b.Name
+                                      << " " << rb.x() << "," << rb.y() << " " << rb.width()
+                                      << "x" << rb.height();
+    }
+  }
+
+  // The panel strip after the jobs: the editor's and the column fields in the strip's view.
+  ASSERT_TRUE(App->Inf);
+  for (const char* code : {"eY", "eX", "nX"}) {
+    const TInfField* f = App->Inf->FindFld(code);
+    ASSERT_TRUE(f) << code;
+    EXPECT_TRUE(f->Placed) << code;
+    EXPECT_LE(f->X + f->Width, Corvesta->InfStrip->width()) << code << " beyond the strip";
+  }
+  EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tabs, Layout,

@@ -142,22 +142,18 @@ TEST_F(PictScreen, FITSProfilesOfAPixel) {
   EXPECT_EQ(PLOTTER->CurPict()->Name, "(10,40)Stokes_I(pix)");
   ExpectPlotted("plots-fits-ld");
   {
-    // the picture window opened on the screen beside the main window (right, else left, where
-    // the screen has room), else against the screen's right edge over it; at the screen's
-    // bottom, not at its corner
+    // the picture window opened on the screen clear of the main window where the screen has
+    // a clear area for it (made smaller to it when need be), at the bottom of that area
     const QRect A = FPict->screen()->availableGeometry(), Pict = FPict->frameGeometry();
     const QRect Main = Corvesta->frameGeometry();
     if (Pict.width() <= A.width() && Pict.height() <= A.height()) {
       EXPECT_TRUE(A.contains(Pict)) << Pict.x() << "," << Pict.y() << " " << Pict.width()
                                     << "x" << Pict.height();
-      if (A.right() - Main.right() >= Pict.width()) {
-        EXPECT_EQ(Pict.left(), Main.right() + 1);
-      } else if (Main.left() - A.left() >= Pict.width()) {
-        EXPECT_EQ(Pict.right(), Main.left() - 1);
-      } else {
-        EXPECT_EQ(Pict.right(), A.right());
+      const bool clear = A.right() - Main.right() >= 320 || Main.left() - A.left() >= 320 ||
+                         A.bottom() - Main.bottom() >= 240 || Main.top() - A.top() >= 240;
+      if (clear && A.contains(Main)) {
+        EXPECT_FALSE(Pict.intersects(Main));
       }
-      EXPECT_EQ(Pict.bottom(), A.bottom());
     }
   }
   {

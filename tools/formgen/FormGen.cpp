@@ -81,6 +81,7 @@ const std::vector<PropSpec> kProps = {
     {"itemindex", PT::Int, "TComboBox TListBox"},
     {"readonly", PT::Bool, "TEdit TMemo TRichEdit"},
     {"wordwrap", PT::Bool, "TMemo TLabel TRichEdit"},
+    {"scrollbars", PT::Bool, "TMemo TRichEdit"},
     {"maxlength", PT::Int, "TEdit"},
     {"alignment", PT::Word, "TEdit TLabel"},
     {"style", PT::Word, "TComboBox"},
@@ -843,6 +844,12 @@ struct Emitter {
         Line(X + "->setReadOnly(" + std::string(BoolOf(p) ? "true" : "false") + ");");
       } else if (key == "wordwrap") {
         Line(X + "->SetWordWrap(" + std::string(BoolOf(p) ? "true" : "false") + ");");
+      } else if (key == "scrollbars") {
+        // a one-line box keeps its height for its text
+        if (!BoolOf(p)) {
+          Line(X + "->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);");
+          Line(X + "->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);");
+        }
       } else if (key == "maxlength") {
         Line(X + "->setMaxLength(" + std::to_string(IntOf(p)) + ");");
       } else if (key == "alignment") {
