@@ -53,7 +53,7 @@ TEST(BatchHonest, BadArgumentsExit2WithTheReasonAndTheCommandsUsage) {
       {"fits-run 20190622_164505 --cancel-after -5 CONT", "--cancel-after <-5>: out of range"},
       {"fits-run 20190622_164505 --yes CONT", "arguments not understood: <20190622_164505> <--yes> <CONT>"},
       {"curi 20190622_164505 1 2 6303", "line <6303>: 6301 or 6302"},
-      {"info", "arguments missing"},
+      {"info", "missing argument SCAN"},
       {"rdot --zz-no-such ONE", "unknown option <--zz-no-such>"},
       {"zeeman FE6302 extra", "arguments not understood: <FE6302> <extra>"},
       {"zeeman --runge 1 0 2.5 x", "GU <x>: not a number"},
@@ -89,6 +89,83 @@ TEST(BatchHonest, BadArgumentsExit2WithTheReasonAndTheCommandsUsage) {
   const TRun u = testsupport::RunBatch("no-such-command 1");
   EXPECT_EQ(u.status, 2) << u.out;
   EXPECT_TRUE(Has(u, "unknown command <no-such-command>")) << u.out;
+}
+
+// The README's exits over the kinds of bad argument: a column group, numbers too large or not
+// numbers, a pixel outside the scan, an argument or an option's value missing, a folder where a
+// scan name is asked; each names the argument and the reason and prints the command's usage.
+TEST(BatchHonest, ArgumentsOutOfRangeOrMissingExit2NamingTheArgument) {
+  const std::string demo = Q(testsupport::SourceRoot() + "/data/FITS/2019_06/20190622_164505");
+  const std::string pair = Q(testsupport::SourceRoot() + "/data/Projects/Demo/DC/pair.txt");
+  struct TCase {
+    std::string args, reason;
+  };
+  const TCase cases[] = {
+      {"unno-table --groups W,Z " + pair, "--groups <Z>: no such column group"},
+      {"unno-table --page 2147483648 " + pair, "--page <2147483648>: out of range 0..1000000"},
+      {"unno-table --rows 1e308 " + pair, "--rows <1e308>: not a whole number"},
+      {"unno-table --page abc " + pair, "--page <abc>: not a whole number"},
+      {"unno-table --rows 0 " + pair, "--rows <0>: out of range 1..1000000"},
+      {"unno-table --report X " + pair, "--report <X>: P, one or custom"},
+      {"unno-table " + pair + " --page", "--page: value missing"},
+      {"pixel " + demo + " 6 80", "Y <80>: out of range 0..79"},
+      {"pixel " + demo + " 24 47", "FILE <24>: out of range 0..23"},
+      {"pixel " + demo + " 6 -1", "Y <-1>: out of range"},
+      {"profile " + demo + " 6 80 I", "Y <80>: out of range 0..79"},
+      {"curi " + demo + " 6 80 6301", "IY <80>: out of range 0..79"},
+      {"pixel " + demo + " 6", "missing argument Y"},
+      {"pixel", "missing arguments SCAN FILE Y"},
+      {"vemo --grid abc HSRA", "--grid <abc>: not a whole number"},
+      {"vemo --at 1,x HSRA", "--at X <x>: not a number"},
+      {"levels x.txt 3 1", "LOADMODE <3>: out of range 0..2"},
+      {"maps-write " + demo, "a scan name yyyymmdd_hhmmss (under the data root), not a folder"},
+  };
+  for (const TCase& c : cases) {
+    const TRun r = testsupport::RunBatch(c.args);
+    const std::string name = c.args.substr(0, c.args.find(' '));
+    EXPECT_EQ(r.status, 2) << c.args << "\n" << r.out;
+    EXPECT_TRUE(Has(r, "corvesta-batch: " + name + ": ")) << c.args << "\n" << r.out;
+    EXPECT_TRUE(Has(r, c.reason)) << c.args << "\n" << r.out;
+    EXPECT_TRUE(Has(r, "usage: corvesta-batch " + name + " ")) << c.args << "\n" << r.out;
+  }
+}
+
+// A file that is no model, or a model that is no atmosphere, is refused naming the file (and the
+// line and the column of the value): exit 1, no table printed.
+TEST(BatchHonest, FilesThatAreNoModelsAreRefused) {
+  testsupport::TempDir dir;
+  fs::create_directories(dir.file("MODS"));
+  const std::string hsra = testsupport::ReadFile(testsupport::SourceRoot() + "/data/MODS/HSRA.mel");
+  testsupport::WriteFile(dir.file("MODS/empty.mel"), "");
+  testsupport::WriteFile(dir.file("MODS/hsra.txt"), hsra);
+  // the first depth at -5 K; a negative gas pressure at the second
+  std::string cold = hsra, vacuum = hsra;
+  cold.replace(cold.find("   9560.0 "), 10, "     -5.0 ");
+  vacuum.replace(vacuum.find("2.03840E+05"), 11, "-2.0384E+05");
+  testsupport::WriteFile(dir.file("MODS/cold.mel"), cold);
+  testsupport::WriteFile(dir.file("MODS/vacuum.mel"), vacuum);
+  struct TCase {
+    std::string file, reason;
+  };
+  const TCase cases[] = {
+      {"empty.mel", "не файл модели (нет строки COLUMNS)"},
+      {"hsra.txt", "не файл модели (имя не на .mel)"},
+      {"cold.mel", "в строке данных 1 колонка 2 <T> = -5: значение должно быть > 0!"},
+      {"vacuum.mel", "в строке данных 2 колонка 4 <PG> = -203840: значение должно быть >= 0!"},
+  };
+  for (const TCase& c : cases) {
+    const std::string f = dir.file("MODS/" + c.file);
+    const TRun r = testsupport::RunBatch("vemo-table " + Q(f));
+    EXPECT_EQ(r.status, 1) << c.file << "\n" << r.out;
+    EXPECT_TRUE(Has(r, c.reason)) << c.file << "\n" << r.out;
+    EXPECT_TRUE(Has(r, c.file)) << r.out;
+    EXPECT_FALSE(Has(r, "\nmodels")) << r.out;
+  }
+  // the value's line in its file
+  const TRun r = testsupport::RunBatch("vemo-table " + Q(dir.file("MODS/cold.mel")));
+  EXPECT_TRUE(Has(r, " str=19 ")) << r.out;
+  // the bundled model still loads
+  EXPECT_EQ(testsupport::RunBatch("vemo-table " + Q(testsupport::SourceRoot() + "/data/MODS/HSRA.mel")).status, 0);
 }
 
 // Inputs that are not there, named plainly: a scan folder, an output grid.

@@ -54,8 +54,13 @@ TEST(ScanHarness, PixelPrintsTheProfilesOfOneSlitPixel) {
   int lines = 0;
   for (char c : out) lines += c == '\n';
   EXPECT_EQ(lines, 113);
+  // file and slit pixel count from 0 (the FITS tab's iX and iY): 0 and 79 are the ends
+  std::string edge;
+  EXPECT_EQ(Batch("pixel " + Demo() + " 0 0", edge), 0) << edge;
+  EXPECT_EQ(Batch("pixel " + Demo() + " 23 79", edge), 0) << edge;
   std::string bad;
-  EXPECT_EQ(Batch("pixel " + Demo() + " 0 81", bad), 1);
+  EXPECT_EQ(Batch("pixel " + Demo() + " 0 80", bad), 2);
+  EXPECT_EQ(Batch("pixel " + Demo() + " 24 0", bad), 2);
   EXPECT_EQ(Batch("pixel " + Demo() + " 0", bad), 2);
 }
 

@@ -94,7 +94,9 @@ TEST(ProfileHarness, ProfileTablesAndArrays) {
   // the first slit position has no 3 x 3 neighbourhood; a bad x mode is a usage error
   EXPECT_EQ(Batch("profile " + Demo() + " 0 40 I --nine", out), 1);
   EXPECT_EQ(Batch("profile " + Demo() + " 3 40 I --x q", out), 2);
-  EXPECT_EQ(Batch("profile " + Demo() + " 3 81 I", out), 1);
+  // slit pixels count from 0, as iY on the FITS tab: 80 is past the last
+  EXPECT_EQ(Batch("profile " + Demo() + " 3 80 I", out), 2);
+  EXPECT_EQ(Batch("profile " + Demo() + " 3 79 I", out), 0);
 }
 
 TEST(ProfileHarness, ProfileSumsOverRows) {

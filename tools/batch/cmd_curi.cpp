@@ -69,8 +69,7 @@ int CurICmd(const std::vector<std::string>& A) {
   if (!seq.empty() && seq != "FitAll" && seq != "FitLamDLD" && seq != "FitK3L6" &&
       seq != "FitK3L6x2" && seq != "FitK3D6" && seq != "FitK3B6" && seq != "FitK3xH" &&
       seq != "FitK3xHB6" && seq != "FitD6B6Loop" && seq != "ReDLD") {
-    std::cerr << "curi: unknown sequence " << seq << "\n";
-    return 2;
+    return batch::BadArg("--seq <" + seq + ">: no such sequence"), batch::Usage();
   }
   batch::UseProgramRoot();
   const std::string folder = batch::ScanPath(batch::Cp(A[0]));
@@ -83,6 +82,10 @@ int CurICmd(const std::vector<std::string>& A) {
     if (!scan.LoadHeaders(J) && !J.Cancelled()) J.Fail("headers not read");
   });
   if (rc != 0) return rc;
+  // the pixel within the scan: an argument out of range, told before anything is read
+  if (!batch::IntArg(A[1], "IX", 0, scan.Count() - 1, ix) ||
+      !batch::IntArg(A[2], "IY", 0, scan.FITSByIndex(ix)->nY - 1, iy))
+    return batch::Usage();
   TStringList rep;
   TJob job("CurI " + scan.ScanName);
   rc = batch::RunAsJob(job, [&](TJob& J) {

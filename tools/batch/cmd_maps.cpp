@@ -42,7 +42,12 @@ int Write(const std::vector<std::string>& A) {
   batch::UseProgramRoot();
   if (!TakeOptions(args, ver) || args.size() != 1) return batch::Usage();
   const std::string name = batch::Cp(args[0]);
-  if (name.size() < 13 || name[8] != '_') return batch::Usage();
+  const bool scanName = name.size() == 15 && name[8] == '_' &&
+                        name.find_first_not_of("0123456789_") == std::string::npos;
+  if (!scanName)
+    return batch::BadArg("SCAN <" + args[0] + ">: a scan name yyyymmdd_hhmmss (under the data " +
+                         "root), not a folder or a path"),
+           batch::Usage();
   TLFITS scan;
   TJob read("LFITS.LoadData " + name);
   int rc = batch::RunAsJob(read, [&](TJob& J) {

@@ -41,18 +41,15 @@ int Vemo(const std::vector<std::string>& Args) {
   for (size_t i = 0; i < Args.size(); ++i) {
     const std::string& a = Args[i];
     if (a == "--grid" && i + 1 < Args.size()) {
-      int32_t code = 0;
-      grid = ValIntCode(Args[++i], code);
-      if (code != 0 || grid < 1) return batch::Usage();
+      if (!batch::IntArg(Args[++i], "--grid", 1, 1000, grid)) return batch::Usage();
     } else if (a == "--fill" && i + 1 < Args.size()) {
       fill = list(batch::Cp(Args[++i]));
     } else if (a == "--modif" && i + 1 < Args.size()) {
       modif = batch::Cp(Args[++i]);
     } else if (a == "--at" && i + 1 < Args.size()) {
       for (const std::string& w : list(Args[++i])) {
-        int32_t code = 0;
-        const double x = ValRealCode(w, code);
-        if (code != 0) return batch::Usage();
+        double x = 0;
+        if (!batch::RealArg(w, "--at X", -1e30, 1e30, x)) return batch::Usage();
         at.push_back(x);
       }
     } else if (a == "--warn") {

@@ -84,15 +84,19 @@ void Print(const TStringList* L) {
 
 int H0(const std::vector<std::string>& A) {
   if (A.size() != 3 && A.size() != 7) return batch::Usage();
-  int32_t code = 0;
-  const int32_t ix = ValIntCode(A[1], code);
-  const int32_t iy = code == 0 ? ValIntCode(A[2], code) : 0;
+  int32_t ix = 0, iy = 0;
+  if (!batch::IntArg(A[1], "IX", 0, INT32_MAX, ix) || !batch::IntArg(A[2], "IY", 0, INT32_MAX, iy))
+    return batch::Usage();
   double p[4] = {350, 350, 1, 1};
-  for (int k = 0; k < 4 && A.size() == 7 && code == 0; ++k) p[k] = ValRealCode(A[3 + k], code);
-  if (code != 0) return batch::Usage();
+  static const char* const kNames[4] = {"W1", "W2", "KV", "KRC"};
+  for (int k = 0; k < 4 && A.size() == 7; ++k)
+    if (!batch::RealArg(A[3 + k], kNames[k], -1e30, 1e30, p[k])) return batch::Usage();
   TLFITS scan;
   TDetach detach{scan};
   if (const int rc = Open(scan, A[0]); rc != 0) return rc;
+  if (!batch::IntArg(A[1], "IX", 0, scan.Count() - 1, ix) ||
+      !batch::IntArg(A[2], "IY", 0, scan.Refs.nY - 1, iy))
+    return batch::Usage();
   TH0Values v;
   bool ok = false;
   TJob job("LFITS.CalcH0 " + scan.ScanName);
@@ -109,12 +113,10 @@ int ScanRep(const std::vector<std::string>& A) {
   if (A.size() < 2) return batch::Usage();
   const std::string& what = A[1];
   double lo = 0, hi = 0;
-  int32_t code = 0;
   if (what == "stdfilt") {
     if (A.size() != 4) return batch::Usage();
-    lo = ValRealCode(A[2], code);
-    if (code == 0) hi = ValRealCode(A[3], code);
-    if (code != 0) return batch::Usage();
+    if (!batch::RealArg(A[2], "LO", -1e30, 1e30, lo) || !batch::RealArg(A[3], "HI", -1e30, 1e30, hi))
+      return batch::Usage();
   } else if (A.size() != 2 || (what != "same" && what != "diff" && what != "main" &&
                                what != "time" && what != "table" && what != "bml")) {
     return batch::Usage();

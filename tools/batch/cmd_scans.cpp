@@ -107,26 +107,28 @@ int Info(const std::vector<std::string>& Args) {
   return batch::ScanPartly(scan, false);
 }
 
-// pixel SCAN FILE Y: wavelength and I, Q, U, V of slit pixel Y (1..nY) of FILE (its 0-based
-// index in the scan or its name).
+// pixel SCAN FILE Y: wavelength and I, Q, U, V of slit pixel Y of FILE (its index in the scan
+// or its name), both counted from 0 as the FITS tab's iX and iY.
 int Pixel(const std::vector<std::string>& Args) {
   if (Args.size() != 3) return batch::Usage();
-  int32_t code = 0;
-  const int32_t y = ValIntCode(Args[2], code);
-  if (code != 0) return batch::Usage();
+  // Y's form first: a bad number is told before the scan is read
+  int32_t y = 0;
+  if (!batch::IntArg(Args[2], "Y", 0, INT32_MAX, y)) return batch::Usage();
   TLFITS scan;
   if (const int rc = OpenScan(scan, Args[0]); rc != 0) return rc;
   TFITS* f = nullptr;
-  const int32_t ix = ValIntCode(Args[1], code);
-  if (code == 0)
+  int32_t code = 0, ix = 0;
+  ValIntCode(Args[1], code);
+  if (code == 0) {
+    if (!batch::IntArg(Args[1], "FILE", 0, scan.Count() - 1, ix)) return batch::Usage();
     f = scan.FITSByIndex(ix);
-  else
+  } else {
     for (const auto& g : scan.Files)
       if (g->FileName == batch::Cp(Args[1])) f = g.get();
-  if (!f) {
-    std::cerr << "corvesta-batch: no file " << Args[1] << " in the scan\n";
-    return 1;
+    if (!f) return batch::BadArg("FILE <" + Args[1] + ">: no slit file of that name in the scan"),
+                  batch::Usage();
   }
+  if (!batch::IntArg(Args[2], "Y", 0, f->nY - 1, y)) return batch::Usage();
   TAIn S[5];
   TARe lam;
   TJob job("TFITS.LoadData " + f->FileName);
@@ -134,7 +136,7 @@ int Pixel(const std::vector<std::string>& Args) {
     if (!f->LoadData()) return J.Fail("data not read");
     f->GetALam(lam);
     for (int s = 1; s <= 4; ++s)
-      if (!f->GetCol3(y, s, S[s])) return J.Fail("no profile");
+      if (!f->GetCol3(y + 1, s, S[s])) return J.Fail("no profile");
   });
   if (rc != 0) return rc;
   std::cout << "# " << batch::U8(f->FileName) << " y=" << y << ": lambda I Q U V\n";
@@ -165,7 +167,7 @@ int Load(const std::vector<std::string>& Args) {
 }
 
 const TBatchCommand kInfo{"info", "info SCAN (a scan folder or yyyymmdd_hhmmss)", Info};
-const TBatchCommand kPixel{"pixel", "pixel SCAN FILE Y (FILE: index from 0 or name)", Pixel};
+const TBatchCommand kPixel{"pixel", "pixel SCAN FILE Y (FILE: index or name; FILE, Y from 0)", Pixel};
 const TBatchCommand kLoad{"load", "load SCAN", Load};
 
 }  // namespace

@@ -53,18 +53,20 @@ std::map<int32_t, TTruthRow> ReadTruth(const std::string& Folder, int32_t X) {
 int Measure(const std::vector<std::string>& Args) {
   if (Args.empty()) return batch::Usage();
   double opts[4] = {350, 350, 1.05, 20};
-  int32_t file = 0, cancelAfter = -1, code = 0;
+  int32_t file = 0, cancelAfter = -1;
+  static const char* const kOpts[4] = {"--opts W1", "--opts W2", "--opts KRC", "--opts SMOOTH"};
   for (size_t a = 1; a < Args.size(); ++a) {
     if (Args[a] == "--opts" && a + 4 < Args.size()) {
-      for (int k = 0; k < 4 && code == 0; ++k) opts[k] = ValRealCode(Args[++a], code);
+      for (int k = 0; k < 4; ++k)
+        if (!batch::RealArg(Args[++a], kOpts[k], -1e30, 1e30, opts[k])) return batch::Usage();
     } else if (Args[a] == "--file" && a + 1 < Args.size()) {
-      file = ValIntCode(Args[++a], code);
+      if (!batch::IntArg(Args[++a], "--file", 0, 1000000, file)) return batch::Usage();
     } else if (Args[a] == "--cancel-after" && a + 1 < Args.size()) {
-      cancelAfter = ValIntCode(Args[++a], code);
+      if (!batch::IntArg(Args[++a], "--cancel-after", -1, 1000000000, cancelAfter))
+        return batch::Usage();
     } else {
       return batch::Usage();
     }
-    if (code != 0) return batch::Usage();
   }
   batch::UseProgramRoot();
   InstallScanServices();

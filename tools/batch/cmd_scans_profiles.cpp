@@ -80,20 +80,16 @@ int Profile(const std::vector<std::string>& Args) {
       return batch::Usage();
     }
   }
-  int32_t code = 0;
-  const int32_t y = ValIntCode(Args[2], code);
-  if (code != 0) return batch::Usage();
+  int32_t y = 0;
+  if (!batch::IntArg(Args[2], "Y", 0, INT32_MAX, y)) return batch::Usage();
   TLFITS scan;
   if (const int rc = OpenScan(scan, Args[0]); rc != 0) return rc;
   const int32_t f = FileIndex(scan, Args[1]);
-  if (f < 0) {
-    std::cerr << "corvesta-batch: no file " << Args[1] << " in the scan\n";
-    return 1;
-  }
-  if (y < 1 || y > scan.Refs.nY) {
-    std::cerr << "corvesta-batch: slit pixel " << y << " not in 1.." << scan.Refs.nY << "\n";
-    return 1;
-  }
+  if (f < 0)
+    return batch::BadArg("FILE <" + Args[1] + ">: no such slit file in the scan (0.." +
+                         std::to_string(scan.Count() - 1) + " or a name)"),
+           batch::Usage();
+  if (!batch::IntArg(Args[2], "Y", 0, scan.Refs.nY - 1, y)) return batch::Usage();
   if (nine && (f < 1 || f > scan.Count() - 2)) {
     std::cerr << "corvesta-batch: --nine needs a file from 1 to " << scan.Count() - 2 << "\n";
     return 1;
@@ -108,17 +104,17 @@ int Profile(const std::vector<std::string>& Args) {
     if (xmode) {
       arrays = true;
       if (nine && norm)
-        ok = scan.GetFIT9NormArr(f, y, sel, lam0, X, M, I, Q, U, V, P, D);
+        ok = scan.GetFIT9NormArr(f, y + 1, sel, lam0, X, M, I, Q, U, V, P, D);
       else if (nine)
-        ok = scan.GetFIT9Arr(f, y, sel, X, M, I, Q, U, V, P, D, cont);
+        ok = scan.GetFIT9Arr(f, y + 1, sel, X, M, I, Q, U, V, P, D, cont);
       else
-        ok = scan.GetFITArr(f, y - 1, sel, norm ? 'n' : 'p', xmode, lam0, X, M, I, Q, U, V, P, D,
+        ok = scan.GetFITArr(f, y, sel, norm ? 'n' : 'p', xmode, lam0, X, M, I, Q, U, V, P, D,
                             cont);
     } else if (nine) {
-      table = norm ? scan.GetFIT9Norm_SL(f, y, sel) : scan.GetFIT9_SL(f, y, sel);
+      table = norm ? scan.GetFIT9Norm_SL(f, y + 1, sel) : scan.GetFIT9_SL(f, y + 1, sel);
       ok = table != nullptr;
     } else {
-      table = norm ? scan.GetFITNorm_SL(f, y - 1, sel) : scan.GetFIT_SL(f, y - 1, sel);
+      table = norm ? scan.GetFITNorm_SL(f, y, sel) : scan.GetFIT_SL(f, y, sel);
       ok = table != nullptr;
     }
     if (!ok) J.Fail("no profile");
@@ -185,27 +181,22 @@ std::string Row(const char* Name, const TBand9& A) {
 // lines SCAN FILE Y [--cont C]: the line primitives on both lines of slit pixel Y.
 int Lines(const std::vector<std::string>& Args) {
   if (Args.size() != 3 && Args.size() != 5) return batch::Usage();
-  int32_t code = 0;
-  const int32_t y = ValIntCode(Args[2], code);
-  if (code != 0) return batch::Usage();
+  int32_t y = 0;
+  if (!batch::IntArg(Args[2], "Y", 0, INT32_MAX, y)) return batch::Usage();
   double contArg = 0;
   if (Args.size() == 5) {
     if (Args[3] != "--cont") return batch::Usage();
-    contArg = ValRealCode(Args[4], code);
-    if (code != 0) return batch::Usage();
+    if (!batch::RealArg(Args[4], "--cont", 0, 1e30, contArg)) return batch::Usage();
   }
   TLFITS scan;
   if (const int rc = OpenScan(scan, Args[0]); rc != 0) return rc;
   const int32_t fi = FileIndex(scan, Args[1]);
   TFITS* f = fi < 0 ? nullptr : scan.FITSByIndex(fi);
-  if (!f) {
-    std::cerr << "corvesta-batch: no file " << Args[1] << " in the scan\n";
-    return 1;
-  }
-  if (y < 1 || y > scan.Refs.nY) {
-    std::cerr << "corvesta-batch: slit pixel " << y << " not in 1.." << scan.Refs.nY << "\n";
-    return 1;
-  }
+  if (!f)
+    return batch::BadArg("FILE <" + Args[1] + ">: no such slit file in the scan (0.." +
+                         std::to_string(scan.Count() - 1) + " or a name)"),
+           batch::Usage();
+  if (!batch::IntArg(Args[2], "Y", 0, scan.Refs.nY - 1, y)) return batch::Usage();
   TAIn A;
   double C = 0;
   double x1 = 0, x2 = 0;
@@ -218,8 +209,8 @@ int Lines(const std::vector<std::string>& Args) {
   } L[2];
   TJob job("lines");
   const int rc = batch::RunAsJob(job, [&](TJob& J) {
-    if (!f->LoadData() || !f->GetCol3(y, 1, A)) return J.Fail("no profile");
-    C = contArg > 0 ? contArg : f->GetContIY(y - 1);
+    if (!f->LoadData() || !f->GetCol3(y + 1, 1, A)) return J.Fail("no profile");
+    C = contArg > 0 ? contArg : f->GetContIY(y);
     BisLevPair(A, C, 0.5, x1, x2, k1, k2, m1, m2);
     LineMetrix(1, 56, A, C, L[0].XMin, L[0].YMin, L[0].Bis, L[0].Wid, L[0].DLD, L[0].Lam0,
                L[0].d0, L[0].NExt);
@@ -227,7 +218,8 @@ int Lines(const std::vector<std::string>& Args) {
                L[1].d0, L[1].NExt);
   });
   if (rc != 0) return rc;
-  const TTruth t = ReadTruth(scan.Path_Name, fi, y);
+  // the generator's truth counts slit pixels from 1
+  const TTruth t = ReadTruth(scan.Path_Name, fi, y + 1);
   const double step = scan.RefCDELT1 != 0 ? scan.RefCDELT1 : 0.021549;
   std::cout << "# " << batch::U8(f->FileName) << " y=" << y << " continuum " << Num(C);
   if (t.Found) std::cout << " (truth Ic " << Num(t.Ic) << ")";
@@ -271,17 +263,14 @@ int ProfSum(const std::vector<std::string>& Args) {
   if (Args.size() != 1 && Args.size() != 3) return batch::Usage();
   TLFITS scan;
   if (const int rc = OpenScan(scan, Args[0]); rc != 0) return rc;
-  int32_t from = 1, to = scan.Refs.nY, code = 0;
-  if (Args.size() == 3) {
-    from = ValIntCode(Args[1], code);
-    if (code == 0) to = ValIntCode(Args[2], code);
-    if (code != 0) return batch::Usage();
-  }
+  int32_t from = 0, to = scan.Refs.nY - 1;
+  if (Args.size() == 3 && (!batch::IntArg(Args[1], "FROM", 0, scan.Refs.nY - 1, from) ||
+                           !batch::IntArg(Args[2], "TO", from, scan.Refs.nY - 1, to)))
+    return batch::Usage();
   TAInIn flags(static_cast<size_t>(scan.Count()));
   for (auto& fl : flags) {
     fl.assign(static_cast<size_t>(std::max(scan.Refs.nY, 0)), 0);
-    for (int32_t p = std::max(from, 1); p <= std::min(to, scan.Refs.nY); ++p)
-      fl[static_cast<size_t>(p - 1)] = 1;
+    for (int32_t p = from; p <= to; ++p) fl[static_cast<size_t>(p)] = 1;
   }
   TStokesRe4 sums;
   TJob job("LFITS.ProfSum " + scan.Path_Name);
@@ -299,9 +288,9 @@ int ProfSum(const std::vector<std::string>& Args) {
 
 const TBatchCommand kProfile{
     "profile",
-    "profile SCAN FILE Y [IQUVPD] [--norm] [--nine] [--x p|1|2|n] [--lam0 L] (Y: 1..nY)",
+    "profile SCAN FILE Y [IQUVPD] [--norm] [--nine] [--x p|1|2|n] [--lam0 L] (FILE, Y from 0)",
     Profile};
-const TBatchCommand kLines{"lines", "lines SCAN FILE Y [--cont C]", Lines};
-const TBatchCommand kProfSum{"profsum", "profsum SCAN [FROM TO] (slit rows, 1-based)", ProfSum};
+const TBatchCommand kLines{"lines", "lines SCAN FILE Y [--cont C] (FILE, Y from 0)", Lines};
+const TBatchCommand kProfSum{"profsum", "profsum SCAN [FROM TO] (slit pixels from 0)", ProfSum};
 
 }  // namespace

@@ -452,46 +452,70 @@ const TBatchCommand kUnnoLoad{"unno-load",
 // the shown columns as caption=value; the reports as the tab's buttons make them.
 int UnnoTable(const std::vector<std::string>& AllArgs) {
   std::vector<std::string> rest;
-  std::vector<std::string> quests, lines, groups;
+  std::vector<std::string> quests, lines;
   std::vector<std::pair<std::string, std::string>> params;
   int32_t page = 0, rows = 10;
   std::string report, repOpt, repStep;
-  bool bad = false;
+  static const char* const kGroups[US_Count] = {"K", "T",  "TT", "W", "M",  "D", "WH",
+                                                "R", "L",  "DD", "b", "b9", "B"};
+  TUnnoFillIn in;
   for (size_t i = 0; i < AllArgs.size(); ++i) {
     const std::string& a = AllArgs[i];
+    // an option's value: its absence is told by the option's name
+    bool missing = false;
     auto next = [&]() -> std::string {
       if (i + 1 < AllArgs.size()) return batch::Cp(AllArgs[++i]);
-      bad = true;
+      missing = true;
       return {};
+    };
+    auto whole = [&](const char* Name, int32_t Lo, int32_t& V) {
+      const std::string t = next();
+      return missing || batch::IntArg(batch::U8(t), Name, Lo, 1000000, V);
     };
     if (a == "--quest") quests.push_back(next());
     else if (a == "--line") lines.push_back(next());
     else if (a == "--param") {
       const std::string kv = next();
       const size_t eq = kv.find('=');
-      if (eq == std::string::npos) bad = true;
-      else params.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
+      if (!missing && eq == std::string::npos)
+        return batch::BadArg("--param <" + batch::U8(kv) + ">: not KEY=VAL"), batch::Usage();
+      if (!missing) params.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
     } else if (a == "--groups") {
-      std::string g = next();
+      const std::string g = next();
       size_t from = 0;
-      while (from <= g.size()) {
+      while (!missing && from <= g.size()) {
         const size_t c = g.find(',', from);
-        groups.push_back(g.substr(from, c == std::string::npos ? std::string::npos : c - from));
+        const std::string one = g.substr(from, c == std::string::npos ? std::string::npos : c - from);
+        bool found = false;
+        for (int k = 0; k < US_Count; ++k)
+          if (one == kGroups[k]) in.On[static_cast<size_t>(k)] = found = true;
+        if (!found)
+          return batch::BadArg("--groups <" + batch::U8(one) +
+                               ">: no such column group (K,T,TT,W,M,D,WH,R,L,DD,b,b9,B)"),
+                 batch::Usage();
         if (c == std::string::npos) break;
         from = c + 1;
       }
-    } else if (a == "--page") page = static_cast<int32_t>(ValRealOr0(next()));
-    else if (a == "--rows") rows = static_cast<int32_t>(ValRealOr0(next()));
-    else if (a == "--report") {
+    } else if (a == "--page") {
+      if (!whole("--page", 0, page)) return batch::Usage();
+    } else if (a == "--rows") {
+      if (!whole("--rows", 1, rows)) return batch::Usage();
+    } else if (a == "--report") {
       report = next();
       if (report == "custom") {
         repOpt = next();
         repStep = next();
       }
+      if (!missing && report != "P" && report != "one" && report != "custom")
+        return batch::BadArg("--report <" + batch::U8(report) + ">: P, one or custom"),
+               batch::Usage();
     } else rest.push_back(a);
+    if (missing)
+      return batch::BadArg(a + ": value missing" + (a == "--report" ? " (custom OPT STEP)" : "")),
+             batch::Usage();
   }
   TSynthOpts o = Options(rest);
-  if (o.Bad || bad || rows < 1) return batch::Usage();
+  if (o.Bad) return batch::Usage();
   if (!Setup(o)) return 1;
   std::string quest = o.Quest;
   std::string path;
@@ -505,14 +529,6 @@ int UnnoTable(const std::vector<std::string>& AllArgs) {
   TJob job("UNNO " + quest);
   return batch::RunAsJob(job, [&](TJob&) {
     LoadResultFile(ctx, vctx, quest, path, list, "unno-table");
-    TUnnoFillIn in;
-    const char* names[US_Count] = {"K", "T", "TT", "W", "M", "D", "WH", "R", "L", "DD", "b", "b9", "B"};
-    for (const std::string& g : groups) {
-      bool found = false;
-      for (int s = 0; s < US_Count; ++s)
-        if (g == names[s]) in.On[static_cast<size_t>(s)] = found = true;
-      if (!found) ErrAbs("unno-table: нет группы колонок <"_cp + g + ">");
-    }
     for (int32_t i = 0; i < list.Count(); ++i) {
       TUNNO& U = *list.Items(i);
       const std::string qs = U.QuestIQStr();
@@ -582,8 +598,6 @@ int UnnoTable(const std::vector<std::string>& AllArgs) {
       page = UnnoQuantityTable(list, vctx.LVARI, idx, "RI");
     } else if (report == "custom") {
       page = UnnoCustomReport(list, idx, sv, repOpt, repStep);
-    } else if (!report.empty()) {
-      ErrAbs("unno-table: нет отчёта <"_cp + report + ">");
     }
     if (page) Print(page.get());
   });

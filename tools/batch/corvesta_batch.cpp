@@ -91,6 +91,63 @@ struct TRunning {
 };
 TRunning g_running;
 
+// What is missing from Args by the usage line "NAME ARG [--opt VALUE] ARG...": an option's value
+// ("--page: value missing"), or the placeholders outside brackets not given ("missing argument
+// Y"); "" when nothing is missing by that count, or when the usage line offers forms to choose
+// from ("A | B"). An option takes one value when its bracket group names one after it.
+std::string MissingArgs(const std::string& Usage, const std::vector<std::string>& Args) {
+  std::vector<std::string> words;
+  for (size_t p = 0; p < Usage.size();) {
+    if (Usage[p] == ' ') {
+      ++p;
+      continue;
+    }
+    if (Usage[p] == '[' || Usage[p] == ']' || Usage[p] == '(' || Usage[p] == ')') {
+      words.emplace_back(1, Usage[p++]);
+      continue;
+    }
+    size_t q = p;
+    while (q < Usage.size() && Usage[q] != ' ' && Usage[q] != '[' && Usage[q] != ']' &&
+           Usage[q] != '(' && Usage[q] != ')')
+      ++q;
+    words.push_back(Usage.substr(p, q - p));
+    p = q;
+  }
+  std::set<std::string> valued;  // options followed by a value
+  std::vector<std::string> required;
+  int depth = 0;
+  for (size_t i = 1; i < words.size(); ++i) {
+    const std::string& w = words[i];
+    if (w == "[" || w == "(") {
+      ++depth;
+    } else if (w == "]" || w == ")") {
+      --depth;
+    } else if (depth == 0 && (w == "|" || w.find("|--") != std::string::npos ||
+                              (w.rfind("--", 0) == 0))) {
+      return "";  // forms to choose from, or options outside brackets: no count to go by
+    } else if (w.rfind("--", 0) == 0) {
+      const bool value = i + 1 < words.size() && words[i + 1] != "[" && words[i + 1] != "]" &&
+                         words[i + 1] != "(" && words[i + 1].rfind("--", 0) != 0;
+      if (value) valued.insert(w);
+    } else if (depth == 0) {
+      required.push_back(w);
+    }
+  }
+  size_t given = 0;
+  for (size_t i = 0; i < Args.size(); ++i) {
+    if (valued.count(Args[i])) {
+      if (i + 1 == Args.size()) return Args[i] + ": value missing";
+      ++i;
+    } else if (Args[i].rfind("--", 0) != 0 || Args[i].size() == 2) {
+      ++given;
+    }
+  }
+  if (given >= required.size()) return "";
+  std::string names;
+  for (size_t k = given; k < required.size(); ++k) names += " " + required[k];
+  return std::string("missing argument") + (required.size() - given > 1 ? "s" : "") + names;
+}
+
 void OnSigInt(int) {
   if (g_job) g_job->Cancel();  // an atomic store: safe in a signal handler
 }
@@ -119,7 +176,10 @@ int Usage() {
   }
   if (!g_running.Reason) {
     std::cerr << "corvesta-batch: " << g_running.Name << ": ";
-    if (g_running.Args.empty()) {
+    const std::string missing = MissingArgs(g_running.Entry->Usage, g_running.Args);
+    if (!missing.empty()) {
+      std::cerr << missing << "\n";
+    } else if (g_running.Args.empty()) {
       std::cerr << "arguments missing\n";
     } else {
       std::cerr << "arguments not understood:";
