@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,45 @@ TEST_F(FITSTab, JourneyFromTheRootToAPixelsProfilesAndHeaders) {
   const std::vector<std::string> back = sessions::HeaderText(me, 0);
   ASSERT_EQ(back.size(), cards + 2) << mwtest::AllBoxes(*boxes);
   EXPECT_EQ(back[back.size() - 2].substr(0, 8), "DUMMY000");
+}
+
+// One numbering of a pixel: the tab's iX 6, iY 47 ("txt" of I, Q, U, V) is the harness's
+// "pixel SCAN 6 47", value for value, on the same copy of the scan.
+TEST_F(FITSTab, APixelIsNamedAsTheHarnessNamesIt) {
+  Month();
+  Load();
+  TTabFITS& T = Tab();
+  T.edFITSiX->SetText("6");
+  T.edFITSiY->SetText("47");
+  T.cb_FITS3->SetText("IQUV");
+  T.btFIT2Ed->Click();
+  QApplication::processEvents();
+  ASSERT_EQ(Corvesta->EdTab().edFile->Text(), "FIT1p 6 47 IQUV") << mwtest::AllBoxes(*boxes);
+  // the tab's rows: the pixel number, then I Q U V
+  std::vector<std::string> shown;
+  for (const std::string& l : Corvesta->EdTab().MemoEd->Lines()) {
+    int32_t code = 0;
+    ValIntCode(WordN(l, 1), code);
+    if (code == 0 && !WordN(l, 5).empty())
+      shown.push_back(WordN(l, 2) + " " + WordN(l, 3) + " " + WordN(l, 4) + " " + WordN(l, 5));
+  }
+  ASSERT_EQ(shown.size(), 112u);
+  int status = -1;
+  const std::string out = testsupport::RunShell(
+      std::string("'") + CORVESTA_BATCH + "' pixel '" + FITSRoot() + "/2019_06/20190622_164505' 6 47",
+      &status);
+  ASSERT_EQ(status, 0) << out;
+  std::vector<std::string> printed;
+  std::istringstream lines(out);
+  for (std::string l; std::getline(lines, l);)
+    if (!l.empty() && l[0] != '#')
+      printed.push_back(WordN(l, 2) + " " + WordN(l, 3) + " " + WordN(l, 4) + " " + WordN(l, 5));
+  EXPECT_EQ(printed, shown);
+  // the neighbour along the slit differs: the numbering, not the data, is what is compared
+  const std::string next = testsupport::RunShell(
+      std::string("'") + CORVESTA_BATCH + "' pixel '" + FITSRoot() + "/2019_06/20190622_164505' 6 48",
+      &status);
+  EXPECT_NE(next.substr(next.find('\n')), out.substr(out.find('\n')));
 }
 
 TEST_F(FITSTab, BadInputIsRefused) {

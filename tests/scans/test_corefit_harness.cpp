@@ -64,7 +64,7 @@ TEST_F(FitJourney, OnePixelThroughTheMeasurer) {
   EXPECT_NE(r.out.find("(ka=3) gH="), std::string::npos);
   EXPECT_EQ(Harness("curi " + scan + " 3 40 6303").status, 2);
   EXPECT_EQ(Harness("curi " + scan + " 3 40 6301 --seq Fit").status, 2);
-  EXPECT_EQ(Harness("curi " + scan + " 99 40 6301").status, 1);
+  EXPECT_EQ(Harness("curi " + scan + " 99 40 6301").status, 2);  // no such file: an argument
 }
 
 TEST_F(FitJourney, FitMapsThroughTheHarness) {

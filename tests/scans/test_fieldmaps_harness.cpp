@@ -114,7 +114,7 @@ TEST_F(Journey, PixelValuesReportsAndSummary) {
                          "Lc1",    "Lc2",    "CIpV1",  "CImV1",  "CIpV2", "CImV2"};
   ASSERT_EQ(l.size(), 20u) << r.out;
   for (size_t i = 0; i < 20; ++i) EXPECT_EQ(l[i].substr(0, l[i].find(' ')), names[i]);
-  EXPECT_EQ(Batch("h0 " + scan + " 24 40").status, 1);  // no such file
+  EXPECT_EQ(Batch("h0 " + scan + " 24 40").status, 2);  // no such file: an argument
   r = Batch("scanrep " + scan + " diff");
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(Lines(r.out)[0], "Различающиеся поля Header-а для набора FITS-ев");
