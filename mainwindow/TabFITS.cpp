@@ -185,6 +185,10 @@ TTabFITS::TTabFITS(TCorvesta& Shell) : TFormTab(Shell) {
     return Trim(edFOFiltCur->Text());
   });
   h.ProfLFITS.Install([this] { return ProfLFITS.get(); });
+  h.ProfContSum.Install([this](int32_t K) {
+    return K >= 0 && static_cast<size_t>(K) < ProfContSums.size() ? ProfContSums[static_cast<size_t>(K)]
+                                                                  : 0.0;
+  });
   h.FIOutMemo.Install([this] {
     Ready();
     TStringList l;
@@ -221,6 +225,7 @@ TTabFITS::~TTabFITS() {
   h.LFITS_SetOptions.Reset();
   h.FOFiltCur.Reset();
   h.ProfLFITS.Reset();
+  h.ProfContSum.Reset();
   h.FIOutMemo.Reset();
   h.ShowScanInfo.Reset();
   Scans().ShowScanInfo.Reset();

@@ -319,6 +319,14 @@ void TTabTest::DrawGaussFits() {
   std::string sfx = "_";
   sfx += IntStr(P.kLayOut);
   const int32_t t = P.kT;
+  // A model curve drawn before is replaced in the windows it was drawn in (over the measured
+  // profile, whose windows carry the profile plot's keys): it takes their keys, so a redraw
+  // warns of no other dimension. A new curve brings the model's own keys.
+  auto update = [&P, t](const TARe& X, const TARe& Y, const char* Fmt, const std::string& Title,
+                        const std::string& Grp) {
+    const bool again = P.FindPicByTitle(Title) > 0;
+    P.UpDateGraphByTitle(X, Y, 1, t, Fmt, Title, "lam", "int", again ? "" : Grp, again ? "" : "pix");
+  };
   for (int k = 0; k < 2; ++k) {
     const TLineData& L = lines[k];
     if (L.X.size() < 2) continue;
@@ -327,7 +335,7 @@ void TTabTest::DrawGaussFits() {
     for (const std::string& s : {"Укос гауссианы_"_cp, std::string("Lambda0_"), std::string("d0Line_")})
       P.DelPicByTitle(s + n + sfx);
     P.RestoreSaved();
-    if (qg) P.UpDateGraphByTitle(L.X, L.Y, 1, t, "=oB 1", "Gauss_" + n + sfx, "lam", "int", grp, "pix");
+    if (qg) update(L.X, L.Y, "=oB 1", "Gauss_" + n + sfx, grp);
     P.RestoreSaved();
     if (qa) AddLinePic(P, 2, "Укос гауссианы_"_cp + n + sfx, g.A, g.Lam0 + g.B - g.A * g.d0);
     P.RestoreSaved();
@@ -347,7 +355,7 @@ void TTabTest::DrawGaussFits() {
         x.push_back(p);
         y.push_back(I);
       }
-      P.UpDateGraphByTitle(x, y, 1, t, ";.R", "Lorenc_" + n + sfx, "lam", "int", grp, "pix");
+      update(x, y, ";.R", "Lorenc_" + n + sfx, grp);
     }
     if (q3 && g.DLDk > 0) {
       for (const char* s : {"Gauss_SB_", "Gauss_SR_", "Gauss_Pi_"})
@@ -362,7 +370,7 @@ void TTabTest::DrawGaussFits() {
             x.push_back(p);
             y.push_back(g.Cont - (g.Cont - I) * w);
           }
-          P.UpDateGraphByTitle(x, y, 1, t, "-.R", Title + n + sfx, "lam", "int", grp, "pix");
+          update(x, y, "-.R", Title + n + sfx, grp);
         };
         comp(g.Lam0 - dlh, (1 - g.fPi) * (1 - g.kSig), "Gauss_SB_");
         comp(g.Lam0 + dlh, (1 - g.fPi) * g.kSig, "Gauss_SR_");
@@ -721,7 +729,7 @@ void TTabTest::COGFieldMaps(bool List, bool Plot, char Kind) {
     WARNAbs("Нужно загрузить список LFITS!"_cp);
     return;
   }
-  h.LFITS_SetOptions(*scan);
+  if (scan->ContSmooth == 0) h.LFITS_SetOptions(*scan);
   const std::string session = h.CurSessionName();
   if (session.empty()) return;
   int32_t nn = 0;
@@ -751,12 +759,16 @@ void TTabTest::COGFieldMaps(bool List, bool Plot, char Kind) {
               IntStr(pf->Count()) + " фильтров!"_cp);
       return;
     }
-    TFITS& f = *pf->Files[static_cast<size_t>(k - 1)];
-    f.SetIVRow(0);
+    // the filter's summed profiles as "Prof" left them, with their summed continuum
+    const TFITS& f = *pf->Files[static_cast<size_t>(k - 1)];
     prof.IpV = f.IVpV;
     prof.ImV = f.IVmV;
     prof.I = f.IVI;
-    prof.Cont = f.GetContIY(0);
+    prof.Cont = h.ProfContSum(k - 1);
+    if (prof.IpV.size() < 2 || prof.Cont == 0) {
+      WARNAbs("Точек для данного фильтра не найдено"_cp);
+      return;
+    }
   }
   COGivSlices(prof, maps, vw1, vw2, kc[0], nn, LastCOG);
   const TCOGivTable& T = LastCOG;
@@ -829,7 +841,7 @@ void TTabTest::bt_AlgoClick(TSender) {
 void TTabTest::AlgoOn(TLFITS& Scan, int32_t ix, int32_t iy) {
   TLFITS* scan = &Scan;
   testlinks::THooks& h = testlinks::Hooks();
-  h.LFITS_SetOptions(*scan);
+  if (scan->ContSmooth == 0) h.LFITS_SetOptions(*scan);
   TStringList out;
   if (!AlgoRithm(*scan, ix, iy, CurIV, out)) return;
   if (EdAssigned(Ed)) Ed->EdLoadSL("06%_Core", &out);

@@ -60,6 +60,8 @@ struct THooks {
   // The current filter's text (edFOFiltCur) and the filter profiles (ProfLFITS; nullptr: none).
   TLink<std::string()> FOFiltCur{"TabFITS.edFOFiltCur", TLinkLoudness::Silent};
   TLink<TLFITS*()> ProfLFITS{"ProfLFITS", TLinkLoudness::Silent};
+  // The continuum sum kept with filter profile K (0-based; 0 when there is none).
+  TLink<double(int32_t K)> ProfContSum{"TabFITS.ProfContSums", TLinkLoudness::Silent};
   // The lines of memoFIOut ("Plus Map"): the repeat count, then one refit code a line.
   TLink<TStringList()> FIOutMemo{"TabFITS.memoFIOut", TLinkLoudness::Silent};
   // The current map of the map list (nullptr: none).

@@ -236,17 +236,22 @@ struct TPass {
   double mP = 0, mM = 0, LP = 0, LM = 0;
 };
 
-TPass CorePass(const TARe& X, const TARe& IpV, const TARe& ImV, double Cont, int32_t P1,
-               int32_t P2) {
+// The minima of I+V and I-V over P1..P2 (the range of a line).
+TPass CoreMinima(const TARe& IpV, const TARe& ImV, int32_t P1, int32_t P2) {
   TPass p;
   AReMinPoint(IpV, P1, P2, p.mP, p.iP);
   AReMinPoint(ImV, P1, P2, p.mM, p.iM);
-  const double bottom = (p.mP + p.mM) / 2, top = bottom + (Cont - bottom) * 0.06;
+  return p;
+}
+
+// The 6 % core slice of both profiles over P1..P2: the centres of the line whose minima P holds.
+void CoreSlice(TPass& P, const TARe& X, const TARe& IpV, const TARe& ImV, double Cont,
+               int32_t P1, int32_t P2) {
+  const double bottom = (P.mP + P.mM) / 2, top = bottom + (Cont - bottom) * 0.06;
   double w = 0;
   TStringList* none = nullptr;
-  p.LP = SlicedCOG(P1, P2, X, IpV, bottom, top, w, false, none);
-  p.LM = SlicedCOG(P1, P2, X, ImV, bottom, top, w, false, none);
-  return p;
+  P.LP = SlicedCOG(P1, P2, X, IpV, bottom, top, w, false, none);
+  P.LM = SlicedCOG(P1, P2, X, ImV, bottom, top, w, false, none);
 }
 
 }  // namespace
@@ -262,15 +267,20 @@ bool AlgoCores(const TARe& IpV, const TARe& ImV, double Cont, TCurIV& IV, double
   }
   TARe X(113, 0.0);
   for (int32_t i = 1; i <= 112; ++i) X[static_cast<size_t>(i)] = i;
-  const TPass deep = CorePass(X, IpV, ImV, Cont, 1, 112);
+  TPass deep = CoreMinima(IpV, ImV, 1, 112);
   // a continuum not above the minima leaves no core slice: the centres would be fallbacks
   if (Cont <= (deep.mP + deep.mM) / 2) {
     WARNAbs("Algo Rithm: континуум "_cp + FDecSt(1, Cont) + " не выше минимумов I±V "_cp +
             FDecSt(1, (deep.mP + deep.mM) / 2) + ": ядра не измерены (S = 0)"_cp);
     return false;
   }
+  // each core is sliced over its own half: over 1..112 the slice of the deeper core takes in
+  // the other line's core whenever that lies within 6 % of the depth above it
   const bool red = (deep.iP + deep.iM) / 2 >= 56;
-  const TPass other = red ? CorePass(X, IpV, ImV, Cont, 1, 56) : CorePass(X, IpV, ImV, Cont, 56, 112);
+  const int32_t d1 = red ? 56 : 1, d2 = red ? 112 : 56, o1 = red ? 1 : 56, o2 = red ? 56 : 112;
+  CoreSlice(deep, X, IpV, ImV, Cont, d1, d2);
+  TPass other = CoreMinima(IpV, ImV, o1, o2);
+  CoreSlice(other, X, IpV, ImV, Cont, o1, o2);
   // the blue core is line 1 (6301), whichever is deeper
   const TPass& a = red ? other : deep;
   const TPass& b = red ? deep : other;

@@ -138,7 +138,13 @@ void FitWings(TFITS& F, TWingFit Kind, TWarnGroups* Groups, int32_t* NoWing) {
   const TARe* wb[3] = {nullptr, &F.ALWb1, &F.ALWb2};
   const TARe* wr[3] = {nullptr, &F.ALWr1, &F.ALWr2};
   int32_t noWing = 0;
+  std::string noCont;  // the pixels without a continuum (iY from 0)
   for (int32_t y = 1; y <= F.nY; ++y) {
+    // a pixel without a continuum (empty, or off the map) has no line to fit: its columns stay 0
+    if (y >= static_cast<int32_t>(F.ACnt.size()) || !(F.ACnt[static_cast<size_t>(y)] > 0)) {
+      noCont += (noCont.empty() ? "" : ",") + IntStr(y - 1);
+      continue;
+    }
     TWarnGroups::TScope scope(Groups);
     F.GetIReal(y, Y);
     C.SetAXAY(X, Y);
@@ -187,6 +193,9 @@ void FitWings(TFITS& F, TWingFit Kind, TWarnGroups* Groups, int32_t* NoWing) {
   else if (noWing > 0)
     WARNAbs("FITS.FitWing iX=" + IntStr(F.IXI) + ": " + IntStr(noWing) +
             " линий без положений крыльев не подогнаны (значения 0)"_cp);
+  if (!noCont.empty())
+    WARNAbs("FITS.FitWing iX=" + IntStr(F.IXI) + " iY=" + noCont +
+            ": нет континуума (CONT<=0), пикселы не подогнаны (значения 0)"_cp);
 }
 
 }  // namespace

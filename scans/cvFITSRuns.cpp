@@ -338,7 +338,18 @@ bool StageDFull(TJob& Job, TRunCtx& Ctx) {
 bool StageDH(TJob& Job, TRunCtx& Ctx) {
   if (!PrepScan(Job, Ctx, "bt_HCalc")) return false;
   TLFITS& s = *Ctx.Scan;
-  if (LFIOReg().GetFIOutDT(s.ScanDa(), s.ScanTi(), "kat2")) return true;
+  const std::string da = s.ScanDa(), ti = s.ScanTi();
+  TLFIOut& reg = LFIOReg();
+  if (reg.GetFIOutDT(da, ti, "kat2")) return true;
+  // the wing fit reads the continuum and the wing positions from the registry: the session's
+  // maps are brought in from its file (or computed) as for DFull
+  for (const char* n : {"CONT", "LWb1", "LWb2", "LWr1", "LWr2"})
+    if (!reg.GetFIOutDT(da, ti, n) &&
+        (!foops::CalcFOByName(n, da, ti) || !reg.GetFIOutDT(da, ti, n))) {
+      WARNAbs("Перед запуском расчёта Calc_D надо чтобы в LFIO\r\nбыли карты CONT,LWb1,LWb2,LWr1,LWr2"_cp);
+      return false;
+    }
+  s.OuCont.Set(reg.GetFIOutDT(da, ti, "CONT"));
   TStageMaps maps(Ctx);
   return maps.Finish(Job, Ctx, s.Calc_D(Job));
 }

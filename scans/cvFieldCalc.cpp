@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "foundation/cvCentre.h"
 #include "foundation/cvLit.h"
@@ -129,6 +131,7 @@ void TFITS::CalcLIV() {
   TTimedSection timed("FITS.CalcLIV");
   for (int k = 1; k <= 4; ++k)
     for (int n = 1; n <= 2; ++n) Size(ArN2[k][n], nY);
+  std::vector<uint8_t> flat(static_cast<size_t>(std::max(nY, 0)) + 1, 0);
   ForSlitPixels(nY, Threads, [&](int32_t y) {
     thread_local TARe P, M;
     if (!IVOf(*this, y, P, M)) return;
@@ -138,9 +141,15 @@ void TFITS::CalcLIV() {
       const double mp = RowMin(P, w.MinFrom, w.MinCount), mm = RowMin(M, w.MinFrom, w.MinCount);
       const double mean = (mp + mm) / 2, D = C - mean;
       const double lower = mean + 0.4 * D, upper = mean + 0.6 * D;
-      double wp = 0, wm = 0;
-      const double cp = SlicedCOGIdx(w.Lo, w.Hi, P, wp, lower, upper);
-      const double cm = SlicedCOGIdx(w.Lo, w.Hi, M, wm, lower, upper);
+      double wp = 0, wm = 0, cp = (w.Lo + w.Hi) / 2.0, cm = cp;
+      // a line without depth (an empty or flat pixel) has no band: both centres at the
+      // window's middle, the pixel named once below
+      if (D > 0) {
+        cp = SlicedCOGIdx(w.Lo, w.Hi, P, wp, lower, upper);
+        cm = SlicedCOGIdx(w.Lo, w.Hi, M, wm, lower, upper);
+      } else {
+        flat[static_cast<size_t>(y)] = 1;
+      }
       ArN2[1][n][y] = Fin((cp + cm) / 2);
       ArN2[2][n][y] = Fin(cp - cm);
       const bool blueP = cp < cm;
@@ -148,6 +157,13 @@ void TFITS::CalcLIV() {
       ArN2[4][n][y] = Fin(blueP ? wm : wp);
     }
   });
+  std::string pixels;
+  for (int32_t y = 1; y <= nY; ++y)
+    if (flat[static_cast<size_t>(y)]) pixels += (pixels.empty() ? "" : ",") + IntStr(y - 1);
+  if (!pixels.empty())
+    WARNAbs("FITS.CalcLIV iX=" + IntStr(IXI) + " iY=" + pixels +
+            ": линия без глубины (пустой или плоский пиксел), центры I"_cp + "\xB1" +
+            "V не измерены"_cp);
 }
 
 namespace {

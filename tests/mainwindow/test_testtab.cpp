@@ -7,6 +7,9 @@
 
 #include <QApplication>
 #include <QTest>
+#include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,9 +21,12 @@
 #include "mainwindow/TabFITS.h"
 #include "mainwindow/TabTest.h"
 #include "mainwindow/support/ProgramEnv.h"
+#include "plotting/cvGraph.h"
 #include "plotting/cvPLOT.h"
 #include "scans/cvCurI.h"
+#include "scans/cvFIOut.h"
 #include "scans/cvFITS.h"
+#include "scans/cvLFIOut.h"
 #include "scans/cvLFITS.h"
 #include "scans/cvScanServices.h"
 
@@ -213,6 +219,111 @@ TEST_F(TestTab, LongLoopAndGaussCoresAreJobs) {
   for (const std::string& l : report)
     missing = missing || l.find("H_L_6301") != std::string::npos;
   EXPECT_TRUE(missing);
+}
+
+// "Prof" after the FITS tab's "<=": the model drawn over the profile the fit took, in its
+// windows, and drawn again in place without a box about the windows' keys.
+TEST_F(TestTab, ModelDrawnAgainOverTheProfile) {
+  Corvesta->ShowPage("TabTest");
+  TTabTest& T = Tab();
+  PlotPixel();
+  Click(T.btBi);
+  boxes->Clear();
+  Click(T.btProf6301);
+  Click(T.btProf6301);
+  EXPECT_FALSE(mwtest::BoxShown(*boxes, "UpDateGraph Err")) << mwtest::AllBoxes(*boxes);
+  const std::string sfx = "_" + IntStr(PLOTTER->kLayOut);
+  const int g = PLOTTER->FindPicByTitle("Gauss_1" + sfx);
+  const int p = PLOTTER->FindPicByTitle("(10,4)Stokes_I(pix)");
+  ASSERT_GT(g, 0);
+  ASSERT_GT(p, 0);
+  EXPECT_EQ(PLOTTER->Graph(g)->WinX, PLOTTER->Graph(p)->WinX);
+  EXPECT_EQ(PLOTTER->Graph(g)->WinY, PLOTTER->Graph(p)->WinY);
+  EXPECT_GE(NOf(PLOTTER->Graph(g)->AY), 60);
+}
+
+// "COG_I±V(ix,iy)" with iX = -1 after the FITS tab's "Prof": the slice table of the current
+// filter's summed profiles against their summed continuum, the same on a second press (the
+// profiles kept), without a box, the scan's options left as "Ld" set them. Its fields agree with
+// the demo scan's truth: the continuum-and-depth weighted mean of B cos(gamma) over the filter's
+// pixels.
+TEST_F(TestTab, CentresOfGravityOfAFiltersProfile) {
+  TTabFITS& F = Corvesta->FITSTab();
+  Corvesta->ShowPage("TabFITS");
+  QApplication::processEvents();
+  auto run = [&](platform::TButton* B) {
+    B->Click();
+    F.Jobs.Wait();
+    QApplication::processEvents();
+  };
+  run(F.btCONT_CV1);
+  F.pmYM_Load->trigger();
+  F.Jobs.Wait();
+  QApplication::processEvents();
+  F.cbFilt1->SetText("CONT");
+  F.edFilt11->SetText("15000 20000");
+  Corvesta->Events.Fire("edFilt11", "OnExit");
+  QApplication::processEvents();
+  ASSERT_EQ(F.lbNFilt->Caption(), "1") << mwtest::AllBoxes(*boxes);
+  F.cb_ses->SetChecked(false);
+  run(F.bt_Prof);
+  ASSERT_TRUE(F.ProfLFITS) << mwtest::AllBoxes(*boxes);
+  ASSERT_EQ(F.ProfContSums.size(), 1u);
+  const double contSum = F.ProfContSums[0];
+  ASSERT_GT(contSum, 0);
+  const double smooth = Scan().ContSmooth;
+  F.edContSmooth->SetText("90");  // typed after "Ld": not the scan's until it is set again
+
+  Corvesta->ShowPage("TabTest");
+  TTabTest& T = Tab();
+  T.edFITiX->SetText("-1");
+  QApplication::processEvents();
+  ASSERT_EQ(F.edFITSiX->Text(), "-1");
+  boxes->Clear();
+  Click(T.btCOGforIV);
+  EXPECT_EQ(Ed->CurName, "Sliced COG Fields");
+  ASSERT_EQ(T.LastCOG.N, 9) << mwtest::AllBoxes(*boxes);
+  EXPECT_EQ(T.edCont->Text(), FDecSt(3, contSum));
+  EXPECT_FALSE(mwtest::BoxShown(*boxes, "Header Not Loaded")) << mwtest::AllBoxes(*boxes);
+  EXPECT_EQ(Scan().ContSmooth, smooth);
+  // the middle slices sit inside the line, normalised by the summed continuum
+  EXPECT_GT(T.LastCOG.y_1[5], 0.3);
+  EXPECT_LT(T.LastCOG.y_1[5], 1.0);
+  const std::vector<std::string> first = EdLines();
+  boxes->Clear();
+  Click(T.btCOGforIV);
+  EXPECT_EQ(EdLines(), first);
+  EXPECT_FALSE(mwtest::BoxShown(*boxes, "Header Not Loaded")) << mwtest::AllBoxes(*boxes);
+
+  // the truth of the filter's pixels (the CONT map's cells in 15000..20000)
+  TFIOut* cont = LFIOReg().GetFIOutDT("20190622", "164505", "CONT");
+  ASSERT_TRUE(cont && cont->EnsureLoaded());
+  std::ifstream truth(root->File("FITS/2019_06/20190622_164505/truth.txt"));
+  ASSERT_TRUE(truth.good());
+  double w1 = 0, wb1 = 0, w2 = 0, wb2 = 0;
+  int pixels = 0;
+  for (std::string l; std::getline(truth, l);) {
+    if (l.empty() || l[0] == '#') continue;
+    std::istringstream in(l);
+    int x = 0, y = 0, kind = 0;
+    double ic = 0, v = 0, l1 = 0, l2 = 0, wd1 = 0, wd2 = 0, d1 = 0, d2 = 0, b = 0, g = 0;
+    in >> x >> y >> kind >> ic >> v >> l1 >> l2 >> wd1 >> wd2 >> d1 >> d2 >> b >> g;
+    const double c = cont->aData[static_cast<size_t>(x)][static_cast<size_t>(y - 1)];
+    if (!(c >= 15000 && c < 20000) || kind > 1) continue;
+    const double blos = b * std::cos(g * M_PI / 180);
+    w1 += ic * d1 * wd1;
+    wb1 += ic * d1 * wd1 * blos;
+    w2 += ic * d2 * wd2;
+    wb2 += ic * d2 * wd2 * blos;
+    ++pixels;
+  }
+  ASSERT_GT(pixels, 20);
+  const double b1 = wb1 / w1, b2 = wb2 / w2;
+  ASSERT_GT(b1, 100);  // the filter takes the darker field pixels
+  for (int k = 3; k <= 7; ++k) {
+    EXPECT_NEAR(T.LastCOG.B1[static_cast<size_t>(k)], b1, 0.1 * b1) << "slice " << k;
+    EXPECT_NEAR(T.LastCOG.B2[static_cast<size_t>(k)], b2, 0.1 * b2) << "slice " << k;
+  }
 }
 
 }  // namespace

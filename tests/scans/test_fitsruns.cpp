@@ -290,6 +290,52 @@ TEST_F(Stages, LdxxTakesItsLevelFromTheField) {
   EXPECT_EQ(fitsruns::LdxxLevel("abc"), "50");
 }
 
+// The wing fits of 4_DFull and 5_D,H on the generated scan: every pixel with a line fitted inside
+// its profile against its continuum (no Gauss-model warning of a missing continuum), the empty
+// pixels named and left 0, the Doppler widths of both fits equal to the generator's within 3 %.
+// 5_D,H started alone (its inputs only in the file) brings them in as 4_DFull does.
+TEST_F(Stages, WingFitsMatchTheTruthAndNameTheirPixels) {
+  ASSERT_TRUE(Run("CONT"));
+  ASSERT_TRUE(Run("3_LW(b,r)"));
+  ASSERT_TRUE(Run("4_DFull"));
+  const std::string da = g.scan->ScanDa(), ti = g.scan->ScanTi();
+  auto check = [&](const char* Stage, const char* W1, const char* W2) {
+    EXPECT_FALSE(g.Warned("Gauss_dL")) << Stage;
+    EXPECT_FALSE(g.Warned("ReturnSlitConts")) << Stage;
+    // the generator's empty pixels: (2, NY/2) and (Files-3, 5), iY counted from 0
+    EXPECT_TRUE(g.Warned("FITS.FitWing iX=2 iY=5:")) << Stage;
+    EXPECT_TRUE(g.Warned("FITS.FitWing iX=5 iY=4:")) << Stage;
+    TLFIOut& reg = LFIOReg();
+    for (const char* n : {W1, W2}) {
+      if (!reg.GetFIOutDT(da, ti, n)) {
+        ASSERT_TRUE(foops::CalcFOByName(n, da, ti)) << n;
+      }
+      TFIOut* m = reg.GetFIOutDT(da, ti, n);
+      ASSERT_TRUE(m && m->EnsureLoaded()) << n;
+      int fitted = 0;
+      for (int x = 0; x < g.opt.Files; ++x)
+        for (int y = 1; y <= g.opt.NY; ++y) {
+          const TGenPixel t = g.Truth(x, y);
+          const float v = runtest::At(m, x, y - 1);
+          if (t.Kind == 3) {  // 0, or the bound 2.5e-38 of 4_DFull's widths
+            EXPECT_NEAR(v, 0.0f, 1e-30) << n << " " << x << "," << y;
+            continue;
+          }
+          if (t.Kind > 1) continue;
+          const double w = (n == W1 ? t.W1 : t.W2) / 0.021549;
+          EXPECT_NEAR(v, w, 0.03 * w) << Stage << " " << n << " " << x << "," << y;
+          ++fitted;
+        }
+      EXPECT_GT(fitted, 80) << n;
+    }
+  };
+  check("4_DFull", "DFull1", "DFull2");
+  LFIOReg().ClearAll();  // as after a restart: the maps only in the file
+  ASSERT_TRUE(Run("5_D,H")) << (g.job->Warnings().empty() ? "" : g.job->Warnings()[0].Text);
+  EXPECT_NE(std::find(ctx.Saved.begin(), ctx.Saved.end(), "kat2"), ctx.Saved.end());
+  check("5_D,H", "Dtilt1", "Dtilt2");
+}
+
 TEST_F(Stages, StandInsRefusalsAndTheQueueStop) {
   // "23_CB0*": the star dropped, CB0 runs and stops without the session's maps; a hook put in
   // its place runs instead

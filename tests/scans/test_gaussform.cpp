@@ -331,4 +331,24 @@ TEST(COGiv, TwoCoresAreOrderedByPixelWhateverIsDeeper) {
   EXPECT_FALSE(AlgoCores(TARe(50, 1.0), TARe(50, 1.0), 1, iv, S));
 }
 
+TEST(COGiv, EachCoreIsSlicedWithinItsOwnLine) {
+  // two cores of nearly one depth (the blue 2 % deeper), the field split only in the red one:
+  // the blue core's 6 % slice must not take in the red core, so line 1 shows no field
+  TCOGivProfile p;
+  for (TARe* a : {&p.IpV, &p.ImV}) a->assign(113, 0.0);
+  for (int i = 1; i <= 112; ++i) {
+    auto dip = [&](double c, double d) { return d * std::exp(-std::pow((i - c) / 3.0, 2)); };
+    const size_t k = static_cast<size_t>(i);
+    p.IpV[k] = 10000 - dip(30, 6100) - dip(77.6, 6000);
+    p.ImV[k] = 10000 - dip(30, 6100) - dip(76.4, 6000);
+  }
+  TCurIV iv;
+  double S = 0;
+  ASSERT_TRUE(AlgoCores(p.IpV, p.ImV, 10000, iv, S));
+  EXPECT_NEAR(iv.LP1, 30, 0.01);
+  EXPECT_NEAR(iv.LM1, 30, 0.01);
+  EXPECT_NEAR(iv.LP2 - iv.LM2, 1.2, 0.05);
+  EXPECT_NEAR(S, 47, 0.05);
+}
+
 }  // namespace
