@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <unordered_map>
 
 #include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
@@ -670,6 +671,30 @@ bool BackupIncomplete(const std::string& Dir) {
   return platform::IsRegularFile(PathJoin(Dir, AutoSaveIncomplete));
 }
 
+int32_t RemoveUnfinishedBackups(const std::string& SaveDir, const std::string& Except) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path root(platform::SysPath(SaveDir));
+  if (!fs::is_directory(root, ec)) return 0;
+  const fs::path except = Except.empty() ? fs::path() : fs::path(platform::SysPath(Except));
+  int32_t cleared = 0;
+  std::vector<fs::path> folders;
+  for (const fs::directory_entry& e : fs::directory_iterator(root, ec))
+    if (e.is_directory(ec) && fs::is_regular_file(e.path() / AutoSaveIncomplete, ec))
+      folders.push_back(e.path());
+  for (const fs::path& f : folders) {
+    if (!except.empty() && fs::equivalent(f, except, ec)) continue;
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& e : fs::directory_iterator(f, ec))
+      if (e.is_regular_file(ec) && e.path().extension() == ".txt") files.push_back(e.path());
+    for (const fs::path& x : files) fs::remove(x, ec);
+    fs::remove(f / AutoSaveIncomplete, ec);
+    fs::remove(f, ec);  // only when nothing else is in it
+    ++cleared;
+  }
+  return cleared;
+}
+
 namespace {
 
 // One table into File through a text file written line by line: widths over every record, then
@@ -722,6 +747,9 @@ bool DBBackup(TJob& Job, TDM& D, const std::string& DirIn) {
     WARNAbs("DBAutoSave: база данных не подключена!"_cp);
     return false;
   }
+  // the folders of earlier backups that were killed before their end go first
+  if (const size_t sl = dir.find_last_of("/\\"); sl != std::string::npos)
+    RemoveUnfinishedBackups(dir.substr(0, sl), dir);
   if (!platform::IsDirectory(dir)) ForceFileDir(PathJoin(dir, "x"));
   if (!platform::IsDirectory(dir)) {
     WARN("Не удалось создать папку ["_cp + dir + "] для автосохранения"_cp);
@@ -834,6 +862,26 @@ bool RestoreOne(TJob& Job, TcvTable& T, const std::string& TableName, const std:
   if (hasKey) T.SetSort(F[0].Name + " ASC");
   const bool keyColumn = hasKey && F[0].Width >= 0;
 
+  // Without a key column a line is a record only by its values: the records already there are
+  // counted by the texts of the file's columns, and a line equal to one not yet matched is
+  // passed over (a backup restored into its own database adds nothing).
+  std::unordered_map<std::string, int32_t> present;
+  auto rowKey = [&](auto&& Text) {
+    std::string k;
+    for (int32_t i = 0; i < NF; ++i) {
+      const TFldRec& f = F[static_cast<size_t>(i)];
+      if (f.Width < 0) continue;
+      const std::string v = Text(f);
+      k += IntStr(static_cast<int32_t>(v.size())) + ':' + v;
+    }
+    return k;
+  };
+  if (!keyColumn)
+    for (T.First(); !T.Eof(); T.Next())
+      ++present[rowKey([&](const TFldRec& f) {
+        return TxtTabUnescape(TrimCtl(TxtTabEscape(T.Fields(f.Index).AsString())));
+      })];
+
   TcvDatabase::TBatch batch(T.Connection());
   TStringList cells;
   bool ok = true;
@@ -868,6 +916,11 @@ bool RestoreOne(TJob& Job, TcvTable& T, const std::string& TableName, const std:
     };
     try {
       if (!keyColumn) {
+        const auto same = present.find(rowKey([&](const TFldRec& f) { return Cell(cells, f.Width); }));
+        if (same != present.end() && same->second > 0) {
+          --same->second;
+          continue;
+        }
         T.Append();
         setOthers(false);
         T.Post();
@@ -946,8 +999,9 @@ bool PeekTextTable(const std::string& File, std::vector<std::string>& Header) {
 }
 
 // Tables that the folder's files fill and that hold records already, with their counts; a table
-// whose file has no key column gets its lines appended. The question, or "" when every table
-// is empty; Appends tells whether some records would be doubled.
+// whose file has no key column gets the lines that no equal record matches appended. The
+// question, or "" when every table is empty; Appends tells whether some table is matched by
+// values rather than keys.
 std::string RestoreQuestion(TDM& D, const std::string& Dir,
                             const std::vector<std::pair<std::string, std::string>>& Files,
                             bool& Appends) {
@@ -970,7 +1024,7 @@ std::string RestoreQuestion(TDM& D, const std::string& Dir,
     if (n == 0) continue;
     list += kCRLF + "  " + table + ": " + IntStr(n) +
             (keyColumn ? " (записи с теми же ключами останутся как есть)"_cp
-                       : " (без ключа: строки файла будут добавлены к ним ещё раз)"_cp);
+                       : " (без ключа: добавятся строки файла, которых в ней нет)"_cp);
     if (!keyColumn) Appends = true;
   }
   if (list.empty()) return list;

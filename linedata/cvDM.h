@@ -162,15 +162,21 @@ bool DBBackup(TJob& Job, TDM& D, const std::string& Dir);
 constexpr const char* AutoSaveIncomplete = "AutoSave.incomplete";
 // True when Dir is a backup folder that was not finished (holds AutoSaveIncomplete).
 bool BackupIncomplete(const std::string& Dir);
+// Removes what backups cut short (a killed process) left in the autosave folder SaveDir: in each
+// of its folders that holds AutoSaveIncomplete (other than Except), the marker and the table
+// files (".txt"), then the folder when nothing else is in it. The number of folders cleared.
+int32_t RemoveUnfinishedBackups(const std::string& SaveDir, const std::string& Except = {});
 // Saves every table of the database into a new autosave folder (DBBackup run in place).
 void DBAutoSave();
 // Restores the tables of database D from the text tables of folder Dir, as a job: progress is
 // the table and its line count, Esc (Job.Cancel) ends it at the next line. All tables load in one
 // transaction, so a cancelled or failed restore (or one that meets a key it cannot make) leaves
 // the database as before. A folder whose backup was not finished is refused. When tables that
-// the folder fills already hold records, it asks once (Job.Ask, default no) with their counts:
-// the records of a table without a key are appended, a second time. True when every file was
-// restored.
+// the folder fills already hold records, it asks once (Job.Ask; default no when a table is
+// matched by values) with their counts. A table file without a key column adds only the lines
+// that no equal record (same texts in the file's columns, each record matching one line) is
+// there for, so restoring a backup into its own database leaves it as it was. True when every
+// file was restored.
 bool DBRestore(TJob& Job, TDM& D, const std::string& Dir);
 // DBRestore into DM, run in place (warnings to the sink as they come, progress to the panel).
 void DBAutoLoad(const std::string& Dir);

@@ -97,6 +97,19 @@ bool NoName(const std::string& Name, const char* Placeholder) {
   return TrimSp(Name).empty() || Name == Placeholder;
 }
 
+// A save's warnings are seen as boxes, whatever the sink's switch.
+struct TBoxesOn {
+  bool was = Sayer->qBoxes;
+  TBoxesOn() {
+    if (!was) Sayer->BoxesOn();
+  }
+  ~TBoxesOn() {
+    if (!was) Sayer->BoxesOff();
+  }
+  TBoxesOn(const TBoxesOn&) = delete;
+  TBoxesOn& operator=(const TBoxesOn&) = delete;
+};
+
 bool MakeFolder(const std::string& Dir) {
   return platform::IsDirectory(Dir) || ForceFileDir(DirSlash(Dir));
 }
@@ -260,10 +273,28 @@ std::string TTabProj::ProjDirFromDB(const std::string& P, std::string* Why) {
 
 // ---------------------------------------------------------------- settings sets
 
-void TTabProj::SaveProjectSets() {
-  if (!App) return;
-  for (TTunes* T : {App->TunCommon.get(), App->TunSizes.get(), App->TunPict.get()})
-    if (T) T->Save();
+bool TTabProj::SaveProjectSets() {
+  if (!App) return true;
+  for (TTunes* T : {App->TunCommon.get(), App->TunSizes.get(), App->TunPict.get()}) {
+    if (!T) continue;
+    TxtOpenErr = 0;
+    try {
+      T->Save();
+    } catch (const std::exception& e) {
+      // a folder that cannot be written: named with the reason, not the handler's catch-all
+      const std::string file = T->OutFile.empty() ? T->InFile : T->OutFile;
+      const std::string why = TxtOpenErr != 0 && !IOErrText(TxtOpenErr).empty()
+                                  ? IOErrText(TxtOpenErr)
+                                  : std::string(e.what());
+      const size_t sl = file.find_last_of("/\\");
+      const std::string folder = sl == std::string::npos ? std::string(".") : file.substr(0, sl);
+      const std::string name = sl == std::string::npos ? file : file.substr(sl + 1);
+      WARNAbs("Настройки проекта <"_cp + App->sProject + "> не сохранены: в папку <"_cp + folder +
+              "> нельзя записать файл "_cp + name + " (" + TrimCtl(why) + ")");
+      return false;
+    }
+  }
+  return true;
 }
 
 void TTabProj::LoadProjectSets(const std::string& Dir) {
@@ -335,7 +366,10 @@ std::string TTabProj::BaseFolder() const {
 
 void TTabProj::btProjSaveClick(TSender) {
   if (!App) return;
-  SaveProjectSets();
+  {
+    TBoxesOn boxes;
+    if (!SaveProjectSets()) return;
+  }
   const std::string P = cbProjectName->Text();
   if (NoName(P, NoProject)) {
     WARN("Input project name first!");
@@ -394,16 +428,7 @@ void TTabProj::SaveProjectRecord(const std::string& P, const std::string& B,
 
 void TTabProj::btQuestSaveClick(TSender) {
   if (!App) return;
-  // its warnings are seen as boxes, whatever the sink's switch
-  struct TBoxesOn {
-    bool was = Sayer->qBoxes;
-    TBoxesOn() {
-      if (!was) Sayer->BoxesOn();
-    }
-    ~TBoxesOn() {
-      if (!was) Sayer->BoxesOff();
-    }
-  } boxes;
+  TBoxesOn boxes;
   const std::string Q = cbQuestName->Text();
   const std::string P = cbProjectName->Text();
   if (NoName(Q, NoQuest)) {

@@ -71,7 +71,8 @@ class TTabProj : public TFormTab<TabProjForm> {
 
  private:
   // Common, Sizes and Pict saved to the project's file.
-  void SaveProjectSets();
+  // False, with the folder and the reason in a warning, when a settings file cannot be written.
+  bool SaveProjectSets();
   // Common, Sizes and Pict emptied and read from Dir's "cvtunes.ini"; the sink follows them.
   void LoadProjectSets(const std::string& Dir);
   // The quest step box: the steps 1..n of the quest in the variator list, S shown.

@@ -40,6 +40,11 @@
 #include "models/variator/cvVariContext.h"
 #include "plotting/cvPLOT.h"
 
+void TTabStart::FailUnless(TJob& J, bool Ok) {
+  if (!Ok && !J.Cancelled() && J.State() != TJobState::Failed)
+    J.Fail(J.Name() + ": не завершено"_cp);
+}
+
 void TTabStart::RegisterHandlers(platform::THandlerRegistry& H) {
   TCorvestaTab::RegisterHandlers(H);
   InstallLambFields();
@@ -135,7 +140,7 @@ void TTabStart::btAutoSaveClick(TSender) {
   }
   const std::string dir = LineData().NewSaveDir();
   auto job = std::make_shared<TJob>("AutoSave " + dir);
-  Shell.StartDBJob(job, [dir](TJob& J, TDM& D) { DBBackup(J, D, dir); });
+  Shell.StartDBJob(job, [dir](TJob& J, TDM& D) { FailUnless(J, DBBackup(J, D, dir)); });
 }
 
 void TTabStart::btAutoLoadClick(TSender) {
@@ -145,7 +150,7 @@ void TTabStart::btAutoLoadClick(TSender) {
     return;
   }
   auto job = std::make_shared<TJob>("AutoLoad " + dir);
-  Shell.StartDBJob(job, [dir](TJob& J, TDM& D) { DBRestore(J, D, dir); });
+  Shell.StartDBJob(job, [dir](TJob& J, TDM& D) { FailUnless(J, DBRestore(J, D, dir)); });
 }
 
 void TTabStart::btLoadKurLinesClick(TSender) {
@@ -154,7 +159,7 @@ void TTabStart::btLoadKurLinesClick(TSender) {
   auto job = std::make_shared<TJob>("LoadKurLines");
   Shell.StartDBJob(job, [from, to](TJob& J, TDM& D) {
     TKurImportResult result;
-    LoadKurLines(J, D, from, to, result);
+    FailUnless(J, LoadKurLines(J, D, from, to, result));
   });
 }
 
@@ -164,7 +169,7 @@ void TTabStart::Button8Click(TSender) {
   auto job = std::make_shared<TJob>("Check_KurKey");
   auto list = std::make_shared<TStringList>();
   Shell.StartDBJob(
-      job, [list, from, to](TJob& J, TDM&) { CheckKurKey(J, from, to, *list); },
+      job, [list, from, to](TJob& J, TDM&) { FailUnless(J, CheckKurKey(J, from, to, *list)); },
       [list](TJob& J) {
         if (J.State() == TJobState::Done && EdAssigned(Ed)) Ed->EdLoadSL("Check_KurKey", list.get());
       },
@@ -176,7 +181,7 @@ void TTabStart::RunCleanup(
     std::function<bool(TJob&, TDM&, const std::string&, const std::string&)> Work) {
   const std::string a = edLamb1->Text(), b = edLamb2->Text();
   auto job = std::make_shared<TJob>(Name);
-  Shell.StartDBJob(job, [a, b, Work](TJob& J, TDM& D) { Work(J, D, a, b); });
+  Shell.StartDBJob(job, [a, b, Work](TJob& J, TDM& D) { FailUnless(J, Work(J, D, a, b)); });
 }
 
 void TTabStart::btClearKurLinesClick(TSender) {
@@ -195,7 +200,9 @@ void TTabStart::btCalcD0KurLinesClick(TSender) {
   const std::string a = edLamb1->Text(), b = edLamb2->Text();
   auto job = std::make_shared<TJob>("CalcD0KurLines");
   TLUNNO* profiles = LUNNO;
-  Shell.StartDBJob(job, [profiles, a, b](TJob& J, TDM& D) { CalcD0KurLines(J, D, *profiles, a, b); });
+  Shell.StartDBJob(job, [profiles, a, b](TJob& J, TDM& D) {
+    FailUnless(J, CalcD0KurLines(J, D, *profiles, a, b));
+  });
 }
 
 void TTabStart::btDelHFSClick(TSender) {
@@ -234,7 +241,7 @@ void TTabStart::btLoadObsVornClick(TSender) {
   auto job = std::make_shared<TJob>("Load LineObservVorn");
   auto r = std::make_shared<TLineImportResult>();
   Shell.StartDBJob(
-      job, [r](TJob& J, TDM& D) { LoadLineObservVorn(J, D, *r); },
+      job, [r](TJob& J, TDM& D) { FailUnless(J, LoadLineObservVorn(J, D, *r)); },
       [r](TJob&) {
         // a reader error of the table: the editor opens at its place once the job is over
         if (r->ErrLine > 0) LineData().OpenAt(r->ErrText, r->ErrFile, r->ErrLine, r->ErrPos);
@@ -249,7 +256,7 @@ void TTabStart::btLoadVALDClick(TSender) {
   auto job = std::make_shared<TJob>("Load VALD Line Short");
   Shell.StartDBJob(job, [lines](TJob& J, TDM& D) {
     TLineImportResult r;
-    LoadLineVALDShort(J, D, *lines, r);
+    FailUnless(J, LoadLineVALDShort(J, D, *lines, r));
   });
 }
 
@@ -257,7 +264,7 @@ void TTabStart::btZeeStructClick(TSender) {
   auto job = std::make_shared<TJob>("Calc Lines ZeeStructure");
   Shell.StartDBJob(job, [](TJob& J, TDM& D) {
     TLineImportResult r;
-    FillLinesZeeStruct(J, D, r);
+    FailUnless(J, FillLinesZeeStruct(J, D, r));
   });
 }
 
@@ -274,7 +281,10 @@ void TTabStart::btLoadAtLevelsClick(TSender) {
   auto list = std::make_shared<TStringList>();
   auto r = std::make_shared<TAtLevelsResult>();
   Shell.StartDBJob(
-      job, [file, load, rep, list, r](TJob& J, TDM& D) { LoadAtLevels(J, D, file, load, rep, *list, *r); },
+      job,
+      [file, load, rep, list, r](TJob& J, TDM& D) {
+        FailUnless(J, LoadAtLevels(J, D, file, load, rep, *list, *r));
+      },
       [list, r](TJob& J) {
         if (J.State() == TJobState::Done && !r->Title.empty() && EdAssigned(Ed))
           Ed->EdLoadSL(r->Title, list.get());
@@ -286,7 +296,8 @@ void TTabStart::btLoadKurucz_g46NClick(TSender) {
   auto result = std::make_shared<TKurDampingResult>();
   const std::string folder = KuruczDir();
   Shell.StartDBJob(
-      job, [result, folder](TJob& J, TDM& D) { LoadKuruczDamping(J, D, folder, *result); },
+      job,
+      [result, folder](TJob& J, TDM& D) { FailUnless(J, LoadKuruczDamping(J, D, folder, *result)); },
       [result](TJob& J) {
         if (J.State() == TJobState::Done)
           ldlinks::Progress("Kurucz g4,g6,gNat: "_cp + IntStr(result->Found) + " из "_cp +
@@ -473,7 +484,7 @@ void TTabStart::btPrintSpectrClick(TSender) {
   auto lines = std::make_shared<std::vector<std::string>>();
   auto job = std::make_shared<TJob>("AtlasFragment");
   Jobs.Start(
-      job, [plan, lines](TJob& J) { AtlasDump(&J, *plan, *lines); },
+      job, [plan, lines](TJob& J) { FailUnless(J, AtlasDump(&J, *plan, *lines)); },
       [lines](TJob& J) {
         if (J.State() != TJobState::Done || !EdAssigned(Ed)) return;
         TStringList sl;

@@ -114,6 +114,9 @@ class TTabStart : public TFormTab<TabStartForm> {
   // The level file: edKuruczPath joined with cbKuruczFile.
   std::string LevelFile() const;
 
+  // A routine that says it did not do its work ends its job failed (a cancel stays a cancel),
+  // so the panel never says "выполнено" for it.
+  static void FailUnless(TJob& J, bool Ok);
   // Runs a clean-up of the range as a job (the question before deleting answered in a box).
   void RunCleanup(const std::string& Name,
                   std::function<bool(TJob&, TDM&, const std::string&, const std::string&)> Work);

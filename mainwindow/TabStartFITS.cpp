@@ -93,8 +93,20 @@ void TTabStart::RegisterFITSHandlers(platform::THandlerRegistry& H) {
     if (!ChkStartFolder() || !GetLineIdx(idx) || Jobs.Busy()) return;
     TLFITS* s = link();
     debug();
+    // a folder that is not a scan (its name or its files) ends the job failed, with the reason
+    const bool scanName = s->OutFolder != "###";
     Jobs.Start(
-        std::make_shared<TJob>("LoadHeaders"), [s](TJob& J) { s->LoadHeaders(J); },
+        std::make_shared<TJob>("LoadHeaders"),
+        [s, scanName](TJob& J) {
+          if (!scanName) {
+            J.Fail("Папка <"_cp + s->Path_Name +
+                   "> не сессия: имя должно оканчиваться конструкцией вида 20190622_164505"_cp);
+            return;
+          }
+          FailUnless(J, s->LoadHeaders(J));
+          if (J.State() != TJobState::Failed && !J.Cancelled() && s->Count() == 0)
+            J.Fail("В папке <"_cp + s->Path_Name + "> нет файлов FITS"_cp);
+        },
         [fits, s](TJob&) {
           if (s == fits().CurLFITS.get()) fits().ShowScanInfo();
         });

@@ -187,25 +187,25 @@ void TTabStart::btRepMENDClick(TSender) {
 void TTabStart::btLdMendClick(TSender) {
   LoadTBMend();  // the element table itself, on this thread
   Shell.StartDBJob(std::make_shared<TJob>("Load TbMend"),
-                   [](TJob& J, TDM& D) { MendToAtoms(J, D); });
+                   [](TJob& J, TDM& D) { FailUnless(J, MendToAtoms(J, D)); });
 }
 
 void TTabStart::btLoadAbundClick(TSender) {
   AbundToMend();
   Shell.StartDBJob(std::make_shared<TJob>("Load Abund0"),
-                   [](TJob& J, TDM& D) { AbundToAtoms(J, D); });
+                   [](TJob& J, TDM& D) { FailUnless(J, AbundToAtoms(J, D)); });
 }
 
 void TTabStart::btLoadRefersClick(TSender) {
-  Shell.StartDBJob(std::make_shared<TJob>("Load Refers"), [](TJob& J, TDM& D) { LoadRefers(J, D); });
+  Shell.StartDBJob(std::make_shared<TJob>("Load Refers"), [](TJob& J, TDM& D) { FailUnless(J, LoadRefers(J, D)); });
 }
 
 void TTabStart::btLoadMultiClick(TSender) {
-  Shell.StartDBJob(std::make_shared<TJob>("Load Multi"), [](TJob& J, TDM& D) { LoadMultiFiles(J, D); });
+  Shell.StartDBJob(std::make_shared<TJob>("Load Multi"), [](TJob& J, TDM& D) { FailUnless(J, LoadMultiFiles(J, D)); });
 }
 
 void TTabStart::btLoadTabsClick(TSender) {
-  Shell.StartDBJob(std::make_shared<TJob>("Load Service Table"), [](TJob& J, TDM& D) { LoadTabs(J, D); });
+  Shell.StartDBJob(std::make_shared<TJob>("Load Service Table"), [](TJob& J, TDM& D) { FailUnless(J, LoadTabs(J, D)); });
 }
 
 // ---- test bench ----

@@ -1043,6 +1043,15 @@ bool HeaderReturn(const std::vector<std::string>& Lines, bool Backup) {
   // Through a copy renamed over the file; the old file kept as its backup when asked.
   const std::string tmp = file + ".hdtmp";
   std::error_code ec;
+  // copies left by rewrites that were killed before their rename go first
+  {
+    const fs::path folder = fs::path(platform::SysPath(file)).parent_path();
+    std::vector<fs::path> stale;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec))
+      if (e.path().extension() == ".hdtmp" && e.is_regular_file(ec)) stale.push_back(e.path());
+    for (const fs::path& p : stale) fs::remove(p, ec);
+    ec.clear();
+  }
   fs::copy_file(platform::SysPath(file), platform::SysPath(tmp), fs::copy_options::overwrite_existing,
                 ec);
   if (ec) {

@@ -47,6 +47,12 @@ TEST(BackupHarness, AKilledBackupIsNeverWhatTheRestoreTakes) {
   std::mt19937 random(20261211);
   std::uniform_real_distribution<double> at(0.0, 1.3 * ms / 1000.0);
   int cut = 0;
+  auto marked = [&] {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(saves))
+      if (fs::exists(e.path() / "AutoSave.incomplete")) ++n;
+    return n;
+  };
   for (int k = 0; k < 20; ++k) {
     SCOPED_TRACE("kill " + std::to_string(k));
     char delay[32];
@@ -54,6 +60,10 @@ TEST(BackupHarness, AKilledBackupIsNeverWhatTheRestoreTakes) {
     testsupport::RunShell("'" + std::string(CORVESTA_BATCH) + "' backup --db '" + db +
                           "' --saves '" + saves + "' >/dev/null 2>&1 & p=$!; sleep " + delay +
                           "; kill -9 $p 2>/dev/null; wait $p 2>/dev/null");
+    // the next backup clears what a killed one left, so at most the last kill's folder is marked
+    const int now = marked();
+    EXPECT_LE(now, 1);
+    cut += now;
     const std::string fresh = dir.str() + "/r" + std::to_string(k) + ".db";
     out = Batch("restore-last --db '" + fresh + "' --saves '" + saves + "' --yes", st);
     ASSERT_EQ(st, 0) << out;
@@ -63,12 +73,90 @@ TEST(BackupHarness, AKilledBackupIsNeverWhatTheRestoreTakes) {
     const std::string from = out.substr(p + 8, out.find('\n', p) - p - 8);
     EXPECT_FALSE(fs::exists(from + "/AutoSave.incomplete")) << from;
   }
-  // the kills landed inside backups: their folders are still marked, with cut table files
-  for (const auto& e : fs::directory_iterator(saves))
-    if (fs::exists(e.path() / "AutoSave.incomplete")) ++cut;
+  // the kills landed inside backups; one more backup leaves no marked folder behind
   EXPECT_GT(cut, 3);
+  out = Batch("backup --db '" + db + "' --saves '" + saves + "'", st);
+  ASSERT_EQ(st, 0) << out;
+  EXPECT_EQ(marked(), 0);
   std::printf("[ measured ] backup of %d KurLines records: %.0f ms; %d of 20 kills cut one\n",
               kRows, ms, cut);
+}
+
+// Every row of every table of a database, table by table in name order.
+std::string Rows(const std::string& Db) {
+  std::string all;
+  const std::string names = Sql(Db, "SELECT name FROM sqlite_master WHERE type='table' AND name "
+                                    "NOT LIKE 'sqlite_%' ORDER BY name");
+  size_t a = 0;
+  for (size_t b; (b = names.find('\n', a)) != std::string::npos; a = b + 1) {
+    const std::string t = names.substr(a, b - a);
+    all += "== " + t + " " + Sql(Db, "SELECT count(*) FROM \\\"" + t + "\\\"") +
+           Sql(Db, "SELECT * FROM \\\"" + t + "\\\"");
+  }
+  return all;
+}
+
+// A database backed up and restored into itself stays as it was, row for row: the tables
+// without a key column (the demo's quests, elements, models; two equal rows among them) too.
+// The restore declined (no --yes) fails and changes nothing.
+TEST(BackupHarness, RestoreIntoTheSameDatabaseKeepsEveryRow) {
+  testsupport::TempDir dir;
+  const std::string db = dir.str() + "/cv.db", saves = dir.str() + "/saves";
+  int st = -1;
+  std::string out = Batch("backup --db '" + db + "' --saves '" + dir.str() + "/first'", st);
+  ASSERT_EQ(st, 0) << out;
+  Sql(db, "INSERT INTO Atoms (Name, NElt, PAT, EIon, ABUND) VALUES ('FE', 26, 55.847, 7.87, "
+          "7.5), ('O', 8, 15.9994, 13.618, 8.93), ('O', 8, 15.9994, 13.618, 8.93), ('HE', 2, "
+          "4.0026, NULL, 10.99); INSERT INTO Mod_ (FileName, LAMB0, ModKind, Description, NCol, "
+          "YEAR_, ModName) VALUES ('hsra.mel', '5000', 'MEL', 'two words', 9, 45000.5, 'HSRA'), "
+          "('vernal.mel', '', 'MEL', ' lead', 7, NULL, 'VAL')");
+  const std::string before = Rows(db);
+  ASSERT_NE(before.find("== Atoms 4\n"), std::string::npos) << before;
+  ASSERT_NE(before.find("== Quests 13\n"), std::string::npos) << before;
+  out = Batch("backup --db '" + db + "' --saves '" + saves + "'", st);
+  ASSERT_EQ(st, 0) << out;
+
+  out = Batch("restore-last --db '" + db + "' --saves '" + saves + "'", st);
+  EXPECT_EQ(st, 1) << out;
+  EXPECT_NE(out.find("answered no (the default)"), std::string::npos) << out;
+  EXPECT_EQ(out.find("выполнено"), std::string::npos) << out;
+  EXPECT_EQ(Rows(db), before);
+
+  for (int k = 0; k < 2; ++k) {
+    out = Batch("restore-last --db '" + db + "' --saves '" + saves + "' --yes", st);
+    ASSERT_EQ(st, 0) << out;
+    EXPECT_NE(out.find("AutoLoad"), std::string::npos) << out;
+    EXPECT_EQ(Rows(db), before) << "restore " << k;
+  }
+
+  // into an empty database every row arrives, once
+  const std::string fresh = dir.str() + "/fresh.db";
+  out = Batch("restore-last --db '" + fresh + "' --saves '" + saves + "' --yes", st);
+  ASSERT_EQ(st, 0) << out;
+  EXPECT_EQ(Sql(fresh, "SELECT count(*) FROM Atoms"), "4\n");
+  EXPECT_EQ(Sql(fresh, "SELECT count(*) FROM Quests"), Sql(db, "SELECT count(*) FROM Quests"));
+}
+
+// What killed backups left (a marked folder with cut table files) is cleared by the next backup;
+// a file of the user's in such a folder stays, and so does the folder holding it.
+TEST(BackupHarness, TheNextBackupClearsWhatKilledOnesLeft) {
+  testsupport::TempDir dir;
+  const std::string db = dir.str() + "/cv.db", saves = dir.str() + "/saves";
+  int st = -1;
+  std::string out = Batch("cleanup --db '" + db + "' dupes 0 0", st);
+  ASSERT_EQ(st, 0) << out;
+  for (const char* f : {"2020_01_01", "2020_01_02"}) {
+    fs::create_directories(saves + "/" + f);
+    testsupport::WriteFile(saves + "/" + f + "/AutoSave.incomplete", "x\n");
+    testsupport::WriteFile(saves + "/" + f + "/Lines_.txt", "IdLines|LIN6\n1|FE63");
+  }
+  testsupport::WriteFile(saves + "/2020_01_02/notes.md", "mine\n");
+  out = Batch("backup --db '" + db + "' --saves '" + saves + "'", st);
+  ASSERT_EQ(st, 0) << out;
+  EXPECT_FALSE(fs::exists(saves + "/2020_01_01"));
+  EXPECT_FALSE(fs::exists(saves + "/2020_01_02/AutoSave.incomplete"));
+  EXPECT_FALSE(fs::exists(saves + "/2020_01_02/Lines_.txt"));
+  EXPECT_TRUE(fs::exists(saves + "/2020_01_02/notes.md"));
 }
 
 }  // namespace

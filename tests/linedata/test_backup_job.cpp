@@ -98,14 +98,15 @@ TEST_F(BackupJob, ARestoreIntoTablesThatHoldRecordsAsksOnceWithTheirCounts) {
     EXPECT_NE(q.find("Quests: 1 (без ключа"_cp), std::string::npos) << q;
     EXPECT_NE(q.find("Lines_: 1"), std::string::npos) << q;
     EXPECT_EQ(Count(DM->ADOConnection, "LGGF"), 25000);  // keys kept either way
-    EXPECT_EQ(Count(DM->ADOConnection, "Quests"), yes ? 2 : 1);  // appended only on yes
+    // the quest equal to the saved one is not added again, yes or no
+    EXPECT_EQ(Count(DM->ADOConnection, "Quests"), 1);
   }
   // headless without an answer: the question's default, no
   TJob job("AutoLoad");
   EXPECT_FALSE(RunJob(job, [&](TJob& J) {
     if (!DBRestore(J, *DM, dir)) J.Fail("refused");
   }));
-  EXPECT_EQ(Count(DM->ADOConnection, "Quests"), 2);
+  EXPECT_EQ(Count(DM->ADOConnection, "Quests"), 1);
 }
 
 TEST_F(BackupJob, AJobOnItsOwnConnectionHoldsOnlyItsOwnWrites) {

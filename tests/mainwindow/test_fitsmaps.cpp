@@ -282,6 +282,25 @@ TEST_F(FITSMaps, StartTabScanButtons) {
   EXPECT_FALSE(Sayer->qBoxes);
   Click(S.cbWarnAbs);
   EXPECT_TRUE(Sayer->qBoxes);
+
+  // a folder that is not a scan (by its name, or without FITS files): the panel names the
+  // failure, never "выполнено"
+  const std::string empty = root->File("FITS/2020_01/20200101_000000");
+  std::filesystem::create_directories(empty);
+  for (const std::string& folder : {root->File("FITS/2019_06"), empty}) {
+    SCOPED_TRACE(folder);
+    S.edKuruczPath->SetText(folder);
+    boxes->Clear();
+    Click(S.btFITS_Headers);
+    Tab().Jobs.Wait();
+    QApplication::processEvents();
+    const TInfField* F = App->Inf->FindFld("UM");
+    ASSERT_NE(F, nullptr);
+    const std::string um = F->Log->StoredText();
+    EXPECT_NE(um.find("LoadHeaders: ошибка"_cp), std::string::npos) << um;
+    EXPECT_EQ(um.find("выполнено"_cp), std::string::npos) << um;
+    EXPECT_NE(um.find(folder), std::string::npos) << um;
+  }
 }
 
 // Space in the name column gives every map of that name one letter, each with its own session

@@ -13,6 +13,8 @@
 #include <chrono>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app/cvApp.h"
 #include "app/cvDirs.h"
 #include "mainwindow/MainLinks.h"
@@ -294,6 +296,46 @@ TEST_F(ProjTab, AQuestSavedAgainKeepsItsStartDate) {
   EXPECT_EQ(T.FieldByName("DateBeg").AsDateTime(), beg);
   EXPECT_GT(T.FieldByName("DateLast").AsDateTime(), last);
   EXPECT_EQ(T.FieldByName("Description").AsString(), "second");
+}
+
+// SAVE when the project's folder cannot be written: one box of the program's own naming the
+// folder and the reason, the settings file as it was, no record written. Root writes anywhere,
+// so the click runs with the rights of an ordinary user then.
+TEST_F(ProjTab, SaveIntoAFolderThatCannotBeWrittenSaysWhereAndWhy) {
+  Corvesta->ShowPage("TabProj");
+  const std::string base = ChooseBase();
+  SaveProject("RO", {"read-only later"});
+  ASSERT_EQ(App->sProject, "RO");
+  const std::string dir = base + "/RO";
+  const std::string ini = dir + "/cvtunes.ini";
+  App->TunCommon->Set("Mark", "1");
+  const std::string before = Slurp(ini);
+  // every folder above it open to that user, the project's own folder read-only
+  for (fs::path p = dir; p != p.root_path(); p = p.parent_path())
+    fs::permissions(p, fs::perms::others_exec, fs::perm_options::add);
+  fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec);
+  const int rows = Rows(DM->ADOProjects, "ProjName", {TextValue("RO")});
+  boxes->Clear();
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(seteuid(65534), 0);
+  } else {
+    fs::permissions(dir, fs::perms::owner_write, fs::perm_options::remove);
+  }
+  Tab().MemoProjectDesc->SetLines({"changed"});
+  Click(Tab().btProjSave);
+  if (root) {
+    ASSERT_EQ(seteuid(0), 0);
+  }
+  fs::permissions(dir, fs::perms::owner_write, fs::perm_options::add);
+  ASSERT_EQ(boxes->Shown().size(), 1u) << mwtest::AllBoxes(*boxes);
+  const std::string box = boxes->Shown()[0].text;
+  EXPECT_NE(box.find("не сохранены: в папку <"_cp + dir + ">"), std::string::npos) << box;
+  EXPECT_NE(box.find("доступ отвергнут"_cp), std::string::npos) << box;
+  EXPECT_EQ(Slurp(ini), before);
+  EXPECT_EQ(Rows(DM->ADOProjects, "ProjName;Description", {TextValue("RO"), TextValue("changed")}), 0);
+  EXPECT_EQ(Rows(DM->ADOProjects, "ProjName", {TextValue("RO")}), rows);
 }
 
 // Apostrophes in names and line breaks in descriptions: saved, listed, selected, and the same

@@ -20,6 +20,7 @@
 #include "mainwindow/TabFITS.h"
 #include "mainwindow/TabGIF.h"
 #include "mainwindow/TabGraf.h"
+#include "mainwindow/TabStart.h"
 #include "mainwindow/TabVARI.h"
 #include "mainwindow/TabZee.h"
 #include "mainwindow/support/ProgramEnv.h"
@@ -148,6 +149,61 @@ TEST_F(ProgramTest, AutoSaveThenAutoLoadRestoresTheDatabaseAsAJob) {
   const TInfField* F = App->Inf->FindFld("UM");
   ASSERT_NE(F, nullptr);
   EXPECT_NE(F->Log->StoredText().find("AutoLoad"), std::string::npos) << F->Log->StoredText();
+}
+
+// Every row of every table of the window's database, table by table.
+std::vector<std::string> AllRows() {
+  std::vector<std::string> rows;
+  for (const std::string& name : DM->ADOConnection.TableNames()) {
+    TcvTable t(&DM->ADOConnection, name);
+    t.Open();
+    rows.push_back("== " + name + " " + std::to_string(t.RecordCount()));
+    for (t.First(); !t.Eof(); t.Next()) {
+      std::string r;
+      for (int i = 0; i < t.FieldCount(); ++i) r += t.Fields(i).AsString() + "|";
+      rows.push_back(r);
+    }
+  }
+  return rows;
+}
+
+// The panel's progress field "UM" now.
+std::string PanelNow() {
+  const TInfField* F = App->Inf->FindFld("UM");
+  return F && F->Log ? F->Log->StoredText() : std::string();
+}
+
+// Auto Save, then Auto Load into the same database: answered No, the restore says it was not
+// done and changes nothing; answered Yes, every table keeps its rows, none added twice (the
+// tables without a key column, the demo's quests among them, included).
+TEST_F(ProgramTest, AutoLoadIntoTheSavedDatabaseKeepsEveryRow) {
+  ASSERT_TRUE(DMReady());
+  Corvesta->ShowPage("TabStart");
+  TTabStart& S = Corvesta->StartTab();
+  const std::vector<std::string> before = AllRows();
+  S.btAutoSave->click();
+  S.Jobs.Wait();
+  QApplication::processEvents();
+  ASSERT_FALSE(App->GetSaveDirLast().empty()) << AllBoxes(*boxes);
+  EXPECT_NE(PanelNow().find("выполнено"_cp), std::string::npos) << PanelNow();
+
+  boxes->Clear();
+  boxes->Answer(platform::MsgResult::No);
+  S.btAutoLoad->click();
+  S.Jobs.Wait();
+  QApplication::processEvents();
+  EXPECT_TRUE(mwtest::BoxShown(*boxes, "Загрузить папку в эту базу данных?"_cp)) << AllBoxes(*boxes);
+  EXPECT_EQ(PanelNow().find("выполнено"_cp), std::string::npos) << PanelNow();
+  EXPECT_NE(PanelNow().find("ошибка"_cp), std::string::npos) << PanelNow();
+  EXPECT_EQ(AllRows(), before);
+
+  boxes->Answer(platform::MsgResult::Yes);
+  S.btAutoLoad->click();
+  S.Jobs.Wait();
+  QApplication::processEvents();
+  EXPECT_NE(PanelNow().find("AutoLoad"), std::string::npos) << PanelNow();
+  EXPECT_NE(PanelNow().find("выполнено"_cp), std::string::npos) << PanelNow();
+  EXPECT_EQ(AllRows(), before);
 }
 
 }  // namespace

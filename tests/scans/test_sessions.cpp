@@ -501,6 +501,21 @@ TEST(Sessions, ProfileSelectionsAndTiles) {
   for (const auto& t : tiles) EXPECT_EQ(MatrixTile(t.dx, t.dy, t.n), t.tile);
 }
 
+// Copies left by header rewrites killed before their rename are removed by the next rewrite in
+// the folder; other files stay.
+TEST(Sessions, HeaderRewriteRemovesCopiesKilledRewritesLeft) {
+  testsupport::TempDir d;
+  const std::string f = d.file("20070101_1200.fits");
+  WriteHeaderFile(f, 48);
+  for (const char* n : {"20070101_1200.fits.hdtmp", "20070101_1201.fits.hdtmp", "keep.txt"})
+    testsupport::WriteFile(d.file(n), "cut");
+  ASSERT_TRUE(HeaderReturn(HeaderText(f, 0), false));
+  EXPECT_FALSE(fs::exists(d.file("20070101_1200.fits.hdtmp")));
+  EXPECT_FALSE(fs::exists(d.file("20070101_1201.fits.hdtmp")));
+  EXPECT_TRUE(fs::exists(d.file("keep.txt")));
+  EXPECT_EQ(HeaderText(f, 0).size(), 50u);
+}
+
 TEST(Sessions, HeaderTakenOutAndWrittenBack) {
   testsupport::TempDir d;
   const std::string f = d.file("dir with blanks/20070101_1200.fits");
