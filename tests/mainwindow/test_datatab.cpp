@@ -17,6 +17,7 @@
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/TabDB.h"
 #include "mainwindow/TabEd.h"
+#include "mainwindow/support/PictScreen.h"
 #include "mainwindow/support/ProgramEnv.h"
 
 namespace {
@@ -212,6 +213,7 @@ TEST_F(DataTab, ConditionAndOrderEnteredInTheGrids) {
   Click(T.btDBApply);
   T.Jobs.Wait();
   QApplication::processEvents();
+  mwtest::Shot("datatab-condition");
   ASSERT_EQ(T.MemoSQL->Lines(),
             std::vector<std::string>{"select * from Lines_ where (LAMB >= 6301) AND (LAMB < 6303) "
                                      "order by LAMB DESC"});
