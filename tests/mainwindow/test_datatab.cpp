@@ -59,14 +59,9 @@ class DataTab : public ProgramTest {
                       QPoint((c.Left + c.Right) / 2, (c.Top + c.Bottom) / 2));
     QApplication::processEvents();
   }
-  // A cell clicked until its editor opens (the first click may only select it).
-  void OpenEditor(TFormCvGrid* G, const char* Col, int R) {
-    ClickCell(G, Col, R);
-    if (!G->Editor() || !G->Editor()->isVisible()) ClickCell(G, Col, R);
-  }
-  // A list cell: clicked, its list dropped, the item clicked, Enter.
+  // A list cell: clicked once (its editor opens), its list dropped, the item clicked, Enter.
   void ChooseItem(TFormCvGrid* G, const char* Col, int R, const std::string& Item) {
-    OpenEditor(G, Col, R);
+    ClickCell(G, Col, R);
     TGxComboBox* c = G->ComboEditor();
     ASSERT_TRUE(c && G->Editor() == c && c->isVisible()) << Col;
     int i = 0;
@@ -81,9 +76,9 @@ class DataTab : public ProgramTest {
     QTest::keyClick(c, Qt::Key_Return);
     QApplication::processEvents();
   }
-  // A text cell: clicked, the text typed over, Enter.
+  // A text cell: clicked once (its editor opens), the text typed over, Enter.
   void TypeInto(TFormCvGrid* G, const char* Col, int R, const QString& Text) {
-    OpenEditor(G, Col, R);
+    ClickCell(G, Col, R);
     TGxCustomEdit* e = G->Editor();
     ASSERT_TRUE(e && e->isVisible()) << Col;
     e->selectAll();
