@@ -12,10 +12,12 @@
 #include "app/cvApp.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvTunes.h"
+#include "grid/qt/cvGxEdits.h"
 #include "grid/qt/cvGxForm.h"
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/TabDB.h"
 #include "mainwindow/TabEd.h"
+#include "mainwindow/support/PictScreen.h"
 #include "mainwindow/support/ProgramEnv.h"
 
 namespace {
@@ -48,6 +50,41 @@ class DataTab : public ProgramTest {
   }
   void Set(TFormCvGrid* G, const char* Col, int R, const std::string& Text) {
     G->CellAt(G->Columns().IndexOf(G->ColumnByName(Col)), R)->SetAsText(Text);
+  }
+  // A cell's centre in the grid's viewport, clicked (only a grid on screen takes a click).
+  void ClickCell(TFormCvGrid* G, const char* Col, int R) {
+    ASSERT_TRUE(G->isVisible()) << G->objectName().toStdString();
+    const TGxRect c = G->GetCellRect(G->ColumnByName(Col)->Index(), R);
+    QTest::mouseClick(G->viewport(), Qt::LeftButton, {},
+                      QPoint((c.Left + c.Right) / 2, (c.Top + c.Bottom) / 2));
+    QApplication::processEvents();
+  }
+  // A list cell: clicked once (its editor opens), its list dropped, the item clicked, Enter.
+  void ChooseItem(TFormCvGrid* G, const char* Col, int R, const std::string& Item) {
+    ClickCell(G, Col, R);
+    TGxComboBox* c = G->ComboEditor();
+    ASSERT_TRUE(c && G->Editor() == c && c->isVisible()) << Col;
+    int i = 0;
+    while (i < static_cast<int>(c->Items.size()) && gx::ToUtf8(c->Items[i]) != Item) ++i;
+    ASSERT_LT(i, static_cast<int>(c->Items.size())) << Item;
+    QTest::mousePress(c, Qt::LeftButton, {}, QPoint(5, c->height() / 2));
+    ASSERT_TRUE(c->Dropped()) << Col;
+    TGxPopupList* list = c->List();
+    QTest::mouseRelease(list, Qt::LeftButton, {}, QPoint(-5, -5));
+    QTest::mouseClick(list, Qt::LeftButton, {}, list->EntryTextRect(i).center());
+    EXPECT_EQ(c->text().toStdString(), Item);
+    QTest::keyClick(c, Qt::Key_Return);
+    QApplication::processEvents();
+  }
+  // A text cell: clicked once (its editor opens), the text typed over, Enter.
+  void TypeInto(TFormCvGrid* G, const char* Col, int R, const QString& Text) {
+    ClickCell(G, Col, R);
+    TGxCustomEdit* e = G->Editor();
+    ASSERT_TRUE(e && e->isVisible()) << Col;
+    e->selectAll();
+    QTest::keyClicks(e, Text);
+    QTest::keyClick(e, Qt::Key_Return);
+    QApplication::processEvents();
   }
   std::string ResultColumn(const std::string& Field) {
     const TDBResult& r = Tab().Result();
@@ -139,6 +176,48 @@ TEST_F(DataTab, FilterSortRunAndDump) {
   T.edSM_1->SetText("abc");
   QApplication::processEvents();
   EXPECT_EQ(T.edEV->Text(), "1");
+}
+
+// The grids take a condition and an order from the mouse and the keyboard: "On" clicked, the
+// operators chosen from their lists, the values typed, "DESC" chosen; "Apply" runs the statement
+// they make and the result holds the lines it selects, in that order.
+TEST_F(DataTab, ConditionAndOrderEnteredInTheGrids) {
+  Corvesta->resize(1400, 900);
+  Corvesta->ShowPage("TabDB");
+  QApplication::processEvents();
+  TTabDB& T = Tab();
+  ASSERT_FALSE(T.PanelSortFilt->isVisible());  // a new user opens the grids with ">>"
+  Click(T.btSFTunes);
+  ASSERT_TRUE(T.PanelSortFilt->isVisible());
+  Pick("Lines_");
+  ASSERT_TRUE(T.ResultOpen()) << mwtest::AllBoxes(*boxes);
+  TFormCvGrid* F = T.ngDBFilter;
+  const int fr = Row(F, "gxFDBFld", "LAMB");
+  ASSERT_GT(fr, 0);
+  ClickCell(F, "gxFDBOnOff", fr);
+  ASSERT_EQ(Row(F, "gxFDBFld", "LAMB"), 0);  // the switched-on row goes first
+  ChooseItem(F, "gxFDBOper1", 0, ">=");
+  TypeInto(F, "gxFDBVal1", 0, "6301");
+  ChooseItem(F, "gxFDBOper2", 0, "<");
+  TypeInto(F, "gxFDBVal2", 0, "6303");
+  TFormCvGrid* S = T.ngDBSort;
+  ClickCell(S, "gxSDBOrd", Row(S, "gxSDBFld", "LAMB"));
+  ASSERT_EQ(Row(S, "gxSDBFld", "LAMB"), 0);
+  ChooseItem(S, "gxSDBDir", 0, "DESC");
+
+  Click(T.btDBApply);
+  T.Jobs.Wait();
+  QApplication::processEvents();
+  mwtest::Shot("datatab-condition");
+  ASSERT_EQ(T.MemoSQL->Lines(),
+            std::vector<std::string>{"select * from Lines_ where (LAMB >= 6301) AND (LAMB < 6303) "
+                                     "order by LAMB DESC"});
+  EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
+  const std::string lin = ResultColumn("LIN6");
+  ASSERT_NE(lin.find("FE6301"), std::string::npos) << lin;
+  ASSERT_NE(lin.find("FE6302"), std::string::npos) << lin;
+  EXPECT_LT(lin.find("FE6302"), lin.find("FE6301")) << lin;
+  EXPECT_EQ(T.DBGrid->RowCount(), 2) << lin;
 }
 
 // The sort-and-filter panel: hidden by "<<" (the setting removed), shown again (">>").
