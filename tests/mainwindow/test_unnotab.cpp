@@ -191,8 +191,12 @@ TEST_F(UnnoTab, MixedQuestsShowEachQuestsKeys) {
   for (int r = 0; r < all; ++r) {
     const std::string q = Cell("GxUQuest", r), h = Cell(hName.c_str(), r);
     if (q == "pair") pairH.insert(h);
-    if (q == "fe6302") EXPECT_EQ(h, "1000") << r;
-    if (q == "me6302") EXPECT_EQ(h, "") << r;
+    if (q == "fe6302") {
+      EXPECT_EQ(h, "1000") << r;
+    }
+    if (q == "me6302") {
+      EXPECT_EQ(h, "") << r;
+    }
   }
   EXPECT_EQ(pairH, (std::set<std::string>{"0", "1000", "2000"}));
   // the rows reach the screen: text pixels in the last row's band
