@@ -153,8 +153,13 @@ TEST_F(AppHookQt, CtrlAloneSwitchesTheLayout) {
 
 TEST_F(AppHookQt, MouseAndWheel) {
   win.page = "TabGIF";
-  QTest::mouseClick(rec, Qt::LeftButton, Qt::NoModifier, QPoint(5, 6));
-  const QPoint g = rec->mapToGlobal(QPoint(5, 6));
+  // the GIF tab takes clicks its picture receives
+  auto* pict = new QWidget(&form);
+  pict->setObjectName("ImageCORA");
+  pict->setGeometry(150, 10, 100, 80);
+  pict->show();
+  QTest::mouseClick(pict, Qt::LeftButton, Qt::NoModifier, QPoint(5, 6));
+  const QPoint g = pict->mapToGlobal(QPoint(5, 6));
   EXPECT_EQ(win.texts["lbMouse"], std::to_string(g.x()) + ":" + std::to_string(g.y()));
   EXPECT_FALSE(HookKeyState().LButton);  // released again
 

@@ -356,7 +356,8 @@ TEST(BatchHonest, ARunOverPartOfAScanSaysHowMuchAndExits3) {
 }
 
 // The README's example: a new database restored from the demo folder holds its rows once; an
-// existing database with records is loaded into with --yes only.
+// existing database with records is loaded into with --yes only, and rows equal to its own are
+// not added twice.
 TEST(BatchHonest, RestoreIntoANewDatabaseAndWithYes) {
   testsupport::TempDir dir;
   const std::string db = dir.file("NEW.db");
@@ -373,7 +374,8 @@ TEST(BatchHonest, RestoreIntoANewDatabaseAndWithYes) {
   r = testsupport::RunBatch("restore --yes --db " + Q(db) + " " + Q(demo));
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_TRUE(Has(r, "answered yes")) << r.out;
-  EXPECT_EQ(testsupport::RunShell(count), "8\n");
+  // the rows already there are not added again
+  EXPECT_EQ(testsupport::RunShell(count), "4\n");
 }
 
 }  // namespace

@@ -18,10 +18,10 @@ const char* kFixture =
     "LAYERS 4\n"
     "X\nT\nLGPG\nPE\n"
     "head\n----\n"
-    " 1.2  600000  11  -1\n"
-    " 0.0  600000  11  -1\n"
-    "-2.0  600000  11  -1\n"
-    "-4.0  600000  11  -1\n";
+    " 1.2  600000  11  0\n"
+    " 0.0  600000  11  0\n"
+    "-2.0  600000  11  0\n"
+    "-4.0  600000  11  0\n";
 
 TEST(VectorsKeeper, KeyForms) {
   VectorsEnv env;

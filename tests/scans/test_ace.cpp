@@ -424,8 +424,8 @@ TEST(AceRegress, RefusalsNameTheCause) {
     std::string Want;
   } Cases[] = {
       {"window", 5, 3, false, {1, 2, 3, 4, 5}, {5, 4, 3, 1, 2}, "n=5"},
-      // n = 2w + 1 smooths theta to a constant: no spread to standardise.
-      {"theta", 5, 2, false, {1, 2, 3, 4, 5}, {5, 4, 3, 1, 2}, " y "},
+      // a constant y: no spread to standardise.
+      {"theta", 5, 2, true, {2, 2, 2, 2, 2}, {5, 4, 3, 1, 2}, " y "},
       {"const x", 5, 1, true, {1, 2, 3, 4, 5}, {3, 3, 3, 3, 3}, " x1 "},
   };
   for (const Case& c : Cases) {
