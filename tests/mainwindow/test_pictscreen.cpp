@@ -378,7 +378,8 @@ TEST_F(PictScreen, DialogCalcBesideAPixelPlot) {
     const TRect V = D.ViewRect;
     int cols = 0;
     for (int x = V.Left + 3; x <= V.Right - 3; ++x) cols += InkIn(I, x, x, V.Top + 3, V.Bottom - 3, Bk) > 0;
-    EXPECT_LT(cols, (V.Right - V.Left) / 10) << G.Name << " is not a short stroke";
+    // a stroke across the line is a column or two wide, however small the cell
+    EXPECT_LT(cols, std::max(3, (V.Right - V.Left) / 10)) << G.Name << " is not a short stroke";
   }
   EXPECT_GT(bisectors, 0);
 }
