@@ -99,17 +99,7 @@ TEST_F(FirstSteps, MapsFromTwoRunsShownInTheMapWindow) {
   // "Load LFIO" from the session row's context menu
   Corvesta->ShowPage("TabFITS");
   QApplication::processEvents();
-  QWidget* vp = T.ngFITS_YM->viewport();
-  const QPoint at = Cell(T.ngFITS_YM, "GxFITS_DaTi", 0);
-  QTest::mouseClick(vp, Qt::RightButton, {}, at);
-  QApplication::processEvents();
-  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-  ASSERT_TRUE(menu);
-  QAction* load = nullptr;
-  for (QAction* a : menu->actions())
-    if (a->text() == "Load LFIO") load = a;
-  ASSERT_TRUE(load);
-  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(load).center());
+  ASSERT_TRUE(mwtest::ChooseLoadLFIO());
   Settle();
   for (const char* n : {"CONT", "CONT2", "LIV1", "LIV2", "LBIV1"}) EXPECT_GE(RowOf(n), 0) << n;
 

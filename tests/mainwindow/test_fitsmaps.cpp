@@ -587,10 +587,7 @@ class FITSMapsCutFile : public FITSMaps {
  protected:
   void PrepareRoot(mwtest::TRootCopy& R) override {
     namespace fs = std::filesystem;
-    std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(R.File("FITS/2019_06/20190622_164505")))
-      if (e.path().extension() == ".fits") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
+    const std::vector<std::string> files = mwtest::SlitFiles(R, "FITS/2019_06/20190622_164505");
     ASSERT_GT(files.size(), 6u);
     total = static_cast<int>(files.size());
     fs::resize_file(files[6], 2880 + 500);

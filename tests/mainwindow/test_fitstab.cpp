@@ -317,12 +317,9 @@ class FITSTabDamaged : public FITSTab, public ::testing::WithParamInterface<int6
   std::string damaged;
   void PrepareRoot(mwtest::TRootCopy& R) override {
     namespace fs = std::filesystem;
-    std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(R.File("FITS/2019_06/20190622_164505")))
-      if (e.path().extension() == ".fits") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
+    const std::vector<std::string> files = mwtest::SlitFiles(R, "FITS/2019_06/20190622_164505");
     ASSERT_GT(files.size(), static_cast<size_t>(kFile));
-    damaged = files[kFile].filename().string();
+    damaged = fs::path(files[kFile]).filename().string();
     fs::resize_file(files[kFile], static_cast<uintmax_t>(GetParam()));
   }
   void Click(QWidget* W) {

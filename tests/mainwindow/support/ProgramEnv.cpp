@@ -5,8 +5,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSpinBox>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 
 #include "app/AppLinks.h"
@@ -50,6 +52,31 @@ TRootCopy::TRootCopy() {
 std::string MapListCell(const char* Column, int Row) {
   TCvGrid* g = Corvesta->FITSTab().ngFIO;
   return g->CellAt(g->ColumnByName(Column)->Index(), Row)->GetAsText();
+}
+
+std::vector<std::string> SlitFiles(const TRootCopy& Root, const std::string& ScanFolder) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> files;
+  for (const auto& e : fs::directory_iterator(Root.File(ScanFolder)))
+    if (e.path().extension() == ".fits") files.push_back(e.path().string());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+bool ChooseLoadLFIO() {
+  TTabFITS& T = Corvesta->FITSTab();
+  QWidget* vp = T.ngFITS_YM->viewport();
+  const TGxRect c = T.ngFITS_YM->GetCellRect(T.ngFITS_YM->ColumnByName("GxFITS_DaTi")->Index(), 0);
+  QTest::mouseClick(vp, Qt::RightButton, {}, QPoint((c.Left + c.Right) / 2, (c.Top + c.Bottom) / 2));
+  QApplication::processEvents();
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  if (!menu) return false;
+  for (QAction* a : menu->actions())
+    if (a->text() == "Load LFIO") {
+      QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+      return true;
+    }
+  return false;
 }
 
 int MapListRow(const std::string& Name) {

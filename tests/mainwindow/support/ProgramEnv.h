@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/MsgBox.h"
 #include "support/TestSupport.h"
@@ -30,6 +31,14 @@ class TRootCopy {
   testsupport::TempDir dir_;
   std::string root_;
 };
+
+// The slit files (*.fits) of a scan folder under Root (relative, e.g.
+// "FITS/2019_06/20190622_164505"), sorted by name.
+std::vector<std::string> SlitFiles(const TRootCopy& Root, const std::string& ScanFolder);
+
+// The FITS tab's session grid: right-click on the first row and choose "Load LFIO" in its menu
+// (the job is started, not waited for). False when the menu or its item is missing.
+bool ChooseLoadLFIO();
 
 // True when some recorded box's text holds Part.
 bool BoxShown(const platform::ScriptedMsgBoxes& Boxes, const std::string& Part);
