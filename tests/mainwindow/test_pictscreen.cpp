@@ -84,6 +84,15 @@ class PictScreen : public ProgramTest {
     QApplication::processEvents();
     ASSERT_EQ(T.ngFITS->RowCount(), 24) << mwtest::AllBoxes(*boxes);
   }
+  // The scan loaded and the intensity of pixel (10, 40) drawn with the FITS tab's "<=".
+  void PlotPixel() {
+    LoadScan();
+    TTabFITS& F = Corvesta->FITSTab();
+    F.edFITSiX->SetText("10");
+    F.edFITSiY->SetText("40");
+    F.cb_FITS3->SetText("I");
+    Click(F.btFIT2EdNorm);
+  }
   // The picture window on the screen: shown, not one colour, its curves where their values put
   // them.
   void ExpectPlotted(const std::string& What) {
@@ -132,12 +141,8 @@ int InkIn(const QImage& I, int x1, int x2, int y1, int y2, QRgb Bk) {
 // FITS "<=" on the pixel (10, 40), "<<" on the next one, and the picture kept through a resize
 // and an unmap/map of the window.
 TEST_F(PictScreen, FITSProfilesOfAPixel) {
-  LoadScan();
+  PlotPixel();
   TTabFITS& T = Corvesta->FITSTab();
-  T.edFITSiX->SetText("10");
-  T.edFITSiY->SetText("40");
-  T.cb_FITS3->SetText("I");
-  Click(T.btFIT2EdNorm);
   ASSERT_GE(PLOTTER->GraphCount(), 1) << mwtest::AllBoxes(*boxes);
   EXPECT_EQ(PLOTTER->CurPict()->Name, "(10,40)Stokes_I(pix)");
   ExpectPlotted("plots-fits-ld");
@@ -251,12 +256,7 @@ TEST_F(PictScreen, FITSProfilesOfAPixel) {
 // its wings sectioned ("Bi") and the model fitted ("Ajst"): the measured profile and the fitted
 // model (blue) on the screen where their values put them.
 TEST_F(PictScreen, GaussFitsOfAPixel) {
-  LoadScan();
-  TTabFITS& F = Corvesta->FITSTab();
-  F.edFITSiX->SetText("10");
-  F.edFITSiY->SetText("40");
-  F.cb_FITS3->SetText("I");
-  Click(F.btFIT2EdNorm);
+  PlotPixel();
   ASSERT_GE(PLOTTER->GraphCount(), 1) << mwtest::AllBoxes(*boxes);
   Corvesta->ShowPage("TabTest");
   QApplication::processEvents();
@@ -305,12 +305,7 @@ TEST_F(PictScreen, UnnoPlot) {
 // is cleared first and the profile shows its own axes (wavelength, its quantity), never the
 // pixel's "I, counts".
 TEST_F(PictScreen, UnnoPlotAfterAPixelPlot) {
-  LoadScan();
-  TTabFITS& F = Corvesta->FITSTab();
-  F.edFITSiX->SetText("10");
-  F.edFITSiY->SetText("40");
-  F.cb_FITS3->SetText("I");
-  Click(F.btFIT2EdNorm);
+  PlotPixel();
   ASSERT_GE(PLOTTER->GraphCount(), 1) << mwtest::AllBoxes(*boxes);
   RunQuest("pair");
   Corvesta->ShowPage("TabUnno");
@@ -349,12 +344,7 @@ TEST_F(PictScreen, DialogCalc) {
 // difference that is nearly 0 is a short stroke in its cell (its rounding noise was stretched
 // into full-width horizontal strokes across both areas).
 TEST_F(PictScreen, DialogCalcBesideAPixelPlot) {
-  LoadScan();
-  TTabFITS& F = Corvesta->FITSTab();
-  F.edFITSiX->SetText("10");
-  F.edFITSiY->SetText("40");
-  F.cb_FITS3->SetText("I");
-  Click(F.btFIT2EdNorm);
+  PlotPixel();
   RunQuest("dia");
   TTabDialog& T = Corvesta->DialogTab();
   Click(T.btCalc);
@@ -524,12 +514,8 @@ TEST_F(PictScreen, CoraAndPixelPlotKeepTheirOwnDrawing) {
 // shows its neighbour's profile across the cell (the single pixel's scale over pixel numbers
 // took the matrix's wavelengths by a small overlap and squeezed eight cells to a dot).
 TEST_F(PictScreen, MatrixOverAPictureWithCurves) {
-  LoadScan();
+  PlotPixel();
   TTabFITS& F = Corvesta->FITSTab();
-  F.edFITSiX->SetText("10");
-  F.edFITSiY->SetText("40");
-  F.cb_FITS3->SetText("I");
-  Click(F.btFIT2EdNorm);
   ASSERT_GE(PLOTTER->GraphCount(), 1) << mwtest::AllBoxes(*boxes);
   Choose(F.cbArrPlotNN, "3");
   Click(F.btFIT2EdNorm);
