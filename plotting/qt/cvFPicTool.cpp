@@ -4,7 +4,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -223,14 +223,19 @@ void TFPicTool::Attach(TPLOTTER* Plotter, TFPict* Pict) {
 }
 
 void TFPicTool::Build() {
-  auto* Grid = new QGridLayout(this);
-  Grid->setSpacing(2);
-  Grid->setContentsMargins(3, 3, 3, 3);
-  int Row = 0, Col = 0;
+  // one row after another, each as wide as its own controls
+  auto* Rows = new QVBoxLayout(this);
+  Rows->setSpacing(2);
+  Rows->setContentsMargins(3, 3, 3, 3);
+  auto* Row = new QHBoxLayout();
+  Row->setSpacing(2);
+  Rows->addLayout(Row);
   for (const TCtlDef& D : Defs()) {
     if (D.Kind == '-') {
-      ++Row;
-      Col = 0;
+      Row->addStretch(1);
+      Row = new QHBoxLayout();
+      Row->setSpacing(2);
+      Rows->addLayout(Row);
       continue;
     }
     const std::string Name = D.Name;
@@ -307,8 +312,9 @@ void TFPicTool::Build() {
     W->setObjectName(QString::fromStdString(Name));
     if (!D.Hint.empty()) W->setToolTip(platform::QtStr(D.Hint));
     Ctl_[Name] = W;
-    Grid->addWidget(W, Row, Col++);
+    Row->addWidget(W);
   }
+  Row->addStretch(1);
   if (auto* C = qobject_cast<QCheckBox*>(Control("cbGraVisible"))) C->setChecked(true);
   if (auto* C = qobject_cast<QCheckBox*>(Control("cbZoomX"))) C->setChecked(true);
   if (auto* L = qobject_cast<QLabel*>(Control("lbNPic"))) L->setMinimumWidth(20);
