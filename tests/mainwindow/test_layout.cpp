@@ -656,13 +656,15 @@ TEST_F(Layout, NothingIsCutAlongTheMapsJourney) {
   };
   for (const TWin& a : wins) {
     const QRect ra = a.W->frameGeometry();
-    if (ra.width() <= A.width() && ra.height() <= A.height())
+    if (ra.width() <= A.width() && ra.height() <= A.height()) {
       EXPECT_TRUE(A.contains(ra)) << a.Name << " " << at(ra);
+    }
     if (!room) continue;
     EXPECT_FALSE(ra.intersects(tabs)) << a.Name << " " << at(ra) << " covers the tabs " << at(tabs);
-    if (a.W != FPicTool)
+    if (a.W != FPicTool) {
       EXPECT_FALSE(ra.intersects(mainF)) << a.Name << " " << at(ra) << " covers the main window "
                                          << at(mainF);
+    }
     for (const TWin& b : wins) {
       if (&b <= &a) continue;
       const QRect rb = b.W->frameGeometry();
