@@ -69,6 +69,8 @@ template <class QBase>
 int32_t TFormCtl<QBase>::TextWidthNeeded() const {
   if constexpr (kContainer<QBase>)
     return this->layout() ? QBase::minimumSizeHint().width() : 0;
+  else if constexpr (std::is_same_v<QBase, QTabWidget>)
+    return QBase::minimumSizeHint().width();  // its widest page's controls
   else
     return platform::TextWidthNeeded(this);
 }
@@ -561,10 +563,10 @@ int TextWidthNeeded(const QWidget* W) {
   }
   if (const auto* C = qobject_cast<const QComboBox*>(W)) {
     // a combo box shows one of its values: whole, numbers or not
-    if (!C->isEditable() || C->currentText().isEmpty()) return 0;
+    if (C->currentText().isEmpty()) return 0;
     QStyleOptionComboBox O;
     O.initFrom(C);
-    O.editable = true;
+    O.editable = C->isEditable();
     O.frame = C->hasFrame();
     O.rect = QRect(0, 0, 1000, std::max(20, C->height()));
     const QRect F = St->subControlRect(QStyle::CC_ComboBox, &O, QStyle::SC_ComboBoxEditField, C);

@@ -4,7 +4,8 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
+#include <QBoxLayout>
+#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -223,14 +224,31 @@ void TFPicTool::Attach(TPLOTTER* Plotter, TFPict* Pict) {
 }
 
 void TFPicTool::Build() {
-  auto* Grid = new QGridLayout(this);
-  Grid->setSpacing(2);
-  Grid->setContentsMargins(3, 3, 3, 3);
-  int Row = 0, Col = 0;
+  // The rows one after another, each as wide as its own controls; a row longer than the tool's
+  // width goes on in the next line, so the tool stays a narrow column beside the picture.
+  constexpr int kToolWidth = 300;
+  auto* Rows = new QVBoxLayout(this);
+  Rows->setSpacing(2);
+  Rows->setContentsMargins(3, 3, 3, 3);
+  QHBoxLayout* Row = nullptr;
+  int Used = kToolWidth;
+  auto newLine = [&] {
+    if (Row) Row->addStretch(1);
+    Row = new QHBoxLayout();
+    Row->setSpacing(2);
+    Rows->addLayout(Row);
+    Used = 0;
+  };
+  auto place = [&](QWidget* W) {
+    const int w = std::max(W->minimumWidth(), std::min(W->sizeHint().width(), W->maximumWidth()));
+    if (Used > 0 && Used + 2 + w > kToolWidth) newLine();
+    Used += (Used > 0 ? 2 : 0) + w;
+    Row->addWidget(W);
+  };
+  newLine();
   for (const TCtlDef& D : Defs()) {
     if (D.Kind == '-') {
-      ++Row;
-      Col = 0;
+      newLine();
       continue;
     }
     const std::string Name = D.Name;
@@ -242,6 +260,8 @@ void TFPicTool::Build() {
         auto* E = new QLineEdit(Text, this);
         E->setReadOnly(D.Kind == 'R');
         E->setMinimumWidth(36);
+        // numbers and short titles; the title edits wider
+        E->setMaximumWidth(Name == "edPicTitle" ? 200 : Name == "edsXTit" || Name == "edsYTit" ? 120 : 80);
         if (D.Kind == 'R') {
           QFont B = E->font();
           B.setBold(true);
@@ -307,8 +327,9 @@ void TFPicTool::Build() {
     W->setObjectName(QString::fromStdString(Name));
     if (!D.Hint.empty()) W->setToolTip(platform::QtStr(D.Hint));
     Ctl_[Name] = W;
-    Grid->addWidget(W, Row, Col++);
+    place(W);
   }
+  Row->addStretch(1);
   if (auto* C = qobject_cast<QCheckBox*>(Control("cbGraVisible"))) C->setChecked(true);
   if (auto* C = qobject_cast<QCheckBox*>(Control("cbZoomX"))) C->setChecked(true);
   if (auto* L = qobject_cast<QLabel*>(Control("lbNPic"))) L->setMinimumWidth(20);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTabBar>
 #include <QVariant>
 #include <QWidget>
 #include <algorithm>
@@ -147,20 +148,26 @@ void PlaceClear(QWidget& W, const QWidget* Anchor, bool Top, bool MayShrink) {
     }
   }
   if (!found) {
-    // no clear place: where it covers least of the main window (never its row of tabs at the
-    // top, where it can keep off it), then of the others
-    const QRect tabs(main.topLeft(), QSize(main.width(), std::min(main.height(), 60)));
+    // No clear place: never over the main window's row of tabs nor over another picture or map
+    // window where it can keep off them; over the least of the main window's body below its
+    // tabs.
+    int tabsBottom = main.top() + std::min(main.height(), 60) - 1;
+    if (Anchor)
+      if (const QTabBar* B = Anchor->findChild<QTabBar*>(); B && B->isVisible())
+        tabsBottom = B->mapToGlobal(QPoint(0, B->height() - 1)).y();
+    const QRect tabs(main.topLeft(), QPoint(main.right(), std::min(main.bottom(), tabsBottom)));
     int64_t least = -1;
     std::vector<int> cx(xs), cy(ys);
     for (int x : xs) cx.push_back(x - want.width());
     for (int y : ys) cy.push_back(y - want.height());
+    cy.push_back(tabs.bottom() + 1);
     for (int x : cx)
       for (int y : cy) {
         QRect P(QPoint(std::clamp(x, A.left(), std::max(A.left(), A.right() + 1 - want.width())),
                        std::clamp(y, A.top(), std::max(A.top(), A.bottom() + 1 - want.height()))),
                 want);
-        int64_t cost = Area(tabs.intersected(P)) * 1000;
-        for (const QRect& K : keep) cost += Area(K.intersected(P)) * (K == main ? 4 : 1);
+        int64_t cost = Area(tabs.intersected(P)) * 10000;
+        for (const QRect& K : keep) cost += Area(K.intersected(P)) * (K == main ? 1 : 100);
         if (least < 0 || cost < least || (cost == least && distance(P) < distance(best))) {
           least = cost;
           best = P;

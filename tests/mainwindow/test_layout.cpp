@@ -561,9 +561,7 @@ TEST_P(Layout, EveryTextOfTheTabFitsAtEachSize) {
 }
 
 // The maps journey of the README's first steps with every tab read at each of its moments.
-// Not run yet: the pages of the FITS tab's page control, the Test tab's benches and the Unno tab
-// still cut controls, and the scan panels widen with their values.
-TEST_F(Layout, DISABLED_NothingIsCutAlongTheMapsJourney) {
+TEST_F(Layout, NothingIsCutAlongTheMapsJourney) {
   TTabFITS& T = Corvesta->FITSTab();
   auto* pages = qobject_cast<QTabWidget*>(Corvesta->Registry.Widget("pcFITSMaps"));
   ASSERT_TRUE(pages);
@@ -614,7 +612,11 @@ TEST_F(Layout, DISABLED_NothingIsCutAlongTheMapsJourney) {
   same("after Load LFIO");
   CheckEveryTab("after Load LFIO");
 
-  // the map window (CONT from the map list with "Map" on), then a pixel's profiles ("<=")
+  // the map window (CONT from the map list with "Map" on), then a pixel's profiles ("<="), the
+  // main window at its size on a 1920 x 1080 screen
+  SizeFor(1920, 1080, false);
+  Corvesta->ShowPage("TabFITS");
+  QApplication::processEvents();
   ClickPage(pages, "Show");
   Press(T.cbMap);
   ClickPage(pages, "LFIO");
@@ -633,30 +635,41 @@ TEST_F(Layout, DISABLED_NothingIsCutAlongTheMapsJourney) {
   ASSERT_TRUE(FPicTool && FPicTool->isVisible());
   CheckEveryTab("with the map and picture windows");
 
-  // The tool windows opened on the screen, where the screen has room clear of the main window
-  // (at the size it opened with) and of each other.
+  // The tool windows opened on the screen, clear of one another and of the main window's row of
+  // tabs (from its frame's top to the tab bar's bottom); with a 1920 x 1080 screen the picture and
+  // map windows clear of the whole main window too.
   SizeFor(1920, 1080, false);
   const QRect A = Corvesta->screen()->availableGeometry();
+  const QRect mainF = Corvesta->frameGeometry();
+  QTabBar* bar = Corvesta->PageControl->tabBar();
+  const QRect tabs(mainF.topLeft(),
+                   QPoint(mainF.right(), bar->mapToGlobal(QPoint(0, bar->height() - 1)).y()));
+  const bool room = A.width() >= 1920 && A.height() >= 1040;
   struct TWin {
     const char* Name;
     QWidget* W;
   };
-  const TWin wins[] = {{"main", Corvesta}, {"picture", FPict}, {"tool", FPicTool}, {"map", FMap}};
-  const bool room = A.width() >= 1920 && A.height() >= 1040;
+  const TWin wins[] = {{"picture", FPict}, {"tool", FPicTool}, {"map", FMap}};
+  auto at = [](const QRect& R) {
+    return std::to_string(R.x()) + "," + std::to_string(R.y()) + " " + std::to_string(R.width()) +
+           "x" + std::to_string(R.height());
+  };
   for (const TWin& a : wins) {
     const QRect ra = a.W->frameGeometry();
-    if (a.W != Corvesta && ra.width() <= A.width() && ra.height() <= A.height()) {
-      EXPECT_TRUE(A.contains(ra)) << a.Name << " " << ra.x() << "," << ra.y() << " " << ra.width()
-                                  << "x" << ra.height();
+    if (ra.width() <= A.width() && ra.height() <= A.height()) {
+      EXPECT_TRUE(A.contains(ra)) << a.Name << " " << at(ra);
     }
     if (!room) continue;
+    EXPECT_FALSE(ra.intersects(tabs)) << a.Name << " " << at(ra) << " covers the tabs " << at(tabs);
+    if (a.W != FPicTool) {
+      EXPECT_FALSE(ra.intersects(mainF)) << a.Name << " " << at(ra) << " covers the main window "
+                                         << at(mainF);
+    }
     for (const TWin& b : wins) {
       if (&b <= &a) continue;
       const QRect rb = b.W->frameGeometry();
-      EXPECT_FALSE(ra.intersects(rb)) << a.Name << " " << ra.x() << "," << ra.y() << " "
-                                      << ra.width() << "x" << ra.height() << " covers " << b.Name
-                                      << " " << rb.x() << "," << rb.y() << " " << rb.width()
-                                      << "x" << rb.height();
+      EXPECT_FALSE(ra.intersects(rb)) << a.Name << " " << at(ra) << " covers " << b.Name << " "
+                                      << at(rb);
     }
   }
 
