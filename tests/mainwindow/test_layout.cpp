@@ -595,17 +595,7 @@ TEST_F(Layout, NothingIsCutAlongTheMapsJourney) {
   }
 
   // "Load LFIO" from the session row's context menu
-  QWidget* vp = T.ngFITS_YM->viewport();
-  const TGxRect c = T.ngFITS_YM->GetCellRect(T.ngFITS_YM->ColumnByName("GxFITS_DaTi")->Index(), 0);
-  QTest::mouseClick(vp, Qt::RightButton, {}, QPoint((c.Left + c.Right) / 2, (c.Top + c.Bottom) / 2));
-  QApplication::processEvents();
-  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-  ASSERT_TRUE(menu);
-  QAction* load = nullptr;
-  for (QAction* a : menu->actions())
-    if (a->text() == "Load LFIO") load = a;
-  ASSERT_TRUE(load);
-  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(load).center());
+  ASSERT_TRUE(mwtest::ChooseLoadLFIO());
   T.Jobs.Wait();
   QApplication::processEvents();
   ASSERT_GE(mwtest::MapListRow("CONT"), 0);
