@@ -93,6 +93,15 @@ class PictScreen : public ProgramTest {
     F.cb_FITS3->SetText("I");
     Click(F.btFIT2EdNorm);
   }
+  // The Unno tab's first row chosen and its "Plot" pressed.
+  void PlotFirstUnnoRow() {
+    Corvesta->ShowPage("TabUnno");
+    TTabUnno& T = Corvesta->UnnoTab();
+    platform::TFormEventArgs sel;
+    sel.Row = 0;
+    T.ngUnnoSelectCell(sel);
+    Click(T.btUnnoOne);
+  }
   // The picture window on the screen: shown, not one colour, its curves where their values put
   // them.
   void ExpectPlotted(const std::string& What) {
@@ -291,12 +300,7 @@ TEST_F(PictScreen, GaussFitsOfAPixel) {
 TEST_F(PictScreen, UnnoPlot) {
   RunQuest("pair");
   ASSERT_GT(LUNNO->Count(), 0) << mwtest::AllBoxes(*boxes);
-  Corvesta->ShowPage("TabUnno");
-  TTabUnno& T = Corvesta->UnnoTab();
-  platform::TFormEventArgs sel;
-  sel.Row = 0;
-  T.ngUnnoSelectCell(sel);
-  Click(T.btUnnoOne);
+  PlotFirstUnnoRow();
   ASSERT_GT(PLOTTER->GraphCount(), 0) << mwtest::AllBoxes(*boxes);
   ExpectPlotted("plots-unno-plot");
 }
@@ -308,12 +312,7 @@ TEST_F(PictScreen, UnnoPlotAfterAPixelPlot) {
   PlotPixel();
   ASSERT_GE(PLOTTER->GraphCount(), 1) << mwtest::AllBoxes(*boxes);
   RunQuest("pair");
-  Corvesta->ShowPage("TabUnno");
-  TTabUnno& T = Corvesta->UnnoTab();
-  platform::TFormEventArgs sel;
-  sel.Row = 0;
-  T.ngUnnoSelectCell(sel);
-  Click(T.btUnnoOne);
+  PlotFirstUnnoRow();
   ASSERT_EQ(PLOTTER->GraphCount(), 1) << mwtest::AllBoxes(*boxes);
   const TOneGraph& G = *PLOTTER->CurPict();
   const TWorldWin* X = PLOTTER->LWorldWin->GetWin(G.WinX);
