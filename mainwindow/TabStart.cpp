@@ -41,8 +41,10 @@
 #include "plotting/cvPLOT.h"
 
 void TTabStart::FailUnless(TJob& J, bool Ok) {
-  if (!Ok && !J.Cancelled() && J.State() != TJobState::Failed)
-    J.Fail(J.Name() + ": не завершено"_cp);
+  if (Ok || J.Cancelled() || J.State() == TJobState::Failed) return;
+  std::string Text = J.Name();
+  Text += ": не завершено"_cp;
+  J.Fail(Text);
 }
 
 void TTabStart::RegisterHandlers(platform::THandlerRegistry& H) {
