@@ -318,19 +318,32 @@ bool StageLW(TJob& Job, TRunCtx& Ctx) {
   return maps.Finish(Job, Ctx, s.CalcLW(Job));
 }
 
-bool StageDFull(TJob& Job, TRunCtx& Ctx) {
-  if (!PrepScan(Job, Ctx, "bt_DFull")) return false;
-  TLFITS& s = *Ctx.Scan;
+namespace {
+
+// The wing fits read the continuum and the wing positions from the registry: the session's maps
+// are brought in from its file (or computed), and the scan's continuum set from CONT. False, with
+// the warning naming Calc, when one is missing.
+bool WingFitMaps(TLFITS& s, const std::string& Calc) {
   const std::string da = s.ScanDa(), ti = s.ScanTi();
   TLFIOut& reg = LFIOReg();
   for (const char* n : {"CONT", "LWb1", "LWb2", "LWr1", "LWr2"})
     if (!reg.GetFIOutDT(da, ti, n) &&
         (!foops::CalcFOByName(n, da, ti) || !reg.GetFIOutDT(da, ti, n))) {
-      WARNAbs("Перед запуском расчёта CalcDFull надо чтобы в LFIO\r\nбыли карты CONT,LWb1,LWb2,LWr1,LWr2"_cp);
+      WARNAbs("Перед запуском расчёта "_cp + Calc +
+              " надо чтобы в LFIO\r\nбыли карты CONT,LWb1,LWb2,LWr1,LWr2"_cp);
       return false;
     }
   s.OuCont.Set(reg.GetFIOutDT(da, ti, "CONT"));
-  if (reg.GetFIOutDT(da, ti, "d0Full2")) return true;
+  return true;
+}
+
+}  // namespace
+
+bool StageDFull(TJob& Job, TRunCtx& Ctx) {
+  if (!PrepScan(Job, Ctx, "bt_DFull")) return false;
+  TLFITS& s = *Ctx.Scan;
+  if (!WingFitMaps(s, "CalcDFull")) return false;
+  if (LFIOReg().GetFIOutDT(s.ScanDa(), s.ScanTi(), "d0Full2")) return true;
   TStageMaps maps(Ctx);
   return maps.Finish(Job, Ctx, s.CalcD_Full(Job));
 }
@@ -338,18 +351,8 @@ bool StageDFull(TJob& Job, TRunCtx& Ctx) {
 bool StageDH(TJob& Job, TRunCtx& Ctx) {
   if (!PrepScan(Job, Ctx, "bt_HCalc")) return false;
   TLFITS& s = *Ctx.Scan;
-  const std::string da = s.ScanDa(), ti = s.ScanTi();
-  TLFIOut& reg = LFIOReg();
-  if (reg.GetFIOutDT(da, ti, "kat2")) return true;
-  // the wing fit reads the continuum and the wing positions from the registry: the session's
-  // maps are brought in from its file (or computed) as for DFull
-  for (const char* n : {"CONT", "LWb1", "LWb2", "LWr1", "LWr2"})
-    if (!reg.GetFIOutDT(da, ti, n) &&
-        (!foops::CalcFOByName(n, da, ti) || !reg.GetFIOutDT(da, ti, n))) {
-      WARNAbs("Перед запуском расчёта Calc_D надо чтобы в LFIO\r\nбыли карты CONT,LWb1,LWb2,LWr1,LWr2"_cp);
-      return false;
-    }
-  s.OuCont.Set(reg.GetFIOutDT(da, ti, "CONT"));
+  if (LFIOReg().GetFIOutDT(s.ScanDa(), s.ScanTi(), "kat2")) return true;
+  if (!WingFitMaps(s, "Calc_D")) return false;
   TStageMaps maps(Ctx);
   return maps.Finish(Job, Ctx, s.Calc_D(Job));
 }
