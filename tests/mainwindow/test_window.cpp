@@ -128,14 +128,10 @@ TEST_F(Window, ControlsCarryTheirKindsTextsAndPlaces) {
   EXPECT_FALSE(w->MainTimer->Enabled());
 }
 
-// Every event of the forms names a handler; those not written yet are the other tabs'.
-TEST_F(Window, EveryBindingHasAHandlerOrBelongsToATabNotBuiltYet) {
-  const std::set<std::string> pending = {};
-  for (const platform::TFormEvent& e : w->Events.Bindings()) {
-    const bool have = w->Handlers.Find(e.Handler) != nullptr;
-    EXPECT_TRUE(have || pending.count(e.Handler)) << e.Control << "." << e.Event << " -> " << e.Handler;
-    EXPECT_FALSE(have && pending.count(e.Handler)) << e.Handler << " is written: take it off the list";
-  }
+// Every event of the forms names a handler that the window has.
+TEST_F(Window, EveryBindingHasAHandler) {
+  for (const platform::TFormEvent& e : w->Events.Bindings())
+    EXPECT_TRUE(w->Handlers.Find(e.Handler) != nullptr) << e.Control << "." << e.Event << " -> " << e.Handler;
 }
 
 // Every control name that the code looks up by name is in the registry.
@@ -152,7 +148,6 @@ TEST_F(Window, EveryControlNameLookedUpByTheCodeIsRegistered) {
   const std::regex compare(
       R"re(\b(Focus|Page|FocusedName\(\)|ActivePageName\(\))\s*[!=]=\s*"([A-Za-z_][A-Za-z0-9_]*)")re");
   const std::regex fire(R"re(Events\.Fire\("([A-Za-z_][A-Za-z0-9_]*)")re");
-  const std::set<std::string> pending = {};
   std::set<std::string> names;
   for (const auto& f : files) {
     std::ifstream in(f);
@@ -169,9 +164,7 @@ TEST_F(Window, EveryControlNameLookedUpByTheCodeIsRegistered) {
   w->BuildDeferredTabs();  // (the forms left to after the first paint register theirs then)
   for (const std::string& n : names) {
     if (n == "Name") continue;  // a parameter, not a literal name
-    const bool found = w->Registry.Has(n);
-    EXPECT_TRUE(found || pending.count(n)) << "looked up but not registered: " << n;
-    EXPECT_FALSE(found && pending.count(n)) << n << " is registered now: take it off the list";
+    EXPECT_TRUE(w->Registry.Has(n)) << "looked up but not registered: " << n;
   }
   for (const char* n : {"MemoEd", "MemoDbg", "PanelEdCTRL", "cbEdCTRL", "PageControl",
                                "lbMouse", "ImageCORA", "TabEd", "TabCORA", "edFile", "lbCurTT"})

@@ -36,7 +36,7 @@ TEST(RunAlg, WordsAndRefusals) {
   EXPECT_EQ(RunWord("rep_lines"), "");
   EXPECT_EQ(RunWord("LineReport"), "");
   EXPECT_EQ(env.Count("Рабочий вариатор VARI неопределен!"_cp), 2);
-  // calculations not built yet say so and stop nothing
+  // the Voigt table needs no variator
   EXPECT_EQ(RunWord("VOIG"), "");
   // the line fitting needs the working variator
   for (const std::string w : {"ADJUST", "DIA", "DI", "READ_SUN69"})
