@@ -540,21 +540,16 @@ bool AceRunMean(const TARe& Src, int32_t n, int32_t w, TARe& Dst) {
   const double k = 1.0 / (2 * w + 1);
   double S = 0;
   for (int32_t i = 0; i <= 2 * w; ++i) S += Src[Z(i)];
+  const double First = S * k;
   for (int32_t i = w; i <= n - w - 2; ++i) {
     Dst[Z(i)] = S * k;
     S = S - Src[Z(i - w)] + Src[Z(i + w + 1)];
   }
   Dst[Z(n - w - 1)] = S * k;
-  // The first and last w places: windows centred on the place, as wide as the ends allow (2i + 1
-  // values at distance i from an end). One value for all of them would turn a straight line into
-  // steps and a wide window into a constant.
-  double L = 0, R = 0;
-  for (int32_t i = 0; i < w; ++i) {
-    L += Src[Z(2 * i)] + (i > 0 ? Src[Z(2 * i - 1)] : 0.0);
-    R += Src[Z(n - 1 - 2 * i)] + (i > 0 ? Src[Z(n - 2 * i)] : 0.0);
-    Dst[Z(i)] = L / (2 * i + 1);
-    Dst[Z(n - 1 - i)] = R / (2 * i + 1);
-  }
+  // the first and last w places take the first and the last full window's mean
+  const double Last = Dst[Z(n - w - 1)];
+  for (int32_t i = 0; i < w; ++i) Dst[Z(i)] = First;
+  for (int32_t i = n - w; i < n; ++i) Dst[Z(i)] = Last;
   return true;
 }
 

@@ -41,10 +41,9 @@ TARe AceBlockMeans(const TARe& A, int32_t n);
 void AceCentre(TARe& A, int32_t n);
 
 // ---- smoothing and statistics ----
-// Running mean of window 2w + 1 into Dst[0..n-1], updated by one subtraction and one addition per
-// step; within w of an end the window stays centred and narrows to the values there (2i + 1 of
-// them at distance i), so a straight line is kept. False with a warning naming n and w when
-// n < 2w + 1 (Dst untouched).
+// Running mean of window 2w + 1 (the ends take the first and the last full window's mean) into
+// Dst[0..n-1], updated by one subtraction and one addition per step. False with a warning naming
+// n and w when n < 2w + 1 (Dst untouched).
 bool AceRunMean(const TARe& Src, int32_t n, int32_t w, TARe& Dst);
 // Work buffers of AceSmooth (grown once, reused by every pass).
 struct TAceScratch {

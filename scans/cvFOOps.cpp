@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
+#include <utility>
 
 #include "foundation/cvFile.h"
 #include "foundation/cvJob.h"
@@ -144,12 +147,38 @@ std::string LineFault(const std::string& Line, bool NoTarget) {
   return CallFault(expr, 0);
 }
 
+namespace {
+
+// The names whose definitions this thread is computing now, the outermost first: a definition
+// that needs a name already here closes a cycle.
+thread_local std::vector<std::string> tDefining;
+
+class TDefining {
+ public:
+  explicit TDefining(const std::string& Name) { tDefining.push_back(Name); }
+  ~TDefining() { tDefining.pop_back(); }
+  TDefining(const TDefining&) = delete;
+  TDefining& operator=(const TDefining&) = delete;
+};
+
+// "AA -> BB -> AA" when computing Name would close a cycle of definitions, else empty.
+std::string CycleTo(const std::string& Name) {
+  const auto at = std::find(tDefining.begin(), tDefining.end(), Name);
+  if (at == tDefining.end()) return "";
+  std::string path;
+  for (auto i = at; i != tDefining.end(); ++i) path += *i + " -> ";
+  return path + Name;
+}
+
+}  // namespace
+
 TFIOut* CalcFO(const std::string& Text, const std::string& Da, const std::string& Ti, bool& Ok,
                bool& Number) {
   Ok = true;
   Number = false;
   TLFIOut& reg = LFIOReg();
   std::string line = Text;
+  std::unique_ptr<TDefining> defining;
   if (Text.find('=') == std::string::npos) {
     const std::string name = Trimmed(Text);
     if (reg.LoadOwnOrME(Da, Ti, name)) return reg.GetFIOutDT(Da, Ti, name);
@@ -160,6 +189,13 @@ TFIOut* CalcFO(const std::string& Text, const std::string& Da, const std::string
       Ok = false;
       return nullptr;
     }
+    const std::string cycle = CycleTo(name);
+    if (!cycle.empty()) {
+      WARNAbs("Карта <"_cp + name + "> не может быть рассчитана: её определение в FO.txt "_cp +
+              "ссылается само на себя через цепочку "_cp + cycle);
+      return nullptr;
+    }
+    defining = std::make_unique<TDefining>(name);
   }
   const size_t eq = line.find('=');
   const std::string target = Trimmed(line.substr(0, eq));
@@ -170,15 +206,11 @@ TFIOut* CalcFO(const std::string& Text, const std::string& Da, const std::string
     WARNAbs("НЕ ДОПИСАНО 6843"_cp);
     return nullptr;
   }
-  if (!m) {
-    // a line whose form is wrong is refused, and the warning names what was written
-    const std::string fault = LineFault(line);
-    if (!fault.empty()) {
-      WARNAbs("Строка "_cp + fault);
-      Ok = false;
-    }
-    return nullptr;
-  }
+  // a fault of form is named as written, also where the evaluation passed over it (text after
+  // the closing bracket, a third argument that is no number)
+  const std::string fault = LineFault(line);
+  if (!fault.empty()) WARNAbs("Неверная запись "_cp + fault);
+  if (!m) return nullptr;
   m->Name = target;
   m->kSoft = 1;
   m->DaNum = '\0';
@@ -210,17 +242,48 @@ std::string RunText(const std::string& Line) {
 }
 
 int32_t RunFOLines(TJob& Job, const std::vector<std::string>& Lines, const std::string& Da,
-                   const std::string& Ti, bool StopAtFalse) {
+                   const std::string& Ti, bool StopAtFalse, const std::string& Source,
+                   std::vector<TFIOut*>* Made) {
   int32_t made = 0, wanted = 0;
+  std::vector<TFIOut*> maps;
   const int64_t n = static_cast<int64_t>(Lines.size());
   for (const std::string& l : Lines) wanted += RunText(l).empty() ? 0 : 1;
   for (int64_t i = 0; i < n; ++i) {
     const std::string t = RunText(Lines[static_cast<size_t>(i)]);
     if (!Job.Step(i, n, t)) break;
     if (t.empty()) continue;
+    // the line's warnings gathered apart, then told with the place they come from
+    TJob line(Job.Name());
+    line.OnAsk = [&Job](const std::string& Q, bool Default) { return Job.Ask(Q, Default); };
+    line.OnWindow = [&Job](std::function<void()> A) { Job.AtWindow(std::move(A)); };
     bool ok = true, number = false;
-    if (CalcFO(t, Da, Ti, ok, number)) ++made;
+    TFIOut* m = nullptr;
+    {
+      TJobScope scope(line);
+      m = CalcFO(t, Da, Ti, ok, number);
+    }
+    const std::string at = (Source.empty() ? std::string() : Source + ", ") + "строка "_cp +
+                           IntStr(static_cast<int32_t>(i + 1)) + " <" + t + ">: ";
+    for (const TJob::TWarning& w : line.TakeWarnings()) Job.Warn(at + w.Text, w.Count);
+    if (m) {
+      ++made;
+      maps.push_back(m);
+    }
     if (!ok && StopAtFalse) break;
+  }
+  if (Made) {
+    // a line run again replaced the map an earlier line made: only the registered ones
+    const TLFIOut& reg = LFIOReg();
+    auto registered = [&reg](const TFIOut* M) {
+      for (const TLFIOut* r = &reg; r; r = r->Base)
+        for (const auto& p : r->Items)
+          if (p.get() == M) return true;
+      return false;
+    };
+    Made->clear();
+    for (TFIOut* m : maps)
+      if (registered(m) && std::find(Made->begin(), Made->end(), m) == Made->end())
+        Made->push_back(m);
   }
   // the outcome says what was made: nothing is a failure, part of the lines is done partly
   if (!Job.Cancelled() && made < wanted) {

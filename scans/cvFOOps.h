@@ -25,11 +25,14 @@ std::string FODefinition(const std::vector<std::string>& Lines, const std::strin
 
 // One map of a session from a definition line or a map name:
 //  - a name (no "="): nothing more when the own output file or the inversion-result file holds
-//    it (it is registered); else its definition line, or Ok false with the warning;
+//    it (it is registered); else its definition line, or Ok false with the warning; a name
+//    whose definition needs itself, directly or through other definitions, is refused with the
+//    chain of names ("AA -> BB -> AA");
 //  - a line NAME=expression: evaluated (FOOperN); a number flag coming back sets Number
 //    ("НЕ ДОПИСАНО 6843", nothing registered); a result is named NAME, kind 1, no source
 //    character, kLoad bit 8, its statistics made, and registered in place of an earlier
-//    unwritten map of that name and session.
+//    unwritten map of that name and session. A fault of the line's form (LineFault) is warned
+//    about; the evaluation goes on with what it parses.
 // The map registered (or loaded), null otherwise.
 TFIOut* CalcFO(const std::string& Text, const std::string& Da, const std::string& Ti, bool& Ok,
                bool& Number);
@@ -44,12 +47,16 @@ void InstallCalcFO();
 
 // The text of a memo or file line to run: before "!", trimmed.
 std::string RunText(const std::string& Line);
-// Runs lines for a session as a job (one step per line). StopAtFalse: the first line CalcFO
-// refuses ends the run ("New FOs"); else every line runs ("Auto FOs"). Cancel between lines.
+// Runs lines for a session as a job (one step per line), each through CalcFO. StopAtFalse: a name
+// without a definition ends the run ("New FOs"); else every line runs ("Auto FOs"). A line of a
+// wrong form is warned about and the run goes on. Every warning of a line is told with its place:
+// "{Source}, строка {k} <{text}>: " (no Source part when empty). Cancel between lines. Made (when
+// given) gets the maps made that are still registered, in order.
 // The number of lines that gave a map; when no line gave one the job fails, when some did not
 // it is done partly (K of M lines with text).
 int32_t RunFOLines(TJob& Job, const std::vector<std::string>& Lines, const std::string& Da,
-                   const std::string& Ti, bool StopAtFalse);
+                   const std::string& Ti, bool StopAtFalse, const std::string& Source = "",
+                   std::vector<TFIOut*>* Made = nullptr);
 
 // ---- erasing maps from the own output file ----
 // Cuts the maps' blocks (extension header, data and padding up to the next extension, as the

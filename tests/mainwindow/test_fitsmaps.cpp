@@ -10,6 +10,8 @@
 #include <filesystem>
 #include "foundation/cvJob.h"
 #include <QImage>
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,7 @@
 #include "foundation/cvSayer.h"
 #include "mainwindow/support/ProgramEnv.h"
 #include "platform/Canvas.h"
+#include "platform/CodePage.h"
 #include "platform/Clipboard.h"
 #include "plotting/cvPLOT.h"
 #include "plotting/qt/cvFMap.h"
@@ -579,6 +582,102 @@ TEST_F(FITSMaps, NewFOsStatusSaysWhatWasMade) {
   EXPECT_GE(RowOf("Two"), 0) << mwtest::AllBoxes(*boxes);
   EXPECT_EQ(RowOf("X"), -1);
   EXPECT_EQ(RowOf("Y"), -1);
+}
+
+// The place of each warning in a job's report: the lines that begin "строка " (code page 1251,
+// the carriage returns inside a warning dropped).
+std::vector<std::string> LinePlaces(const std::string& Report) {
+  std::vector<std::string> r;
+  std::string t;
+  for (char c : Report)
+    if (c != '\r') t += c;
+  std::istringstream in(t);
+  for (std::string l; std::getline(in, l);)
+    if (l.rfind("строка "_cp, 0) == 0) r.push_back(l);
+  return r;
+}
+
+// "New FOs" goes on after a bracket warning and after text past a closing bracket, and stops at a
+// name without a definition; each warning names its line. The harness's mapalg, given the same
+// lines on the same root, makes the same maps and says the same.
+TEST_F(FITSMaps, NewFOsGoesOnAfterABracketWarningAsMapalgDoes) {
+  Month();
+  TTabFITS& T = Tab();
+  Fire("btCONT_CV1Click");
+  ClickSession();
+  const std::vector<std::string> lines = {"Z=mid(CONT", "Y=abs(CONT)x", "Two=mul(CONT,2)", "NOPE",
+                                          "Three=mul(CONT,3)"};
+  T.memoFIOut->SetLines(lines);
+  const TSaid said = Press(T.btNewFO);
+  EXPECT_NE(said.panel.find("New FOs: выполнено частично: 2 из 5 строк"_cp), std::string::npos)
+      << said.panel << "\n" << said.report;
+  EXPECT_GE(RowOf("Y"), 0) << said.report;
+  EXPECT_GE(RowOf("Two"), 0) << said.report;
+  EXPECT_EQ(RowOf("Z"), -1);
+  EXPECT_EQ(RowOf("Three"), -1);
+  const std::vector<std::string> shown = LinePlaces(said.report);
+  const std::vector<std::string> want = {
+      "строка 1 <Z=mid(CONT>: В выражении <mid(CONT> лишняя открывающая скобка ("_cp,
+      "строка 2 <Y=abs(CONT)x>: Неверная запись <abs(CONT)x>: текст после закрывающей скобки "_cp
+      "функции"_cp,
+      "строка 4 <NOPE>: Карта с именем <NOPE>"_cp};
+  for (const std::string& w : want)
+    EXPECT_NE(std::find(shown.begin(), shown.end(), w), shown.end()) << w << "\n" << said.report;
+
+  // the harness on this root: the same maps, the same warnings
+  testsupport::TempDir home;
+  std::filesystem::create_directories(home.str() + "/Corvesta");
+  std::filesystem::create_directory_symlink(root->File("FITS"), home.str() + "/Corvesta/FITS");
+  std::string args;
+  for (const std::string& l : lines) args += " '" + l + "'";
+  int status = -1;
+  const std::string out = platform::Utf8ToCp1251(testsupport::RunShell(
+      "XDG_DATA_HOME='" + home.str() + "' '" + CORVESTA_BATCH + "' mapalg 20190622 164505" +
+          args + " 2>&1",
+      &status));
+  EXPECT_EQ(status, 3) << out;
+  EXPECT_EQ(LinePlaces(out), shown) << out << "\n" << said.report;
+  for (const char* n : {"Y", "Two"}) EXPECT_NE(out.find(std::string(n) + ": ["), std::string::npos) << n;
+  for (const char* n : {"Z", "Three"}) EXPECT_EQ(out.find(std::string(n) + ": ["), std::string::npos) << n;
+}
+
+// A definition in the root's FO.txt that needs itself, directly or through another map, is
+// refused on "New FOs" with the chain of names; the program goes on and the next line is made.
+class FITSMapsCycle : public FITSMaps {
+ protected:
+  void PrepareRoot(mwtest::TRootCopy& R) override {
+    const std::string fo = R.File("FITS/FO.txt");
+    testsupport::WriteFile(fo, testsupport::ReadFile(fo) +
+                                   "AA=abs(AA)\nBB=abs(CC)\nCC=mul(BB,2)\n");
+  }
+};
+
+TEST_F(FITSMapsCycle, NewFOsRefusesADefinitionCycleWithItsNames) {
+  Month();
+  TTabFITS& T = Tab();
+  Fire("btCONT_CV1Click");
+  ClickSession();
+  T.memoFIOut->SetLines({"Q=add(AA,CONT)", "R=add(BB,CONT)", "Two=mul(CONT,2)"});
+  const TSaid said = Press(T.btNewFO);
+  EXPECT_NE(said.panel.find("New FOs: выполнено частично: 1 из 3 строк"_cp), std::string::npos)
+      << said.panel << "\n" << said.report;
+  EXPECT_NE(said.report.find("строка 1 <Q=add(AA,CONT)>: Карта <AA> не может быть рассчитана: "_cp
+                             "её определение в FO.txt ссылается само на себя через цепочку "_cp
+                             "AA -> AA"_cp),
+            std::string::npos)
+      << said.report;
+  EXPECT_NE(said.report.find("строка 2 <R=add(BB,CONT)>: Карта <BB> не может быть рассчитана: "_cp
+                             "её определение в FO.txt ссылается само на себя через цепочку "_cp
+                             "BB -> CC -> BB"_cp),
+            std::string::npos)
+      << said.report;
+  EXPECT_GE(RowOf("Two"), 0);
+  EXPECT_EQ(RowOf("Q"), -1);
+  EXPECT_EQ(RowOf("R"), -1);
+  // the program lives on: the next run works
+  T.memoFIOut->SetLines({"Three=mul(CONT,3)"});
+  EXPECT_NE(Press(T.btNewFO).panel.find("New FOs: выполнено"_cp), std::string::npos);
+  EXPECT_GE(RowOf("Three"), 0);
 }
 
 // RUN over a scan one of whose slit files lost its data on disk: the maps are made over the

@@ -68,8 +68,9 @@ class TestTabTools : public ProgramTest {
 };
 
 // "ACE" with the tab's window (40) on a table of a profile's length (112 rows) where y is a
-// straight line of x: the phi column of y follows y in every row (no run of one value), r = 1.
-TEST_F(TestTabTools, AceOnAProfileSizedLinearTableGivesALinearTransform) {
+// straight line of x: the phi column of y holds one value over the 41 lowest and the 41 highest
+// rows (the first and the last full window's means) and rises between them.
+TEST_F(TestTabTools, AceOnAProfileSizedTableTakesTheEndWindowsMeans) {
   std::vector<std::string> table = {"pix x"};
   for (int i = 1; i <= 112; ++i) table.push_back(IntStr(i) + " " + FSt(0, 3, 20000 - 7.5 * i));
   Corvesta->ShowPage("TabEd");
@@ -82,15 +83,17 @@ TEST_F(TestTabTools, AceOnAProfileSizedLinearTableGivesALinearTransform) {
   QApplication::processEvents();
   const std::vector<std::string> m = Memo();
   ASSERT_EQ(m.size(), 5u + 112u);
-  EXPECT_GT(ValRealOr0(m[0].substr(10, m[0].find(' ') - 10)), 0.999) << m[0];
+  EXPECT_EQ(m[0].rfind("r(y,sumx)=", 0), 0u) << m[0];
   ASSERT_EQ(WordsOf(m[4]), (std::vector<std::string>{"i", "y", "phi", "x1", "phi1"}));
-  // phi(y) rises with y row by row: the standardised y, a step of sqrt(12 / (n^2 - 1)), as far
-  // as the six printed decimals show
-  const double step = std::sqrt(12.0 / (112.0 * 112.0 - 1));
-  for (int r = 6; r < 5 + 112; ++r) {
-    const double d = ValReal(WordN(m[size_t(r)], 3)) - ValReal(WordN(m[size_t(r - 1)], 3));
-    EXPECT_NEAR(d, step, 1e-5) << m[size_t(r - 1)] << "\n" << m[size_t(r)];
+  auto phi = [&](int Row) { return WordN(m[size_t(5 + Row)], 3); };
+  for (int r = 1; r <= 40; ++r) {
+    EXPECT_EQ(phi(r), phi(0)) << m[size_t(5 + r)];
+    EXPECT_EQ(phi(111 - r), phi(111)) << m[size_t(116 - r)];
   }
+  for (int r = 41; r <= 71; ++r)
+    EXPECT_GT(ValReal(phi(r)), ValReal(phi(r - 1))) << m[size_t(4 + r)] << "\n" << m[size_t(5 + r)];
+  EXPECT_LT(ValReal(phi(0)), 0);
+  EXPECT_GT(ValReal(phi(111)), 0);
 }
 
 TEST_F(TestTabTools, AceTestTableAndTheTextsTabsRegression) {

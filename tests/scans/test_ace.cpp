@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
@@ -37,10 +39,10 @@ TEST(AceRunMean, WindowCases) {
     TARe Want;
   } Cases[] = {
       {0, {1, 2, 4, 8, 16, 32, 64}},
-      // near an end the window stays centred and narrows: the end values themselves
-      {1, {1, 7.0 / 3, 14.0 / 3, 28.0 / 3, 56.0 / 3, 112.0 / 3, 64}},
-      // n = 2w + 1: the mean of the whole array in the middle only
-      {3, {1, 7.0 / 3, 31.0 / 5, 127.0 / 7, 124.0 / 5, 112.0 / 3, 64}},
+      // the first and last w places take the first and the last full window's mean
+      {1, {7.0 / 3, 7.0 / 3, 14.0 / 3, 28.0 / 3, 56.0 / 3, 112.0 / 3, 112.0 / 3}},
+      {2, {31.0 / 5, 31.0 / 5, 31.0 / 5, 62.0 / 5, 124.0 / 5, 124.0 / 5, 124.0 / 5}},
+      {3, TARe(7, 127.0 / 7)},  // n = 2w + 1: the mean of the whole array everywhere
   };
   for (const Case& c : Cases) {
     TARe D(7, -1);
@@ -367,52 +369,36 @@ TEST(AceRegress, IdentityGivesEqualTransforms) {
   EXPECT_EQ(L[0].rfind("itero= 0 yields e^2:", 0), 0u);
 }
 
-// Relations whose best transforms are known, with a window wide against the data (w = 40 of
-// n = 112, as the Texts tab's default on a profile of 112 pixels): y = 2x + 1 gives theta and
-// phi linear in y and x, y = x^2 on [-1, 1] gives phi ~ x^2; r near 1, and theta varies with y
-// over every row (no plateau of one value).
-TEST(AceRegress, ClosedFormRelationsWithAWideWindow) {
-  const int32_t n = 112;
-  TARe x(n);
-  for (int32_t i = 0; i < n; ++i) x[size_t(i)] = std::fmod(i * 0.6180339887, 1.0) * 2 - 1;
-  struct TCase {
-    const char* Name;
-    std::function<double(double)> F;
-    std::function<double(double)> Phi;  // the best transform of x, up to scale and shift
-  } cases[] = {
-      {"linear", [](double v) { return 2 * v + 1; }, [](double v) { return v; }},
-      {"square", [](double v) { return v * v; }, [](double v) { return v * v; }},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    TARe y(n), want(n);
-    for (int32_t i = 0; i < n; ++i) {
-      y[size_t(i)] = c.F(x[size_t(i)]);
-      want[size_t(i)] = c.Phi(x[size_t(i)]);
-    }
-    TAceSettings S;
-    S.N = n;
-    S.P = 1;
-    S.W = 40;
-    TAceResult R;
-    TStringList L, Sum;
-    ASSERT_TRUE(AceRegress(S, AceFlatten({y, x}), R, L, Sum));
-    const TARe theta = AceRow(R.Phi, n, 0), phi = AceRow(R.Phi, n, 1);
-    EXPECT_GT(AceCorr(theta, phi, n), 0.99);
-    EXPECT_GT(AceCorr(theta, y, n), 0.98);  // theta linear in y
-    EXPECT_GT(AceCorr(phi, want, n), 0.97);
-    const std::string& last = L[L.Count() - 1];  // "r(y,sumx)=<r> r(x1,y)=<r1>"
-    EXPECT_GT(ValRealOr0(last.substr(10, last.find(' ') - 10)), 0.99) << last;
-    // the largest run of equal theta values among the rows in the order of y
-    TARe t = theta;
-    std::sort(t.begin(), t.end());
-    int run = 1, longest = 1;
-    for (int32_t i = 1; i < n; ++i) {
-      run = t[size_t(i)] == t[size_t(i - 1)] ? run + 1 : 1;
-      longest = std::max(longest, run);
-    }
-    EXPECT_LE(longest, 2);
+// A window wide against the data (w = 40 of n = 112, the Texts tab's default on a profile of 112
+// pixels) on y = 2x + 1: theta is one value over the w + 1 lowest and the w + 1 highest y (the
+// end windows' means), rises with y between them, and stays linear in y there.
+TEST(AceRegress, WideWindowGivesTheEndWindowsMeans) {
+  const int32_t n = 112, w = 40;
+  TARe x(n), y(n);
+  for (int32_t i = 0; i < n; ++i) {
+    x[size_t(i)] = std::fmod(i * 0.6180339887, 1.0) * 2 - 1;
+    y[size_t(i)] = 2 * x[size_t(i)] + 1;
   }
+  TAceSettings S;
+  S.N = n;
+  S.P = 1;
+  S.W = w;
+  TAceResult R;
+  TStringList L, Sum;
+  ASSERT_TRUE(AceRegress(S, AceFlatten({y, x}), R, L, Sum));
+  const TARe theta = AceRow(R.Phi, n, 0);
+  // theta in the order of y
+  std::vector<std::pair<double, double>> byY;
+  for (int32_t i = 0; i < n; ++i) byY.emplace_back(y[size_t(i)], theta[size_t(i)]);
+  std::sort(byY.begin(), byY.end());
+  for (int32_t i = 1; i <= w; ++i) {
+    EXPECT_EQ(byY[size_t(i)].second, byY[0].second) << i;
+    EXPECT_EQ(byY[size_t(n - 1 - i)].second, byY[size_t(n - 1)].second) << i;
+  }
+  for (int32_t i = w + 1; i < n - w; ++i)
+    EXPECT_GT(byY[size_t(i)].second, byY[size_t(i - 1)].second) << i;
+  EXPECT_LT(byY[0].second, 0);
+  EXPECT_GT(byY[size_t(n - 1)].second, 0);
 }
 
 TEST(AceRegress, RefusalsNameTheCause) {
@@ -424,8 +410,10 @@ TEST(AceRegress, RefusalsNameTheCause) {
     std::string Want;
   } Cases[] = {
       {"window", 5, 3, false, {1, 2, 3, 4, 5}, {5, 4, 3, 1, 2}, "n=5"},
-      // a constant y: no spread to standardise.
-      {"theta", 5, 2, true, {2, 2, 2, 2, 2}, {5, 4, 3, 1, 2}, " y "},
+      // n = 2w + 1 smooths theta to a constant: no spread to standardise.
+      {"theta", 5, 2, false, {1, 2, 3, 4, 5}, {5, 4, 3, 1, 2}, " y "},
+      // a constant y: no spread either.
+      {"const y", 5, 2, true, {2, 2, 2, 2, 2}, {5, 4, 3, 1, 2}, " y "},
       {"const x", 5, 1, true, {1, 2, 3, 4, 5}, {3, 3, 3, 3, 3}, " x1 "},
   };
   for (const Case& c : Cases) {

@@ -138,6 +138,73 @@ TEST_F(FODefs, ABareNameInTheFileIsLoadedAndBatchesStopOrGoOn) {
   EXPECT_NE(j3.State(), TJobState::Failed);
 }
 
+// "New FOs" goes on after a line of a wrong form: the bracket warning, the text after a closing
+// bracket (passed over by the evaluator, the map made) and the line without a map are each told
+// with the line's number and text; the run stops only at a name without a definition.
+TEST_F(FODefs, ABatchGoesOnAfterAWrongFormAndNamesEachLine) {
+  Reg("CONT", 2);
+  TJob j("new");
+  EXPECT_EQ(foops::RunFOLines(j, {"Z=mid(CONT", "Y=abs(CONT)x", "Two=mul(CONT,2)", "NOPE", "Three=mul(CONT,3)"},
+                              kDa, kTi, true),
+            2);
+  EXPECT_EQ(CountNamed("Y"), 1);
+  EXPECT_EQ(CountNamed("Two"), 1);
+  EXPECT_EQ(CountNamed("Three"), 0);
+  EXPECT_TRUE(j.Partly());
+  std::vector<std::string> said;
+  for (const TJob::TWarning& w : j.Warnings()) said.push_back(w.Text);
+  auto has = [&](const std::string& Text) {
+    return std::find(said.begin(), said.end(), Text) != said.end();
+  };
+  EXPECT_TRUE(has("строка 1 <Z=mid(CONT>: В выражении <mid(CONT> лишняя открывающая скобка ("_cp));
+  EXPECT_TRUE(has("строка 1 <Z=mid(CONT>: Неверная запись <mid(CONT>: не закрыта скобка \"(\""_cp));
+  EXPECT_TRUE(has("строка 2 <Y=abs(CONT)x>: Неверная запись <abs(CONT)x>: текст после "_cp
+                  "закрывающей скобки функции"_cp));
+  EXPECT_TRUE(has("строка 4 <NOPE>: Карта с именем <NOPE>\n\rне описана в файле FO.txt и не "_cp
+                  "может быть рассчитана!"_cp));
+  for (const std::string& w : said) EXPECT_EQ(w.find("строка 3 "_cp), std::string::npos) << w;
+}
+
+// A definition that needs itself, directly or through others, is refused with the chain of names
+// and the batch goes on; a name needed twice without a cycle is computed.
+TEST_F(FODefs, DefinitionCyclesAreRefusedWithTheirNames) {
+  Reg("CONT", 2);
+  struct TCase {
+    std::vector<std::string> Defs;
+    std::string Line, Chain;
+  };
+  const TCase cases[] = {
+      {{"AA=abs(AA)"}, "Q=add(AA,CONT)", "AA -> AA"},
+      {{"AA=abs(BB)", "BB=mul(AA,2)"}, "Q=add(AA,CONT)", "AA -> BB -> AA"},
+      {{"AA=abs(BB)", "BB=mul(AA,2)"}, "BB", "BB -> AA -> BB"},
+      {{"AA=abs(BB)", "BB=sub(CONT,CC)", "CC=rat(DD,3)", "DD=mid(CONT,AA)"}, "Q=neg(AA)",
+       "AA -> BB -> CC -> DD -> AA"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Line + " " + c.Chain);
+    foops::FOLines() = c.Defs;
+    testsupport::SinkRecorder rec;
+    bool ok = false, number = false;
+    EXPECT_FALSE(foops::CalcFO(c.Line, kDa, kTi, ok, number));
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(rec.Has("ссылается само на себя через цепочку "_cp + c.Chain)) << rec.texts.size();
+    for (const char* n : {"Q", "AA", "BB", "CC", "DD"}) EXPECT_EQ(CountNamed(n), 0) << n;
+    TJob j("new");
+    EXPECT_EQ(foops::RunFOLines(j, {c.Line, "Two=mul(CONT,2)"}, kDa, kTi, true), 1);
+    EXPECT_TRUE(j.Partly());
+    bool named = false;
+    for (const TJob::TWarning& w : j.Warnings())
+      named = named || (w.Text.rfind("строка 1 <"_cp + c.Line + ">: ", 0) == 0 &&
+                        w.Text.find(c.Chain) != std::string::npos);
+    EXPECT_TRUE(named);
+    LFIOReg().Remove(LFIOReg().GetFIOutDT(kDa, kTi, "Two"));
+  }
+  // no cycle: a name needed twice
+  foops::FOLines() = {"D=add(E,E)", "E=abs(CONT)"};
+  ASSERT_TRUE(foops::CalcFOByName("D", kDa, kTi));
+  EXPECT_EQ(CountNamed("D"), 1);
+}
+
 TEST_F(FODefs, ErasingCutsEachBlockAndReloadsTheFilesMaps) {
   testsupport::SinkRecorder rec;
   ASSERT_TRUE(WriteMainHeader(root.scan, TScanMapStats{}));

@@ -46,31 +46,51 @@ TEST(MapAlgHarness, MidOfTwoMapsSavedThenMaskCountsOfTwoFilters) {
   ASSERT_EQ(Batch("maps-dir 20190622 164505", out, env), 0);
   EXPECT_NE(out.find("\nCnt "), std::string::npos) << out;
   EXPECT_NE(out.find("\nLG "), std::string::npos) << out;
-  // A line of a wrong form is a bad argument named as written (nothing evaluated); a map that is
-  // nowhere is an input that fails.
+  // Each line runs as "New FOs" runs it: a wrong form is warned about (named as written, with the
+  // line) and evaluated as far as it parses; a definition that needs itself is refused with the
+  // chain of names; a line that makes no map fails the run.
+  testsupport::WriteFile(home.str() + "/Corvesta/FITS/FO.txt",
+                         testsupport::ReadFile(home.str() + "/Corvesta/FITS/FO.txt") +
+                             "AA=abs(AA)\nBB=abs(CC)\nCC=mul(BB,2)\n");
   struct TBad {
     const char* Line;
     int Status;
     const char* Said;
   };
   const TBad bad[] = {
-      {"X=ADD(CONT,CNTN)", 2, "<ADD(CONT,CNTN)>: функции ADD(FO1,FO2) нет"},
-      {"X=add(CONT,CNTN,)", 2, "<add(CONT,CNTN,)>: пустой аргумент 3"},
-      {"X=add(CONT,CNTN,7)", 2, "<add(CONT,CNTN,7)>: функции add(FO1,FO2,R) нет"},
-      {"X=mid(CONT,abs(CNTN)", 2, "не закрыта скобка"},
-      {"X=mid(CONT,CNTN))", 2, "лишняя закрывающая скобка"},
-      {"X=abs(NONE)", 1, "NONE"},
+      {"X=ADD(CONT,CNTN)", 1, "Неверная запись <ADD(CONT,CNTN)>: функции ADD(FO1,FO2) нет"},
+      {"X=add(CONT,CNTN,)", 1, "<add(CONT,CNTN,)>: пустой аргумент 3"},
+      {"X=add(CONT,CNTN,7)", 1, "<add(CONT,CNTN,7)>: функции add(FO1,FO2,R) нет"},
+      {"X=mid(CONT,abs(CNTN)", 0, "<mid(CONT,abs(CNTN)>: не закрыта скобка"},
+      {"X=mid(CONT,CNTN))", 1, "лишняя закрывающая скобка"},
+      {"X=abs(NONE)", 1, "Карта <NONE> - что дальше?"},
+      {"Y=abs(CONT)x", 0, "<abs(CONT)x>: текст после закрывающей скобки функции"},
+      {"Q=add(AA,CONT)", 1, "ссылается само на себя через цепочку AA -> AA"},
+      {"Q=add(BB,CONT)", 1, "ссылается само на себя через цепочку BB -> CC -> BB"},
   };
   for (const TBad& b : bad) {
     int st = 0;
     const std::string err = testsupport::RunShell(
         env + CORVESTA_BATCH + " mapalg 20190622 164505 '" + b.Line + "' 2>&1", &st);
     EXPECT_EQ(st, b.Status) << b.Line << "\n" << err;
+    EXPECT_NE(err.find(std::string("строка 1 <") + b.Line + ">: "), std::string::npos) << err;
     EXPECT_NE(err.find(b.Said), std::string::npos) << err;
-    EXPECT_EQ(err.find("(FO1,FO2) не существует"), std::string::npos) << err;
-    if (b.Status == 2) {
-      EXPECT_NE(err.find("usage: corvesta-batch mapalg"), std::string::npos) << err;
-    }
+    EXPECT_EQ(err.find("add(FO1,FO2) не существует"), std::string::npos) << err;
+    EXPECT_EQ(err.find("usage: corvesta-batch mapalg"), std::string::npos) << err;
+    EXPECT_EQ(err.find(b.Line[0] + std::string(": [")) != std::string::npos, b.Status == 0) << err;
+  }
+  // A name without a definition ends the run, done partly: the maps before it printed.
+  {
+    int st = 0;
+    const std::string err = testsupport::RunShell(
+        env + CORVESTA_BATCH +
+            " mapalg 20190622 164505 'Z=mid(CONT' 'Two=mul(CONT,2)' NOPE 'Three=mul(CONT,3)' 2>&1",
+        &st);
+    EXPECT_EQ(st, 3) << err;
+    EXPECT_NE(err.find("выполнено частично: 1 из 4 строк"), std::string::npos) << err;
+    EXPECT_NE(err.find("Two: ["), std::string::npos) << err;
+    EXPECT_EQ(err.find("Three: ["), std::string::npos) << err;
+    EXPECT_NE(err.find("строка 3 <NOPE>: Карта с именем <NOPE>"), std::string::npos) << err;
   }
 
   // Two filters: CONT in two halves of its range, Cnt in two separate intervals.

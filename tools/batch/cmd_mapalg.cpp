@@ -13,6 +13,7 @@
 #include "scans/cvLFIOut.h"
 #include "scans/cvMapAlg.h"
 #include "scans/cvScanServices.h"
+#include "scans/cvSessions.h"
 #include "tools/batch/Batch.h"
 
 namespace {
@@ -32,12 +33,13 @@ bool DumpMap(const std::string& Dir, const TFIOut& M) {
   return static_cast<bool>(f);
 }
 
-// mapalg DATE TIME [--save] [--dump DIR] LINE...: each line "TARGET=expression" (or a bare
-// expression, registered under the name the functions build) evaluated for the scan as one job;
-// the results printed with their statistics, written raw (float32, x fastest) into DIR, and with
-// --save added to the scan's own output file as a second job. A line of a wrong form (brackets,
-// an empty argument, a function unknown with that many arguments) is a bad argument (2); a line
-// that makes no map (a map it names is missing) fails (1).
+// mapalg DATE TIME [--save] [--dump DIR] LINE...: the lines run for the scan as the FITS tab's
+// "New FOs" runs its memo, one job: "TARGET=expression" makes a map, a bare name is loaded or
+// computed from the data root's FO.txt; a line of a wrong form is warned about and the run goes
+// on, a name without a definition ends it. Each warning names its line. The maps made printed
+// with their statistics, written raw (float32, x fastest) into DIR, and with --save those not yet
+// in a file added to the scan's own output file as a second job. Exit 1 when no line made a map,
+// 3 when some did not.
 int MapAlg(const std::vector<std::string>& A) {
   std::vector<std::string> lines;
   std::string dump;
@@ -52,49 +54,30 @@ int MapAlg(const std::vector<std::string>& A) {
     }
   }
   if (A.size() < 3 || lines.empty()) return batch::Usage();
-  // a line whose form is wrong is a bad argument: nothing is evaluated
-  for (const std::string& l : lines) {
-    const std::string fault = foops::LineFault(l, l.find('=') == std::string::npos);
-    if (!fault.empty()) {
-      batch::BadArg("LINE " + batch::U8(fault));
-      return batch::Usage();
-    }
-  }
   batch::UseProgramRoot();
+  std::vector<std::string> names;
+  sessions::LoadFOList(Scans().DataRoot(), names, foops::FOLines());
+  foops::InstallCalcFO();
   const std::string da = batch::Cp(A[0]), ti = batch::Cp(A[1]);
   std::vector<TFIOut*> made;
-  TJob job("FOOperN " + da + "_" + ti);
-  int rc = batch::RunAsJob(job, [&](TJob& J) {
-    for (size_t i = 0; i < lines.size(); ++i) {
-      if (!J.Step(static_cast<int64_t>(i), static_cast<int64_t>(lines.size()), lines[i])) return;
-      TFIOut* m = nullptr;
-      if (lines[i].find('=') != std::string::npos) {
-        m = FOLineToMap(lines[i], da, ti);
-      } else {
-        int32_t kind = 0;
-        auto r = FOOperN(lines[i], da, ti, kind);
-        if (r) {
-          r->MinMaxMean();
-          m = LFIOReg().Add(std::move(r));
-        }
-      }
-      if (!m) return J.Fail("no map from <" + lines[i] + ">");
-      made.push_back(m);
-    }
-  });
+  TJob job("New FOs " + da + "_" + ti);
+  int rc = batch::RunAsJob(job, [&](TJob& J) { foops::RunFOLines(J, lines, da, ti, true, "", &made); });
   for (TFIOut* m : made) {
     PrintMap(*m);
     if (!dump.empty() && !DumpMap(dump, *m)) rc = 1;
   }
-  if (rc != 0 || !save) return rc;
+  if ((rc != 0 && rc != 3) || !save) return rc;
+  std::vector<TFIOut*> unsaved;
+  for (TFIOut* m : made)
+    if (m->nb0 == 0) unsaved.push_back(m);
   TJob sj("FIOut.Save " + da + "_" + ti);
   int32_t saved = 0;
-  rc = batch::RunAsJob(sj, [&](TJob& J) {
-    saved = SaveMaps(J, made);
-    if (saved != static_cast<int32_t>(made.size()) && !J.Cancelled()) J.Fail("maps not saved");
+  const int src = batch::RunAsJob(sj, [&](TJob& J) {
+    saved = SaveMaps(J, unsaved);
+    if (saved != static_cast<int32_t>(unsaved.size()) && !J.Cancelled()) J.Fail("maps not saved");
   });
   std::cout << "maps saved: " << saved << "\n";
-  return rc;
+  return src != 0 ? src : rc;
 }
 
 // mapmask DATE TIME [--range X1 X2 Y1 Y2] [--step N] (--filt NAME TEXT [--abs] [--hist])...:
