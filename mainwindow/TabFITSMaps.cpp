@@ -1086,6 +1086,7 @@ void TTabFITS::StartRun(const std::string& Name,
   int32_t code = 0;
   const double rc = ValRealCode(Trim(ed_rC90->Text()), code);
   if (code == 0) f.rC90 = rc;
+  f.KVIStep = edKVI_Step->Text();
   const std::string what = Name + " " + s;
   StartMapJob(
       Jobs, std::make_shared<TJob>(what),

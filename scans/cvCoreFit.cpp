@@ -61,7 +61,7 @@ void TFITS::CalcCore(TCurI* CurI, TStringList* Memo, TWarnGroups* Groups, int32_
                           Owner ? MeanPix(Owner->rLC2, Owner->LC2Pix) : 0};
   int32_t noCentre = 0;
   for (int32_t y = 1; y <= nY; ++y) {
-    TWarnGroups::TScope scope(Groups);
+    TWarnGroups::TScope scope(Groups, IXI, y - 1);
     C.iY = y - 1;
     GetIReal(y, Y);
     C.SetAXAY(X, Y);
@@ -113,6 +113,9 @@ namespace {
 
 enum class TWingFit { Tilt, Full };
 
+std::string NoCont() { return ": нет континуума (CONT<=0), пикселы не подогнаны (значения 0)"_cp; }
+std::string NoWingLines() { return " линий без положений крыльев не подогнаны (значения 0)"_cp; }
+
 void FitWings(TFITS& F, TWingFit Kind, TWarnGroups* Groups, int32_t* NoWing) {
   SizeCols(&F.AWing[1], 8, F.nY);
   TScanServices& sv = Scans();
@@ -142,10 +145,15 @@ void FitWings(TFITS& F, TWingFit Kind, TWarnGroups* Groups, int32_t* NoWing) {
   for (int32_t y = 1; y <= F.nY; ++y) {
     // a pixel without a continuum (empty, or off the map) has no line to fit: its columns stay 0
     if (y >= static_cast<int32_t>(F.ACnt.size()) || !(F.ACnt[static_cast<size_t>(y)] > 0)) {
-      noCont += (noCont.empty() ? "" : ",") + IntStr(y - 1);
+      if (Groups)
+        Groups->Add("FITS.FitWing " + TWarnGroups::PixelName(F.IXI, y - 1) + NoCont(), 1, F.IXI,
+                    y - 1);
+      else
+        noCont += (noCont.empty() ? "" : ",") + IntStr(y - 1);
       continue;
     }
-    TWarnGroups::TScope scope(Groups);
+    TWarnGroups::TScope scope(Groups, F.IXI, y - 1);
+    int32_t lines = 0;  // this pixel's lines without wing positions
     F.GetIReal(y, Y);
     C.SetAXAY(X, Y);
     C.iX = F.IXI;
@@ -155,7 +163,7 @@ void FitWings(TFITS& F, TWingFit Kind, TWarnGroups* Groups, int32_t* NoWing) {
       const double b = static_cast<int32_t>(wb[n]->size()) > y ? (*wb[n])[static_cast<size_t>(y)] : 0;
       const double r = static_cast<int32_t>(wr[n]->size()) > y ? (*wr[n])[static_cast<size_t>(y)] : 0;
       if (!(b > 0) || !(r > 0)) {
-        ++noWing;
+        ++lines;
         continue;
       }
       C.gs.La12 = n;
@@ -187,15 +195,19 @@ void FitWings(TFITS& F, TWingFit Kind, TWarnGroups* Groups, int32_t* NoWing) {
         Store(F.AWing[static_cast<size_t>(6 + c)], y, g.d0);
       }
     }
+    // in a run's groups the pixel is named; else the slit file counts its lines
+    if (lines > 0 && Groups)
+      Groups->Add("FITS.FitWing " + TWarnGroups::PixelName(F.IXI, y - 1) + ": " +
+                      IntStr(lines) + NoWingLines(),
+                  1, F.IXI, y - 1);
+    else
+      noWing += lines;
   }
   if (NoWing)
     *NoWing += noWing;
   else if (noWing > 0)
-    WARNAbs("FITS.FitWing iX=" + IntStr(F.IXI) + ": " + IntStr(noWing) +
-            " линий без положений крыльев не подогнаны (значения 0)"_cp);
-  if (!noCont.empty())
-    WARNAbs("FITS.FitWing iX=" + IntStr(F.IXI) + " iY=" + noCont +
-            ": нет континуума (CONT<=0), пикселы не подогнаны (значения 0)"_cp);
+    WARNAbs("FITS.FitWing iX=" + IntStr(F.IXI) + ": " + IntStr(noWing) + NoWingLines());
+  if (!noCont.empty()) WARNAbs("FITS.FitWing iX=" + IntStr(F.IXI) + " iY=" + noCont + NoCont());
 }
 
 }  // namespace

@@ -148,11 +148,13 @@ bool TLFITS::CalcWingMaps(TJob& Job, bool Full) {
         f.FitWingTilt(&groups, &noWing);
       TFIOut* maps[9] = {};
       for (int k = 0; k < 8; ++k) maps[defs[k].Col] = OuWork[defs[k].Slot].Get();
-      TWarnGroups::TScope scope(&groups);
       for (int32_t y = 0; y < ny; ++y) {
         std::array<double, 9> w{};
         for (int c = 1; c <= 8; ++c) w[static_cast<size_t>(c)] = At(f.AWing[static_cast<size_t>(c)], y + 1);
-        if (Full) BoundFullWing(w, ix, y);
+        if (Full) {
+          TWarnGroups::TScope scope(&groups, ix, y);
+          BoundFullWing(w, ix, y);
+        }
         for (int c = 1; c <= 8; ++c) Put(maps[c], ix, y, static_cast<float>(w[static_cast<size_t>(c)]));
       }
     }

@@ -211,8 +211,12 @@ class TFITS {
   // line whose depth is not positive (flat or zero pixels) gets asymmetry 0 and no slices: one
   // warning per call, or counted into FlatCount when that is given (the caller warns).
   void CalcLIV();
-  void CalcIVcog(double VW1, double VW2, int32_t* FlatCount = nullptr);
-  void CalcIVcog05(double VW1, double VW2);
+  // FlatCount, Flat: a run's count of lines without depth and their pixels (iX, iY from 0);
+  // without them the slit file warns itself.
+  void CalcIVcog(double VW1, double VW2, int32_t* FlatCount = nullptr,
+                 std::vector<std::pair<int32_t, int32_t>>* Flat = nullptr);
+  // Groups: a run's warnings, each with its pixel.
+  void CalcIVcog05(double VW1, double VW2, TWarnGroups* Groups = nullptr);
   // The full refit of the Gauss model of both lines of every slit pixel by CurI (null: the
   // message, nothing done) around ALC1, ALC2 (a 0 element: the scan's mean position); one memo
   // line per pixel and line into Memo. A line without any centre is not fitted (counted into

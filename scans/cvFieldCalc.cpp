@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "foundation/cvCentre.h"
+#include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvProf.h"
 #include "foundation/cvPhys.h"
@@ -18,6 +20,7 @@
 #include "scans/cvFITS.h"
 #include "scans/cvLFITS.h"
 #include "scans/cvPixelLoop.h"
+#include "scans/cvWarnGroups.h"
 
 namespace {
 
@@ -176,7 +179,8 @@ void ContColumn(TFITS& F, TARe& C) {
 
 }  // namespace
 
-void TFITS::CalcIVcog(double VW1, double VW2, int32_t* FlatCount) {
+void TFITS::CalcIVcog(double VW1, double VW2, int32_t* FlatCount,
+                      std::vector<std::pair<int32_t, int32_t>>* Flat) {
   TTimedSection timed("FITS.CalcIVcog");
   if (VW1 == 0 && VW2 == 0) {
     WARNAbs(
@@ -191,6 +195,7 @@ void TFITS::CalcIVcog(double VW1, double VW2, int32_t* FlatCount) {
   ContColumn(*this, cont);
   const double VW[3] = {0, VW1, VW2};
   std::atomic<int32_t> flat{0};
+  std::vector<uint8_t> flatAt(static_cast<size_t>(std::max(nY, 0)) + 1, 0);
   ForSlitPixels(nY, Threads, [&](int32_t y) {
     thread_local TARe P, M;
     if (!IVOf(*this, y, P, M)) return;
@@ -203,10 +208,12 @@ void TFITS::CalcIVcog(double VW1, double VW2, int32_t* FlatCount) {
       D[n] = C - mean[n];
       mn[n] = std::min(mp, mm);
       // a flat or empty line has no depth to slice
-      if (D[n] > 0)
+      if (D[n] > 0) {
         asym[n] = (mm - mp) / D[n];
-      else
+      } else {
         flat.fetch_add(1, std::memory_order_relaxed);
+        flatAt[static_cast<size_t>(y)] = 1;
+      }
     }
     ArN2[19][1][y] = Fin(100 * (asym[1] + asym[2]) / 2);
     for (int j = 1; j <= 9; ++j)
@@ -223,14 +230,20 @@ void TFITS::CalcIVcog(double VW1, double VW2, int32_t* FlatCount) {
       }
   });
   const int32_t nf = flat.load();
-  if (FlatCount)
+  std::vector<std::pair<int32_t, int32_t>> pixels;
+  for (int32_t y = 1; y <= nY; ++y)
+    if (flatAt[static_cast<size_t>(y)]) pixels.emplace_back(IXI, y - 1);
+  if (FlatCount) {
     *FlatCount += nf;
-  else if (nf > 0)
+    if (Flat) Flat->insert(Flat->end(), pixels.begin(), pixels.end());
+  } else if (nf > 0) {
     WARNAbs("FITS.CalcIVcog iX=" + IntStr(IXI) + ": " + IntStr(nf) +
-            " line(s) without depth (flat or zero pixels): asymmetry 0, no slices");
+            " line(s) without depth (flat or zero pixels): asymmetry 0, no slices\r\n" +
+            TWarnGroups::PixelList(pixels));
+  }
 }
 
-void TFITS::CalcIVcog05(double VW1, double VW2) {
+void TFITS::CalcIVcog05(double VW1, double VW2, TWarnGroups* Groups) {
   TTimedSection timed("FITS.CalcIVcog05");
   if (VW1 == 0 && VW2 == 0) {
     WARNAbs(
@@ -243,20 +256,32 @@ void TFITS::CalcIVcog05(double VW1, double VW2) {
   TARe cont;
   ContColumn(*this, cont);
   const double VW[3] = {0, VW1, VW2};
+  // in a run's groups each slit pixel's warnings (a flat line's slices) go with the pixel
+  std::vector<std::vector<TJob::TWarning>> said(Groups ? static_cast<size_t>(std::max(nY, 0)) + 1 : 0);
   ForSlitPixels(nY, Threads, [&](int32_t y) {
+    thread_local TJob pixelJob("pixel");
+    std::optional<TJobScope> scope;
+    if (Groups) scope.emplace(pixelJob);
     thread_local TARe P, M;
-    if (!IVOf(*this, y, P, M)) return;
-    const double C = cont[static_cast<size_t>(y)];
-    static const double kFrac[3] = {0, 0.06, 0.03};
-    for (int j = 1; j <= 2; ++j)
-      for (int n = 1; n <= 2; ++n) {
-        const TLineWin& w = kWin[n];
-        const double mp = RowMin(P, w.MinFrom, w.MinCount), mm = RowMin(M, w.MinFrom, w.MinCount);
-        double wd = 0;
-        const double cm = SlicedCOGIdx(w.Lo, w.Hi, M, wd, mm, mm + (C - mm) * kFrac[j]);
-        const double cp = SlicedCOGIdx(w.Lo, w.Hi, P, wd, mp, mp + (C - mp) * kFrac[j]);
-        ArN2[j][n][y] = Fin(FieldOf(n, cp, cm));
-        ArN2[j + 2][n][y] = Fin(VelOf(n, cp, cm, VW));
-      }
+    if (IVOf(*this, y, P, M)) {
+      const double C = cont[static_cast<size_t>(y)];
+      static const double kFrac[3] = {0, 0.06, 0.03};
+      for (int j = 1; j <= 2; ++j)
+        for (int n = 1; n <= 2; ++n) {
+          const TLineWin& w = kWin[n];
+          const double mp = RowMin(P, w.MinFrom, w.MinCount), mm = RowMin(M, w.MinFrom, w.MinCount);
+          double wd = 0;
+          const double cm = SlicedCOGIdx(w.Lo, w.Hi, M, wd, mm, mm + (C - mm) * kFrac[j]);
+          const double cp = SlicedCOGIdx(w.Lo, w.Hi, P, wd, mp, mp + (C - mp) * kFrac[j]);
+          ArN2[j][n][y] = Fin(FieldOf(n, cp, cm));
+          ArN2[j + 2][n][y] = Fin(VelOf(n, cp, cm, VW));
+        }
+    }
+    if (scope) {
+      scope.reset();
+      if (pixelJob.WarningCount() > 0) said[static_cast<size_t>(y)] = pixelJob.TakeWarnings();
+    }
   });
+  for (int32_t y = 1; y < static_cast<int32_t>(said.size()); ++y)
+    for (const TJob::TWarning& w : said[static_cast<size_t>(y)]) Groups->Add(w.Text, w.Count, IXI, y - 1);
 }

@@ -17,6 +17,7 @@
 #include "scans/cvFITS.h"
 #include "scans/cvLFIOut.h"
 #include "scans/cvLFITS.h"
+#include "scans/cvWarnGroups.h"
 
 namespace {
 
@@ -218,18 +219,20 @@ bool TLFITS::CalcIV_COG(TJob& Job) {
   defs.push_back({19, 1, "IV_asym", "(I" + kPM + "V) peak asymmetry %", "2022"});
   const int32_t n = Count();
   int32_t flat = 0;
+  std::vector<std::pair<int32_t, int32_t>> flatPixels;
   const double vw1 = VW1, vw2 = VW2;
   const bool ok = RunBank(
       *this, Job, {{1, 18}}, defs,
       [&](int32_t ix) { return "LFITS.CalcIV_COG|iX=" + ZeroPad(ix + 1, 4) + "/" + IntStr(n); },
       [&](TFITS& f, int32_t) {
         if (!f.ContFromMap()) f.GetContAll();
-        f.CalcIVcog(vw1, vw2, &flat);
+        f.CalcIVcog(vw1, vw2, &flat, &flatPixels);
         return TFileResult::Store;
       });
   if (flat > 0)
     WARNAbs("LFITS.CalcIV_COG: " + IntStr(flat) +
-            " line(s) without depth (flat or zero pixels): asymmetry 0, no slices");
+            " line(s) without depth (flat or zero pixels): asymmetry 0, no slices\r\n" +
+            TWarnGroups::PixelList(flatPixels));
   if (ok) FinishAll(*this, defs);
   return ok;
 }
@@ -252,6 +255,7 @@ bool TLFITS::CalcIV_COG05(TJob& Job) {
     }
   const int32_t n = Count();
   const double vw1 = VW1, vw2 = VW2;
+  TWarnGroups groups;
   const bool ok = RunBank(
       *this, Job, {{1, 4}}, defs,
       [&](int32_t ix) {
@@ -259,9 +263,10 @@ bool TLFITS::CalcIV_COG05(TJob& Job) {
       },
       [&](TFITS& f, int32_t) {
         if (!f.ContFromMap()) f.GetContAll();
-        f.CalcIVcog05(vw1, vw2);
+        f.CalcIVcog05(vw1, vw2, &groups);
         return TFileResult::Store;
       });
+  groups.Flush();
   if (ok) FinishAll(*this, defs);
   return ok;
 }

@@ -81,6 +81,30 @@ class CoreFit : public ::testing::Test {
   void TearDown() override { ResetScanServices(); }
 };
 
+// A run's warnings with their pixels: a kind met at a few pixels is shown once per pixel (the
+// pixel's first text, named when the text does not name it, and its count over all kinds); a kind
+// met at many pixels once as a kind with its count and the number of pixels.
+TEST_F(CoreFit, GroupedWarningsNameEachPixelOnce) {
+  TWarnedFit w;
+  TWarnGroups g;
+  for (int k = 0; k < 20; ++k) {
+    g.Add("reLam.k3 k3=-566.7 it is too mach! iX=1 iY=76", 1, 1, 76);
+    g.Add("reLam.b6 A=-0.8 it is too mach! iX=1 iY=76", 1, 1, 76);
+  }
+  g.Add("SlicedCOG [1..52] Err: height 0", 8, 2, 39);
+  for (int y = 0; y < 6; ++y) g.Add("reLam.k1 k1=0 it is too small! iX=5 iY=" + std::to_string(y), 2, 5, y);
+  g.Add("nX,nY=24,80");
+  g.Flush();
+  std::vector<std::string> t;
+  for (const auto& x : w.Job.Warnings()) t.push_back(x.Text);
+  EXPECT_EQ(t, (std::vector<std::string>{
+                   "reLam.k3 k3=-566.7 it is too mach! iX=1 iY=76\r\n(предупреждений: 40)"_cp,
+                   "SlicedCOG [1..52] Err: height 0\r\niX=2 iY=39\r\n(раз: 8)"_cp,
+                   "reLam.k1 k1=0 it is too small! iX=5 iY=0\r\n(раз: 12)\r\n(пикселов: 6)"_cp,
+                   "nX,nY=24,80"}));
+  EXPECT_TRUE(g.Empty());
+}
+
 TEST_F(CoreFit, ModelSlitStaysAtTheModel) {
   TWarnedFit w;
   TLFITS scan;

@@ -250,6 +250,8 @@ TEST_F(FieldCalc, FlatAndZeroPixelsGiveZeroAsymmetryAndOneWarning) {
     if (w.Text.find("without depth") != std::string::npos) {
       ++warnings;
       EXPECT_NE(w.Text.find("6 line(s)"), std::string::npos) << w.Text;
+      const std::string x = "iX=" + std::to_string(f.IXI);
+      EXPECT_NE(w.Text.find(x + " iY=0, " + x + " iY=1, " + x + " iY=3"), std::string::npos) << w.Text;
     }
   EXPECT_EQ(warnings, 1);
   EXPECT_FALSE(q.Has("SlicedCOG"));  // no slices of a flat line

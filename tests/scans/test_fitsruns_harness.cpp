@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -155,6 +156,43 @@ TEST(FitsRunHarness, TheQueueInOneProcessKeepsEveryMap) {
 }
 
 // An unknown case is a bad argument: its text named, the usage printed, nothing run.
+// The demo scan holds four pixels without a line (its truth file: iX 1, iY 76 and iX 12, iY 2 flat,
+// iX 2, iY 39 and iX 21, iY 4 empty). The stages that meet them name them in their warnings, each
+// pixel once per stage however often its fits fail.
+TEST(FitsRunHarness, StageWarningsNameTheFlatPixelsOnceEach) {
+  testsupport::TempDir dir;
+  fs::copy(testsupport::SourceRoot() + "/data/FITS", dir.str(), fs::copy_options::recursive);
+  const std::string scan = dir.str() + "/2019_06/20190622_164505";
+  const TOut r =
+      Batch("fits-run " + scan + " CONT LIV '3_LW(b,r)' 4_DFull 5_D,H KVI 23_CB0 7_IV 8_IV");
+  ASSERT_EQ(r.status, 0) << r.out;
+  // each stage's output ends with its "case" line
+  std::map<std::string, std::map<std::pair<int, int>, int>> named;
+  std::string stage;
+  size_t from = 0;
+  for (size_t at = r.out.find("\ncase "); at != std::string::npos; at = r.out.find("\ncase ", at + 1)) {
+    const std::string block = r.out.substr(from, at - from);
+    const size_t e = r.out.find(' ', at + 6);
+    stage = r.out.substr(at + 6, e - at - 6);
+    for (const char* key : {"iX=", "ix="})
+      for (size_t k = block.find(key); k != std::string::npos; k = block.find(key, k + 1)) {
+        int x = -1, y = -1;
+        if (std::sscanf(block.c_str() + k + 3, "%d iY=%d", &x, &y) == 2) ++named[stage][{x, y}];
+      }
+    from = at + 1;
+  }
+  const std::pair<int, int> flat1{1, 76}, flat2{12, 2}, empty1{2, 39}, empty2{21, 4};
+  for (const auto& [st, pixels] : named)
+    for (const auto& [p, n] : pixels)
+      EXPECT_EQ(n, 1) << st << ": (" << p.first << ", " << p.second << ")\n" << r.out;
+  for (const char* st : {"4_DFull", "5_D,H"})
+    for (const auto& p : {flat1, flat2, empty1, empty2})
+      EXPECT_EQ(named[st].count(p), 1u) << st << ": (" << p.first << ", " << p.second << ")\n" << r.out;
+  for (const char* st : {"LIV", "7_IV", "8_IV"})
+    for (const auto& p : {empty1, empty2})
+      EXPECT_EQ(named[st].count(p), 1u) << st << ": (" << p.first << ", " << p.second << ")\n" << r.out;
+}
+
 TEST(FitsRunHarness, AnUnknownCaseIsABadArgument) {
   testsupport::TempDir dir;
   fs::copy(testsupport::SourceRoot() + "/data/FITS", dir.str(), fs::copy_options::recursive);
