@@ -181,6 +181,7 @@ TEST(VectorsKeeper, SrcFillClampsAndMissingQuantities) {
   ASSERT_TRUE(env.K().HasMod("FIX"));
   EXPECT_EQ(env.K().FindVeMo("PE", "FIX", "", 0)->A[2], -1e-3);
   env.sink.texts.clear();
+  Sayer->WarnOn();
   struct {
     const char* name;
     double want;
@@ -194,8 +195,8 @@ TEST(VectorsKeeper, SrcFillClampsAndMissingQuantities) {
   int raised = 0;
   for (const std::string& t : env.sink.texts)
     raised += t.find("Модель FIX J="_cp) != std::string::npos &&
-              t.find(" VEMO.SrcFill давление PE =-1.000E-03 заменяем на +1E-20"_cp) != std::string::npos;
-  EXPECT_EQ(raised, env.K().FindVeMo("PE", "FIX", "", 1)->N) << env.sink.texts.size();
+              t.find(" VEMO.SrcFill давление PE =-0.001000 заменяем на +1E-20"_cp) != std::string::npos;
+  EXPECT_EQ(raised, env.K().FindVeMo("PE", "FIX", "", 1)->N) << env.sink.texts.back();
   // no VMI column and no rule: left unfilled without a message
   TVEMO* vmi = env.Init1("FIX", "VMI");
   env.sink.texts.clear();
