@@ -152,9 +152,10 @@ void KeyDown(TMsg& Msg, bool& Handled) {
       App->qKeyDone = KeyInSet(K, Shift, Ctrl, Alt, EditorPlainKeys(), {}, {}, {});
     }
     if (Focus == "MemoDbg") LogMessage(Msg);
-    // a key aimed at a box or another window over the main window is not the page's
+    // the active page takes its keys in every window of the program but in a box or dialog,
+    // which answers its own keys
     if (const TPageInput* P = ActivePageInput(W);
-        P && P->KeyDown && W.WndWithin(Msg.Wnd, "") && P->KeyDown(K))
+        P && P->KeyDown && !W.WndInBox(Msg.Wnd) && P->KeyDown(K))
       App->qKeyDone = true;
     if (App->qKeyDone) Handled = true;
   }

@@ -64,8 +64,9 @@ void ClearPageInputs();
 // the animation timer. GIF: over the picture panel the arrow keys move the picture (every key is
 // done there), a move with the left button down drags it, a move with the button up shows the
 // cursor's place in "lbMouse" and "lbMouseOnBMP", a press picks the levels and measures (below);
-// presses and drags count only when the picture "ImageCORA" itself receives them. No page gets
-// a key aimed at a box or another window over the main window.
+// presses and drags count only when the picture "ImageCORA" itself receives them. A page gets
+// its keys whatever window of the program has the focus (the picture and map windows too), but
+// none aimed at a message box, a dialog or a popup.
 // Unno: in the grid "ngUnno" with the page button "btngUNNOPages" down, Page Up and Page Down
 // turn the grid's pages (every key is done there).
 TPageInput GrafPageInput();

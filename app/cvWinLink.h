@@ -63,6 +63,14 @@ class TMainWindowLink {
   // form. A message without a window (a posted one) counts as inside. The default walks the
   // parents of Wnd.
   virtual bool WndWithin(platform::TControl* Wnd, const std::string& Name);
+  // Whether a message's window lies in a message box, a dialog or a popup (a menu, a list
+  // dropped down): input the box itself answers. The program's other windows (the picture,
+  // the map, the tools) are no boxes. A message without a window is in none; the default
+  // knows no boxes.
+  virtual bool WndInBox(platform::TControl* Wnd) {
+    (void)Wnd;
+    return false;
+  }
   // Text and item index of a control (defaults through Control()).
   virtual std::string ControlText(const std::string& Name);
   virtual void SetControlText(const std::string& Name, const std::string& Text);

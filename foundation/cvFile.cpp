@@ -734,7 +734,7 @@ std::string BackupRename(const std::string& FileName) {
     std::string cand = base + "." + PadNum(n, digits, '0');
     if (platform::PathExists(cand)) continue;
     if (::rename(platform::SysPath(FileName).c_str(), platform::SysPath(cand).c_str()) != 0) {
-      WARNAbs("BackupRename: не удается переименовать файл <"_cp + FileName + "> в <" + cand +
+      WARNAbs("BackupRename: не удается переименовать файл <"_cp + FileName + "> в <"_cp + cand +
               "> (" + IOErrText(platform::DosErrorFromErrno(errno)) + ")");
       return FileName;
     }

@@ -453,7 +453,7 @@ void TInpImport::EvalOne(TInpFld& C) {
     bool ok = false;
     const bool less = Less(a.Typ, a, b, ok);
     if (!ok)
-      InpFatal("операция "_cp + fn + " для переменных "_cp + a.Name + " и " + b.Name + " типа <"_cp +
+      InpFatal("операция "_cp + fn + " для переменных "_cp + a.Name + " и "_cp + b.Name + " типа <"_cp +
                TypText(a.Typ) + "> не предусмотрена!"_cp);
     const int32_t l = less ? 1 : 2;
     C.Typ = 'I';

@@ -208,13 +208,13 @@ void Search(TJob& Job, TBand& Band, TDampRec& R) {
         continue;
       }
       if (std::fabs(std::min(std::fabs(e1), std::fabs(e2)) - R.E) >= 240) continue;
-      const std::pair<size_t, const char*> f[3] = {
-          {81, "Гамма_Нат"}, {87, "Гамма_4"}, {93, "Гамма_6"}};
+      const std::pair<size_t, std::string> f[3] = {
+          {81, "Гамма_Нат"_cp}, {87, "Гамма_4"_cp}, {93, "Гамма_6"_cp}};
       bool ok = true;
       for (int i = 0; i < 3 && ok; ++i) {
         const std::string_view t = Cols(s, f[i].first, f[i].first + 4);
         if (!Number(t, R.G[i])) {
-          Job.Warn("ош.ввода "_cp + std::string(f[i].second) + " <" + std::string(t) + ">" + at());
+          Job.Warn("ош.ввода "_cp + f[i].second + " <" + std::string(t) + ">" + at());
           ok = false;
         }
       }

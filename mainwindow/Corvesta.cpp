@@ -130,6 +130,7 @@ class TCorvestaLink : public TMainWindowLink {
     const std::optional<bool> In = QtWndWithin(Wnd, T);
     return In ? *In : TMainWindowLink::WndWithin(Wnd, Name);
   }
+  bool WndInBox(platform::TControl* Wnd) override { return QtWndInBox(Wnd); }
   platform::TTimer* MainTimer() override { return F_->MainTimer; }
   void DbgWheelUp() override { F_->DebugTab().DbgWheelUp(); }
   void DbgWheelDown() override { F_->DebugTab().DbgWheelDown(); }

@@ -101,7 +101,8 @@ void TTabVARI::FillVARIPage() {
     SetCell(ngParam, "gxParNUse", row, IntStr(r->NUse));
     SetCell(ngParam, "gxParN", row, IntStr(n));
     const bool k = V->KIdx >= 1 && V->KIdx <= V->NK;
-    SetCell(ngParam, "gxParVal", row, k || n == 1 ? V->GetSK(r->Key) : std::string());
+    // shown, not read: the use count stays
+    SetCell(ngParam, "gxParVal", row, k || n == 1 ? V->PeekJKS(j, V->KIdx) : std::string());
     SetCell(ngParam, "gxParI", row,
             IntStr(n == 1 || r->LIdx == 0 || !k ? 1 : V->DimValIdx(r->LIdx, V->KIdx)));
     SetCell(ngParam, "gxParTime", row, MsToHMSms(r->Stamp));

@@ -28,7 +28,7 @@ double TLimbFit::Num(const std::string& Text, double Default) const {
   int32_t code = 0;
   const double v = ValRealCode(TrimCtl(Text), code);
   if (code != 0 || !std::isfinite(v)) {
-    WARNAbs("Предел солнца: неверное число <"_cp + Text + ">, взято " + ShortSt(6, Default));
+    WARNAbs("Предел солнца: неверное число <"_cp + Text + ">, взято "_cp + ShortSt(6, Default));
     return Default;
   }
   return v;

@@ -28,7 +28,7 @@ bool ReadInt(TFITSMapCtls& T, const std::string& Name, int32_t& V) {
   int32_t code = 0;
   const int32_t v = ValIntCode(t, code);
   if (code != 0 || t.empty()) {
-    WARNAbs("Неверное целое число <"_cp + t + "> в поле " + Name + "!");
+    WARNAbs("Неверное целое число <"_cp + t + "> в поле "_cp + Name + "!");
     return false;
   }
   V = v;
@@ -203,8 +203,8 @@ void TMapWinState::Square() {
   constexpr int64_t Lo = std::numeric_limits<int32_t>::min(), Hi = std::numeric_limits<int32_t>::max();
   for (int64_t v : {x1, x2, y1, y2})
     if (v < Lo || v > Hi) {
-      WARNAbs("Square: границы области (" + IntStr(CellX) + "±" + IntStr(sx) + ", " +
-              IntStr(CellY) + "±" + IntStr(sy) + ") не помещаются в целые числа!"_cp);
+      WARNAbs("Square: границы области ("_cp + IntStr(CellX) + "±"_cp + IntStr(sx) + ", " +
+              IntStr(CellY) + "±"_cp + IntStr(sy) + ") не помещаются в целые числа!"_cp);
       return;
     }
   T.Set("ed_IX1", I64Str(x1));
@@ -222,14 +222,14 @@ void TMapWinState::Profile(const std::string& ComponentName) {
   }
   if (M->kLoad < 2 || static_cast<int32_t>(M->aData.Rows()) != M->nX ||
       static_cast<int32_t>(M->aData.Cols()) != M->nY) {
-    WARNAbs("FMap " + ComponentName + ": карта " + M->Name + " не загружена!"_cp);
+    WARNAbs("FMap " + ComponentName + ": карта "_cp + M->Name + " не загружена!"_cp);
     return;
   }
   const bool AlongX = ComponentName.find('X') != std::string::npos;
   const bool Mean = ComponentName.find("Mean") != std::string::npos;
   const int32_t cx = M->ixFocus, cy = M->iyFocus;
   if (!Mean && (AlongX ? (cy < 0 || cy >= M->nY) : (cx < 0 || cx >= M->nX))) {
-    WARNAbs("FMap " + ComponentName + ": выбранная точка (" + IntStr(cx) + "," + IntStr(cy) +
+    WARNAbs("FMap " + ComponentName + ": выбранная точка ("_cp + IntStr(cx) + "," + IntStr(cy) +
             ") вне карты!"_cp);
     return;
   }

@@ -171,7 +171,7 @@ void COGMapValues(const std::string& Session, int32_t iX, int32_t iY, TCOGivMaps
 
 bool COGivFromScan(TLFITS& Scan, int32_t iX, int32_t iY, TCOGivProfile& P) {
   if (iX < 0 || iX >= Scan.Count()) {
-    WARNAbs("Нет файла щели iX="_cp + IntStr(iX) + " (файлов " + IntStr(Scan.Count()) + ")");
+    WARNAbs("Нет файла щели iX="_cp + IntStr(iX) + " (файлов "_cp + IntStr(Scan.Count()) + ")");
     return false;
   }
   TFITS& f = *Scan.Files[static_cast<size_t>(iX)];

@@ -873,7 +873,7 @@ TMapSaveSession::TMapSaveSession(const std::string& File) : file_(File) {
   tmp_ = TempName(File);
   std::filesystem::copy_file(File, tmp_, std::filesystem::copy_options::overwrite_existing, ec);
   if (ec) {
-    WARNAbs("Не удалось скопировать файл <"_cp + File + "> в <" + tmp_ + ">: " + ec.message());
+    WARNAbs("Не удалось скопировать файл <"_cp + File + "> в <"_cp + tmp_ + ">: " + ec.message());
     return;
   }
   if (!ReadMapDir(tmp_, dir_, nullptr)) {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -264,6 +265,13 @@ std::optional<bool> QtWndWithin(platform::TControl* Wnd, QWidget* Target) {
   if (!W) return std::nullopt;
   // isAncestorOf does not cross into other windows
   return Target && (W == Target || Target->isAncestorOf(W));
+}
+
+bool QtWndInBox(platform::TControl* Wnd) {
+  QWidget* W = platform::QtWidgetOf(Wnd);
+  if (!W) return false;
+  const QWidget* Top = W->window();
+  return qobject_cast<const QDialog*>(Top) || Top->isModal() || Top->windowType() == Qt::Popup;
 }
 
 QtFormLink::QtFormLink(QWidget* AForm) : Form_(AForm) {}

@@ -59,6 +59,9 @@ bool QtEventToMsg(QWidget* Receiver, QEvent* Event, TMsg& Msg);
 // Whether the widget of a message's window is Target or lies inside it in Target's own window
 // (a box or another top-level window over it is not inside). Wnd without a widget: nullopt.
 std::optional<bool> QtWndWithin(platform::TControl* Wnd, QWidget* Target);
+// Whether the widget of a message's window lies in a dialog (a message box too), a modal window
+// or a popup.
+bool QtWndInBox(platform::TControl* Wnd);
 
 // A main-window link over a form widget: controls are its descendants found by object name,
 // the focus is the application's focus widget.
@@ -74,6 +77,7 @@ class QtFormLink : public TMainWindowLink {
   bool ButtonDown(const std::string& Name) override;
   bool DroppedDown(const std::string& Name) override;
   bool WndWithin(platform::TControl* Wnd, const std::string& Name) override;
+  bool WndInBox(platform::TControl* Wnd) override { return QtWndInBox(Wnd); }
 
   // The form itself or its descendant of that object name; nullptr when none.
   QWidget* Widget(const std::string& Name) const;

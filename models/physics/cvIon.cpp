@@ -327,7 +327,7 @@ bool CREMOD(TJob& Job) {
   else
     S.MAS0 = PG / IonGravity;
   if (!(PG > 0))
-    ErrAbs("CREMOD: у модели "_cp + M + " давление на верхнем уровне PG=" + ReSt(PG) +
+    ErrAbs("CREMOD: у модели "_cp + M + " давление на верхнем уровне PG="_cp + ReSt(PG) +
            " (N=" + IntStr(N) + ")");
   double Pe = pe0->A[Ix(N)];
   if (!(Pe > 0)) Pe = PG * 1e-4;

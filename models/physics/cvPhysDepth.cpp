@@ -50,7 +50,7 @@ std::string StageStr(int32_t NION) {
 
 void PHeightKM(TVEMO& H, double Step) {
   if (!(Step > 0))
-    ModFatal("PHeightKM <"_cp + H.sMOD + "> шаг по X = " + ReSt(Step) + " должен быть > 0!"_cp);
+    ModFatal("PHeightKM <"_cp + H.sMOD + "> шаг по X = "_cp + ReSt(Step) + " должен быть > 0!"_cp);
   TVEMO* kap = Need(H, "KAP5");
   TVEMO* ro = Need(H, "RO");
   const int32_t n = kap->N;
@@ -216,7 +216,7 @@ void PdSdTauDER(TVEMO& G, TVEMO& XD, TVEMO& DTau, TVEMO& V) {
 
 void PDLD(TVEMO& DLD, double Weight, double LAMB) {
   if (!(Weight > 0))
-    ModFatal("PDLD <"_cp + DLD.sMOD + "> атомный вес = " + ReSt(Weight) + " должен быть > 0!"_cp);
+    ModFatal("PDLD <"_cp + DLD.sMOD + "> атомный вес = "_cp + ReSt(Weight) + " должен быть > 0!"_cp);
   TVEMO* t = Need(DLD, "T");
   TVEMO* vmi = Optional(DLD, "VMI");
   const double k = LAMB * 4.3014e-7 * 1000;

@@ -233,8 +233,8 @@ int32_t TVARIATOR::KeyValIdx(const std::string& Key) const {
   return DimValIdx(r->LIdx, KIdx);
 }
 
-std::string TVARIATOR::GetJKS(int32_t J, int32_t K) {
-  TVariRec* r = Rec(J);
+std::string TVARIATOR::PeekJKS(int32_t J, int32_t K) const {
+  const TVariRec* r = Rec(J);
   if (!r)
     ModFatal("ERR VARIATOR("_cp + QUEST + ")." + IntStr(IQ) + " GetJKS параметра № J="_cp +
              IntStr(J) + " > числа параметров = "_cp + IntStr(Count()));
@@ -243,8 +243,13 @@ std::string TVARIATOR::GetJKS(int32_t J, int32_t K) {
              IntStr(K) + " > числа комбинаций = "_cp + IntStr(NK) + CRLF + "№ параметра J="_cp +
              IntStr(J) + " Число параметров = "_cp + IntStr(Count()));
   const int32_t i = r->LIdx == 0 ? 1 : DimValIdx(r->LIdx, K);
-  ++r->NUse;
   return i <= r->NVals() ? r->Vals[i - 1] : std::string();
+}
+
+std::string TVARIATOR::GetJKS(int32_t J, int32_t K) {
+  std::string s = PeekJKS(J, K);
+  ++Rec(J)->NUse;
+  return s;
 }
 
 std::string TVARIATOR::GetPKS(const std::string& Key, int32_t K) {

@@ -98,6 +98,8 @@ class TVARIATOR {
   int32_t DimValIdx(int32_t L, int32_t K) const;
   int32_t KeyValIdx(const std::string& Key) const;
   std::string GetJKS(int32_t J, int32_t K);
+  // GetJKS without counting a use: the value shown, not read by a calculation.
+  std::string PeekJKS(int32_t J, int32_t K) const;
   std::string GetPKS(const std::string& Key, int32_t K);
   std::string GetPKS0(const std::string& Key, int32_t K);
   // The combination text of K ("#A=2 #B=x"). It describes the combination and counts no use,

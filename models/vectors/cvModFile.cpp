@@ -115,13 +115,11 @@ void ReadModelColumn(TCIL& Reader, TARe& Values, int32_t FirstLine, int32_t Colu
                  IntStr(Column));
     }
     const double v = Reader.GetReal();
-    // a temperature at or below zero, a negative pressure or density: no model of an atmosphere
-    const bool positive = Key == "T" || Key == "TEMP";
-    const bool nonNegative = Key == "PG" || Key == "PE" || Key == "PG0" || Key == "PE0" || Key == "RO";
-    if ((positive && !(v > 0)) || (nonNegative && !(v >= 0)))
+    // a temperature at or below zero is no model of an atmosphere; a pressure at or below zero
+    // is taken and raised to 1E-20, with a warning, where a calculation fills its vector
+    if ((Key == "T" || Key == "TEMP") && !(v > 0))
       Reader.Err("Load_Model: в строке данных "_cp + IntStr(r) + " колонка "_cp + IntStr(Column) +
-                 " <" + Key + "> = " + ShortSt(8, v) + ": значение должно быть "_cp +
-                 (positive ? "> 0!" : ">= 0!"));
+                 " <" + Key + "> = " + ShortSt(8, v) + ": значение должно быть > 0!"_cp);
     Values[static_cast<size_t>(r)] = v;
   }
 }

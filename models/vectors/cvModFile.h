@@ -21,8 +21,8 @@ std::string ModelFName(const std::string& Root, const std::string& Folder,
 void Load_Model(TCIL& Reader, std::vector<std::string>& Names, const std::string& File,
                 int32_t& Rows, int32_t& Columns, int32_t& FirstLine);
 // Column (1-based) of every row into a new 1-based array. Key is the column's quantity: a
-// temperature (T, TEMP) at or below 0, or a negative pressure or density (PG, PE, PG0, PE0, RO)
-// is the reader's error naming the file, the line and the column.
+// temperature (T, TEMP) at or below 0 is the reader's error naming the file, the line and the
+// column.
 void ReadModelColumn(TCIL& Reader, TARe& Values, int32_t FirstLine, int32_t Column, int32_t Rows,
                      const std::string& Key = "");
 // A model file as a list of vectors outside the keeper (table models).

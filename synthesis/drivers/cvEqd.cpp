@@ -108,7 +108,7 @@ class TEqd {
                  IntStr(lim.WingPoints) + " шагов"_cp,
              LevelStep, l);
       int32_t idx = 0;
-      if (!u_.InsertLam(idx, l)) Fail("1 Повторный InsertLam(" + Lam(l) + ")", LevelStep, l);
+      if (!u_.InsertLam(idx, l)) Fail("1 Повторный InsertLam("_cp + Lam(l) + ")", LevelStep, l);
       Point(idx, kStart);
       i = idx;
     }
@@ -124,7 +124,7 @@ class TEqd {
                  IntStr(lim.WingPoints) + " шагов"_cp,
              LevelStep, l);
       int32_t idx = 0;
-      if (!u_.InsertLam(idx, l)) Fail("2 Повторный InsertLam(" + Lam(l) + ")", LevelStep, l);
+      if (!u_.InsertLam(idx, l)) Fail("2 Повторный InsertLam("_cp + Lam(l) + ")", LevelStep, l);
       Point(idx, kStart);
       i = idx;
     }
@@ -149,7 +149,7 @@ class TEqd {
       l2 = l1;
       l1 = l;
       l = Round7(u_.ExtrAt("I", Side, u_.ILAM));
-      Trace(11, tag + " - ЗАПОЛНИМ ТОЧКИ ВОКРУГ ЭКСТРЕМУМА " + Lam(l) + " NDL=" + IntStr(u_.NDL));
+      Trace(11, tag + " - ЗАПОЛНИМ ТОЧКИ ВОКРУГ ЭКСТРЕМУМА "_cp + Lam(l) + " NDL=" + IntStr(u_.NDL));
       if (Insert(idx, l)) {
         Point(idx, kExtremum);
       } else {

@@ -495,17 +495,7 @@ void AlgDi(TJob& Job) {
     if (j2) s.la2 = real(j2, n);
     if (jS) s.Per = ValInt(V->ValOfPar(jS, n));
     if (jD) s.dL = real(jD, n);
-    // span n is the quest's line n: a grid made for another line ("UN to Di" before) is dropped,
-    // and "Fill Lambs" centres the new one on this line
-    const std::string lin = lines[static_cast<size_t>(n)].LIN;
-    if (s.LIN != lin) {
-      s.LIN = lin;
-      s.LAMB = 0;
-      s.Lams.clear();
-      s.nL = 0;
-      s.KL = 0;
-    }
-    if (TrimCtl(s.MainLine).empty()) s.MainLine = lin;
+    // the span's line, centre and wavelengths are the Di tab's ("UN to Di", "Fill Lambs")
     s.Calc = true;
     s.Weight = 1;
   }

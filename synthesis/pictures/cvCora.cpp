@@ -216,7 +216,7 @@ bool RAGR(TGRAF& G, TUNNO& U, const std::string& PAR, uint32_t Color, uint32_t G
   Sayer->ChanLog(-1, "==RAGR " + PAR);
   if (!KnownPar(PAR)) return problem("RAGR недопустимый параметр Стокса PAR="_cp + PAR);
   if (U.NDL < 1 || U.UL.empty() || (U.UI.empty() && PAR != "BI"))
-    return problem("CORA.PROS вектор MSTOKES Not Assigned!");
+    return problem("CORA.PROS вектор MSTOKES Not Assigned!"_cp);
   const bool intensity = PAR.find('I') != std::string::npos && PAR != "I/L" && U.KDif != 1;
   const bool absolute = U.ChDL == 'A';
   TARe X, Y;
@@ -263,7 +263,7 @@ bool RAGR(TGRAF& G, TUNNO& U, const std::string& PAR, uint32_t Color, uint32_t G
     StoredPar(U, PAR, Y);
     mirror = std::fabs(X[1]) <= 1e-4;
   }
-  if (Y.size() != X.size()) return problem("CORA.PROS вектор MSTOKES Not Assigned!");
+  if (Y.size() != X.size()) return problem("CORA.PROS вектор MSTOKES Not Assigned!"_cp);
   if (PAR != "BI" && U.KCONT != 1 && std::fabs(U.CONT) > 1e-4 && std::fabs(U.CONT - 1) > 1e-4)
     for (double& y : Y) y /= U.CONT;
   // x range: offsets in A from XMax to XRight (or -XMax)

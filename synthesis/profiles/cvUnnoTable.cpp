@@ -104,8 +104,8 @@ const TUnnoColumn kColumns[kUnnoColumns] = {
     {"GxULIpV", "LIpV", 'T', UG_L, 80, true},
     {"GxULImV", "LImV", 'T', UG_L, 81, true},
     {"GxUL_IV", "LIV", 'T', UG_L, 82, true},
-    {"GxULH", "LHэфф", 'T', UG_L, 84, true},
-    {"GxUH", "H(Гс)", 'T', UG_L, 85, true},
+    {"GxULH", "LHэфф", 'T', UG_L, 84, true},  // utf-8: UnnoCaption converts
+    {"GxUH", "H(Гс)", 'T', UG_L, 85, true},  // utf-8: UnnoCaption converts
     {"GxURI", "RI", 'T', UG_DD, 86, false},
     {"GxURV", "RV", 'T', UG_DD, 87, false},
     {"GxURQ", "RQ", 'T', UG_DD, 88, false},
@@ -915,7 +915,7 @@ void UnnoCFRF(TJob& Job, TLUNNO& List, TLVARI& LVARI, const std::vector<TUnnoRow
   if (slices.empty() && !qset.Has(name)) {
     std::string l;
     for (const std::string& q : Quests) l += "\r\n" + q;
-    WARNAbs("QUEST с именем \""_cp + quest + "\" или \"" + qs + "\" не найден в списке:"_cp + l);
+    WARNAbs("QUEST с именем \""_cp + quest + "\" или \""_cp + qs + "\" не найден в списке:"_cp + l);
   }
 }
 

@@ -37,7 +37,7 @@ std::string ProfileSums(const TCONTR& R) {
 }
 
 [[noreturn]] void BadValue(const std::string& What, double X, double Lam) {
-  ErrAbs("FACX ERR: " + What + " при X=" + FSt(7, 4, X) + " LAM=" + FDecSt(3, Lam) +
+  ErrAbs("FACX ERR: " + What + " при X="_cp + FSt(7, 4, X) + " LAM=" + FDecSt(3, Lam) +
          " - матрица поглощения не определена!"_cp);
 }
 
@@ -236,7 +236,7 @@ double LinaDispersionFactor(int32_t KVOIG, double A) {
     double h0, f0;
     VoigtFunc(A, 0, h0, f0);
     if (!(h0 > 0) || !std::isfinite(h0))
-      ErrAbs("LINA ERR: H(A,0)=" + NumText(h0) + " при A=" + NumText(A) +
+      ErrAbs("LINA ERR: H(A,0)=" + NumText(h0) + " при A="_cp + NumText(A) +
              " - деление на H(A,0) невозможно (бит 3 #KVOIG)!"_cp);
     K /= h0;
   }

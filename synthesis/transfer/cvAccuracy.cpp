@@ -28,7 +28,7 @@ constexpr int32_t kMaxPasses = 1000000;
 
 [[noreturn]] void SearchError(const std::string& Routine, const std::string& What, double Lam,
                               double X) {
-  ErrAbs(Routine + " ERR: " + What + " при LAM=" + FDecSt(3, Lam) + " X=" + FSt(8, 4, X) +
+  ErrAbs(Routine + " ERR: " + What + " при LAM="_cp + FDecSt(3, Lam) + " X=" + FSt(8, 4, X) +
          " - глубина начала интегрирования не найдена!"_cp);
 }
 

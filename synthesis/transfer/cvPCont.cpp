@@ -25,9 +25,36 @@ std::string NumText(double x) {
 constexpr double kLn10 = 2.302585093;
 constexpr double kGap = 1e-7;  // the crossing gap at a probe layer's bounds
 
+// The model behind a continuum without a step: its name and the pressure column of its file
+// at or below zero (the fill raised it to 1E-20) with the value, or else the opacity at X.
+std::string ModelCause() {
+  const TCONT& C = Cont();
+  const std::string M = C.MEC ? C.MEC->sMOD : C.sMOD;
+  std::string s = "модель <"_cp + M + ">";
+  if (!M.empty())
+    for (const char* name : {"PE", "PG", "PE0", "PG0"}) {
+      const TVEMO* v = Keeper().FindVeMo(name, M, "", 0);
+      if (!v || v->N < 1 || NOf(v->A) < v->N) continue;
+      int32_t bad = 0, first = 0;
+      bool same = true;
+      for (int32_t i = 1; i <= v->N; ++i) {
+        const double a = v->A[static_cast<size_t>(i)];
+        if (a > 0) continue;
+        if (++bad == 1) first = i;
+        same = same && a == v->A[static_cast<size_t>(first)];
+      }
+      if (bad == 0) continue;
+      s += ", колонка "_cp + name + " = " + NumText(v->A[static_cast<size_t>(first)]);
+      if (bad == v->N && same) return s + " на всех глубинах"_cp;
+      return s + " на глубине J="_cp + IntStr(first) + " (таких глубин "_cp + IntStr(bad) +
+             " из "_cp + IntStr(v->N) + ")";
+    }
+  return s + ", ETAC = "_cp + NumText(C.R.ETAC);
+}
+
 [[noreturn]] void ContError(const std::string& What, double X) {
-  ErrAbs("PCONT ERR: " + What + " при LAM=" + FDecSt(3, Cont().WK.LAM) + " X=" + FSt(8, 4, X) +
-         " - шаг интегрирования континуума не определен!"_cp);
+  ErrAbs("PCONT ERR: " + What + " при LAM="_cp + FDecSt(3, Cont().WK.LAM) + " X=" + FSt(8, 4, X) +
+         ": " + ModelCause() + " - шаг интегрирования континуума не определен!"_cp);
 }
 }  // namespace
 
@@ -153,7 +180,7 @@ void CONT_LAUP(double& Y, double Xfrom, double Xto) {
     if (ChanOn(24))
       Sayer->ChanLog(24, "CONT_LAUP X0=" + FSt(6, 3, Xfrom) + " X1=" + FSt(6, 3, Xto) + " X=" +
                              FSt(6, 3, X) + " DX=" + FSt(6, 3, DX));
-    if (!(X + DX < X) && X > Xto) ContError("шаг DX=" + NumText(DX), X);
+    if (!(X + DX < X) && X > Xto) ContError("шаг DX="_cp + NumText(DX), X);
     RK4I(ContDeriv, Y, DX, X);
     Y = C.WK.Y[1];
     X = X + DX;

@@ -54,7 +54,7 @@ void Walk(const char* Routine, double X1, double Xfrom, RateF Rate, StepF Step, 
   do {
     C.WK.X = X;
     const double DX = Rate(X);
-    if (!(X + DX < X) && X > X1) StepError(Routine, "шаг DX=" + NumText(DX), X);
+    if (!(X + DX < X) && X > X1) StepError(Routine, "шаг DX="_cp + NumText(DX), X);
     if (++n > kMaxSteps)
       StepError(Routine, "более "_cp + IntStr(static_cast<int32_t>(kMaxSteps)) +
                              " шагов до X="_cp + FSt(8, 4, X1) + " (DX=" + NumText(DX) + ")",
@@ -353,7 +353,7 @@ TManyResult IntegrateMany(TUNNO& U, const int32_t* Points, const double* Xfrom, 
       C.WK.LAM = lamOf(a.I);
       C.WK.X = a.X;
       const double DX = StepU(a.R, a.X, X1, dxma, efdx);
-      if (!(a.X + DX < a.X) && a.X > X1) StepError("IntegrateU", "шаг DX=" + NumText(DX), a.X);
+      if (!(a.X + DX < a.X) && a.X > X1) StepError("IntegrateU", "шаг DX="_cp + NumText(DX), a.X);
       if (++a.N > kMaxSteps)
         StepError("IntegrateU", "более "_cp + IntStr(static_cast<int32_t>(kMaxSteps)) +
                                     " шагов до X="_cp + FSt(8, 4, X1) + " (DX=" + NumText(DX) +

@@ -130,8 +130,8 @@ TEST(BatchHonest, ArgumentsOutOfRangeOrMissingExit2NamingTheArgument) {
   }
 }
 
-// A file that is no model, or a model that is no atmosphere, is refused naming the file (and the
-// line and the column of the value): exit 1, no table printed.
+// A file that is no model, or a model that is no atmosphere (a temperature at or below 0), is
+// refused naming the file (and the line and the column of the value): exit 1, no table printed.
 TEST(BatchHonest, FilesThatAreNoModelsAreRefused) {
   testsupport::TempDir dir;
   fs::create_directories(dir.file("MODS"));
@@ -151,7 +151,6 @@ TEST(BatchHonest, FilesThatAreNoModelsAreRefused) {
       {"empty.mel", "не файл модели (нет строки COLUMNS)"},
       {"hsra.txt", "не файл модели (имя не на .mel)"},
       {"cold.mel", "в строке данных 1 колонка 2 <T> = -5: значение должно быть > 0!"},
-      {"vacuum.mel", "в строке данных 2 колонка 4 <PG> = -203840: значение должно быть >= 0!"},
   };
   for (const TCase& c : cases) {
     const std::string f = dir.file("MODS/" + c.file);
@@ -164,6 +163,8 @@ TEST(BatchHonest, FilesThatAreNoModelsAreRefused) {
   // the value's line in its file
   const TRun r = testsupport::RunBatch("vemo-table " + Q(dir.file("MODS/cold.mel")));
   EXPECT_TRUE(Has(r, " str=19 ")) << r.out;
+  // a negative pressure is an atmosphere's value still: the model loads
+  EXPECT_EQ(testsupport::RunBatch("vemo-table " + Q(dir.file("MODS/vacuum.mel"))).status, 0);
   // the bundled model still loads
   EXPECT_EQ(testsupport::RunBatch("vemo-table " + Q(testsupport::SourceRoot() + "/data/MODS/HSRA.mel")).status, 0);
 }

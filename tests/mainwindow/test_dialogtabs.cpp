@@ -153,6 +153,33 @@ TEST_F(DialogTabs, VariatorBrowserOfThePairQuest) {
   VariCtx().VARI = kept;
 }
 
+// Showing the VARI tab shows each value without reading it: the use counts in "NUse" and in
+// the variator stay as the run left them, however often the tab is shown.
+TEST_F(DialogTabs, ShowingTheVARITabCountsNoUse) {
+  RunQuest("pair");
+  TVARIATOR* V = VariCtx().VARI;
+  ASSERT_NE(V, nullptr);
+  std::vector<int32_t> uses;
+  for (int32_t j = 1; j <= V->Count(); ++j) uses.push_back(V->Rec(j)->NUse);
+  TTabVARI& T = Corvesta->VARITab();
+  for (int shown = 1; shown <= 3; ++shown) {
+    Corvesta->ShowPage("TabVARI");
+    QApplication::processEvents();
+    ASSERT_EQ(T.ngParam->RowCount(), V->Count());
+    for (int32_t j = 1; j <= V->Count(); ++j) {
+      const int32_t want = uses[static_cast<size_t>(j - 1)];
+      EXPECT_EQ(V->Rec(j)->NUse, want) << V->Rec(j)->Key << " showing " << shown;
+      EXPECT_EQ(Cell(T.ngParam, "gxParNUse", j - 1), IntStr(want)) << V->Rec(j)->Key;
+    }
+    Corvesta->ShowPage("TabEd");
+    QApplication::processEvents();
+  }
+  // the values are shown all the same
+  const int lin = RowOfKey(T.ngParam, "gxParKey", "#LIN");
+  ASSERT_GE(lin, 0);
+  EXPECT_EQ(TrimCtl(Cell(T.ngParam, "gxParVal", lin)), "FE6301");
+}
+
 TEST_F(DialogTabs, DialogCalculationOfTheDemoQuest) {
   RunQuest("dia");
   ASSERT_EQ(Corvesta->ActivePageName(), "TabDialog") << mwtest::AllBoxes(*boxes);
@@ -352,35 +379,53 @@ TEST_F(DialogTabs, DiSetUpFromTheProfileList) {
   EXPECT_EQ(EdTitle(), "Di PlayVARI Report") << mwtest::AllBoxes(*boxes);
 }
 
-// Spans taken from the profile list ("UN to Di" over one line, FE6302), then the demo quest
-// "di" RUN (the lines FE6301 and FE6302): its spans are its lines, "Fill Lambs" makes their
-// grids around them and "Make VARI" writes the quest's lines, not the earlier span's.
-TEST_F(DialogTabs, MakeVariTakesTheLinesOfTheQuestRunAfterUNtoDi) {
+// The spans are the Di tab's: "UN to Di" takes them from the profile list (the lines FE6301
+// and FE6302 with their grids), the demo quest "di" RUN after it sets their bounds and steps and
+// leaves their lines, centres and wavelengths alone; "Fill Lambs" makes the grids over the new
+// bounds and "Make VARI" writes the spans' lines.
+TEST_F(DialogTabs, RunDiLeavesTheSpansTheTabFilled) {
   testsupport::WriteFile(App->sProjDir + "ONE/unobs.DAT",
                          "#QUESTObs sun69 #\n#sObs P1 #\n#MOD T HSRA=#\n#MOD_ROOT APP #\n"
-                         "#MOD_DIR MODS #\n#LIN FE6302 #\n#NLAM 11 #\n#DLK 100 #\n"
+                         "#MOD_DIR MODS #\n#LIN FE6301 FE6302 #\n#NLAM 11 #\n#DLK 100 #\n"
                          "#A_OPT 46_04 #\n#OPACITY LANDI #\n#KZWAAN 0 #\n#H 0 #\n#GM 0 #\n"
                          "#XI 0 #\n#VD 0 #\n#VMI 1 #\n#RUN CONT #\n");
   RunQuest("unobs");
-  ASSERT_EQ(LUNNO->Count(), 1) << mwtest::AllBoxes(*boxes) << EdText();
+  ASSERT_EQ(LUNNO->Count(), 2) << mwtest::AllBoxes(*boxes) << EdText();
   Corvesta->ShowPage("TabDi");
   QApplication::processEvents();
   TTabDi& T = Corvesta->DiTab();
   Click(T.btUNtoDi);
   Click(T.btUNtoDi);
-  ASSERT_EQ(Di().nLams, 1) << mwtest::AllBoxes(*boxes);
-  EXPECT_EQ(Di().Span(1).LIN, "FE6302");
+  ASSERT_EQ(Di().nLams, 2) << mwtest::AllBoxes(*boxes);
+  const TDiLamSpan before[2] = {Di().Span(1), Di().Span(2)};
+  EXPECT_EQ(before[0].LIN, "FE6301");
+  EXPECT_EQ(before[1].LIN, "FE6302");
+  EXPECT_EQ(before[0].nL, 11);
   RunQuest("di");
   ASSERT_EQ(Di().nLin, 2) << mwtest::AllBoxes(*boxes) << EdText();
+  ASSERT_EQ(Di().nLams, 2);
+  for (int n = 1; n <= 2; ++n) {
+    const TDiLamSpan& s = Di().Span(n);
+    const TDiLamSpan& b = before[n - 1];
+    EXPECT_EQ(s.LIN, b.LIN) << n;
+    EXPECT_EQ(s.MainLine, b.MainLine) << n;
+    EXPECT_EQ(s.LAMB, b.LAMB) << n;
+    EXPECT_EQ(s.Lams, b.Lams) << n;
+    EXPECT_EQ(s.nL, b.nL) << n;
+  }
   Corvesta->ShowPage("TabDi");
   QApplication::processEvents();
   ASSERT_EQ(T.ngDiLams->RowCount(), 2);
-  EXPECT_EQ(Cell(T.ngDiLams, "gxMainLine", 0), "FE6301");
-  EXPECT_EQ(Cell(T.ngDiLams, "gxMainLine", 1), "FE6302");
+  EXPECT_EQ(Cell(T.ngDiLams, "gxnL", 0), "11");
+  EXPECT_EQ(TrimCtl(Cell(T.ngDiLams, "gxla1", 0)), "6301.3");
+  EXPECT_EQ(TrimCtl(Cell(T.ngDiLams, "gxla2", 1)), "6302.7");
+  // "Fill Lambs" over the quest's bounds in its 10 mA steps
   boxes->Clear();
   Click(T.btDiFillALam);
   EXPECT_EQ(Cell(T.ngDiLams, "gxnL", 0), "41") << mwtest::AllBoxes(*boxes);
-  EXPECT_NEAR(Di().Span(1).LAMB, 6301.5, 0.1);
+  EXPECT_EQ(Cell(T.ngDiLams, "gxnL", 1), "41");
+  EXPECT_EQ(Di().Span(1).LIN, "FE6301");
+  EXPECT_EQ(Di().Span(1).LAMB, before[0].LAMB);
   Click(T.btCalcDi);
   ASSERT_NE(VariCtx().VARI, nullptr);
   EXPECT_EQ(mwtest::AllBoxes(*boxes), "");

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QLabel>
 #include <QTest>
 
@@ -17,6 +19,7 @@
 #include "mainwindow/TabCORA.h"
 #include "mainwindow/TabDi.h"
 #include "mainwindow/TabDialog.h"
+#include "mainwindow/TabEd.h"
 #include "mainwindow/TabFITS.h"
 #include "mainwindow/TabGIF.h"
 #include "mainwindow/TabGraf.h"
@@ -24,6 +27,9 @@
 #include "mainwindow/TabVARI.h"
 #include "mainwindow/TabZee.h"
 #include "mainwindow/support/ProgramEnv.h"
+#include "plotting/qt/cvFMap.h"
+#include "plotting/qt/cvFPict.h"
+#include "plotting/qt/cvPictWindows.h"
 #include "linedata/cvDM.h"
 
 namespace {
@@ -64,6 +70,40 @@ TEST_F(ProgramTest, EscOnTheGrafAndCORATabsReturnsToTheTextsTab) {
   PressEsc();
   EXPECT_EQ(Corvesta->ActivePageName(), "TabDB");
   EXPECT_TRUE(App->qStop);
+}
+
+// The active tab's keys act whatever window of the program has the focus: Esc pressed in the
+// picture window returns the Graf tab to the Texts tab, in the map window the CORA tab too. A
+// dialog answers its own keys: Esc there leaves the page.
+TEST_F(ProgramTest, PageKeysActInTheProgramsWindowsButNotInADialog) {
+  struct TCase {
+    const char* page;
+    QWidget* window;
+  } cases[] = {{"TabGraf", FPict}, {"TabCORA", FMap}};
+  for (const TCase& c : cases) {
+    ASSERT_NE(c.window, nullptr) << c.page;
+    Corvesta->ShowPage(c.page);
+    Corvesta->ViewTimer->SetEnabled(true);
+    c.window->show();
+    c.window->activateWindow();
+    c.window->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(c.window, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(Corvesta->ActivePageName(), "TabEd") << c.page;
+    EXPECT_EQ(QApplication::focusWidget(), Corvesta->EdTab().MemoEd) << c.page;
+    if (std::string(c.page) == "TabCORA") EXPECT_FALSE(Corvesta->ViewTimer->Enabled());
+    c.window->hide();
+  }
+  Corvesta->ShowPage("TabGraf");
+  QDialog dialog(Corvesta);
+  auto* field = new QLineEdit(&dialog);
+  dialog.show();
+  field->setFocus();
+  QApplication::processEvents();
+  QTest::keyClick(field, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_EQ(Corvesta->ActivePageName(), "TabGraf");
 }
 
 TEST_F(ProgramTest, AClosedWindowLeavesNoTabInputBehind) {

@@ -18,10 +18,10 @@ const char* kFixture =
     "LAYERS 4\n"
     "X\nT\nLGPG\nPE\n"
     "head\n----\n"
-    " 1.2  600000  11  0\n"
-    " 0.0  600000  11  0\n"
-    "-2.0  600000  11  0\n"
-    "-4.0  600000  11  0\n";
+    " 1.2  600000  11  -1e-3\n"
+    " 0.0  600000  11  -1e-3\n"
+    "-2.0  600000  11  -1e-3\n"
+    "-4.0  600000  11  -1e-3\n";
 
 TEST(VectorsKeeper, KeyForms) {
   VectorsEnv env;
@@ -176,8 +176,12 @@ TEST(VectorsKeeper, GetHoleParTakesTheLaterLayer) {
 TEST(VectorsKeeper, SrcFillClampsAndMissingQuantities) {
   VectorsEnv env;
   env.Model("FIX", kFixture);
+  // a negative pressure in the file is taken; the fill raises it with a warning per layer
   env.K().LoadModel("", "", "", "FIX");
   ASSERT_TRUE(env.K().HasMod("FIX"));
+  EXPECT_EQ(env.K().FindVeMo("PE", "FIX", "", 0)->A[2], -1e-3);
+  env.sink.texts.clear();
+  Sayer->WarnOn();
   struct {
     const char* name;
     double want;
@@ -188,6 +192,11 @@ TEST(VectorsKeeper, SrcFillClampsAndMissingQuantities) {
     ASSERT_TRUE(v->IsFilled()) << c.name;
     for (int i = 1; i <= v->N; ++i) ASSERT_EQ(v->A[i], c.want) << c.name << " " << i;
   }
+  int raised = 0;
+  for (const std::string& t : env.sink.texts)
+    raised += t.find("Модель FIX J="_cp) != std::string::npos &&
+              t.find(" VEMO.SrcFill давление PE =-0.001000 заменяем на +1E-20"_cp) != std::string::npos;
+  EXPECT_EQ(raised, env.K().FindVeMo("PE", "FIX", "", 1)->N) << env.sink.texts.back();
   // no VMI column and no rule: left unfilled without a message
   TVEMO* vmi = env.Init1("FIX", "VMI");
   env.sink.texts.clear();

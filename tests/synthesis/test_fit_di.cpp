@@ -276,6 +276,43 @@ TEST(DiRun, FillsTheTablesWithDefaultsAndKeepsWhatItDoesNotRead) {
   EXPECT_EQ(DiPage().Grid("ngCases").At("gxObsName", 1), "P2");
 }
 
+// The spans the Di tab filled ("UN to Di" over FE6302, then a grid of its own) keep their line,
+// centre and wavelengths through a DI step over other lines; the step sets their bounds, steps
+// and skips only.
+TEST(DiRun, LeavesTheSpansTheTabFilledAlone) {
+  TDiRun r({"#LIN0 FE6301 FE6302", "#VMA1 1 2", "#VMA2 3 4", "#VMA3 5 6", "#LAM_1 -300 -200",
+            "#LAM_2 300 200", "#DL 10 20", "#LSkip 0 1"});
+  TDi& D = Di();
+  D.nLams = 1;
+  TDiLamSpan& s = D.Span(1);
+  s.LIN = "FE6302";
+  s.MainLine = "FE6302";
+  s.LAMB = 6302.5;
+  s.Lams = {0, 6302.49, 6302.5, 6302.51};
+  s.nL = 3;
+  s.KL = 1;
+  r.Run();
+  ASSERT_EQ(D.nLams, 2);
+  EXPECT_EQ(D.Lines[1].LIN, "FE6301");
+  const TDiLamSpan& a = D.Span(1);
+  EXPECT_EQ(a.LIN, "FE6302");
+  EXPECT_EQ(a.MainLine, "FE6302");
+  EXPECT_EQ(a.LAMB, 6302.5);
+  EXPECT_EQ(a.Lams, (TARe{0, 6302.49, 6302.5, 6302.51}));
+  EXPECT_EQ(a.nL, 3);
+  EXPECT_EQ(a.KL, 1);
+  EXPECT_EQ(a.la1, -300);
+  EXPECT_EQ(a.dL, 10);
+  // a span the step made anew has no line, centre or wavelengths until the tab gives them
+  const TDiLamSpan& b = D.Span(2);
+  EXPECT_EQ(b.LIN, "");
+  EXPECT_EQ(b.MainLine, "");
+  EXPECT_EQ(b.LAMB, 0);
+  EXPECT_EQ(b.nL, 0);
+  EXPECT_EQ(b.Per, 1);
+  EXPECT_EQ(b.la2, 200);
+}
+
 TEST(DiRun, RefusedCountsStoreNothing) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"#ObsList A B C D E F", "#CTETA 1 1 1 1 1 1"}, "AlgDi nCase=6 > max(nCase)=5"},

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -115,6 +116,38 @@ TEST(ProjectRunJourney, StepsRunInOrderAndTrailingKeysMakeAStep) {
   // a quest without its file only warns
   const TRun none = p.Run("nofile");
   EXPECT_NE(none.out.find("не найден файл <"), std::string::npos) << none.out;
+}
+
+// A model whose gas pressure is 0 at every depth (HSRA with its PG column zeroed): the run
+// stops with a readable text naming the model, the column and its value.
+TEST(ProjectRunJourney, AModelWithoutGasPressureStopsNamingItsColumn) {
+  TProject p;
+  std::istringstream hsra(testsupport::ReadFile(testsupport::SourceRoot() + "/data/MODS/HSRA.mel"));
+  std::string model;
+  bool rows = false;
+  for (std::string l; std::getline(hsra, l);) {
+    if (rows && !l.empty()) {
+      std::istringstream w(l);
+      std::vector<std::string> ws{std::istream_iterator<std::string>(w), {}};
+      ws.at(3) = "0";  // TAU T PE PG ...
+      l.clear();
+      for (const std::string& x : ws) l += " " + x;
+    }
+    rows = rows || l.rfind("-----", 0) == 0;
+    model += l + "\n";
+  }
+  std::filesystem::create_directories(p.dir + "/MODS");
+  testsupport::WriteFile(p.dir + "/MODS/NOPG.mel", model);
+  testsupport::WriteFile(p.dir + "/ONE/nopg.DAT",
+                         "#MOD T NOPG=#\n#MOD_ROOT PROJ #\n#MOD_DIR MODS #\n#LIN FE6302 #\n"
+                         "#H 0 #\n#GM 0 #\n#XI 0 #\n#VD 0 #\n#VMI 1 #\n#DLK 100 #\n#NLAM 5 #\n"
+                         "#A_OPT 46_04 #\n#OPACITY LANDI #\n#RUN CONT #\n");
+  const TRun r = p.Run("nopg");
+  EXPECT_NE(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("PCONT ERR: "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" при LAM="), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("модель <NOPG>, колонка PG = 0 на всех глубинах"), std::string::npos)
+      << r.out;
 }
 
 // The weak-field limit in a real atmosphere: Fe I 6302.5 (g_eff 2.5) in HSRA at 100 G along the
