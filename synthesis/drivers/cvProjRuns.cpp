@@ -1,6 +1,8 @@
 #include "synthesis/drivers/cvProjRuns.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -99,6 +101,66 @@ class TVariSwap {
   TVARIATOR* saved_;
 };
 
+// The values of the varied keys in every combination of every step of quest Name (by step
+// number; the last entry of a step counts, as the profiles find it).
+using TQuestCombos = std::map<int32_t, std::vector<std::string>>;
+
+std::string VariedValues(TVARIATOR& V, int32_t K) {
+  std::string s;
+  if (auto keys = V.MultiKeys())
+    for (int32_t i = 0; i < keys->Count(); ++i)
+      s += (*keys)[i] + "=" + V.GetPKS0((*keys)[i], K) + " ";
+  return s;
+}
+
+TQuestCombos QuestCombos(const std::string& Name) {
+  TQuestCombos r;
+  TLVARI& L = List();
+  for (int32_t i = 0; i < L.Count(); ++i) {
+    TVARIATOR* V = L.Items(i);
+    if (!V || V->QUEST != Name) continue;
+    std::vector<std::string>& c = r[V->IQ];
+    c.clear();
+    for (int32_t k = 1; k <= V->NK; ++k) c.push_back(VariedValues(*V, k));
+  }
+  return r;
+}
+
+// After the quest's control file was read again and run: its profiles made before (added before
+// Before) whose step no longer holds their combination (the step is gone, has fewer
+// combinations, or its varied keys read otherwise in that combination) leave the list, named in
+// one warning. Old: the steps as they were before.
+void DropStaleProfiles(const std::string& Name, const TQuestCombos& Old, int64_t Before,
+                       TLUNNO& Profiles) {
+  TLVARI& L = List();
+  std::map<int32_t, std::vector<int32_t>> gone;  // step -> combination numbers
+  for (int32_t i = Profiles.Count() - 1; i >= 0; --i) {
+    const TUNNO& U = *Profiles.Items(i);
+    if (U.QUEST != Name || U.AddNo >= Before) continue;
+    TVARIATOR* V = L.GetQuestIQVARI(Name, U.IQ);
+    bool stale = !V || U.KVARI < 1 || U.KVARI > V->NK;
+    if (!stale) {
+      const auto o = Old.find(U.IQ);
+      stale = o != Old.end() && U.KVARI <= static_cast<int32_t>(o->second.size()) &&
+              o->second[static_cast<size_t>(U.KVARI - 1)] != VariedValues(*V, U.KVARI);
+    }
+    if (!stale) continue;
+    gone[U.IQ].push_back(U.KVARI);
+    Profiles.DeleteAt(i);
+  }
+  if (gone.empty()) return;
+  std::string what;
+  int32_t n = 0;
+  for (auto& [iq, ks] : gone) {
+    std::sort(ks.begin(), ks.end());
+    what += "\r\n" + Name + "." + IntStr(iq) + " KVARI=";
+    for (size_t k = 0; k < ks.size(); ++k) what += (k ? "," : "") + IntStr(ks[k]);
+    n += static_cast<int32_t>(ks.size());
+  }
+  WARNAbs("RUN <"_cp + Name + ">: вариатор квеста прочитан заново и не содержит комбинаций "_cp +
+          IntStr(n) + " профилей, рассчитанных прежде, - они удалены из списка LUNNO:"_cp + what);
+}
+
 }  // namespace
 
 std::string QuestFile(const std::string& Name) {
@@ -118,8 +180,18 @@ bool LoadAndRunOne(TJob& Job, const std::string& Name, TLUNNO& Profiles, TQuestT
   std::string file;
   if (!QuestFileFound(Name, file)) return false;
   TQuestScope quest(Name);
-  List().LoadFromFile(Name, file, false);
-  RunQuest(Job, Name, Profiles, Out);
+  // the quest's steps are replaced: its earlier profiles that the run did not make again and
+  // that the new steps no longer describe go
+  const TQuestCombos old = QuestCombos(Name);
+  const int64_t before = TLUNNO::NextAddNo();
+  try {
+    List().LoadFromFile(Name, file, false);
+    RunQuest(Job, Name, Profiles, Out);
+  } catch (...) {
+    DropStaleProfiles(Name, old, before, Profiles);
+    throw;
+  }
+  DropStaleProfiles(Name, old, before, Profiles);
   return !Job.Cancelled();
 }
 

@@ -1,6 +1,7 @@
 #include "synthesis/profiles/cvLUnno.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <set>
 
@@ -80,7 +81,14 @@ double Lam0ForPu() { return ValRealOr0(Synthesis().Lam0ForPu()); }
 
 // ---------------------------------------------------------------- the list
 
+namespace {
+std::atomic<int64_t> gAddNo{1};
+}  // namespace
+
+int64_t TLUNNO::NextAddNo() { return gAddNo.load(); }
+
 TUNNO* TLUNNO::Add(std::unique_ptr<TUNNO> U) {
+  if (U) U->AddNo = gAddNo++;
   items_.push_back(std::move(U));
   return items_.back().get();
 }

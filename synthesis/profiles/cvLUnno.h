@@ -30,8 +30,10 @@ class TLUNNO {
 
   int32_t Count() const { return static_cast<int32_t>(items_.size()); }
   TUNNO* Items(int32_t I) const { return items_[static_cast<size_t>(I)].get(); }  // 0-based
-  // Appends (the list owns it); returns the profile.
+  // Appends (the list owns it) and numbers it (AddNo); returns the profile.
   TUNNO* Add(std::unique_ptr<TUNNO> U);
+  // The number the next profile added to any list gets.
+  static int64_t NextAddNo();
   void Clear() { items_.clear(); }
   // Every profile of From moved to the end of this list in its order; From is left empty.
   void TakeAll(TLUNNO& From);

@@ -58,6 +58,7 @@ class TUNNO {
   int32_t KVARI = 0;
   std::string ALG;
   int32_t KVARISrc = 0;
+  int64_t AddNo = 0;  // when a list took it (TLUNNO::Add): earlier profiles have smaller numbers
   TUNNO* URef = nullptr;  // reference profile for comparisons; not owned
   std::string sObs;
   std::string QUESTRef;

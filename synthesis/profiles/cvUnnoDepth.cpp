@@ -14,6 +14,51 @@ namespace {
 
 int Sign(double x) { return x > 0 ? 1 : (x < 0 ? -1 : 0); }
 
+// The bottom beside the deepest grid point Imin (1 < Imin < N): the lowest point of the
+// four-point cubic over each of the two intervals that end at Imin (a golden-section search).
+// Each cubic passes through the deepest point at the interval's end, so the bottom found is
+// never above it but for rounding; then the grid point itself is the bottom. Only the profile's
+// N points count (the arrays may run longer).
+void BottomNear(const TARe& X, const TARe& Y, int32_t N, int32_t Imin, double& XB, double& YB) {
+  XB = X[Imin];
+  YB = Y[Imin];
+  if (N < 4) return;  // no four-point cubic
+  const bool trim = NOf(X) > N || NOf(Y) > N;
+  TARe xc, yc;
+  if (trim) {
+    xc.assign(X.begin(), X.begin() + N + 1);
+    yc.assign(Y.begin(), Y.begin() + N + 1);
+  }
+  const TARe& x = trim ? xc : X;
+  const TARe& y = trim ? yc : Y;
+  constexpr double kG = 0.6180339887498949;
+  for (const int32_t b : {Imin - 1, Imin}) {
+    double lo = x[b], hi = x[b + 1];
+    auto f = [&](double t) { return AReIpolCubic(b, x, y, t); };
+    double t1 = hi - kG * (hi - lo), t2 = lo + kG * (hi - lo), f1 = f(t1), f2 = f(t2);
+    for (int it = 0; it < 60; ++it) {
+      if (f1 <= f2) {
+        hi = t2;
+        t2 = t1;
+        f2 = f1;
+        t1 = hi - kG * (hi - lo);
+        f1 = f(t1);
+      } else {
+        lo = t1;
+        t1 = t2;
+        f1 = f2;
+        t2 = lo + kG * (hi - lo);
+        f2 = f(t2);
+      }
+    }
+    const double t = (lo + hi) / 2, v = f(t);
+    if (v < YB) {
+      XB = t;
+      YB = v;
+    }
+  }
+}
+
 }  // namespace
 
 double TUNNO::GetD0() {
@@ -61,8 +106,8 @@ void GetDMax(const TUNNO& U, const TARe& A, double& LamMin, int32_t& IMin, doubl
     IMin = imin;
   }
   if (iEq == 0 && imin > 1 && imin < n) {
-    const double x = AReExtremumX(imin - 1, L, A);
-    const double y = AReIpolCubic(imin - 1, L, A, x);
+    double x = L[imin], y = ymin;
+    BottomNear(L, A, n, imin, x, y);
     if (y > ymin) {
       IPOL1Warn(L, A, x);
       WARNAbs("UNNO.GetDMax этого не может быть!\r\nL["_cp + IntStr(imin - 1) + "]=" +

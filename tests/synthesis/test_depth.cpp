@@ -77,6 +77,36 @@ TEST(UnnoDepth, FlatBottomAndMinimumAtTheEdge) {
   EXPECT_EQ(e.LDepth, -1);
 }
 
+// A half profile of a split line (the grid starts at the line centre, where the two sigma dips
+// leave a hump): the bottom lies beside grid point 2, 3 or 4. It is refined where the derivative
+// turns from falling to rising, never at the hump, and needs no box.
+TEST(UnnoDepth, BottomOfASplitHalfProfile) {
+  SynEnv env;
+  struct TCase {
+    double Split, Bottom, Depth;
+    int32_t Grid;
+  };
+  for (const TCase& c : {TCase{0.022, 0.009812, 0.58634, 2}, TCase{0.025, 0.020216, 0.539016, 3},
+                         TCase{0.035, 0.034684, 0.502213, 4}}) {
+    TARe I(21, 0.0);
+    for (int32_t k = 1; k <= 20; ++k) {
+      const double x = 0.01 * (k - 1);
+      I[static_cast<size_t>(k)] = 1 - 0.5 * std::exp(-std::pow((x - c.Split) / 0.03, 2)) -
+                                  0.5 * std::exp(-std::pow((x + c.Split) / 0.03, 2));
+    }
+    TUNNO u;
+    Points(u, I);
+    u.KSym = 1;
+    const double d = u.GetDepth();
+    EXPECT_EQ(u.IDepth, c.Grid) << c.Split;
+    EXPECT_GE(d, 1 - I[static_cast<size_t>(c.Grid)]) << c.Split;
+    EXPECT_NEAR(d, c.Depth, 0.003) << c.Split;
+    EXPECT_NEAR(u.LDepth, 6302.4 + c.Bottom, 0.002) << c.Split;
+  }
+  EXPECT_EQ(env.Count("этого не может быть"_cp), 0)
+      << (env.sink.texts.empty() ? "" : env.sink.texts[0]);
+}
+
 TEST(UnnoDepth, MonotonicRunsOfAVShape) {
   SynEnv env;
   TUNNO u;

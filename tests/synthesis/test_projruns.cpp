@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,48 @@ TEST_F(ProjRuns, QuestStepsRunOthersAreSkippedUnreadKeysGo) {
   EXPECT_EQ(Keys(L().GetQuestVARI("OTHER")).size(), 2u);  // not run: nothing removed
   EXPECT_EQ(env.Count("ни одного значения ключей #X"_cp), 3);
   EXPECT_EQ(job.State(), TJobState::Ready);
+}
+
+// A quest read and run again: its profiles whose step no longer holds their combination leave
+// the list with one warning naming them; those it still describes stay, and so does every
+// profile of another quest.
+TEST_F(ProjRuns, ProfilesOfAReplacedStepLeaveTheList) {
+  auto add = [&](const std::string& Q, int32_t IQ, int32_t K) {
+    auto u = std::make_unique<TUNNO>();
+    u->QUEST = Q;
+    u->IQ = IQ;
+    u->KVARI = K;
+    profiles.Add(std::move(u));
+  };
+  auto kept = [&] {
+    std::vector<std::string> r;
+    for (int32_t i = 0; i < profiles.Count(); ++i) {
+      const TUNNO& u = *profiles.Items(i);
+      r.push_back(u.QUEST + "." + std::to_string(u.IQ) + "." + std::to_string(u.KVARI));
+    }
+    return r;
+  };
+  Quest("Q", "#X 1 2 3 #\n#RUN VARI #\n#Y 1 2 #\n#RUN VARI #\n");
+  Quest("OTHER", "#Z 1 2 #\n#RUN VARI #\n");
+  ASSERT_TRUE(LoadAndRunOne(job, "Q", profiles, text));
+  ASSERT_TRUE(LoadAndRunOne(job, "OTHER", profiles, text));
+  for (int32_t k = 1; k <= 3; ++k) add("Q", 1, k);
+  for (int32_t k = 1; k <= 6; ++k) add("Q", 2, k);
+  add("OTHER", 1, 2);
+  // the same file again: every profile keeps its combination
+  ASSERT_TRUE(LoadAndRunOne(job, "Q", profiles, text));
+  EXPECT_EQ(profiles.Count(), 10);
+  EXPECT_EQ(env.Count("удалены из списка LUNNO"_cp), 0);
+  // step 1 keeps X = 1 and 2 in their places, step 2 is gone
+  Quest("Q", "#X 1 2 #\n#RUN VARI #\n");
+  ASSERT_TRUE(LoadAndRunOne(job, "Q", profiles, text));
+  EXPECT_EQ(kept(), (std::vector<std::string>{"Q.1.1", "Q.1.2", "OTHER.1.2"}));
+  EXPECT_EQ(env.Count("удалены из списка LUNNO"_cp), 1);
+  EXPECT_TRUE(env.sink.Has("\r\nQ.1 KVARI=3\r\nQ.2 KVARI=1,2,3,4,5,6"));
+  // X now reads otherwise in combination 1 and 2
+  Quest("Q", "#X 5 6 #\n#RUN VARI #\n");
+  ASSERT_TRUE(LoadAndRunOne(job, "Q", profiles, text));
+  EXPECT_EQ(kept(), (std::vector<std::string>{"OTHER.1.2"}));
 }
 
 // The current quest comes back on every exit, also when a step stops fatally.
