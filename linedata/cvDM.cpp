@@ -822,20 +822,107 @@ void DBAutoSave() {
 
 namespace {
 
+// A line of a table file without its comment: "!" starts one (a value's own "!" is written
+// escaped, as "\21").
+std::string Uncommented(const std::string& Line) {
+  const size_t p = Line.find('!');
+  return p == std::string::npos ? Line : Line.substr(0, p);
+}
+
+// The value a cell's text gives a field of type Type, as the field's edit text: a number, a
+// date-time or a truth value written another way ("7.50", "+7.5", "7.5E0") reads as the stored
+// one ("7.5"). A text the type cannot take stays as it is.
+std::string ValueText(TFieldType Type, const std::string& Text) {
+  const std::string t = TrimCtl(Text);
+  if (t.empty()) return Text;
+  const std::string u = !t.empty() && t[0] == '+' ? t.substr(1) : t;
+  switch (Type) {
+    case TFieldType::ftInteger:
+    case TFieldType::ftAutoInc: {
+      int64_t v = 0;
+      auto r = std::from_chars(u.data(), u.data() + u.size(), v);
+      if (r.ec == std::errc() && r.ptr == u.data() + u.size()) return std::to_string(v);
+      return Text;
+    }
+    case TFieldType::ftFloat: {
+      double v = 0;
+      auto r = std::from_chars(u.data(), u.data() + u.size(), v);
+      if (r.ec != std::errc() || r.ptr != u.data() + u.size()) {
+        int32_t code = 0;
+        v = ValRealCode(u, code);
+        if (code != 0) return Text;
+      }
+      return std::isfinite(v) ? RealFieldText(v) : Text;
+    }
+    case TFieldType::ftDateTime: {
+      double v = 0;
+      return ParseDateTimeText(t, v) ? DateTimeFieldText(v) : Text;
+    }
+    case TFieldType::ftBoolean: {
+      const std::string w = UpCaseStrCyr(t);
+      if (w == "TRUE" || w == "1" || w == "YES" || w == "-1") return "True";
+      if (w == "FALSE" || w == "0" || w == "NO") return "False";
+      return Text;
+    }
+    case TFieldType::ftString: break;
+  }
+  return Text;
+}
+
+// The lines of a table file that a restore passes over, each named with the file, its line and
+// why; said in one warning per file, always (not only while warnings are on).
+class TSkippedRows {
+ public:
+  explicit TSkippedRows(std::string File) : file_(std::move(File)) {}
+  void Add(int32_t LineNo, const std::string& Line, const std::string& Why) {
+    ++count_;
+    text_ += (text_.empty() ? "" : kCRLF) + "Ошибка при импотрте в файле "_cp + file_ +
+             " в строке "_cp + IntStr(LineNo) + ": " + Why + kCRLF + "  " + Line;
+  }
+  void AddText(const std::string& Text) {
+    ++count_;
+    text_ += (text_.empty() ? "" : kCRLF) + Text;
+  }
+  int32_t Count() const { return count_; }
+  void Say() const {
+    if (count_ > 0)
+      WARNAbs("Восстановление: в файле "_cp + file_ + " пропущено строк: "_cp + IntStr(count_) +
+              kCRLF + text_);
+  }
+
+ private:
+  std::string file_, text_;
+  int32_t count_ = 0;
+};
+
+// The record lines of a table file (after its header; blank and comment lines are none).
+int32_t DataLineCount(const std::string& File) {
+  std::vector<std::string> lines;
+  if (!ReadLines(File, lines)) return 0;
+  int32_t n = -1;  // the header
+  for (const std::string& l : lines)
+    if (!TrimCtl(Uncommented(l)).empty()) ++n;
+  return std::max(n, 0);
+}
+
 // One table of DBAutoLoad. False when the whole load has to end (a key that cannot be made, or
-// the job cancelled).
+// the job cancelled). Rows counts the file's record lines, Skipped those passed over (each named).
 bool RestoreOne(TJob& Job, TcvTable& T, const std::string& TableName, const std::string& File,
-                int32_t FileNo, int32_t FileCount, bool& Loaded) {
+                int32_t FileNo, int32_t FileCount, bool& Loaded, int64_t& Rows,
+                int64_t& Skipped) {
   Loaded = false;
   std::vector<std::string> lines;
   if (!ReadLines(File, lines)) return true;
+  // comments ("!" to the end of the line) and blank lines are no lines of the table
+  for (std::string& l : lines) l = Uncommented(l);
   // a file that holds only its header is skipped
   size_t first = 0;
   while (first < lines.size() && TrimCtl(lines[first]).empty()) ++first;
-  bool anyData = false;
+  int32_t dataLines = 0;
   for (size_t i = first + 1; i < lines.size(); ++i)
-    if (!TrimCtl(lines[i]).empty()) anyData = true;
-  if (first >= lines.size() || !anyData) return true;
+    if (!TrimCtl(lines[i]).empty()) ++dataLines;
+  if (first >= lines.size() || dataLines == 0) return true;
+  Rows += dataLines;
 
   if (!Job.Step(FileNo, FileCount, "    " + TableName + " ")) return false;
   TStringList header;
@@ -846,7 +933,15 @@ bool RestoreOne(TJob& Job, TcvTable& T, const std::string& TableName, const std:
   T.Open();
   std::array<TFldRec, MaxFldRec> F;
   int32_t NF = 0;
-  MatchFields(T, header, F, NF);
+  TSkippedRows skipped(File);
+  if (MatchFields(T, header, F, NF) == 0) {
+    // a header that names no field of the table: no line of the file is a record of it
+    WARNAbs("В файле "_cp + File + " (строка "_cp + IntStr(static_cast<int32_t>(first) + 1) +
+            ") не найдено полей, имена к-рых совпадают с именами таблицы "_cp + TableName +
+            ", файл не загружен (строк: "_cp + IntStr(dataLines) + ")");
+    Skipped += dataLines;
+    return true;
+  }
   // columns of the file that no field of the table takes would be lost without a word
   for (int c = 0; c < header.Count(); ++c) {
     bool taken = false;
@@ -863,15 +958,15 @@ bool RestoreOne(TJob& Job, TcvTable& T, const std::string& TableName, const std:
   const bool keyColumn = hasKey && F[0].Width >= 0;
 
   // Without a key column a line is a record only by its values: the records already there are
-  // counted by the texts of the file's columns, and a line equal to one not yet matched is
-  // passed over (a backup restored into its own database adds nothing).
+  // counted by the values of the file's columns (numbers compared as numbers), and a line equal
+  // to one not yet matched is passed over (a backup restored into its own database adds nothing).
   std::unordered_map<std::string, int32_t> present;
   auto rowKey = [&](auto&& Text) {
     std::string k;
     for (int32_t i = 0; i < NF; ++i) {
       const TFldRec& f = F[static_cast<size_t>(i)];
       if (f.Width < 0) continue;
-      const std::string v = Text(f);
+      const std::string v = ValueText(T.FieldDef(f.Index).DataType, Text(f));
       k += IntStr(static_cast<int32_t>(v.size())) + ':' + v;
     }
     return k;
@@ -895,7 +990,9 @@ bool RestoreOne(TJob& Job, TcvTable& T, const std::string& TableName, const std:
     if (TrimCtl(line).empty()) continue;
     SplitCells(line, '|', cells);
     if (cells.Count() != header.Count()) {
-      WARN("Ошибка при импотрте в файле "_cp + File + " в строке "_cp + IntStr(n) + kCRLF + line);
+      // a line short of columns (or cut) is no record: named with its place and passed over
+      skipped.Add(n, line,
+                  "колонок "_cp + IntStr(cells.Count()) + " вместо "_cp + IntStr(header.Count()));
       continue;
     }
     auto setOthers = [&](bool TrueFalse) {
@@ -939,9 +1036,9 @@ bool RestoreOne(TJob& Job, TcvTable& T, const std::string& TableName, const std:
       }
       int64_t key = 0;
       if (!ParseKey(keyText, key)) {
-        // a line with a broken key is reported and passed over; the other lines still load
-        WARN("ошибка при преобразовании ID <"_cp + keyText + "> в число "_cp + "в строке "_cp +
-             IntStr(n) + " файла "_cp + File);
+        // a line with a broken key is named and passed over; the other lines still load
+        skipped.AddText("ошибка при преобразовании ID <"_cp + keyText + "> в число "_cp +
+                        "в строке "_cp + IntStr(n) + " файла "_cp + File);
         continue;
       }
       int64_t lastNew = INT64_MIN;
@@ -955,8 +1052,8 @@ bool RestoreOne(TJob& Job, TcvTable& T, const std::string& TableName, const std:
         const int64_t got = T.Fields(0).AsInteger();
         if (got == key) break;
         if (got > key || got <= lastNew) {
-          WARN("Не удалось найти / создать элемент c ID "_cp + I64Str(key) +
-               " проверьте таблицу "_cp + TableName + " \"" + "вручную"_cp + "\"");
+          WARNAbs("Не удалось найти / создать элемент c ID "_cp + I64Str(key) +
+                  " проверьте таблицу "_cp + TableName + " \"" + "вручную"_cp + "\"");
           ok = false;
           break;
         }
@@ -964,13 +1061,14 @@ bool RestoreOne(TJob& Job, TcvTable& T, const std::string& TableName, const std:
         T.Delete();
       }
     } catch (const EDatabaseError& e) {
-      // a value the table cannot take: the line is reported, the other lines still load
+      // a value the table cannot take: the line is named, the other lines still load
       T.Cancel();
-      WARN("Ошибка при импотрте в файле "_cp + File + " в строке "_cp + IntStr(n) + kCRLF + line +
-           kCRLF + e.what());
+      skipped.Add(n, line, e.what());
     }
     if (!ok) break;
   }
+  skipped.Say();
+  Skipped += skipped.Count();
   T.Close();
   T.Open();
   return ok;
@@ -988,6 +1086,7 @@ bool PeekTextTable(const std::string& File, std::vector<std::string>& Header) {
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!header && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+    line = Uncommented(line);
     if (TrimCtl(line).empty()) continue;
     if (header) return true;
     header = true;
@@ -1080,17 +1179,22 @@ bool DBRestore(TJob& Job, TDM& D, const std::string& Dir) {
   // every table in one transaction: a cancelled or failed restore leaves the database as before
   TcvDatabase::TTransaction all(&D.ADOConnection);
   bool ok = true;
+  int64_t rows = 0, skipped = 0;  // record lines of the files, and those passed over
   try {
     const int32_t count = static_cast<int32_t>(files.size());
     for (int32_t k = 0; k < count && ok; ++k) {
       const auto& [name, file] = files[static_cast<size_t>(k)];
       const std::string table = D.ADOConnection.FindTable(name);
       if (table.empty()) {
-        WARN("Таблицы "_cp + name + " нет в базе данных, файл "_cp + file + " не загружен"_cp);
+        const int32_t n = DataLineCount(file);
+        rows += n;
+        skipped += n;
+        WARNAbs("Таблицы "_cp + name + " нет в базе данных, файл "_cp + file +
+                " не загружен (строк: "_cp + IntStr(n) + ")");
         continue;
       }
       bool loaded = false;
-      ok = RestoreOne(Job, T, table, file, k + 1, count, loaded);
+      ok = RestoreOne(Job, T, table, file, k + 1, count, loaded, rows, skipped);
     }
   } catch (...) {
     T.Close();
@@ -1108,6 +1212,8 @@ bool DBRestore(TJob& Job, TDM& D, const std::string& Dir) {
   all.Commit();
   Job.Step(static_cast<int64_t>(files.size()), static_cast<int64_t>(files.size()),
            "AutoLoad OK");
+  // lines passed over (each named in the report): the restore is done partly
+  if (skipped > 0) Job.SetPartly(rows - skipped, rows, "строк"_cp);
   return true;
 }
 

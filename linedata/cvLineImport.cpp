@@ -266,6 +266,7 @@ bool LoadLineVALDShort(TJob& Job, TDM& D, const TStringList& Lines, TLineImportR
   D.ADOLines_.Close();
   TcvTable T(&Db, "Lines_");
   auto isLS = [](const std::string& K) { return K == "*" || K == "0" || K == "L"; };
+  int32_t taken = 0, notVald = 0;  // lines of the format read, lines that are none
   for (int32_t i = 0; i < Lines.Count(); ++i) {
     if ((i + 1) % 100 == 0 && !Job.Step(i + 1, Lines.Count(), "VALD " + IntStr(i + 1)))
       return false;
@@ -287,22 +288,19 @@ bool LoadLineVALDShort(TJob& Job, TDM& D, const TStringList& Lines, TLineImportR
       ++R.Skipped;
       continue;
     }
-    // field 1: the element and its stage in quotes ('Fe 1'); anything else is no line of the
-    // format (a broken line would give a number's digits as the element)
+    // field 1: the element and its stage in quotes ('Fe 1', a molecule's 'TiO 1' too), taken as
+    // it stands; a field without its quotes or its stage digit is no line of the format (a broken
+    // line would give a number's digits as the element): named and passed over
     std::string el = f[0];
     const bool quoted = el.size() >= 2 && el.front() == '\'' && el.back() == '\'';
-    el = quoted ? TrimSp(el.substr(1, el.size() - 2)) : std::string();
-    el = UpCaseStrCyr(el);
-    auto letter = [](char c) { return c >= 'A' && c <= 'Z'; };
-    const bool element = el.size() >= 2 && el.size() <= 4 && letter(el[0]) &&
-                         (el.size() == 2 || letter(el[1]) || el[1] == ' ') &&
-                         std::isdigit(static_cast<unsigned char>(el.back())) &&
-                         el.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ ", 0) == el.size() - 1;
-    if (!element) {
+    el = quoted ? UpCaseStrCyr(TrimSp(el.substr(1, el.size() - 2))) : std::string();
+    if (el.empty() || !std::isdigit(static_cast<unsigned char>(el.back()))) {
       WARNAbs("Ошибка в строке №"_cp + IntStr(i + 1) + kCrLf + Lines[i] + kCrLf + "в поле 1 <"_cp +
               f[0] + "> нет элемента и стадии ионизации в кавычках ('Fe 1')"_cp + kCrLf +
-              "Импорт прерван, таблица Lines_ не изменена"_cp);
-      return false;  // the transaction rolls back
+              "Строка пропущена"_cp);
+      ++R.Skipped;
+      ++notVald;
+      continue;
     }
     double v[7];
     for (int k = 0; k < 7; ++k)
@@ -378,10 +376,12 @@ bool LoadLineVALDShort(TJob& Job, TDM& D, const TStringList& Lines, TLineImportR
     T.FieldByName("Stark").SetAsFloat(v[4]);
     T.FieldByName("Waals").SetAsFloat(v[5]);
     T.Post();
+    ++taken;
   }
   T.Close();
   if (!Job.Checkpoint()) return false;
   tr.Commit();
+  if (notVald > 0) Job.SetPartly(taken, taken + notVald, "строк"_cp);
   return true;
 }
 

@@ -137,6 +137,49 @@ TEST(BackupHarness, RestoreIntoTheSameDatabaseKeepsEveryRow) {
   EXPECT_EQ(Sql(fresh, "SELECT count(*) FROM Quests"), Sql(db, "SELECT count(*) FROM Quests"));
 }
 
+// A folder with a row one column short and a row cut in the middle: the other rows load, each
+// row passed over is named with its file and line, and the restore ends done partly (exit 3).
+// A folder written by hand ("7.50" for the stored 7.5, a date with its time of day, comments)
+// restored twice holds the counts of the first restore.
+TEST(BackupHarness, ARestoreNamesTheRowsItPassesOverAndMatchesNumbersAsNumbers) {
+  testsupport::TempDir dir;
+  const std::string damaged = dir.str() + "/damaged", hand = dir.str() + "/hand";
+  fs::create_directories(damaged);
+  testsupport::WriteFile(damaged + "/LGGF.txt",
+                         "IdLGGF|LIN6  |Src|Val   |Priority\n"
+                         "1     |FE6301|K  |-0.718|10\n"
+                         "2     |FE6302|K  |-1.131\n"
+                         "3     |FE6303|K  |-1.000|10\n"
+                         "4     |TI50");
+  int st = -1;
+  const std::string db = dir.str() + "/d.db";
+  std::string out = Batch("restore --db '" + db + "' '" + damaged + "'", st);
+  EXPECT_EQ(st, 3) << out;
+  EXPECT_NE(out.find("LGGF.txt в строке 3"), std::string::npos) << out;
+  EXPECT_NE(out.find("LGGF.txt в строке 5"), std::string::npos) << out;
+  EXPECT_NE(out.find("выполнено частично: 2 из 4 строк"), std::string::npos) << out;
+  EXPECT_EQ(Sql(db, "SELECT IdLGGF FROM LGGF ORDER BY IdLGGF"), "1\n3\n");
+
+  fs::create_directories(hand);
+  testsupport::WriteFile(hand + "/Atoms.txt",
+                         "! elements typed by hand\n"
+                         "Name|NElt|PAT    |ABUND\n"
+                         "FE  |26  |55.850 |7.50\n"
+                         "O   |08  |16.00  |8.93  ! oxygen\n");
+  testsupport::WriteFile(hand + "/Quests.txt",
+                         "ProjName|QuestName|IdUser|DateBeg\n"
+                         "Demo    |mine     |1     |2026-01-01 00:00\n");
+  const std::string hdb = dir.str() + "/h.db";
+  for (int k = 0; k < 2; ++k) {
+    out = Batch("restore --yes --db '" + hdb + "' '" + hand + "'", st);
+    ASSERT_EQ(st, 0) << "restore " << k << "\n" << out;
+    EXPECT_EQ(Sql(hdb, "SELECT Name, NElt, PAT, ABUND FROM Atoms ORDER BY Name"),
+              "FE|26|55.85|7.5\nO|8|16.0|8.93\n")
+        << "restore " << k;
+    EXPECT_EQ(Sql(hdb, "SELECT count(*) FROM Quests"), "1\n") << "restore " << k;
+  }
+}
+
 // What killed backups left (a marked folder with cut table files) is cleared by the next backup;
 // a file of the user's in such a folder stays, and so does the folder holding it.
 TEST(BackupHarness, TheNextBackupClearsWhatKilledOnesLeft) {

@@ -365,18 +365,30 @@ TEST(BatchHonest, RestoreIntoANewDatabaseAndWithYes) {
   const std::string demo = testsupport::SourceRoot() + "/data/GEDA/demo";
   TRun r = testsupport::RunBatch("restore --db " + Q(db) + " " + Q(demo));
   ASSERT_EQ(r.status, 0) << r.out;
+  // the demo's rows, its comment lines none
+  auto sql = [&](const std::string& Query) {
+    return testsupport::RunShell("sqlite3 " + Q(db) + " \"" + Query + "\"");
+  };
+  EXPECT_EQ(sql("select IdLine, LIN6, LAMB, GL from Lines_"),
+            "1|FE6301|6301.5012|1.833\n2|FE6302|6302.4936|2.5\n");
+  EXPECT_EQ(sql("select IdLGGF, LIN6, Val from LGGF"), "1|FE6301|-0.718\n2|FE6302|-1.131\n");
+  EXPECT_EQ(sql("select ProjName, Path from Projects"), "Demo|Projects/Demo\n");
+  EXPECT_EQ(sql("select count(*) from Quests where QuestName <> ''"), "3\n");
+  EXPECT_EQ(sql("select count(*) from Quests"), "3\n");
   const std::string count = "sqlite3 " + Q(db) + " 'select count(*) from Lines_'";
-  EXPECT_EQ(testsupport::RunShell(count), "4\n");
+  EXPECT_EQ(testsupport::RunShell(count), "2\n");
   // again into the same database: the question's default refuses keyless rows twice
   r = testsupport::RunBatch("restore --db " + Q(db) + " " + Q(demo));
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_TRUE(Has(r, "answered no (the default)") && Has(r, "--yes")) << r.out;
-  EXPECT_EQ(testsupport::RunShell(count), "4\n");
+  EXPECT_EQ(testsupport::RunShell(count), "2\n");
   r = testsupport::RunBatch("restore --yes --db " + Q(db) + " " + Q(demo));
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_TRUE(Has(r, "answered yes")) << r.out;
   // the rows already there are not added again
-  EXPECT_EQ(testsupport::RunShell(count), "4\n");
+  EXPECT_EQ(testsupport::RunShell(count), "2\n");
+  EXPECT_EQ(sql("select count(*) from Quests"), "3\n");
+  EXPECT_EQ(sql("select count(*) from Projects"), "1\n");
 }
 
 }  // namespace

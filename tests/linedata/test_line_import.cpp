@@ -199,26 +199,51 @@ TEST_F(LineImportTest, ValdShortAnswerMatchesOrAddsRecords) {
   EXPECT_FALSE(Run([&](TJob& J) { return LoadLineVALDShort(J, *DM, bad, r); }));
   EXPECT_TRUE(JobWarned("в поле 2 не удается перевести в число длину волны"));
   EXPECT_EQ(Count("Lines_"), before);
-  // a line without its quoted element (the element field run into another): its numbers are no
-  // element; the warning names the line, nothing is kept
-  for (const char* line : {"6301.5008,  3.6537, -0.718, 8.260,-5.590,-7.810, 1.670, 0.95230'Fe 1', 'K07'",
-                           "Fe 1, 6301.5008, 3.6537, -0.718, 8.260,-5.590,-7.810, 1.670,'K07'",
-                           "'12 1', 6301.5008, 3.6537, -0.718, 8.260,-5.590,-7.810, 1.670,'K07'"}) {
-    TStringList broken;
-    broken.Add("'Ti 1', 5000.0000, 1.0, -1.0, 8.0, -5.0, -7.0, 1.0,'x'");
-    broken.Add(line);
-    EXPECT_FALSE(Run([&](TJob& J) { return LoadLineVALDShort(J, *DM, broken, r); })) << line;
-    EXPECT_TRUE(JobWarned("Ошибка в строке №2")) << line;
-    EXPECT_TRUE(JobWarned(line)) << line;
-    EXPECT_TRUE(JobWarned("в поле 1 <")) << line;
-    EXPECT_EQ(Count("Lines_"), before) << line;
-  }
   // a new line without a factor: kinds N, factors 0
   TStringList none;
   none.Add("'Ni 1', 6310.0000, 1.0, -1.0, 8.0, -5.0, -7.0, 99.000,'x'");
   ASSERT_TRUE(Run([&](TJob& J) { return LoadLineVALDShort(J, *DM, none, r); }));
   EXPECT_EQ(Field("NI6310000", "GLT"), "N");
   EXPECT_EQ(Field("NI6310000", "GU"), "0");
+}
+
+// A molecular line is read as its quoted field stands (the first two characters the element, the
+// last the stage); a line whose first field is no quoted element is named and passed over, the
+// others are kept and the import says it was done partly.
+TEST_F(LineImportTest, ValdAnswerKeepsItsLinesAroundAMolecularAndABrokenOne) {
+  const std::string broken =
+      "6301.5008,  3.6537, -0.718, 8.260,-5.590,-7.810, 1.670, 0.95230'Fe 1', 'K07'";
+  TStringList answer;
+  for (const std::string& l :
+       {std::string("'Fe 1',       6301.5008,  3.6537, -0.718, 8.260,-5.590,-7.810, 1.670,'K07'"),
+        std::string("'TiO 1',      6302.9000,  0.5000, -2.100, 0.000, 0.000, 0.000, 99.000,'Pl'"),
+        broken,
+        std::string("Fe 1, 6303.0000, 3.0, -1.0, 8.0, -5.0, -7.0, 1.0,'K07'"),
+        std::string("'Ni 1',       6303.5000,  4.0000, -1.500, 8.000,-5.000,-7.500, 1.000,'K'")})
+    answer.Add(l);
+  ASSERT_TRUE(Run([&](TJob& J) { return LoadLineVALDShort(J, *DM, answer, r); }));
+  EXPECT_EQ(r.Added, 3);
+  EXPECT_EQ(r.Skipped, 2);
+  EXPECT_EQ(Count("Lines_"), 3);
+  EXPECT_EQ(Field("FE6301500", "LGGF"), "-0.718");
+  EXPECT_EQ(Field("NI6303500", "ELOW"), "4");
+  // 'TiO 1': element TI, stage 1
+  EXPECT_EQ(Field("TI6302900", "Atom"), "TI");
+  EXPECT_EQ(Field("TI6302900", "NIon"), "1");
+  EXPECT_EQ(Field("TI6302900", "LGGF"), "-2.1");
+  // the broken lines are named, with their numbers
+  EXPECT_TRUE(JobWarned("Ошибка в строке №3\r\n" + broken)) << platform::Cp1251ToUtf8(job->Report()[1]);
+  EXPECT_TRUE(JobWarned("Ошибка в строке №4\r\nFe 1, 6303.0000"));
+  EXPECT_TRUE(JobWarned("в поле 1 <6301.5008>"));
+  EXPECT_TRUE(job->Partly());
+  EXPECT_NE(platform::Cp1251ToUtf8(job->Report().front()).find("выполнено частично: 3 из 5"),
+            std::string::npos)
+      << platform::Cp1251ToUtf8(job->Report().front());
+  // an answer of VALD lines only is done whole
+  TStringList clean;
+  clean.Add("'Ca 1', 6304.0000, 1.0, -1.0, 8.0, -5.0, -7.0, 1.0,'x'");
+  ASSERT_TRUE(Run([&](TJob& J) { return LoadLineVALDShort(J, *DM, clean, r); }));
+  EXPECT_FALSE(job->Partly());
 }
 
 TEST_F(LineImportTest, ZeemanNumbersOfLsLinesOnly) {

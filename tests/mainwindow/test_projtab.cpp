@@ -413,6 +413,15 @@ TEST_F(ProjTab, WorkingFilesMaskControlFileAndQuestSteps) {
 }
 
 // RUN of both tabs runs the current quest as a job with the run flags cleared.
+// The test memo starts with its own text; lines added go below it.
+TEST_F(ProjTab, MemoTestStartsWithItsText) {
+  Corvesta->ShowPage("TabProj");
+  EXPECT_EQ(Tab().MemoTest->Lines(), std::vector<std::string>{"MemoTest"});
+  MemoTestAdd("   1 #H 0");
+  QApplication::processEvents();
+  EXPECT_EQ(Tab().MemoTest->Lines(), (std::vector<std::string>{"MemoTest", "   1 #H 0"}));
+}
+
 TEST_F(ProjTab, RunGoesThroughTheLinkWithTheFlagsCleared) {
   std::vector<std::string> jobs;
   Tab().Jobs.ProgressInterval = std::chrono::milliseconds(0);

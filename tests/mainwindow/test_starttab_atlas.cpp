@@ -111,35 +111,34 @@ TEST_F(ProgramTest, AtlasWindowsAsObservedProfiles) {
   EXPECT_TRUE(boxes->Shown().empty()) << AllBoxes(*boxes);
 }
 
-// With no line typed, the range box's text and each of its items load a profile of the bundled
-// atlas, every wavelength inside the range.
-TEST_F(ProgramTest, AtlasRangeItemsLieInTheBundledAtlas) {
+// The range box starts with its own range "5575.5 5576.5" chosen; its second item is the range of
+// the bundled atlas, and with no line typed it loads a profile of it, every wavelength inside.
+TEST_F(ProgramTest, AtlasRangeStartsWithItsOwnAndOffersTheBundledOne) {
   ASSERT_TRUE(DMReady());
   Corvesta->ShowPage("TabStart");
   QApplication::processEvents();
   TTabStart& S = Corvesta->StartTab();
   ASSERT_EQ(S.cbAtlasKind->Text(), "CLV");
+  EXPECT_EQ(S.cbAtlasLams->Text(), "5575.5 5576.5");
+  EXPECT_EQ(S.cbAtlasLams->ItemIndex(), 0);
+  const std::vector<std::string> items = S.cbAtlasLams->Items();
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0], "5575.5 5576.5");
+  EXPECT_EQ(items[1], "6301.0 6303.0");
   S.edAtlasLine->SetText("");
-  std::vector<std::string> ranges = S.cbAtlasLams->Items();
-  ranges.insert(ranges.begin(), S.cbAtlasLams->Text());
-  for (const std::string& r : ranges) {
-    SCOPED_TRACE(r);
-    double a = 0, b = 0;
-    ASSERT_EQ(std::sscanf(r.c_str(), "%lf %lf", &a, &b), 2);
-    S.cbAtlasLams->SetText(r);
-    S.cbCTeta->SetText("1");
-    const int before = LUNNO->Count();
-    S.btLoadUN->click();
-    S.Jobs.Wait();
-    QApplication::processEvents();
-    ASSERT_EQ(LUNNO->Count(), before + 1) << AllBoxes(*boxes);
-    const TUNNO& u = *LUNNO->Items(before);
-    ASSERT_GT(u.NDL, 20);
-    TARe x;
-    u.GetFullLam(x);
-    EXPECT_GE(x[1], a - 1e-6);
-    EXPECT_LE(x[static_cast<size_t>(u.NDL)], b + 1e-6);
-  }
+  S.cbAtlasLams->SetItemIndex(1);
+  S.cbCTeta->SetText("1");
+  const int before = LUNNO->Count();
+  S.btLoadUN->click();
+  S.Jobs.Wait();
+  QApplication::processEvents();
+  ASSERT_EQ(LUNNO->Count(), before + 1) << AllBoxes(*boxes);
+  const TUNNO& u = *LUNNO->Items(before);
+  ASSERT_GT(u.NDL, 20);
+  TARe x;
+  u.GetFullLam(x);
+  EXPECT_GE(x[1], 6301.0 - 1e-6);
+  EXPECT_LE(x[static_cast<size_t>(u.NDL)], 6303.0 + 1e-6);
   EXPECT_TRUE(boxes->Shown().empty()) << AllBoxes(*boxes);
 }
 

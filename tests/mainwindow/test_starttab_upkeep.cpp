@@ -13,11 +13,13 @@
 
 #include "app/cvApp.h"
 #include "app/cvEd.h"
+#include "app/cvInf.h"
 #include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvStrList.h"
 #include "foundation/cvTunes.h"
 #include "linedata/cvDM.h"
+#include "linedata/cvLDServices.h"
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/StartBench.h"
 #include "mainwindow/TabEd.h"
@@ -30,6 +32,22 @@ namespace {
 
 using mwtest::AllBoxes;
 using mwtest::ProgramTest;
+
+// The lines of a text file, without their line ends.
+std::vector<std::string> LinesOf(const std::string& File) {
+  const std::string t = testsupport::ReadFile(File);
+  std::vector<std::string> r;
+  size_t a = 0;
+  while (a < t.size()) {
+    size_t b = t.find('\n', a);
+    if (b == std::string::npos) b = t.size();
+    std::string l = t.substr(a, b - a);
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    r.push_back(l);
+    a = b + 1;
+  }
+  return r;
+}
 
 TEST_F(ProgramTest, LevelFileFolderAndCombos) {
   // the first show takes the range and the least depths from the settings
@@ -121,6 +139,63 @@ TEST_F(ProgramTest, ElementReportAndALoaderJob) {
   TcvTable t(&DM->ADOConnection, "Tabs");
   t.Open();
   EXPECT_GT(t.RecordCount(), 0) << AllBoxes(*boxes);
+}
+
+// Auto Load over a backup whose Atoms file ends in a cut row and whose Quests file has a row one
+// column short: the other rows come back, the panel says the restore was done partly and the
+// report names each row passed over by its file and line.
+TEST_F(ProgramTest, AutoLoadOverADamagedBackupSaysDonePartly) {
+  ASSERT_TRUE(DMReady());
+  QApplication::setActiveWindow(Corvesta);
+  Corvesta->ShowPage("TabStart");
+  QApplication::processEvents();
+  TTabStart& S = Corvesta->StartTab();
+  auto count = [](const char* Table) {
+    TcvTable t(&DM->ADOConnection, Table);
+    t.Open();
+    return t.RecordCount();
+  };
+  auto um = [] {
+    const TInfField* f = App->Inf->FindFld("UM");
+    return f && f->Log ? f->Log->StoredText() : std::string();
+  };
+  DM->ADOConnection.Exec("INSERT INTO Atoms (Name, NElt, PAT, ABUND) VALUES ('ZZ', 200, 1.5, 2.5)");
+  const int atoms = count("Atoms"), quests = count("Quests");
+  ASSERT_GT(quests, 1);
+  S.btAutoSave->click();
+  S.Jobs.Wait();
+  QApplication::processEvents();
+  const std::string dir = LineData().LastSaveDir();
+  ASSERT_FALSE(dir.empty()) << AllBoxes(*boxes);
+  // Atoms.txt cut in its last row; the second row of Quests.txt without its last column
+  std::vector<std::string> a = LinesOf(dir + "/Atoms.txt");
+  ASSERT_EQ(static_cast<int>(a.size()), atoms + 1);
+  std::string cut;
+  for (size_t i = 0; i + 1 < a.size(); ++i) cut += a[i] + "\n";
+  cut += a.back().substr(0, a.back().find('|') + 2);
+  testsupport::WriteFile(dir + "/Atoms.txt", cut);
+  std::vector<std::string> q = LinesOf(dir + "/Quests.txt");
+  q[2] = q[2].substr(0, q[2].rfind('|'));
+  std::string qs;
+  for (const std::string& l : q) qs += l + "\n";
+  testsupport::WriteFile(dir + "/Quests.txt", qs);
+  DM->ADOConnection.Exec("DELETE FROM Atoms");
+  DM->ADOConnection.Exec("DELETE FROM Quests");
+
+  boxes->Answer(platform::MsgResult::Yes);  // the other tables hold their records
+  S.btAutoLoad->click();
+  S.Jobs.Wait();
+  QApplication::processEvents();
+  EXPECT_EQ(count("Atoms"), atoms - 1);
+  EXPECT_EQ(count("Quests"), quests - 1);
+  const std::string panel = um();
+  EXPECT_NE(panel.find("выполнено частично"_cp), std::string::npos) << panel;
+  EXPECT_EQ(panel.find("выполнено,"_cp), std::string::npos) << panel;
+  std::string report;
+  for (const std::string& l : Corvesta->EdTab().MemoEd->Lines()) report += l + "\n";
+  EXPECT_NE(report.find("Atoms.txt в строке "_cp + std::to_string(atoms + 1)), std::string::npos)
+      << report;
+  EXPECT_NE(report.find("Quests.txt в строке 3"_cp), std::string::npos) << report;
 }
 
 TEST_F(ProgramTest, TestBenchStopsOnCancel) {

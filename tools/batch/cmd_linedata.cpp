@@ -65,10 +65,10 @@ int Restore(const std::vector<std::string>& Args) {
     if (!DBRestore(J, D, dir) && !J.Cancelled())
       J.Fail("restore from " + dir + " failed, the database is left as it was");
   });
-  if (rc != 0 && !yes && !job.Questions().empty())
+  if (rc == 1 && !yes && !job.Questions().empty())
     std::cerr << "corvesta-batch: restore: the database already holds records; --yes loads the "
                  "folder into it\n";
-  if (rc != 0) batch::DropNewLineDb(D, db);
+  if (rc != 0 && rc != 3) batch::DropNewLineDb(D, db);  // 3: done partly, the rows read kept
   D.Disconnect();
   return rc;
 }

@@ -57,7 +57,7 @@ bool OpenDM(const std::string& File) {
 
 // The end of an import: a failed one leaves no database it made.
 void Finish(const std::string& File, int Status) {
-  if (Status != 0 && DM) batch::DropNewLineDb(*DM, File);
+  if (Status != 0 && Status != 3 && DM) batch::DropNewLineDb(*DM, File);
   FreeDM();
 }
 
@@ -109,7 +109,7 @@ int Cleanup(const std::vector<std::string>& Args) {
 // The counts only for a committed run (status 0); a failed or cancelled run's transaction was
 // rolled back, so it says that nothing was added. The reading error, if any, either way.
 void PrintImport(const TLineImportResult& R, int Status) {
-  if (Status == 0)
+  if (Status == 0 || Status == 3)  // 3: done partly, the lines read are kept
     std::cout << "added " << R.Added << ", updated " << R.Updated << ", skipped " << R.Skipped
               << ", observations " << R.Observations << ", lggf " << R.LggfAdded << "\n";
   else
