@@ -14,6 +14,8 @@ bool ShowPictPlotter() {
 
 bool PrepPictPlotter() {
   if (!ShowPictPlotter()) return false;
-  if (PLOTTER->kLayOut == 0) PLOTTER->SyncCurArrPlot();
+  // no current plot-area number, or one that names no area any more (the tool's "Clr" freed
+  // them): the current area's
+  if (PLOTTER->kLayOut <= 0 || PLOTTER->kLayOut > PLOTTER->AreaCount()) PLOTTER->SyncCurArrPlot();
   return true;
 }

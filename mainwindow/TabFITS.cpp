@@ -812,9 +812,8 @@ void ProfileAxes(TPLOTTER& P, const std::vector<std::pair<int32_t, std::string>>
   const TOneGraph* first = P.Graph(Drawn.front().first);
   if (!first) return;
   if (TWorldWin* X = P.LWorldWin->GetWin(first->WinX); X && X->Kind == 'X' && X->sOX == Units) {
-    X->kOX = 1;
-    X->PosOX = 0;
-    X->PDOX = -1;
+    // where the page shows other axes over the tile, the plotter has placed it already
+    if (X->kOX <= 0) P.PlaceAxis(Drawn.front().first, first->WinX);
     if (XKind == 'p' && Scan.RefCDELT1 != 0) {
       X->ScFun = std::make_shared<TWorldWin::TScaleFun>(TWorldWin::TScaleFun{
           Scan.RefCRVAL1 - Scan.RefCRPIX1 * Scan.RefCDELT1, Scan.RefCDELT1});
@@ -847,42 +846,15 @@ void ProfileAxes(TPLOTTER& P, const std::vector<std::pair<int32_t, std::string>>
       if (names.find(s) == std::string::npos) names += (names.empty() ? "" : ", ") + s;
     }
     if (!fresh) continue;
-    Y->kOX = 1;
     Y->sOX = names + (Normalised ? " / Ic" : ", counts");
-    if (k == 0) {
-      Y->PosOX = 0;
-      Y->PDOX = -1;
-    } else {
-      Y->PosOX = 1;
-      Y->PDOX = 1;
-      Y->Pos2 = 2;
-    }
+    // the first on a free side (the left on an empty page), the second on the next
+    if (Y->kOX <= 0)
+      for (const auto& [n, t] : Drawn)
+        if (const TOneGraph* G = P.Graph(n); G && G->WinY == ys[k]) {
+          P.PlaceAxis(n, ys[k]);
+          break;
+        }
   }
-}
-
-// Graph G is a curve of the N x N matrix of neighbours: "(dx,dy)..." in its own tile of the
-// current plot area.
-bool MatrixGraph(TPLOTTER& P, const TOneGraph& G, int32_t N) {
-  int32_t dx = 0, dy = 0;
-  char close = 0;
-  if (std::sscanf(G.Name.c_str(), "(%d,%d%c", &dx, &dy, &close) != 3 || close != ')') return false;
-  const TArrPlot* A = P.ArrPlot();
-  const int32_t h = N / 2;
-  return A && G.Chain == A->sChain && std::abs(dx) <= h && std::abs(dy) <= h &&
-         G.nXnY_Index == sessions::MatrixTile(dx, dy, N);
-}
-
-// The matrix takes the page alone: a curve outside it (the single pixel's, over pixel numbers)
-// would lend the matrix's curves its scales by a small overlap, squeezing them to a dot.
-void MatrixPage(TPLOTTER& P, int32_t N) {
-  P.SelArrPlot();
-  bool foreign = false;
-  for (int32_t i = 1; i <= P.GraphCount() && !foreign; ++i)
-    foreign = !MatrixGraph(P, *P.Graph(i), N);
-  if (!foreign) return;
-  P.ClearPage();
-  P.SelArrPlot();
-  if (TArrPlot* A = P.ArrPlot()) A->SetTiles(N, N, 1);
 }
 
 }  // namespace
@@ -922,6 +894,16 @@ bool TTabFITS::PLOTTER_INIT(bool Replace) {
   std::string gsel = sel;
   if (sel.find(pm) != std::string::npos)
     gsel = sel.find('V') != std::string::npos ? "IV" : "IQU";
+  // The keys by which the curves share scales: "int" and "lam" with what their numbers are (the
+  // abscissa's kind and zero point; counts or fractions of the continuum), so that a curve never
+  // takes the scale of a curve in other units.
+  const char akind = n > 1 ? 'n' : mode == "9" ? (norm == 'n' ? 'n' : 'p') : xk;
+  const double lam0 = n > 1 || mode == "9" ? LamShift : 6300.0;
+  const std::string dimX = "int " + (akind == 'p'   ? std::string("pix")
+                                     : akind == 'n' ? "A-" + ShortSt(8, lam0)
+                                     : akind == '1' ? std::string("v1")
+                                                    : std::string("v2"));
+  const std::string dimY = n > 1 || norm == 'n' ? "lam Ic" : "lam counts";
   // the graphs of a single pixel's profiles and their titles, for their axes
   std::vector<std::pair<int32_t, std::string>> drawn;
   auto draw = [&](int32_t Tile, int32_t Dx, int32_t Dy) {
@@ -933,11 +915,11 @@ bool TTabFITS::PLOTTER_INIT(bool Replace) {
       if (Y.size() < 2) return;
       const std::string name = where + Title + "(" + units + ")";
       if (n > 1)
-        PLOTTER->UpDateGraphByTitle(*x, Y, Tile, PLOTTER->kT, fmt, name, units, Title, "int", "lam");
+        PLOTTER->UpDateGraphByTitle(*x, Y, Tile, PLOTTER->kT, fmt, name, units, Title, dimX, dimY);
       else if (Replace)
-        PLOTTER->UpDateCurGraph(*x, Y, Tile, PLOTTER->kT, fmt, name, units, Title, "int", "lam");
+        PLOTTER->UpDateCurGraph(*x, Y, Tile, PLOTTER->kT, fmt, name, units, Title, dimX, dimY);
       else
-        PLOTTER->NewGraph(*x, Y, Tile, PLOTTER->kT, fmt, name, units, Title, "int", "lam");
+        PLOTTER->NewGraph(*x, Y, Tile, PLOTTER->kT, fmt, name, units, Title, dimX, dimY);
       if (n == 1 && PLOTTER->CurPict() && PLOTTER->CurPict()->Name == name)
         drawn.emplace_back(PLOTTER->k, Title);
     };
@@ -996,7 +978,10 @@ bool TTabFITS::PLOTTER_INIT(bool Replace) {
           if (CurLFITS->GetFITNormArr(ix + dx, iy + dy, gsel, LamShift, X, XD, I, Q, U, V, P, D)) {
             if (!prepared) {
               if (!prep()) return false;
-              MatrixPage(*PLOTTER, n);
+              // the numbered plot area in N x N tiles (as cbArrPlotNN sets it), its graphs kept
+              PLOTTER->SelArrPlot();
+              if (TArrPlot* A = PLOTTER->ArrPlot(); A && (A->nx != n || A->ny != n))
+                A->SetTiles(n, n, 1);
             }
             draw(sessions::MatrixTile(dx, dy, n), dx, dy);
             got = true;

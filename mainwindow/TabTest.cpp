@@ -782,8 +782,9 @@ void TTabTest::COGFieldMaps(bool List, bool Plot, char Kind) {
     const TARe& y1 = relD ? T.d : Kind == 'I' ? T.yi_1 : T.y_1;
     const TARe& y2 = relD ? T.d : Kind == 'I' ? T.yi_2 : T.y_2;
     const std::string yname = relD ? "d/d0" : "I/Icont", yaxis = relD ? "part" : "int";
-    PLOTTER->NewGraph(x1, y1, 1, PLOTTER->kT, ":pB 1", yname + "(" + q + ")", "lam", yaxis, "", "");
-    PLOTTER->NewGraph(x2, y2, 1, PLOTTER->kT, ":^R 0.8", yname + "(" + q + ")", "lam", yaxis, "", "");
+    // keyed by their quantities: a field or velocity never takes a profile's wavelength scale
+    PLOTTER->NewGraph(x1, y1, 1, PLOTTER->kT, ":pB 1", yname + "(" + q + ")", "lam", yaxis, q, yname);
+    PLOTTER->NewGraph(x2, y2, 1, PLOTTER->kT, ":^R 0.8", yname + "(" + q + ")", "lam", yaxis, q, yname);
     PLOTTER->PlayOnce();
   }
   if (List && EdAssigned(Ed)) Ed->EdLoadSL("Sliced COG Fields", &T.Lines);

@@ -613,8 +613,6 @@ void TTabUnno::UnnoProfToPlotter() {
   U.GetFullLam(x);
   U.CopyUParFull(quantity, y);
   PLOTTER->SyncCurArrPlot();
-  // a profile against the wavelength: a page whose axes carry another quantity is cleared first
-  PLOTTER->ClearForOtherAxes(1, "A", quantity);
   PLOTTER->NewGraph(x, y, 1, PLOTTER->kT, "", title, "l A", quantity, "A", quantity);
   PLOTTER->ShowOwnAxes(PLOTTER->GraphCount());
   PLOTTER->PlayOnce();

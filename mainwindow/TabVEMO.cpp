@@ -600,8 +600,6 @@ void TTabVEMO::btPicVEMOClick(TSender) {
   }
   if (!ShowPictPlotter() || !PLOTTER) return;
   PLOTTER->SyncCurArrPlot();
-  // a model's vector: a page whose axes carry other quantities is cleared first
-  PLOTTER->ClearForOtherAxes(1, x->NAME, y->NAME);
   const std::string style = PLOTTER->Tools ? PLOTTER->Tools->ToolGet("edLineStyle") : "";
   PLOTTER->UpDateGraphByTitle(x->A, y->A, 1, PLOTTER->kT, style, y->FullName(), x->NAME, y->NAME, x->NAME,
                               y->NAME);

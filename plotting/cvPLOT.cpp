@@ -91,6 +91,11 @@ TRangeRe Extent(const TARe& A, int32_t N) {
   return {Lo, Hi};
 }
 
+// Two tiles share a page region (tiles that touch only along an edge do not).
+bool SharesPage(const TRectRe& A, const TRectRe& B) {
+  return !(A.X2 <= B.X1 || B.X2 <= A.X1 || A.Y2 <= B.Y1 || B.Y2 <= A.Y1);
+}
+
 uint8_t Shift(uint32_t C, int Byte, int S) {
   return static_cast<uint8_t>((static_cast<int>((C >> (8 * Byte)) & 0xFF) + S + 256) % 256);
 }
@@ -182,6 +187,8 @@ void TPLOTTER::ClearAll() {
       while (!LPlot->empty()) LPlot->pop_back();
     CurPictNo_ = 0;
     ArrPlotNo_ = -1;
+    // no area is left for a number to name: the next base area becomes the current one
+    kLayOut = 0;
     return;
   }
   Hide();
@@ -350,39 +357,71 @@ int32_t TPLOTTER::FindPicByTitle(const std::string& Title) const {
   return 0;
 }
 
-bool TPLOTTER::OtherAxesShown(int32_t Tile, const std::string& DimX, const std::string& DimY) {
-  SelArrPlot();
-  const TArrPlot* A = ArrPlot();
-  if (!A || !LWorldWin) return false;
-  const TRectRe T = A->TileRect(Tile);
-  auto axisOf = [&](int32_t w, const std::string& Dim) {
+TRectRe TPLOTTER::TileOf(const TOneGraph& G) {
+  const TArrPlot Unit;
+  const TArrPlot* B = ArrPlotByID(G.Chain);
+  return (B ? *B : Unit).TileRect(G.nXnY_Index);
+}
+
+bool TPLOTTER::AxesShownOver(const TRectRe& T, int32_t Except) {
+  if (!LWorldWin) return false;
+  auto shown = [&](int32_t w) {
     const TWorldWin* W = LWorldWin->GetWin(w);
-    return W && W->kOX > 0 && W->sDim != Dim;
+    return W && W->Kind != 0 && W->kOX > 0;
   };
   for (int32_t i = 1; i <= GraphCount(); ++i) {
     const TOneGraph& G = *Graph(i);
-    if (!G.QViz || (G.TimeIndex != 0 && G.TimeIndex != kT)) continue;
-    const TArrPlot* B = ArrPlotByID(G.Chain);
-    const TRectRe R = (B ? *B : *A).TileRect(G.nXnY_Index);
-    // tiles that touch only along an edge do not share a page region
-    if (R.X2 <= T.X1 || T.X2 <= R.X1 || R.Y2 <= T.Y1 || T.Y2 <= R.Y1) continue;
-    if (axisOf(G.WinX, DimX) || axisOf(G.WinY, DimY)) return true;
+    if (i == Except || !G.QViz || (G.TimeIndex != 0 && G.TimeIndex != kT)) continue;
+    if (!SharesPage(TileOf(G), T)) continue;
+    if (shown(G.WinX) || shown(G.WinY)) return true;
   }
   return false;
 }
 
-void TPLOTTER::ClearPage() {
-  ClearAll();
-  // the picture stays on: only its graphs went
-  if (OwnerIsPict()) Win().SetPlotterOn(true);
-  CheckArrPlot();
-  SyncCurArrPlot();
-}
-
-bool TPLOTTER::ClearForOtherAxes(int32_t Tile, const std::string& DimX, const std::string& DimY) {
-  if (!OtherAxesShown(Tile, DimX, DimY)) return false;
-  ClearPage();
-  return true;
+void TPLOTTER::PlaceAxis(int32_t n, int32_t w) {
+  const TOneGraph* G = Graph(n);
+  TWorldWin* W = LWorldWin ? LWorldWin->GetWin(w) : nullptr;
+  if (!G || !W || (W->Kind != 'X' && W->Kind != 'Y')) return;
+  const bool IsX = W->Kind == 'X';
+  const TRectRe T = TileOf(*G);
+  // the lines of the other shown axes of this kind over the tile's region
+  struct TLine {
+    TWorldWin* W;
+    double Pos;
+    bool Second;
+  };
+  std::vector<TLine> Taken;
+  std::vector<int32_t> Seen;
+  for (int32_t i = 1; i <= GraphCount(); ++i) {
+    const TOneGraph& O = *Graph(i);
+    if (!O.QViz || (O.TimeIndex != 0 && O.TimeIndex != kT)) continue;
+    const int32_t v = IsX ? O.WinX : O.WinY;
+    if (v == w || std::find(Seen.begin(), Seen.end(), v) != Seen.end()) continue;
+    TWorldWin* V = LWorldWin->GetWin(v);
+    if (!V || V->Kind != W->Kind || V->kOX <= 0 || !SharesPage(TileOf(O), T)) continue;
+    Seen.push_back(v);
+    Taken.push_back({V, V->PosOX, false});
+    if (V->Pos2 != 2) Taken.push_back({V, V->Pos2, true});
+  }
+  static const double kPos[] = {0, 1, 0.12, 0.88, 0.24, 0.76};
+  double Pos = kPos[0];
+  for (const double p : kPos) {
+    bool free = true;
+    for (const TLine& L : Taken)
+      // an unlabelled second line gives way
+      if (std::fabs(L.Pos - p) < 0.05 && !(L.Second && L.W->PDOX2 == 0)) free = false;
+    if (free) {
+      Pos = p;
+      break;
+    }
+  }
+  for (const TLine& L : Taken)
+    if (L.Second && std::fabs(L.Pos - Pos) < 0.05) L.W->Pos2 = 2;
+  W->kOX = 1;
+  W->PosOX = Pos;
+  W->PDOX = Pos > 0.5 ? 1 : -1;
+  // the second line of its own only where it takes no side another axis stands on
+  if (!Taken.empty()) W->Pos2 = 2;
 }
 
 void TPLOTTER::ShowOwnAxes(int32_t n) {
@@ -390,11 +429,11 @@ void TPLOTTER::ShowOwnAxes(int32_t n) {
   if (!G || !LWorldWin) return;
   for (const int32_t w : {G->WinX, G->WinY}) {
     TWorldWin* W = LWorldWin->GetWin(w);
-    if (!W || W->Kind == 0) continue;
+    if (!W || W->Kind == 0 || W->kOX > 0) continue;
     bool shared = false;
     for (int32_t i = 1; i <= GraphCount() && !shared; ++i)
       shared = i != n && (Graph(i)->WinX == w || Graph(i)->WinY == w);
-    if (!shared) W->kOX = 1;
+    if (!shared) PlaceAxis(n, w);
   }
 }
 
@@ -498,10 +537,24 @@ void TPLOTTER::AddGraph(const TARe& AX, const TARe& AY, const TARe* Weights, int
     }
     return w;
   };
+  // A window the graph claims is its own scale (another dimension, or a range no window of its
+  // dimension fits): where the page shows axes over its tile, its axis is shown too, so that the
+  // curve is not read against another graph's axis.
+  auto Fresh = [&](int32_t Next, char Kind, TRangeRe E, const std::string& Dim) {
+    if (Next > 0 && LWorldWin->GetWin(Next)) return false;
+    return LWorldWin->FindWin(Kind, E, Dim) == 0;
+  };
+  const bool FreshX = Fresh(NextWWX, 'X', XE, DimX), FreshY = Fresh(NextWWY, 'Y', YE, DimY);
   G->WinX = Choose('X', NextWWX, XE, DimX, AxisNameX);
   G->WinY = Choose('Y', NextWWY, YE, DimY, AxisNameY);
+  const bool Axes = (FreshX || FreshY) && AxesShownOver(TileOf(*G), 0);
   if (!LGraph) LGraph = std::make_unique<TLGraph>();
   LGraph->push_back(std::move(G));
+  if (Axes) {
+    const TOneGraph& N = *LGraph->back();
+    if (FreshX) PlaceAxis(GraphCount(), N.WinX);
+    if (FreshY) PlaceAxis(GraphCount(), N.WinY);
+  }
   k = GraphCount();
   CurPictNo_ = k;
   NextWWX = NextWWY = 0;

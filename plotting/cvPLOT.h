@@ -90,6 +90,7 @@ class TPLOTTER {
     const TArrPlot* A = PlotAreaOf(G);
     return A ? A->NN : 1;
   }
+  int32_t AreaCount() const { return LPlot ? static_cast<int32_t>(LPlot->size()) : 0; }
   void SyncCurArrPlot();
   void SelArrPlot();
   bool CheckArrPlot();
@@ -136,18 +137,13 @@ class TPLOTTER {
                       const std::string& LineFormat, const std::string& Title,
                       const std::string& AxisNameX, const std::string& AxisNameY,
                       const std::string& DimX, const std::string& DimY);
-  // True when a graph shown in the current frame on the page where tile Tile of the current
-  // plot area lies stands on a drawn axis (kOX above 0) of another dimension key than DimX (its
-  // X window) or DimY (its Y window): a graph of those keys added there would be read against
-  // that axis.
-  bool OtherAxesShown(int32_t Tile, const std::string& DimX, const std::string& DimY);
-  // Every graph and plot area removed (ClearAll), the picture kept on and the base area made
-  // again (CheckArrPlot) and current.
-  void ClearPage();
-  // ClearPage when OtherAxesShown; true when it cleared.
-  bool ClearForOtherAxes(int32_t Tile, const std::string& DimX, const std::string& DimY);
-  // The axes of graph n's world windows that no other graph uses switched on (kOX 1): a graph on
-  // scales of its own shows them.
+  // Window w of graph n (its X or Y window) shows its axis (kOX 1) along the first side of
+  // the graph's tile that no other shown axis of that kind over the tile's page region takes:
+  // the tile's left (bottom) edge, its right (top) edge, then lines inside the tile, labels
+  // outward. A second line of another window's axis without labels on that side is dropped.
+  void PlaceAxis(int32_t n, int32_t w);
+  // The axes of graph n's world windows that no other graph uses and that show none placed
+  // (PlaceAxis): a graph on scales of its own shows them.
   void ShowOwnAxes(int32_t n);
   void RestoreSaved() {
     NextWWX = LastWWX;
@@ -224,6 +220,11 @@ class TPLOTTER {
   TPlotHost& Win() { return Window ? *Window : StandInPlotHost(); }
   bool OwnerIsPict() const { return Gra && Gra->OwnerName == "TFPict"; }
   void FreeGraph(TOneGraph& G);
+  // The page rectangle (fractions) of graph G's tile.
+  TRectRe TileOf(const TOneGraph& G);
+  // A graph shown in the current frame whose tile shares page region with T stands on a drawn
+  // axis (graph Except left out).
+  bool AxesShownOver(const TRectRe& T, int32_t Except);
   void Update(bool ByTitle, const TARe& AX, const TARe& AY, int32_t TileIndex,
               int32_t TimeIndex, const std::string& LineFormat, const std::string& Title,
               const std::string& AxisNameX, const std::string& AxisNameY,

@@ -568,6 +568,11 @@ void TPicTool::btFontDialogClick() {
 void TPicTool::btCORAClearClick() {
   if (!P) return;
   P->ClearAll();
+  // a blank page where the picture was (the window shows its canvas, drawn or not)
+  if (P->Gra && P->Gra->OwnerName == "TFPict" && P->Gra->OnRun == TGRAF::RunMark) {
+    P->ClearDevice();
+    P->Gra->ShadeFlush();
+  }
   if (Pict && Pict->W.Visible()) Pict->W.Repaint();
 }
 

@@ -240,11 +240,11 @@ void TFPict::resizeEvent(QResizeEvent* Event) {
 
 void TFPict::showEvent(QShowEvent*) {
   State_.FormShow();
-  // the first time beside the main window, clear of it and of the tool and map windows (made
-  // smaller when the screen has no clear area of its size), at the bottom (the map takes the top)
+  // the first time beside the main window, clear of it and of the tool and map windows where
+  // the screen has room, at the bottom (the map takes the top); at the size its settings give
   if (!Placed_ && Anchor && Anchor->isVisible()) {
     Placed_ = true;
-    PlaceClear(*this, Anchor, false, true);
+    PlaceClear(*this, Anchor, false);
   }
 }
 

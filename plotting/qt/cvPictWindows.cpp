@@ -49,7 +49,7 @@ void ShowPictTools() {
     // placed at the size it shows with (its controls are built by the showing)
     FPicTool->setProperty("placed", true);
     FPicTool->adjustSize();
-    PlaceClear(*FPicTool, FPict ? FPict->Anchor : nullptr, false, false);
+    PlaceClear(*FPicTool, FPict ? FPict->Anchor : nullptr, false);
   }
   FPicTool->raise();
 }
@@ -66,7 +66,7 @@ int64_t Area(const QRect& R) { return R.isEmpty() ? 0 : int64_t(R.width()) * R.h
 
 }  // namespace
 
-void PlaceClear(QWidget& W, const QWidget* Anchor, bool Top, bool MayShrink) {
+void PlaceClear(QWidget& W, const QWidget* Anchor, bool Top) {
   const QScreen* S = Anchor && Anchor->screen() ? Anchor->screen()
                      : W.screen()                ? W.screen()
                                                  : QGuiApplication::primaryScreen();
@@ -84,8 +84,7 @@ void PlaceClear(QWidget& W, const QWidget* Anchor, bool Top, bool MayShrink) {
     if (T == Anchor) main = F;
   }
   if (main.isEmpty()) main = keep.empty() ? QRect(A.center(), QSize(1, 1)) : keep.front();
-  const QSize frame = FramedSize(W) - W.size();
-  QSize want = FramedSize(W);
+  const QSize want = FramedSize(W);
 
   // the screen's areas clear of all of them, bounded by their edges
   std::vector<int> xs{A.left(), A.right() + 1}, ys{A.top(), A.bottom() + 1};
@@ -128,25 +127,6 @@ void PlaceClear(QWidget& W, const QWidget* Anchor, bool Top, bool MayShrink) {
     if (!found || distance(P) < distance(best)) best = P;
     found = true;
   }
-  if (!found && MayShrink) {
-    // a window that may be smaller (the picture window) takes the clear area that shows the
-    // most of it, when that is not too small to read
-    const QSize least = QSize(320, 240) + frame;
-    int64_t most = 0;
-    for (const QRect& R : clear) {
-      if (R.width() < least.width() || R.height() < least.height()) continue;
-      const QSize Z = want.boundedTo(R.size());
-      if (Area(QRect(QPoint(), Z)) > most) {
-        most = Area(QRect(QPoint(), Z));
-        best = placeIn(R, Z);
-        found = true;
-      }
-    }
-    if (found) {
-      want = best.size();
-      W.resize(want - frame);
-    }
-  }
   if (!found) {
     // No clear place: never over the main window's row of tabs nor over another picture or map
     // window where it can keep off them; over the least of the main window's body below its
@@ -177,4 +157,4 @@ void PlaceClear(QWidget& W, const QWidget* Anchor, bool Top, bool MayShrink) {
   W.move(best.topLeft());
 }
 
-void PlaceBeside(QWidget& W, const QWidget& Anchor, bool Top) { PlaceClear(W, &Anchor, Top, false); }
+void PlaceBeside(QWidget& W, const QWidget& Anchor, bool Top) { PlaceClear(W, &Anchor, Top); }

@@ -14,11 +14,11 @@ void CreatePictWindows(QWidget* MainWindow);
 void FreePictWindows();
 // The picture window's "Tools" item and the panel's "TG": the tool shown.
 void ShowPictTools();
-// The first place of a window that opens beside the main window (Anchor): where it covers
-// neither the main window nor any other shown window of the program and stays on the screen,
-// nearest the main window, at the top (Top) or the bottom of the clear area it takes. A window
-// that MayShrink and fits no clear area is made smaller to the clear area that shows the most of
-// it (no less than 320 x 240); otherwise it goes where it covers none of the main window's row
-// of tabs and none of the other windows if it can, and the least of the main window's body.
-void PlaceClear(QWidget& W, const QWidget* Anchor, bool Top, bool MayShrink);
+// The first place of a window that opens beside the main window (Anchor), at its own size (a
+// window is never made smaller to fit): where it covers neither the main window nor any other
+// shown window of the program and stays on the screen, nearest the main window, at the top (Top)
+// or the bottom of the clear area it takes; without such an area, on the screen where it covers
+// none of the main window's row of tabs and none of the other windows if it can, and the least
+// of the main window's body.
+void PlaceClear(QWidget& W, const QWidget* Anchor, bool Top);
 void PlaceBeside(QWidget& W, const QWidget& Anchor, bool Top);

@@ -499,7 +499,12 @@ void ZeeTestDraw(TGRAF& G, platform::TCanvas& Canvas, const TZeeTestResult& R, i
       ZeeDrawPattern(G, P.Z, n, InRow, Width, Rows, band);
     if (!P.Title.empty()) {
       PanelView(G, n, InRow, Rows);
-      G.TextInView(P.Title, 'M', 'U', 2);
+      // within its own panel: a title wider than the panel loses its last characters rather
+      // than running over its neighbours' titles
+      std::string t = P.Title;
+      const int32_t room = G.ViewRect.Right - G.ViewRect.Left - 4;
+      while (t.size() > 1 && Canvas.TextWidth(t) > room) t.pop_back();
+      G.TextInView(t, 'M', 'U', 2);
     }
   }
   G.ENDG();

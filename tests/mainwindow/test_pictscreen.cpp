@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
+#include <QTabBar>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
@@ -31,6 +32,7 @@
 #include "mainwindow/TabUnno.h"
 #include "mainwindow/TabVEMO.h"
 #include "mainwindow/TabZee.h"
+#include "mainwindow/FormScale.h"
 #include "mainwindow/support/PictScreen.h"
 #include "mainwindow/support/ProgramEnv.h"
 #include "models/vectors/cvCalcContext.h"
@@ -83,6 +85,46 @@ class PictScreen : public ProgramTest {
     T.Jobs.Wait();
     QApplication::processEvents();
     ASSERT_EQ(T.ngFITS->RowCount(), 24) << mwtest::AllBoxes(*boxes);
+  }
+  // The scan loaded and the intensity of pixel (10, 40) drawn with the FITS tab's "<=", the main
+  // window left at its size.
+  void PlotPixelHere() {
+    const QSize Was = Corvesta->size();
+    LoadScan();
+    Corvesta->resize(Was);
+    QApplication::processEvents();
+    TTabFITS& F = Corvesta->FITSTab();
+    F.edFITSiX->SetText("10");
+    F.edFITSiY->SetText("40");
+    F.cb_FITS3->SetText("I");
+    Click(F.btFIT2EdNorm);
+  }
+  // The session's maps computed and loaded, the first one shown in the map window.
+  void OpenMap() {
+    TTabFITS& T = Corvesta->FITSTab();
+    auto fire = [&](const char* H, platform::TFormEventArgs E = {}) {
+      const auto* h = Corvesta->Handlers.Find(H);
+      ASSERT_TRUE(h) << H;
+      (*h)(E);
+      T.Jobs.Wait();
+      QApplication::processEvents();
+    };
+    Click(T.btRunFOs);
+    T.Jobs.Wait();
+    QApplication::processEvents();
+    platform::TFormEventArgs e;
+    e.Col = T.ngFITS_YM->ColumnByName("GxFITS_DaTi")->Index();
+    e.Row = 0;
+    T.ngFITS_YMCellClick(e);
+    fire("btLoadAllClick");
+    ASSERT_GT(T.ngFIO->RowCount(), 0) << mwtest::AllBoxes(*boxes);
+    T.cbMap->SetChecked(true);
+    platform::TFormEventArgs s;
+    s.Sender = T.ngFIO;
+    s.Control = "ngFIO";
+    s.Col = T.ngFIO->ColumnByName("GxFIO_Name")->Index();
+    s.Row = 0;
+    fire("ngFIOSelectCell", s);
   }
   // The scan loaded and the intensity of pixel (10, 40) drawn with the FITS tab's "<=".
   void PlotPixel() {
@@ -305,25 +347,142 @@ TEST_F(PictScreen, UnnoPlot) {
   ExpectPlotted("plots-unno-plot");
 }
 
-// The Unno tab's "Plot" on a picture that holds a pixel's counts against pixel numbers: the page
-// is cleared first and the profile shows its own axes (wavelength, its quantity), never the
-// pixel's "I, counts".
+// The axes a graph is read against: its two windows, both drawn.
+void ExpectOwnAxes(TPLOTTER& P, int32_t n, const std::string& What) {
+  const TOneGraph* G = P.Graph(n);
+  ASSERT_NE(G, nullptr) << What;
+  const TWorldWin* X = P.LWorldWin->GetWin(G->WinX);
+  const TWorldWin* Y = P.LWorldWin->GetWin(G->WinY);
+  ASSERT_TRUE(X && Y) << What;
+  EXPECT_GT(X->kOX, 0) << What << ": its abscissa is not drawn";
+  EXPECT_GT(Y->kOX, 0) << What << ": its ordinate is not drawn";
+}
+
+// Two graphs of other quantities on one page: each on windows of its own, whose axes stand on
+// different lines of the tile.
+void ExpectApart(TPLOTTER& P, int32_t a, int32_t b, const std::string& What) {
+  const TOneGraph& A = *P.Graph(a);
+  const TOneGraph& B = *P.Graph(b);
+  EXPECT_NE(A.WinX, B.WinX) << What;
+  EXPECT_NE(A.WinY, B.WinY) << What;
+  EXPECT_NE(P.LWorldWin->GetWin(A.WinX)->PosOX, P.LWorldWin->GetWin(B.WinX)->PosOX) << What;
+  EXPECT_NE(P.LWorldWin->GetWin(A.WinY)->PosOX, P.LWorldWin->GetWin(B.WinY)->PosOX) << What;
+}
+
+// The Unno tab's "Plot" on a picture that holds a pixel's counts against pixel numbers: the
+// pixel's curve stays, the profile is drawn on scales of its own (wavelength, its quantity) with
+// their axes beside the pixel's, never read against "I, counts".
 TEST_F(PictScreen, UnnoPlotAfterAPixelPlot) {
   PlotPixel();
-  ASSERT_GE(PLOTTER->GraphCount(), 1) << mwtest::AllBoxes(*boxes);
+  ASSERT_EQ(PLOTTER->GraphCount(), 1) << mwtest::AllBoxes(*boxes);
+  RunQuest("pair");
+  PlotFirstUnnoRow();
+  ASSERT_EQ(PLOTTER->GraphCount(), 2) << mwtest::AllBoxes(*boxes);
+  const int32_t pixel = PLOTTER->FindPicByTitle("(10,40)Stokes_I(pix)");
+  EXPECT_EQ(pixel, 1) << "the pixel plot was deleted";
+  const TOneGraph& G = *PLOTTER->Graph(2);
+  EXPECT_EQ(PLOTTER->LWorldWin->GetWin(G.WinX)->sOX, "l A");
+  EXPECT_NE(PLOTTER->LWorldWin->GetWin(G.WinY)->sOX, "I, counts");
+  ExpectOwnAxes(*PLOTTER, 1, "the pixel plot");
+  ExpectOwnAxes(*PLOTTER, 2, "the Unno profile");
+  ExpectApart(*PLOTTER, 1, 2, "pixel, then Unno");
+  Wait(400);
+  ExpectPlotted("plots-unno-after-pixel");
+}
+
+// The other way round: FITS "<=" on a picture that holds an Unno profile keeps the profile and
+// draws the pixel's counts on axes of their own.
+TEST_F(PictScreen, PixelPlotAfterAnUnnoPlot) {
   RunQuest("pair");
   PlotFirstUnnoRow();
   ASSERT_EQ(PLOTTER->GraphCount(), 1) << mwtest::AllBoxes(*boxes);
-  const TOneGraph& G = *PLOTTER->CurPict();
-  const TWorldWin* X = PLOTTER->LWorldWin->GetWin(G.WinX);
-  const TWorldWin* Y = PLOTTER->LWorldWin->GetWin(G.WinY);
-  ASSERT_TRUE(X && Y);
-  EXPECT_EQ(X->sOX, "l A");
-  EXPECT_GT(X->kOX, 0);
-  EXPECT_GT(Y->kOX, 0);
-  EXPECT_NE(Y->sOX, "I, counts");
+  ExpectOwnAxes(*PLOTTER, 1, "the Unno profile");
+  PlotPixel();
+  ASSERT_EQ(PLOTTER->GraphCount(), 2) << mwtest::AllBoxes(*boxes);
+  EXPECT_EQ(PLOTTER->FindPicByTitle("(10,40)Stokes_I(pix)"), 2);
+  ExpectOwnAxes(*PLOTTER, 2, "the pixel plot");
+  ExpectApart(*PLOTTER, 1, 2, "Unno, then pixel");
+  EXPECT_EQ(PLOTTER->LWorldWin->GetWin(PLOTTER->Graph(2)->WinY)->sOX, "I, counts");
   Wait(400);
-  ExpectPlotted("plots-unno-after-pixel");
+  ExpectPlotted("plots-pixel-after-unno");
+  EXPECT_FALSE(mwtest::BoxShown(*boxes, "PLOTTER")) << mwtest::AllBoxes(*boxes);
+}
+
+// The picture tool's "Clr" leaves a blank picture; FITS "<=" then draws the pixel's profile
+// (it warned "ArrPlot not Assigned" and drew nothing while the plot-area number named an area
+// that "Clr" had freed).
+TEST_F(PictScreen, ClrThenAPixelPlot) {
+  RunQuest("dia");
+  TTabDialog& D = Corvesta->DialogTab();
+  Click(D.btCalc);  // three plot areas; the last one current
+  D.Jobs.Wait();
+  QApplication::processEvents();
+  ASSERT_GT(PLOTTER->AreaCount(), 1) << mwtest::AllBoxes(*boxes);
+  ShowPictTools();
+  ASSERT_NE(FPicTool->Control("btClearView"), nullptr);
+  Click(FPicTool->Control("btClearView"));
+  Wait(400);
+  EXPECT_EQ(PLOTTER->GraphCount(), 0);
+  const QImage Blank = mwtest::OnScreen(FPict);
+  EXPECT_EQ(mwtest::Colours(Blank), 1) << "the old picture stays after Clr";
+  mwtest::Shot("plots-clr");
+  for (int i = 0; i < 2; ++i) {
+    PlotPixel();
+    EXPECT_FALSE(mwtest::BoxShown(*boxes, "ArrPlot")) << mwtest::AllBoxes(*boxes);
+    ASSERT_GE(PLOTTER->GraphCount(), 1) << mwtest::AllBoxes(*boxes);
+    Wait(400);
+    ExpectPlotted("plots-clr-then-pixel");
+  }
+}
+
+// The VEMO tab's "Draw" of T against X, then of PE against X: both vectors stay (the Part's
+// Draw updates the graph of its title), each read against its own ordinate.
+TEST_F(PictScreen, VemoDrawOfTThenPE) {
+  Corvesta->resize(1200, 900);
+  Corvesta->ShowPage("TabModels");
+  TTabModels& M = Corvesta->ModelsTab();
+  M.Jobs.Wait();
+  QApplication::processEvents();
+  M.cbModNam->SetText("HSRA");
+  Click(M.btVeMoLoad);
+  M.Jobs.Wait();
+  Corvesta->ShowPage("TabVEMO");
+  QApplication::processEvents();
+  TTabVEMO& V = Corvesta->VEMOTab();
+  TFormCvGrid* G = V.ngVEMO;
+  auto cell = [&](const char* Col, int r) {
+    return G->CellAt(G->Columns().IndexOf(G->ColumnByName(Col)), r)->GetAsText();
+  };
+  const int q = G->Columns().IndexOf(G->ColumnByName("GxVEMOQ"));
+  auto draw = [&](const std::string& Y) {
+    int marked = 0;
+    for (int r = 0; r < G->RowCount(); ++r) {
+      const std::string n = cell("GxVEMOName", r);
+      const bool on = (n == "X" || n == Y) && cell("GxVFMOD", r) == "0" && cell("GxModel", r) == "HSRA";
+      G->CellAt(q, r)->SetAsBoolean(on);
+      marked += on;
+    }
+    ASSERT_EQ(marked, 2) << Y;
+    Click(V.btPicVEMO);
+  };
+  draw("T");
+  ASSERT_EQ(PLOTTER->GraphCount(), 1) << mwtest::AllBoxes(*boxes);
+  const std::string t = PLOTTER->Graph(1)->Name;
+  draw("PE");
+  ASSERT_EQ(PLOTTER->GraphCount(), 2) << mwtest::AllBoxes(*boxes);
+  EXPECT_EQ(PLOTTER->FindPicByTitle(t), 1) << "T was deleted";
+  ExpectOwnAxes(*PLOTTER, 1, "T");
+  ExpectOwnAxes(*PLOTTER, 2, "PE");
+  const TOneGraph& A = *PLOTTER->Graph(1);
+  const TOneGraph& B = *PLOTTER->Graph(2);
+  EXPECT_EQ(A.WinX, B.WinX) << "one depth scale";
+  EXPECT_NE(A.WinY, B.WinY);
+  EXPECT_NE(PLOTTER->LWorldWin->GetWin(A.WinY)->PosOX, PLOTTER->LWorldWin->GetWin(B.WinY)->PosOX);
+  // drawn again: the graph of its title updated, none added
+  draw("T");
+  EXPECT_EQ(PLOTTER->GraphCount(), 2);
+  Wait(400);
+  ExpectPlotted("plots-vemo-t-pe");
 }
 
 // The Dialog tab's "CALC" of the dia quest: five cases in two rows of tiles.
@@ -509,9 +668,10 @@ TEST_F(PictScreen, CoraAndPixelPlotKeepTheirOwnDrawing) {
   EXPECT_FALSE(mwtest::BoxShown(*boxes, "CORA")) << mwtest::AllBoxes(*boxes);
 }
 
-// FITS "<=" with N = 3 on a picture that holds the pixel's own profile: each of the nine cells
-// shows its neighbour's profile across the cell (the single pixel's scale over pixel numbers
-// took the matrix's wavelengths by a small overlap and squeezed eight cells to a dot).
+// FITS "<=" with N = 3 on a picture that holds the pixel's own profile: the pixel's curve stays
+// (in the first of the nine cells), and each cell shows its neighbour's profile across the cell
+// on scales of the matrix's own (the single pixel's scale over pixel numbers took the matrix's
+// wavelengths by a small overlap and squeezed eight cells to a dot).
 TEST_F(PictScreen, MatrixOverAPictureWithCurves) {
   PlotPixel();
   TTabFITS& F = Corvesta->FITSTab();
@@ -535,6 +695,12 @@ TEST_F(PictScreen, MatrixOverAPictureWithCurves) {
     EXPECT_GT(cols, (V.Right - V.Left) * 3 / 4) << G.Name << " does not cross its cell";
   }
   EXPECT_EQ(tiles.size(), 9u);
+  const int32_t pixel = PLOTTER->FindPicByTitle("(10,40)Stokes_I(pix)");
+  ASSERT_GT(pixel, 0) << "the pixel plot was deleted";
+  const int32_t corner = PLOTTER->FindPicByTitle("(-1,-1)Stokes_I(pix)");
+  ASSERT_GT(corner, 0);
+  ExpectApart(*PLOTTER, pixel, corner, "pixel and matrix");
+  ExpectOwnAxes(*PLOTTER, corner, "the matrix");
   Choose(F.cbArrPlotNN, "1");
 }
 
@@ -581,6 +747,59 @@ TEST_F(PictScreen, ZeemanPanels) {
   EXPECT_GT(dark, 100);
   EXPECT_GT(shown, dark * 9 / 10) << shown << " of " << dark;
   mwtest::Shot("plots-zeeman");
+}
+
+// The picture window opens at the size of its settings (870 x 640 when they give none) and no
+// size the placing chose reaches the settings; the picture tool and the map window open where
+// they cover neither each other nor the main window's row of tabs when the screen has room, and
+// stay on the screen at their size when it has not.
+TEST_F(PictScreen, ToolWindowsOpenAtTheirSizeClearOfEachOther) {
+  // the main window as the program starts it on this screen
+  FitFormToScreen(Corvesta, Corvesta->screen());
+  QApplication::processEvents();
+  ASSERT_TRUE(App && App->TunCommon);
+  EXPECT_EQ(TrimCtl(App->TunCommon->Get("FPictW")), "");
+  PlotPixelHere();
+  ASSERT_TRUE(FPict->isVisible());
+  int32_t w = 0, h = 0;
+  FPict->OuterSize(w, h);
+  EXPECT_EQ(w, 870);
+  EXPECT_EQ(h, 640);
+  EXPECT_EQ(App->TunCommon->Get("FPictW"), "870");
+  EXPECT_EQ(App->TunCommon->Get("FPictH"), "640");
+  ShowPictTools();
+  QApplication::processEvents();
+  OpenMap();
+  ASSERT_TRUE(FMap && FMap->isVisible()) << mwtest::AllBoxes(*boxes);
+  QApplication::processEvents();
+  const QRect A = FMap->screen()->availableGeometry();
+  const QRect Main = Corvesta->frameGeometry(), Tool = FPicTool->frameGeometry(),
+              Map = FMap->frameGeometry(), Pict = FPict->frameGeometry();
+  auto at = [](const QRect& R) {
+    return std::to_string(R.x()) + "," + std::to_string(R.y()) + " " + std::to_string(R.width()) +
+           "x" + std::to_string(R.height());
+  };
+  const std::string where = "screen " + at(A) + " main " + at(Main) + " tool " + at(Tool) +
+                            " map " + at(Map) + " picture " + at(Pict);
+  for (const QRect& R : {Tool, Map, Pict})
+    if (R.width() <= A.width() && R.height() <= A.height()) {
+      EXPECT_TRUE(A.contains(R)) << where;
+    }
+  QTabBar* bar = Corvesta->findChild<QTabBar*>();
+  ASSERT_NE(bar, nullptr);
+  const QRect Tabs(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+  // room beside the main window's row of tabs for both, one above the other or side by side
+  const bool room = A.height() - (Tabs.bottom() + 1 - A.top()) >= Tool.height() + Map.height() ||
+                    A.width() >= Tool.width() + Map.width();
+  if (room) {
+    EXPECT_FALSE(Tool.intersects(Map)) << where;
+    EXPECT_FALSE(Tool.intersects(Tabs)) << where;
+    EXPECT_FALSE(Map.intersects(Tabs)) << where;
+  }
+  mwtest::Shot("plots-windows-placed");
+  // the settings still hold the size the window opened at
+  EXPECT_EQ(App->TunCommon->Get("FPictW"), std::to_string(w));
+  EXPECT_EQ(App->TunCommon->Get("FPictH"), std::to_string(h));
 }
 
 // The map window: CONT of the session opens beside the main window at 400 pixels or more,

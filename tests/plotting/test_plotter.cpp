@@ -241,6 +241,72 @@ TEST_F(Plotter, ClearAllKeepsOrDropsTheBinding) {
   EXPECT_EQ(P->Gra, nullptr);
 }
 
+// One rule for every caller: a graph of another dimension takes windows of its own, and where
+// the page shows axes over its tile, its axes are shown on free sides (the ordinate on the right,
+// the abscissa on top, then lines inside the tile); the graphs already there are kept and keep
+// their axes. Without axes on the page a new window shows none.
+TEST_F(Plotter, AGraphOfAnotherDimensionShowsItsOwnAxesBesideTheShownOnes) {
+  Add(Arr({1, 112}), Arr({9000, 30000}), "-", "counts", "pix", "counts");
+  EXPECT_EQ(P->LWorldWin->GetWin(P->Graph(1)->WinX)->kOX, 0);
+  P->ShowOwnAxes(1);
+  const TWorldWin& X1 = *P->LWorldWin->GetWin(P->Graph(1)->WinX);
+  const TWorldWin& Y1 = WinY(1);
+  ASSERT_GT(X1.kOX, 0);
+  ASSERT_GT(Y1.kOX, 0);
+  EXPECT_EQ(Y1.PosOX, 0);
+  EXPECT_EQ(Y1.PDOX, -1);
+  // the same keys and a range that fits: the same windows, no further axis
+  Add(Arr({1, 100}), Arr({10000, 29000}), "-", "counts 2", "pix", "counts");
+  EXPECT_EQ(P->Graph(2)->WinX, P->Graph(1)->WinX);
+  EXPECT_EQ(P->Graph(2)->WinY, P->Graph(1)->WinY);
+  // a profile in Angstrom and fractions of the continuum over the same numbers: its own scales,
+  // read on axes of their own
+  Add(Arr({0.5, 100}), Arr({0.2, 1.1}), "-", "Ic", "A", "Ic");
+  ASSERT_EQ(P->GraphCount(), 3);
+  const TOneGraph& G = *P->Graph(3);
+  EXPECT_NE(G.WinX, P->Graph(1)->WinX);
+  EXPECT_NE(G.WinY, P->Graph(1)->WinY);
+  const TWorldWin& X3 = *P->LWorldWin->GetWin(G.WinX);
+  const TWorldWin& Y3 = WinY(3);
+  EXPECT_GT(X3.kOX, 0);
+  EXPECT_GT(Y3.kOX, 0);
+  EXPECT_EQ(Y3.PosOX, 1);
+  EXPECT_EQ(Y3.PDOX, 1);
+  EXPECT_EQ(X3.PosOX, 1);
+  EXPECT_EQ(X3.PDOX, 1);
+  // the first axes give their unlabelled second line on those sides up
+  EXPECT_EQ(Y1.Pos2, 2);
+  EXPECT_EQ(X1.Pos2, 2);
+  EXPECT_EQ(Y1.PosOX, 0);
+  // a third ordinate: a line inside the tile, labels towards the left edge
+  Add(Arr({1, 100}), Arr({-5, 5}), "-", "km/s", "pix", "km/s");
+  EXPECT_EQ(P->Graph(4)->WinX, P->Graph(1)->WinX);
+  EXPECT_NEAR(WinY(4).PosOX, 0.12, 1e-12);
+  EXPECT_EQ(WinY(4).PDOX, -1);
+  EXPECT_EQ(P->GraphCount(), 4);
+  // a tile that shares no page region with the shown axes: none switched on
+  P->ArrPlot()->SetTiles(2, 1, 1);
+  for (int i = 1; i <= 4; ++i) P->Graph(i)->nXnY_Index = 1;
+  Add(Arr({1, 2}), Arr({1, 2}), "-", "beside", "s", "m", 2);
+  EXPECT_EQ(WinY(5).kOX, 0);
+}
+
+// The picture tool's "Clr" frees every plot area; the base area made again becomes the current
+// one, so the next graph is added (not refused for want of a current area).
+TEST_F(Plotter, AfterClearAllTheNextGraphGoesToTheNewBaseArea) {
+  Add(Arr({1, 2}), Arr({1, 2}), "-", "a");
+  P->AddArrPlotDef("0 1", 1, 1, 1, 1);
+  P->AddArrPlotDef("0 2", 2, 1, 1, 1);
+  P->SyncCurArrPlot();
+  ASSERT_EQ(P->kLayOut, 3);
+  P->ClearAll();
+  EXPECT_EQ(P->kLayOut, 0);
+  Warns.clear();
+  Add(Arr({1, 2}), Arr({3, 4}), "-", "b");
+  EXPECT_EQ(P->GraphCount(), 1) << (Warns.empty() ? "" : Warns[0]);
+  EXPECT_TRUE(Warns.empty());
+}
+
 TEST_F(Plotter, PlayOnceIsSkippedInsideAReplayAndAlwaysEnds) {
   Add(Arr({1, 2}), Arr({1, 2}), "-", "a");
   int Nested = 0;
