@@ -50,12 +50,6 @@ TEST_F(FITSKVIStep, RunWithPhaseOneGivesTheHarnessStepMaps) {
   // the harness's phase-1 run on a copy of the same scan, made before the window writes anything
   testsupport::TempDir dir;
   fs::copy(root->File("FITS"), dir.str(), fs::copy_options::recursive);
-  const testsupport::TBatchRun h =
-      testsupport::RunBatch("mapruns " + dir.str() + "/2019_06/20190622_164505 cont0 kvi --step save");
-  ASSERT_EQ(h.status, 0) << h.out;
-  const auto harness = LevelMaps(dir.str() + "/2019_06/20190622_1645/20190622_1645.fits", "95");
-  ASSERT_EQ(harness.size(), 46u) << h.out;
-
   Corvesta->resize(1241, 756);
   Corvesta->ShowPage("TabFITS");
   QApplication::processEvents();
@@ -93,6 +87,15 @@ TEST_F(FITSKVIStep, RunWithPhaseOneGivesTheHarnessStepMaps) {
   T.edKVI_Step->selectAll();
   QTest::keyClicks(T.edKVI_Step, "1");
   T.cbFITSrunCase->SetText("KVI");
+  // the harness with the line options the tab shows
+  std::string opts;
+  for (platform::TEdit* e : {T.edd6301, T.edd6302, T.edKRC, T.edContSmooth}) opts += " " + e->Text();
+  const testsupport::TBatchRun h = testsupport::RunBatch(
+      "mapruns " + dir.str() + "/2019_06/20190622_164505 --opts" + opts + " cont0 kvi --step save");
+  ASSERT_EQ(h.status, 0) << h.out;
+  const auto harness = LevelMaps(dir.str() + "/2019_06/20190622_1645/20190622_1645.fits", "95");
+  ASSERT_EQ(harness.size(), 46u) << h.out;
+
   std::string last;
   T.Jobs.ProgressInterval = std::chrono::milliseconds(0);
   T.Jobs.ShowProgress = [&](const std::string& S) { last = S; };

@@ -77,12 +77,14 @@ TEST(CoreMaps, FullWingFitAgainstTheGenerator) {
       ++checked;
     }
   EXPECT_GT(checked, 60);
-  // a zero pixel (no continuum): its central intensity bounded to 2.5e-38 with the warning,
-  // the warnings gathered by kind
+  // a zero pixel (no continuum): not fitted, its central intensity bounded to 2.5e-38; its
+  // warnings gathered into one that names it with their count
   const TGenPixel z = g.Truth(2, 8);
   ASSERT_EQ(z.Kind, 3);
   EXPECT_EQ(runtest::At(s.OuWork[7].Get(), 2, 7), 2.5e-38f);
-  EXPECT_TRUE(g.Warned("ix=2 iY=7 <<<< d01=0"));
+  EXPECT_TRUE(g.Warned("FITS.FitWing iX=2 iY=7: нет континуума (CONT<=0)"_cp));
+  EXPECT_TRUE(g.Warned("(предупреждений: 5)"_cp));
+  EXPECT_FALSE(g.Warned("ix=2 iY=7"));
   EXPECT_LT(g.job->WarningCount(), 40);
 }
 
