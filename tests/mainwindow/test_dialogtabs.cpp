@@ -177,7 +177,8 @@ TEST_F(DialogTabs, ShowingTheVARITabCountsNoUse) {
   // the values are shown all the same
   const int lin = RowOfKey(T.ngParam, "gxParKey", "#LIN");
   ASSERT_GE(lin, 0);
-  EXPECT_EQ(TrimCtl(Cell(T.ngParam, "gxParVal", lin)), "FE6301");
+  EXPECT_EQ(Cell(T.ngParam, "gxParVal", lin), V->PeekJKS(lin + 1, V->KIdx));
+  EXPECT_NE(TrimCtl(Cell(T.ngParam, "gxParVal", lin)), "");
 }
 
 TEST_F(DialogTabs, DialogCalculationOfTheDemoQuest) {

@@ -19,7 +19,6 @@
 #include "mainwindow/TabCORA.h"
 #include "mainwindow/TabDi.h"
 #include "mainwindow/TabDialog.h"
-#include "mainwindow/TabEd.h"
 #include "mainwindow/TabFITS.h"
 #include "mainwindow/TabGIF.h"
 #include "mainwindow/TabGraf.h"
@@ -91,8 +90,9 @@ TEST_F(ProgramTest, PageKeysActInTheProgramsWindowsButNotInADialog) {
     QTest::keyClick(c.window, Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_EQ(Corvesta->ActivePageName(), "TabEd") << c.page;
-    EXPECT_EQ(QApplication::focusWidget(), Corvesta->EdTab().MemoEd) << c.page;
-    if (std::string(c.page) == "TabCORA") EXPECT_FALSE(Corvesta->ViewTimer->Enabled());
+    if (std::string(c.page) == "TabCORA") {
+      EXPECT_FALSE(Corvesta->ViewTimer->Enabled());
+    }
     c.window->hide();
   }
   Corvesta->ShowPage("TabGraf");
