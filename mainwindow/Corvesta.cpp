@@ -35,6 +35,7 @@
 #include "foundation/cvStr.h"
 #include "foundation/cvTunes.h"
 #include "mainwindow/FormScale.h"
+#include "platform/qt/FormControls.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtControls.h"
 #include "platform/qt/RichEdit.h"
@@ -187,6 +188,9 @@ int32_t PanelInt(const std::string& Code) {
 }
 
 TCorvesta::TCorvesta(QWidget* Parent) : QWidget(Parent) {
+  // the controls take their widths for good at the first paint (BuildDeferredTabs), with what
+  // the start-up put in them, not when shown
+  setProperty(platform::kSettlesAfterPaint, true);
   const std::vector<platform::TFormEvent> bindings = BuildTabs();
   Events.Guard = [this](QObject* S, const std::function<void()>& Run) { Guarded(S, Run); };
   Events.OnMissing = [](const std::string& H) { cvlink::NotAvailable(H); };
@@ -316,9 +320,13 @@ void TCorvesta::BuildTab(TCorvestaTab& T) {
       if (!W->isWindow() && !W->testAttribute(Qt::WA_WState_ExplicitShowHide)) W->show();
   // what the start-up and the resize left for the tab, in the order they left it
   for (auto& W : std::exchange(T.waiting_, {})) W.second();
+  // a form built after the window's first paint settles its controls' widths as built
+  if (DeferredPosted_) platform::SettleFormWidths(T.Sheet());
 }
 
 void TCorvesta::BuildDeferredTabs() {
+  // the controls painted first keep the widths they were painted with
+  platform::SettleFormWidths(this);
   if (!TabsBuilt()) {
     // in the generator's order, as at start
     for (const char* name : CorvestaForms::FormNames())

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include "app/cvGLib.h"
 #include "platform/CodePage.h"
 #include "platform/qt/QtCanvas.h"
 
@@ -75,6 +76,7 @@ QtInfWidget::~QtInfWidget() {
   StopTimers();
   if (Inf_) {
     Inf_->OnFreed = nullptr;
+    Inf_->OnDrawn = nullptr;
     if (Inf_->Canvas == &Surface_->Canvas()) Inf_->DetachWindow();
   }
   if (Filtering_ && qApp) qApp->removeEventFilter(this);
@@ -88,13 +90,54 @@ void QtInfWidget::Attach(TInf* Inf) {
   Inf_ = Inf;
   if (Inf_) Inf_->OnFreed = [this]() { Inf_ = nullptr; };
   if (Inf_ && Inf_->Bitmap) {
-    setFixedHeight(std::max(1, Inf_->Bitmap->Height() - 1));
+    // every copy of the panel to the strip brings the progress line up to date
+    Inf_->OnDrawn = [this, Chained = Inf_->OnDrawn](void* Data) {
+      if (Chained) Chained(Data);
+      DrawMessage(false);
+    };
+    setFixedHeight(2 * RowHeight());
     Surface_->SetSize(std::max(1, width()), height());
     Inf_->Resize(Form_.get());
     Inf_->DrawAll();
     Inf_->Dirty = false;
+    DrawMessage(true);
   }
   update();
+}
+
+int QtInfWidget::RowHeight() const {
+  return Inf_ && Inf_->Bitmap ? std::max(1, Inf_->Bitmap->Height() - 1) : 24;
+}
+
+QRect QtInfWidget::MessageRect() const {
+  const int M = Inf_ ? Inf_->Margin : 0;
+  const int H = Inf_ && Inf_->Bitmap ? Inf_->Bitmap->Height() : RowHeight();
+  return QRect(M, M, std::max(0, width() - 2 * M), std::max(1, 2 * ((H / 2) - M)));
+}
+
+void QtInfWidget::DrawMessage(bool Force) {
+  if (!Inf_ || !Inf_->Bitmap) return;
+  TInfField* F = Inf_->FindFld(MessageCode);
+  const size_t G = F ? static_cast<size_t>(F->GroupIndex) : 0;
+  const bool Shown = F && F->Log->HasValue() && (G >= Inf_->Groups.size() || Inf_->Groups[G].Shown);
+  const std::string Text = Shown ? F->DisplayText() : std::string();
+  if (!Force && MessageDrawn_ && Text == Message_) return;
+  Message_ = Text;
+  MessageDrawn_ = true;
+  platform::TCanvas& C = Surface_->Canvas();
+  const int Row = RowHeight();
+  C.Brush.Color = Inf_->ColorBack;
+  C.Brush.Style = platform::TBrushStyle::Solid;
+  C.FillRect(TRect{0, 0, std::max(1, width()), Row});
+  if (!Text.empty()) {
+    const platform::TFont& Font = Inf_->Fonts[static_cast<size_t>(F->iFont)];
+    C.Font = Font;
+    const QRect R = MessageRect();
+    const int32_t W = std::min<int32_t>(C.TextWidth(Text), R.width());
+    CanvasTextInRect(&C, Text, TRect{R.x(), R.y(), R.x() + W, R.y() + R.height()}, Font.Color,
+                     F->Color, 0, F->Layout);
+  }
+  update(QRect(0, 0, width(), Row));
 }
 
 void QtInfWidget::StartTimers() {
@@ -107,10 +150,7 @@ void QtInfWidget::StopTimers() {
   StepTimer_.stop();
 }
 
-QSize QtInfWidget::sizeHint() const {
-  const int H = Inf_ && Inf_->Bitmap ? std::max(1, Inf_->Bitmap->Height() - 1) : 24;
-  return QSize(640, H);
-}
+QSize QtInfWidget::sizeHint() const { return QSize(640, Inf_ && Inf_->Bitmap ? 2 * RowHeight() : 24); }
 
 void QtInfWidget::paintEvent(QPaintEvent*) {
   QPainter P(this);
@@ -126,6 +166,7 @@ void QtInfWidget::resizeEvent(QResizeEvent*) {
     C.FillRect(C.ClipRect());
     Inf_->Resize(Form_.get());
     Inf_->DrawAll();
+    DrawMessage(true);
   }
   update();
 }

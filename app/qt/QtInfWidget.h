@@ -1,6 +1,11 @@
 // The strip that shows the information panel: it keeps the bitmap of its client area (the
 // panel blits onto it, the frame and the caret draw on it from anywhere), paints that bitmap,
 // and forwards mouse presses, releases and editing keys to the panel.
+//
+// The strip has two lines: the panel's row of fields along the bottom, and above it a line of
+// its own for the progress field "UM" (kept out of the row by the description file), so that a
+// job's progress and end status start at the strip's left edge whatever the row holds and
+// whatever covers the window's right part.
 #pragma once
 #include <QTimer>
 #include <QWidget>
@@ -37,6 +42,11 @@ class QtInfWidget : public QWidget {
 
   QSize sizeHint() const override;
 
+  // The progress line: its rectangle in the strip and the text it shows ("" when none).
+  QRect MessageRect() const;
+  std::string MessageText() const { return Message_; }
+  static constexpr const char* MessageCode = "UM";
+
  protected:
   void paintEvent(QPaintEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
@@ -47,10 +57,15 @@ class QtInfWidget : public QWidget {
 
  private:
   class FormHandle;
+  // Draws the progress line when its text changed (or always with Force).
+  void DrawMessage(bool Force);
+  int RowHeight() const;
   std::unique_ptr<platform::TBitmap> Surface_;
   std::unique_ptr<FormHandle> Form_;
   TInf* Inf_ = nullptr;
   QTimer HoverTimer_;
   QTimer StepTimer_;
   bool Filtering_ = false;
+  std::string Message_;
+  bool MessageDrawn_ = false;
 };

@@ -10,7 +10,9 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOption>
+#include <QStylePainter>
 #include <QTextEdit>
+#include <QToolTip>
 #include <type_traits>
 
 #include "platform/qt/QtCanvas.h"
@@ -79,9 +81,21 @@ int32_t TFormCtl<QBase>::TextWidthNeeded() const {
 template <class QBase>
 constexpr bool kValueBox = std::is_base_of_v<QLineEdit, QBase> || std::is_base_of_v<QComboBox, QBase>;
 
+// Controls that show one text: they keep the width they settled with.
+template <class QBase>
+constexpr bool kKeepsWidth =
+    std::is_base_of_v<QAbstractButton, QBase> || std::is_base_of_v<QLineEdit, QBase> ||
+    std::is_base_of_v<QLabel, QBase> || std::is_base_of_v<QComboBox, QBase> ||
+    std::is_base_of_v<QAbstractSpinBox, QBase>;
+
 template <class QBase>
 QSize TFormCtl<QBase>::sizeHint() const {
   QSize S = QBase::sizeHint();
+  if constexpr (kKeepsWidth<QBase>)
+    if (settled_) {
+      S.setWidth(settledHint_);
+      return S;
+    }
   if (formWidth_ > 0)
     S.setWidth(std::max<int>(formWidth_, TextWidthNeeded()));
   else if constexpr (kValueBox<QBase>)
@@ -92,11 +106,48 @@ QSize TFormCtl<QBase>::sizeHint() const {
 template <class QBase>
 QSize TFormCtl<QBase>::minimumSizeHint() const {
   QSize S = QBase::minimumSizeHint();
+  if constexpr (kKeepsWidth<QBase>)
+    if (settled_) {
+      S.setWidth(settledMin_);
+      return S;
+    }
   if (formWidth_ > 0)
     S.setWidth(std::max<int>(formWidth_, TextWidthNeeded()));
   else if constexpr (kValueBox<QBase>)
     S.setWidth(std::max<int>(S.width(), TextWidthNeeded()));
   return S;
+}
+
+template <class QBase>
+void TFormCtl<QBase>::Settle() {
+  settled_ = false;
+  if constexpr (kKeepsWidth<QBase>) {
+    settledHint_ = this->sizeHint().width();
+    settledMin_ = this->minimumSizeHint().width();
+  }
+  settled_ = true;
+}
+
+template <class QBase>
+bool TFormCtl<QBase>::event(QEvent* E) {
+  if (E->type() == QEvent::ToolTip) {
+    // a value cut by its box is read whole in the hint
+    if constexpr (kKeepsWidth<QBase>)
+      if (!CutText(this).isEmpty()) {
+        QToolTip::showText(static_cast<QHelpEvent*>(E)->globalPos(), HintShown(this), this);
+        return true;
+      }
+  }
+  // a control of a window that does not settle its controls itself settles when first shown
+  if (E->type() == QEvent::Show && !settled_ && !this->window()->property(kSettlesAfterPaint).toBool())
+    Settle();
+  const bool r = QBase::event(E);
+  // another font or style measures the text anew
+  if ((E->type() == QEvent::FontChange || E->type() == QEvent::StyleChange) && settled_) {
+    Settle();
+    this->updateGeometry();
+  }
+  return r;
 }
 
 template class TFormCtl<QPushButton>;
@@ -162,6 +213,22 @@ void TEdit::SetText(const std::string& T) {
 
 std::string TLabel::Caption() const { return FromQtStr(text()); }
 void TLabel::SetCaption(const std::string& C) { setText(QtStr(C)); }
+void TLabel::paintEvent(QPaintEvent* E) {
+  if (CutText(this).isEmpty()) {
+    QLabel::paintEvent(E);
+    return;
+  }
+  // a value longer than the label: each line elided at the label's edge
+  QPainter P(this);
+  drawFrame(&P);
+  const int m = std::max(0, margin());
+  QRect R = contentsRect().adjusted(m, m, -m, -m);
+  R.setLeft(R.left() + std::max(0, indent()));
+  QStringList lines = text().split('\n');
+  for (QString& line : lines) line = fontMetrics().elidedText(line, Qt::ElideRight, R.width());
+  style()->drawItemText(&P, R, QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
+                        isEnabled(), lines.join('\n'), foregroundRole());
+}
 
 std::string TCheckBox::Caption() const { return FromQtStr(text()); }
 void TCheckBox::SetCaption(const std::string& C) { setText(QtStr(C)); }
@@ -202,6 +269,21 @@ void TComboBox::SetText(const std::string& T) {
   setCurrentIndex(findText(QtStr(T)));
 }
 void TComboBox::SetStyle(const std::string& Style) { setEditable(Style != "list"); }
+void TComboBox::paintEvent(QPaintEvent* E) {
+  if (isEditable() || CutText(this).isEmpty()) {
+    QComboBox::paintEvent(E);
+    return;
+  }
+  // a pick list's value longer than its field: elided at the field's edge
+  QStylePainter P(this);
+  P.setPen(palette().color(QPalette::Text));
+  QStyleOptionComboBox O;
+  initStyleOption(&O);
+  P.drawComplexControl(QStyle::CC_ComboBox, O);
+  const QRect F = style()->subControlRect(QStyle::CC_ComboBox, &O, QStyle::SC_ComboBoxEditField, this);
+  O.currentText = fontMetrics().elidedText(O.currentText, Qt::ElideRight, std::max(0, F.width() - 4));
+  P.drawControl(QStyle::CE_ComboBoxLabel, O);
+}
 bool TComboBox::DroppedDown() const { return view() && view()->isVisible(); }
 
 std::string TListBox::Item(int32_t I) const {
@@ -598,6 +680,70 @@ int TextWidthNeeded(const QWidget* W) {
     return FM.horizontalAdvance(E->text()) + (1000 - C.width()) + M.left() + M.right() + 4 + 1;
   }
   return 0;
+}
+
+namespace {
+// The room a line edit gives its text (it keeps 2 pixels at each side).
+int EditRoom(const QLineEdit* E) {
+  QStyleOptionFrame O;
+  O.initFrom(E);
+  O.rect = E->rect();
+  O.lineWidth = E->hasFrame() ? E->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &O, E) : 0;
+  const QRect C = E->style()->subElementRect(QStyle::SE_LineEditContents, &O, E);
+  const QMargins M = E->textMargins();
+  return C.width() - 4 - M.left() - M.right();
+}
+QString EditCut(const QLineEdit* E) {
+  if (!E || E->text().isEmpty() || E->echoMode() != QLineEdit::Normal) return {};
+  return E->fontMetrics().horizontalAdvance(E->text()) > EditRoom(E) ? E->text() : QString();
+}
+}  // namespace
+
+QString CutText(const QWidget* W) {
+  if (!W || W->width() <= 0) return {};
+  const QFontMetrics FM = W->fontMetrics();
+  if (const auto* L = qobject_cast<const QLabel*>(W)) {
+    if (L->wordWrap() || L->text().isEmpty() || L->textFormat() == Qt::RichText) return {};
+    int text = 0;
+    for (const QString& line : L->text().split('\n'))
+      text = std::max(text, FM.horizontalAdvance(line));
+    const int room =
+        L->contentsRect().width() - 2 * std::max(0, L->margin()) - std::max(0, L->indent());
+    return text > room ? L->text() : QString();
+  }
+  if (const auto* C = qobject_cast<const QComboBox*>(W)) {
+    if (C->isEditable()) return EditCut(C->lineEdit());
+    if (C->currentText().isEmpty()) return {};
+    QStyleOptionComboBox O;
+    O.initFrom(C);
+    O.editable = false;
+    O.frame = C->hasFrame();
+    O.rect = C->rect();
+    const QRect F = C->style()->subControlRect(QStyle::CC_ComboBox, &O, QStyle::SC_ComboBoxEditField, C);
+    return FM.horizontalAdvance(C->currentText()) > F.width() - 4 ? C->currentText() : QString();
+  }
+  if (const auto* S = qobject_cast<const QAbstractSpinBox*>(W)) {
+    const QLineEdit* E = S->findChild<QLineEdit*>();
+    return E && !E->isHidden() ? EditCut(E) : QString();
+  }
+  if (const auto* E = qobject_cast<const QLineEdit*>(W)) return EditCut(E);
+  return {};
+}
+
+QString HintShown(const QWidget* W) {
+  const QString whole = CutText(W);
+  const QString hint = W ? W->toolTip() : QString();
+  if (whole.isEmpty() || hint == whole) return hint;
+  return hint.isEmpty() ? whole : whole + '\n' + hint;
+}
+
+void SettleFormWidths(QWidget* Root) {
+  if (!Root) return;
+  auto settle = [](QWidget* W) {
+    if (auto* F = dynamic_cast<TFormWidth*>(W); F && !F->Settled()) F->Settle();
+  };
+  settle(Root);
+  for (QWidget* W : Root->findChildren<QWidget*>()) settle(W);
 }
 
 void SetFormWidth(QWidget* W, int Width) {

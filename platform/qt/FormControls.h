@@ -41,8 +41,13 @@ class QGridLayout;
 namespace platform {
 
 // The width a form gives a control ("w=N"). The control keeps it in its layout as a fixed
-// width, except that a text it shows never gets cut: a caption, a number in an edit or the
-// controls of a container that need more widen it (the box grows, the text keeps its font).
+// width, except that the text it holds when it settles never gets cut: a caption, a number in
+// an edit or the controls of a container that need more widen it (the box grows, the text
+// keeps its font).
+//
+// A control settles when its window is first painted (a form built later: when it is built):
+// from then on it keeps its width whatever text it is given, so values that load move nothing.
+// A value longer than its box is elided inside it and shown whole in its hint.
 class TFormWidth {
  public:
   virtual ~TFormWidth() = default;
@@ -50,10 +55,26 @@ class TFormWidth {
   virtual void SetFormWidth(int32_t W) = 0;
   // The width the control's text or content needs (0: none).
   virtual int32_t TextWidthNeeded() const = 0;
+  // Takes the width the control asks for now as its width for good.
+  virtual void Settle() = 0;
+  bool Settled() const { return settled_; }
 
  protected:
   int32_t formWidth_ = 0;
+  bool settled_ = false;
+  int32_t settledHint_ = 0, settledMin_ = 0;
 };
+
+// Settles every control of Root's forms (those settled already stay as they are).
+void SettleFormWidths(QWidget* Root);
+// A window with this property true settles its controls itself (SettleFormWidths after its first
+// paint); the controls of other windows settle when first shown.
+inline constexpr const char* kSettlesAfterPaint = "settlesAfterPaint";
+// The whole text of a value control (label, edit, combo or spin box) that its box shows cut or
+// elided; empty when the text fits.
+QString CutText(const QWidget* W);
+// What the control's hint shows: the whole text of a cut value, then the form's hint.
+QString HintShown(const QWidget* W);
 
 // Properties that every control kind has: hint, tag and help keyword.
 template <class QBase>
@@ -72,8 +93,12 @@ class TFormCtl : public QBase, public TFormWidth {
 
   void SetFormWidth(int32_t W) override;
   int32_t TextWidthNeeded() const override;
+  void Settle() override;
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
+
+ protected:
+  bool event(QEvent* E) override;
 };
 
 // The standard icons that glyph buttons show: home, folder, up, down, left, right, save, open,
@@ -124,6 +149,9 @@ class TLabel : public TFormCtl<QLabel> {
   std::string Caption() const;
   void SetCaption(const std::string& C);
   void SetWordWrap(bool W) { setWordWrap(W); }
+
+ protected:
+  void paintEvent(QPaintEvent* E) override;
 };
 
 class TCheckBox : public TFormCtl<QCheckBox> {
@@ -162,6 +190,9 @@ class TComboBox : public TFormCtl<QComboBox> {
   void SetText(const std::string& T);
   void SetStyle(const std::string& Style);
   bool DroppedDown() const;
+
+ protected:
+  void paintEvent(QPaintEvent* E) override;
 };
 
 class TListBox : public TFormCtl<QListWidget> {

@@ -282,9 +282,12 @@ TEST_F(InfWidget, APanelWithoutValuesShowsOnlyItsBackground) {
 }
 
 TEST_F(InfWidget, TheStripStaysAtTheBottom) {
-  EXPECT_EQ(strip->height(), inf->Bitmap->Height() - 1);
-  EXPECT_EQ(inf->Top, 0);
-  EXPECT_EQ(inf->PanelRect(), Rect(0, 0, inf->Bitmap->Width(), inf->Bitmap->Height()));
+  // the progress line above, the row of fields along the bottom
+  const int row = inf->Bitmap->Height() - 1;
+  EXPECT_EQ(strip->height(), 2 * row);
+  EXPECT_EQ(inf->Top, row);
+  EXPECT_EQ(inf->PanelRect(), Rect(0, row, inf->Bitmap->Width(), row + inf->Bitmap->Height()));
+  EXPECT_LT(strip->MessageRect().bottom(), row);
   int drawn = 0;
   inf->OnDrawn = [&](void*) { ++drawn; };
   inf->RedrawIfDirty();

@@ -12,6 +12,12 @@
 // its centre, no control showing its own name; the scan panels keep their width; the picture
 // windows open clear of the main window and of each other; the panel strip keeps its fields.
 //
+// Controls keep their places: every control of every tab (and of each page of the tabs' page
+// controls) stands where it stood at the first paint after the long session (Ld, both RUNs,
+// Load LFIO, the map window with CONT and LIV1, Hist, the Test tab's fit), at both screen
+// sizes; a value longer than its box is elided in it and read whole in its hint. A job's end
+// status reads on the panel's strip with the editor's fields shown and the picture tool open.
+//
 // With CORVESTA_LAYOUT_GRABS set to a folder, each tab's grab at 1920 x 1080 is written there as
 // layout-<tab>.png.
 #include <gtest/gtest.h>
@@ -42,6 +48,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -51,6 +58,8 @@
 #include "app/cvApp.h"
 #include "app/cvInf.h"
 #include "app/qt/QtInfWidget.h"
+#include "app/cvGLib.h"
+#include "foundation/cvLit.h"
 #include "foundation/cvTunes.h"
 #include "grid/qt/cvGxForm.h"
 #include "mainwindow/Corvesta.h"
@@ -62,6 +71,7 @@
 #include "mainwindow/TabUnno.h"
 #include "mainwindow/TabZee.h"
 #include "mainwindow/support/ProgramEnv.h"
+#include "platform/qt/FormControls.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtControls.h"
 #include "plotting/qt/cvFMap.h"
@@ -112,6 +122,10 @@ void CheckWidget(QWidget* W, std::vector<TClip>& Out) {
       break;
     }
   auto add = [&](const QString& T, int Need, int Have) {
+    // a value (not a number) longer than its box: elided there, whole in the hint
+    if (Need > Have && !IsNumber(T) && !platform::CutText(W).isEmpty() &&
+        platform::HintShown(W).startsWith(T))
+      return;
     if (Need > Have) Out.push_back({name, Utf8(T), Need, Have});
   };
   if (auto* L = qobject_cast<QLabel*>(W)) {
@@ -368,6 +382,78 @@ QRect CellInWindow(TCvGrid* G, const char* Column, int Row) {
   return QRect(o, QSize(c.Width(), c.Height())).adjusted(1, 1, -2, -2);
 }
 
+
+// ---------------------------------------------------------------- places of the controls
+
+// Controls by a name of their own (a named control by its name, another by its named parent,
+// its kind and its index among its parent's children) with their places in the window; the
+// tabs of the tabs' own page controls as "<pages>/tab <i>".
+using TPlaces = std::map<std::string, QRect>;
+
+std::string KeyOf(const QWidget* W) {
+  if (!W->objectName().isEmpty()) return Utf8(W->objectName());
+  const QObject* p = W->parent();
+  const int i = p ? static_cast<int>(p->children().indexOf(const_cast<QWidget*>(W))) : 0;
+  return (p && p->isWidgetType() ? NameOf(static_cast<const QWidget*>(p)) : std::string()) + "/" +
+         W->metaObject()->className() + "#" + std::to_string(i);
+}
+
+QRect InWindow(const QWidget* W) { return QRect(W->mapTo(Corvesta, QPoint(0, 0)), W->size()); }
+
+// The shown controls of Root (not the parts of grids, tab bars, combo or spin boxes).
+void RecordPlaces(QWidget* Root, TPlaces& Out) {
+  for (QWidget* W : Root->findChildren<QWidget*>()) {
+    if (!W->isVisible() || W->window() != Corvesta || !IsControl(W)) continue;
+    bool inner = false;
+    for (QWidget* P = W->parentWidget(); P && P != Corvesta; P = P->parentWidget())
+      inner = inner || qobject_cast<QAbstractScrollArea*>(P) || qobject_cast<QTabBar*>(P) ||
+              qobject_cast<QComboBox*>(P) || qobject_cast<QAbstractSpinBox*>(P);
+    if (!inner) Out[KeyOf(W)] = InWindow(W);
+  }
+}
+
+struct TMoved {
+  std::string Name;
+  QRect Was, Is;
+};
+
+std::string Describe(const std::vector<TMoved>& Moved) {
+  auto at = [](const QRect& R) {
+    return std::to_string(R.x()) + "," + std::to_string(R.y()) + " " + std::to_string(R.width()) +
+           "x" + std::to_string(R.height());
+  };
+  std::ostringstream s;
+  for (const TMoved& m : Moved) s << "  " << m.Name << ": " << at(m.Was) << " -> " << at(m.Is) << "\n";
+  return s.str();
+}
+
+// The pixels the panel's font draws Text with in the progress field's colours.
+QImage PanelText(const std::string& Text) {
+  const TInfField* F = App->Inf->FindFld("UM");
+  const platform::TFont& font = App->Inf->Fonts[static_cast<size_t>(F->iFont)];
+  platform::TBitmap B(8, 8);
+  platform::TCanvas& C = B.Canvas();
+  C.Font = font;
+  const int w = C.TextWidth(Text), h = C.TextHeight(Text);
+  B.SetSize(w, h);
+  C.Font = font;
+  CanvasTextInRect(&C, Text, TRect{0, 0, w, h}, font.Color, F->Color, 0, 0);
+  return platform::QtImageView(B).convertToFormat(QImage::Format_RGB32);
+}
+
+// Where Text stands whole in Shot (its top-left), (-1, -1) when it stands nowhere.
+QPoint FindText(const QImage& Shot, const QImage& Text) {
+  for (int y = 0; y + Text.height() <= Shot.height(); ++y)
+    for (int x = 0; x + Text.width() <= Shot.width(); ++x) {
+      bool same = true;
+      for (int ty = 0; same && ty < Text.height(); ++ty)
+        for (int tx = 0; same && tx < Text.width(); ++tx)
+          same = (Shot.pixel(x + tx, y + ty) & 0xFFFFFF) == (Text.pixel(tx, ty) & 0xFFFFFF);
+      if (same) return QPoint(x, y);
+    }
+  return QPoint(-1, -1);
+}
+
 // ---------------------------------------------------------------- the journeys
 
 class Layout : public ProgramTest, public ::testing::WithParamInterface<const char*> {
@@ -432,6 +518,36 @@ class Layout : public ProgramTest, public ::testing::WithParamInterface<const ch
     Z.btSetZeePictSize->click();
     Z.Jobs.Wait();
     QApplication::processEvents();
+  }
+
+  // Every shown control of every tab and of each page of the tabs' page controls, and those
+  // page controls' tabs, with their places at the window's present size.
+  TPlaces Places() {
+    TPlaces out;
+    const std::string back = Corvesta->ActivePageName();
+    for (int t = 0; t < Corvesta->PageControl->count(); ++t) {
+      QWidget* sheet = Corvesta->PageControl->widget(t);
+      Corvesta->ShowPage(Utf8(sheet->objectName()));
+      QApplication::processEvents();
+      RecordPlaces(sheet, out);
+      for (QTabWidget* pages : sheet->findChildren<QTabWidget*>()) {
+        if (!pages->isVisible()) continue;
+        const int was = pages->currentIndex();
+        for (int i = 0; i < pages->count(); ++i) {
+          pages->setCurrentIndex(i);
+          QApplication::processEvents();
+          RecordPlaces(pages->widget(i), out);
+          const QRect tab = pages->tabBar()->tabRect(i);
+          out[KeyOf(pages) + "/tab " + std::to_string(i)] =
+              QRect(pages->tabBar()->mapTo(Corvesta, tab.topLeft()), tab.size());
+        }
+        pages->setCurrentIndex(was);
+        QApplication::processEvents();
+      }
+    }
+    Corvesta->ShowPage(back);
+    QApplication::processEvents();
+    return out;
   }
   // Clicks a tab of a page control by its caption, as the user does.
   void ClickPage(QTabWidget* Pages, const char* Caption) {
@@ -672,6 +788,156 @@ TEST_F(Layout, NothingIsCutAlongTheMapsJourney) {
     EXPECT_LE(f->X + f->Width, Corvesta->InfStrip->width()) << code << " beyond the strip";
   }
   EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
+}
+
+// The long session of the issue's report: every control of every tab keeps its place and size
+// from the first paint to the end, and the window keeps its width, at the size the window takes
+// on a 1920 x 1080 and on a 1366 x 768 screen. A value longer than its box is read whole in its
+// hint.
+TEST_F(Layout, ControlsKeepTheirPlacesAlongTheSession) {
+  const QSize screens[] = {QSize(1920, 1080), QSize(1366, 768)};
+  std::map<int, TPlaces> before;
+  std::map<int, int> widthBefore;
+  for (const QSize& s : screens) {
+    SizeFor(s.width(), s.height(), false);
+    widthBefore[s.width()] = Corvesta->width();
+    before[s.width()] = Places();
+  }
+
+  SizeFor(1920, 1080, false);
+  TTabFITS& T = Corvesta->FITSTab();
+  auto* pages = qobject_cast<QTabWidget*>(Corvesta->Registry.Widget("pcFITSMaps"));
+  ASSERT_TRUE(pages);
+  LoadScan();
+  ASSERT_NE(T.gbLFITS->Caption(), "LFITS NONE") << mwtest::AllBoxes(*boxes);
+  Corvesta->ShowPage("TabFITS");
+  ClickPage(pages, "Calc");
+  for (const char* stage : {"CONT", "LIV"}) {
+    EXPECT_EQ(T.cbFITSrunCase->Text(), stage);
+    Press(T.btRunFOs);
+    Corvesta->ShowPage("TabFITS");
+    ClickPage(pages, "Calc");
+  }
+  ASSERT_TRUE(mwtest::ChooseLoadLFIO());
+  T.Jobs.Wait();
+  QApplication::processEvents();
+  ASSERT_GE(mwtest::MapListRow("CONT"), 0);
+  ASSERT_GE(mwtest::MapListRow("LIV1"), 0);
+  // the map window: CONT, then LIV1 from the map list with "Map" on; "Hist" on the Show page
+  ClickPage(pages, "Show");
+  Press(T.cbMap);
+  ClickPage(pages, "LFIO");
+  for (const char* map : {"CONT", "LIV1"}) {
+    const TGxRect m = T.ngFIO->GetCellRect(T.ngFIO->ColumnByName("GxFIO_Name")->Index(),
+                                           mwtest::MapListRow(map));
+    QTest::mouseClick(T.ngFIO->viewport(), Qt::LeftButton, {},
+                      QPoint((m.Left + m.Right) / 2, (m.Top + m.Bottom) / 2));
+    T.Jobs.Wait();
+    QApplication::processEvents();
+  }
+  ASSERT_TRUE(FMap && FMap->isVisible());
+  ClickPage(pages, "Show");
+  Press(T.cbMapHist);
+  // a pixel's profile to the Test tab, its wings cut ("Bi"), the fit ("Ajst"), I±V drawn ("<=")
+  T.edFITSiX->SetText("10");
+  T.edFITSiY->SetText("4");
+  T.cb_FITS3->SetText("I");
+  Press(T.btFIT2EdNorm);
+  Corvesta->ShowPage("TabTest");
+  QApplication::processEvents();
+  TTabTest& S = Corvesta->TestTab();
+  Click(S.btBi);
+  EXPECT_NE(S.lbLeWi->Caption(), "00.0000") << mwtest::AllBoxes(*boxes);
+  Click(S.btGSajust);
+  Press(S.btFITtoGRA);
+
+  for (const QSize& s : screens) {
+    SizeFor(s.width(), s.height(), false);
+    const int widthAfter = Corvesta->width();
+    const TPlaces after = Places();
+    std::vector<TMoved> moved;
+    int checked = 0, gone = 0, added = 0;
+    for (const auto& [name, was] : before[s.width()]) {
+      const auto is = after.find(name);
+      if (is == after.end()) {
+        ++gone;
+        continue;
+      }
+      ++checked;
+      // the Texts tab's "OK" (back to the tab that handed the editor its text) shows beside the
+      // file name's edit once a tab has handed one: the edit gives it its room
+      if (name == "edFile" || name == "btOpen") continue;
+      if (is->second != was) moved.push_back({name, was, is->second});
+    }
+    for (const auto& [name, is] : after) added += before[s.width()].count(name) == 0;
+    const std::string at = std::to_string(s.width()) + "x" + std::to_string(s.height());
+    std::cout << "[places] " << at << ": window width " << widthBefore[s.width()] << " -> "
+              << widthAfter << ", controls checked " << checked << ", moved " << moved.size()
+              << ", shown only at first " << gone << ", only at the end " << added << "\n";
+    EXPECT_EQ(widthAfter, widthBefore[s.width()]) << at;
+    EXPECT_TRUE(moved.empty()) << at << ": " << moved.size() << " moved:\n" << Describe(moved);
+  }
+
+  // every text whole (numbers never elided), every control in reach, at the session's end
+  CheckEveryTab("after the session");
+  // the map's description, longer than its box, elided there and whole in its hint
+  for (QWidget* W : Corvesta->findChildren<QWidget*>()) {
+    const QString whole = platform::CutText(W);
+    if (whole.isEmpty()) continue;
+    EXPECT_TRUE(platform::HintShown(W).startsWith(whole)) << KeyOf(W);
+  }
+  EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
+}
+
+// A job's end status on the panel's strip, at the window's size on a 1920 x 1080 screen, with
+// the editor's fields in the strip and the picture tool open: the whole text drawn where the
+// screen shows it, clear of the tool windows, and the editor's and column fields still in view.
+TEST_F(Layout, TheEndStatusReadsOnTheStrip) {
+  SizeFor(1920, 1080, false);
+  // the editor's fields: the Texts tab's caret status in the strip
+  Corvesta->ShowPage("TabEd");
+  QApplication::processEvents();
+  Click(Corvesta->EdTab().MemoEd->viewport());
+  // the picture tool: a pixel's profile drawn from the FITS tab
+  FITSJourney();
+  ASSERT_TRUE(FPicTool && FPicTool->isVisible()) << mwtest::AllBoxes(*boxes);
+  RunQuest("pair");
+  SizeFor(1920, 1080, false);
+  Corvesta->ShowPage("TabProj");
+  QTest::qWait(100);
+  QApplication::processEvents();
+
+  TInfField* um = App->Inf->FindFld("UM");
+  ASSERT_TRUE(um);
+  const std::string status = um->DisplayText();
+  EXPECT_TRUE(platform::QtStr(status).startsWith(QString::fromUtf8("RUN pair: выполнено")))
+      << platform::QtStr(status).toStdString();
+  for (const char* code : {"tt", "tC", "tN"})
+    EXPECT_TRUE(App->Inf->FindFld(code)->Placed) << code << " not in the strip";
+
+  const QImage shot = GrabWindow();
+  QtInfWidget* strip = Corvesta->InfStrip;
+  const QRect stripR = InWindow(strip).intersected(shot.rect());
+  const QPoint found = FindText(shot.copy(stripR), PanelText(status));
+  ASSERT_GE(found.x(), 0) << "\"" << platform::QtStr(status).toStdString()
+                          << "\" is not drawn whole on the strip";
+  const QImage text = PanelText(status);
+  const QRect onScreen(Corvesta->mapToGlobal(stripR.topLeft() + found), text.size());
+  // (a screen smaller than 1920 x 1040 leaves the tool windows no room beside the window)
+  const QRect A = Corvesta->screen()->availableGeometry();
+  const bool room = A.width() >= 1920 && A.height() >= 1040;
+  for (QWidget* W : {static_cast<QWidget*>(FPicTool), static_cast<QWidget*>(FPict),
+                     static_cast<QWidget*>(FMap)})
+    if (room && W && W->isVisible()) {
+      EXPECT_FALSE(W->frameGeometry().intersects(onScreen)) << Utf8(W->objectName());
+    }
+  for (const char* code : {"eY", "eX", "nX"}) {
+    const TInfField* f = App->Inf->FindFld(code);
+    EXPECT_TRUE(f->Placed) << code;
+    EXPECT_LE(f->X + f->Width, strip->width()) << code << " beyond the strip";
+  }
+  std::cout << "[status] \"" << platform::QtStr(status).toStdString() << "\" at x " << found.x()
+            << ".." << found.x() + text.width() << " of a strip " << strip->width() << " px wide\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Tabs, Layout,
