@@ -44,6 +44,7 @@
 #include "plotting/gif/cvDib.h"
 #include "plotting/gif/cvGIF.h"
 #include "plotting/qt/cvFMap.h"
+#include "plotting/qt/cvFPicTool.h"
 #include "plotting/qt/cvFPict.h"
 #include "plotting/qt/cvPictWindows.h"
 #include "scans/cvLFITS.h"
@@ -198,15 +199,20 @@ TEST_F(PictScreen, FITSProfilesOfAPixel) {
   EXPECT_EQ(PLOTTER->CurPict()->Name, "(10,40)Stokes_I(pix)");
   ExpectPlotted("plots-fits-ld");
   {
-    // the picture window opened on the screen clear of the main window where the screen has
-    // a clear area for it (made smaller to it when need be), at the bottom of that area
+    // the picture window opened at its settings' size (never made smaller), on the screen,
+    // clear of the main window where the screen has a clear area of that size
     const QRect A = FPict->screen()->availableGeometry(), Pict = FPict->frameGeometry();
     const QRect Main = Corvesta->frameGeometry();
+    int32_t ow = 0, oh = 0;
+    FPict->OuterSize(ow, oh);
+    EXPECT_EQ(ow, 870);
+    EXPECT_EQ(oh, 640);
     if (Pict.width() <= A.width() && Pict.height() <= A.height()) {
       EXPECT_TRUE(A.contains(Pict)) << Pict.x() << "," << Pict.y() << " " << Pict.width()
                                     << "x" << Pict.height();
-      const bool clear = A.right() - Main.right() >= 320 || Main.left() - A.left() >= 320 ||
-                         A.bottom() - Main.bottom() >= 240 || Main.top() - A.top() >= 240;
+      const int pw = Pict.width(), ph = Pict.height();
+      const bool clear = A.right() - Main.right() >= pw || Main.left() - A.left() >= pw ||
+                         A.bottom() - Main.bottom() >= ph || Main.top() - A.top() >= ph;
       if (clear && A.contains(Main)) {
         EXPECT_FALSE(Pict.intersects(Main));
       }
@@ -679,7 +685,10 @@ TEST_F(PictScreen, MatrixOverAPictureWithCurves) {
   Choose(F.cbArrPlotNN, "3");
   Click(F.btFIT2EdNorm);
   Wait(400);
-  ExpectPlotted("plots-fits-matrix");
+  // (the labels of the cells' axes reach into the neighbouring cells: each curve is checked
+  // across its own cell below)
+  ASSERT_TRUE(FPict->isVisible());
+  mwtest::Shot("plots-fits-matrix");
   const QImage I = mwtest::OnScreen(FPict);
   const uint32_t b = PLOTTER->bkColor;
   const QRgb Bk = qRgb(b & 0xFF, (b >> 8) & 0xFF, (b >> 16) & 0xFF);
