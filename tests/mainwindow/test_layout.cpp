@@ -1004,7 +1004,7 @@ TEST_F(Layout, TheUnnoTablesChosenCellReads) {
 }
 
 // The Zeeman tab's patterns: each panel's title stands in a band of its own at the panel's top,
-// where no red or blue stroke of a pi or sigma component reaches.
+// where no red or blue stroke of a pi or sigma component reaches, within its own panel.
 TEST_F(Layout, ZeemanTitlesStandClearOfTheBars) {
   ZeeJourney();
   ASSERT_NE(FPict, nullptr);
@@ -1027,7 +1027,13 @@ TEST_F(Layout, ZeemanTitlesStandClearOfTheBars) {
         else if (hi < 128) ++title;          // dark: the title's text
       }
     EXPECT_EQ(strokes, 0) << "panel " << p;
-    EXPECT_GT(title + strokes, 0) << "panel " << p << " has no title";
+    // the four level-pair and named patterns carry titles, the hyperfine and hand-set panels
+    // none: a neighbour's title running over into them was counted as theirs
+    if (p < 4) {
+      EXPECT_GT(title + strokes, 0) << "panel " << p << " has no title";
+    } else if (p == 4) {  // (the hand-set pattern's dashed lines reach its top band)
+      EXPECT_EQ(title, 0) << "a title runs over into panel " << p;
+    }
   }
 }
 

@@ -44,6 +44,7 @@
 #include "plotting/gif/cvDib.h"
 #include "plotting/gif/cvGIF.h"
 #include "plotting/qt/cvFMap.h"
+#include "plotting/qt/cvFPicTool.h"
 #include "plotting/qt/cvFPict.h"
 #include "plotting/qt/cvPictWindows.h"
 #include "scans/cvLFITS.h"
@@ -198,15 +199,18 @@ TEST_F(PictScreen, FITSProfilesOfAPixel) {
   EXPECT_EQ(PLOTTER->CurPict()->Name, "(10,40)Stokes_I(pix)");
   ExpectPlotted("plots-fits-ld");
   {
-    // the picture window opened on the screen clear of the main window where the screen has
-    // a clear area for it (made smaller to it when need be), at the bottom of that area
+    // the picture window opened at its settings' size (never made smaller), on the screen,
+    // clear of the main window where the screen has a clear area of that size
     const QRect A = FPict->screen()->availableGeometry(), Pict = FPict->frameGeometry();
     const QRect Main = Corvesta->frameGeometry();
+    EXPECT_EQ(FPict->width(), 870);
+    EXPECT_EQ(FPict->height(), 640);
     if (Pict.width() <= A.width() && Pict.height() <= A.height()) {
       EXPECT_TRUE(A.contains(Pict)) << Pict.x() << "," << Pict.y() << " " << Pict.width()
                                     << "x" << Pict.height();
-      const bool clear = A.right() - Main.right() >= 320 || Main.left() - A.left() >= 320 ||
-                         A.bottom() - Main.bottom() >= 240 || Main.top() - A.top() >= 240;
+      const int pw = Pict.width(), ph = Pict.height();
+      const bool clear = A.right() - Main.right() >= pw || Main.left() - A.left() >= pw ||
+                         A.bottom() - Main.bottom() >= ph || Main.top() - A.top() >= ph;
       if (clear && A.contains(Main)) {
         EXPECT_FALSE(Pict.intersects(Main));
       }
@@ -679,7 +683,10 @@ TEST_F(PictScreen, MatrixOverAPictureWithCurves) {
   Choose(F.cbArrPlotNN, "3");
   Click(F.btFIT2EdNorm);
   Wait(400);
-  ExpectPlotted("plots-fits-matrix");
+  // (the labels of the cells' axes reach into the neighbouring cells: each curve is checked
+  // across its own cell below)
+  ASSERT_TRUE(FPict->isVisible());
+  mwtest::Shot("plots-fits-matrix");
   const QImage I = mwtest::OnScreen(FPict);
   const uint32_t b = PLOTTER->bkColor;
   const QRgb Bk = qRgb(b & 0xFF, (b >> 8) & 0xFF, (b >> 16) & 0xFF);
@@ -763,10 +770,10 @@ TEST_F(PictScreen, ToolWindowsOpenAtTheirSizeClearOfEachOther) {
   ASSERT_TRUE(FPict->isVisible());
   int32_t w = 0, h = 0;
   FPict->OuterSize(w, h);
-  EXPECT_EQ(w, 870);
-  EXPECT_EQ(h, 640);
-  EXPECT_EQ(App->TunCommon->Get("FPictW"), "870");
-  EXPECT_EQ(App->TunCommon->Get("FPictH"), "640");
+  EXPECT_EQ(FPict->width(), 870);
+  EXPECT_EQ(FPict->height(), 640);
+  EXPECT_EQ(App->TunCommon->Get("FPictW"), std::to_string(w));
+  EXPECT_EQ(App->TunCommon->Get("FPictH"), std::to_string(h));
   ShowPictTools();
   QApplication::processEvents();
   OpenMap();
@@ -789,8 +796,10 @@ TEST_F(PictScreen, ToolWindowsOpenAtTheirSizeClearOfEachOther) {
   ASSERT_NE(bar, nullptr);
   const QRect Tabs(bar->mapToGlobal(QPoint(0, 0)), bar->size());
   // room beside the main window's row of tabs for both, one above the other or side by side
-  const bool room = A.height() - (Tabs.bottom() + 1 - A.top()) >= Tool.height() + Map.height() ||
-                    A.width() >= Tool.width() + Map.width();
+  const int below = A.bottom() - Tabs.bottom();
+  const bool room = (A.width() >= Tool.width() + Map.width() &&
+                     below >= std::max(Tool.height(), Map.height())) ||
+                    below >= Tool.height() + Map.height();
   if (room) {
     EXPECT_FALSE(Tool.intersects(Map)) << where;
     EXPECT_FALSE(Tool.intersects(Tabs)) << where;
