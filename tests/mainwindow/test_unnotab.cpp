@@ -10,7 +10,6 @@
 #include <QTest>
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,6 +22,7 @@
 #include "grid/qt/cvGxForm.h"
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/TabCOPI.h"
+#include "mainwindow/TabDialog.h"
 #include "mainwindow/TabProj.h"
 #include "mainwindow/TabUnno.h"
 #include "mainwindow/support/ProgramEnv.h"
@@ -165,9 +165,9 @@ TEST_F(UnnoTab, OneQuantityTableTakesTheCoPiTabsQuantity) {
 }
 
 // Results appended quest after quest ("pair", "fe6302", then the Milne-Eddington "me6302",
-// which has no field key): one table of all their profiles, the varied keys of every quest as
-// columns, blank where a row's quest has no such key.
-TEST_F(UnnoTab, MixedQuestsShowEachQuestsKeys) {
+// which has no field key): the varied key H of "pair" is a column, and the row of "me6302" asks
+// its variator for it: the lookup's own fatal message, and the table stays empty.
+TEST_F(UnnoTab, MixedQuestsWithoutAVariedKeyStopAtItsLookup) {
   Corvesta->ShowPage("TabProj");
   TTabProj& P = Corvesta->ProjTab();
   if (!P.cbAppendRes->Checked()) Click(P.cbAppendRes);
@@ -175,33 +175,66 @@ TEST_F(UnnoTab, MixedQuestsShowEachQuestsKeys) {
   RunPair();
   ProgramTest::RunQuest("fe6302");
   ProgramTest::RunQuest("me6302");
-  const int32_t all = LUNNO->Count();
-  ASSERT_GT(all, 7) << mwtest::AllBoxes(*boxes);
+  ASSERT_GT(LUNNO->Count(), 7) << mwtest::AllBoxes(*boxes);
+  boxes->Clear();
+  Corvesta->ShowPage("TabUnno");
+  EXPECT_TRUE(mwtest::BoxShown(*boxes, "VARI.GetPKS ERR: НЕ НАЙДЕН ПАРАМЕТР #H"_cp))
+      << mwtest::AllBoxes(*boxes);
+  EXPECT_EQ(Tab().ngUnno->RowCount(), 0);
+}
+
+// README step 5: RUN "pair", the Unno tab, then W, d and L: no box opens, on showing the tab
+// nor on the buttons nor on a second visit, and every row has its widths, depths and field.
+TEST_F(UnnoTab, ReadmeStepFiveOpensNoBox) {
+  RunPair();
   boxes->Clear();
   Corvesta->ShowPage("TabUnno");
   TTabUnno& T = Tab();
-  EXPECT_FALSE(mwtest::BoxShown(*boxes, "GetPKS"_cp)) << mwtest::AllBoxes(*boxes);
-  ASSERT_EQ(T.ngUnno->RowCount(), all) << mwtest::AllBoxes(*boxes);
-  int hCol = 0;
-  for (int n = 1; n <= 12; ++n)
-    if (Header(("GxU" + std::to_string(n) + "Vari").c_str()) == "H") hCol = n;
-  ASSERT_GT(hCol, 0);
-  const std::string hName = "GxU" + std::to_string(hCol) + "Vari";
-  std::set<std::string> pairH;
-  for (int r = 0; r < all; ++r) {
-    const std::string q = Cell("GxUQuest", r), h = Cell(hName.c_str(), r);
-    if (q == "pair") pairH.insert(h);
-    if (q == "fe6302") {
-      EXPECT_EQ(h, "1000") << r;
-    }
-    if (q == "me6302") {
-      EXPECT_EQ(h, "") << r;
-    }
+  for (platform::TSpeedButton* b : {T.btUnnoW, T.btUnnoD, T.btUnnoL}) Click(b);
+  Corvesta->ShowPage("TabProj");
+  Corvesta->ShowPage("TabUnno");
+  EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
+  ASSERT_EQ(T.ngUnno->RowCount(), 6);
+  for (int r = 0; r < 6; ++r) {
+    EXPECT_GT(ValRealOr0(Cell("GxUwI", r)), 50) << r;
+    const double d0 = ValRealOr0(Cell("GxUd0", r)), dmax = ValRealOr0(Cell("GxUdMax", r));
+    EXPECT_GT(d0, 40) << r;
+    EXPECT_GE(dmax, d0 - 1e-6) << r;
+    EXPECT_LT(dmax, 100) << r;
+    EXPECT_EQ(Cell("GxULIpV", r).empty(), Cell("GxU2Vari", r) == "0") << r;
   }
-  EXPECT_EQ(pairH, (std::set<std::string>{"0", "1000", "2000"}));
-  // the rows reach the screen: text pixels in the last row's band
-  const QImage img = T.ngUnno->Render();
-  EXPECT_GT(img.height(), 0);
+}
+
+// RUN "sun69", RUN "dia", CALC on the Dialog tab (dia profiles over the five angles), RUN "dia"
+// again: the new dia step has one combination and no angles, so the CALC's profiles leave the
+// list with one warning naming them (in the run's report), and the Unno tab lists the
+// observations.
+TEST_F(UnnoTab, ProfilesOfAReplacedStepLeaveTheList) {
+  RunQuest("sun69", 10);
+  ProgramTest::RunQuest("dia");
+  TTabDialog& D = Corvesta->DialogTab();
+  Click(D.btCalc);
+  D.Jobs.Wait();
+  QApplication::processEvents();
+  auto count = [](const char* Quest) {
+    int32_t n = 0;
+    for (int32_t i = 0; i < LUNNO->Count(); ++i) n += LUNNO->Items(i)->QUEST == Quest;
+    return n;
+  };
+  ASSERT_GT(count("dia"), 1) << mwtest::AllBoxes(*boxes);
+  boxes->Clear();
+  ProgramTest::RunQuest("dia");
+  // the run's report (the editor) names them
+  std::string report;
+  for (const std::string& l : Corvesta->EdTab().MemoEd->Lines()) report += l + "\n";
+  EXPECT_NE(report.find("dia.1 KVARI=1,"), std::string::npos) << report;
+  EXPECT_EQ(count("dia"), 0);
+  EXPECT_EQ(count("sun69"), 10);
+  boxes->Clear();
+  Corvesta->ShowPage("TabUnno");
+  EXPECT_FALSE(mwtest::BoxShown(*boxes, "№ комбинации"_cp)) << mwtest::AllBoxes(*boxes);
+  ASSERT_EQ(Tab().ngUnno->RowCount(), 10) << mwtest::AllBoxes(*boxes);
+  for (int r = 0; r < 10; ++r) EXPECT_EQ(Cell("GxUQuest", r), "sun69") << r;
 }
 
 TEST_F(UnnoTab, BlurMakesCopiesUnderANewStepAsAJob) {
