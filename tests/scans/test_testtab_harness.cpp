@@ -89,7 +89,7 @@ TEST_F(TestTabHarness, GaussFitFormBeforeAndAfter) {
   EXPECT_EQ(r.out.find("В первой строке"), std::string::npos) << r.out;
   EXPECT_EQ(FieldIn(r.out, "after", "edDLD6301"), "4.10000");
   EXPECT_EQ(Harness("fitform " + scan + " 10 4 --set nosuch=1").status, 2);
-  EXPECT_EQ(Harness("fitform " + scan + " 99 5").status, 1);
+  EXPECT_EQ(Harness("fitform " + scan + " 99 4").status, 2);  // no such file: an argument
 }
 
 TEST_F(TestTabHarness, SliceTableOfIpmV) {
