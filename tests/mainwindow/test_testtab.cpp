@@ -343,8 +343,8 @@ TEST_F(TestTab, CentresOfGravityOfAFiltersProfile) {
 TEST_F(TestTabAsStarted, OnePixelAsTheHarnessPrintsIt) {
   Corvesta->resize(1200, 800);
   TTabTest& T = Tab();
-  EXPECT_EQ(Scan().KRC, 1);
-  EXPECT_EQ(Scan().ContSmooth, 90);
+  EXPECT_EQ(Scan().KRC, 1.0);
+  EXPECT_EQ(Scan().ContSmooth, 90.0);
   const std::string scan = root->File("FITS/2019_06/20190622_164505");
   auto harness = [&](const std::string& Cmd) {
     int status = -1;
