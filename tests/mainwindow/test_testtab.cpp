@@ -343,8 +343,6 @@ TEST_F(TestTab, CentresOfGravityOfAFiltersProfile) {
 TEST_F(TestTabAsStarted, OnePixelAsTheHarnessPrintsIt) {
   Corvesta->resize(1200, 800);
   TTabTest& T = Tab();
-  EXPECT_EQ(Scan().KRC, 1.0);
-  EXPECT_EQ(Scan().ContSmooth, 90.0);
   const std::string scan = root->File("FITS/2019_06/20190622_164505");
   auto harness = [&](const std::string& Cmd) {
     int status = -1;
@@ -387,6 +385,9 @@ TEST_F(TestTabAsStarted, OnePixelAsTheHarnessPrintsIt) {
   Click(T.bt_Algo);
   ASSERT_EQ(Ed->CurName, "06%_Core");
   EXPECT_EQ(after(harness("algo"), "06%_Core"), shown());
+  // the options the tab read the scan with when it first used it
+  EXPECT_EQ(Scan().KRC, 1.0);
+  EXPECT_EQ(Scan().ContSmooth, 90.0);
 }
 
 }  // namespace
