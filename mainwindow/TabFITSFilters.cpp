@@ -31,6 +31,7 @@
 #include "scans/cvLFITS.h"
 #include "scans/cvMapAlg.h"
 #include "scans/cvMapStats.h"
+#include "scans/cvScanOptions.h"
 #include "scans/cvScanServices.h"
 #include "scans/cvSessionConsts.h"
 
@@ -207,6 +208,10 @@ void TTabFITS::FormBuilt() {
   // the cut's first point within the largest slit image
   udXCut->SetMax(2047);
   udYCut->SetMax(1023);
+  // the line options a scan is read with, from where the harness takes them too
+  const auto& opts = FITSTabOptionTexts();
+  platform::TEdit* e[] = {edd6301, edd6302, edKRC, edContSmooth};
+  for (size_t i = 0; i < opts.size(); ++i) e[i]->SetText(opts[i]);
 }
 
 // ---------------------------------------------------------------- the filter fields

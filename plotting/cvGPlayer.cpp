@@ -51,6 +51,15 @@ bool NextIsValue(const TCIL& R) {
   return j <= len && R.Line[static_cast<size_t>(j - 1)] != '#';
 }
 
+// An integer word (as TCIL::GetInt) and the column it starts in.
+int32_t IntAt(TCIL& R, int32_t& Col) {
+  const std::string W = R.GetWord();
+  Col = R.WordStart;
+  const int32_t V = R.WordToInt(W);
+  R.WordStart = 0;
+  return V;
+}
+
 // Limits of what a script gives: marker sizes in mm, view edges (per cent, mm or pixels).
 constexpr double kMaxMarkMm = 1000, kMaxViewEdge = 100000;
 
@@ -198,6 +207,7 @@ void TGPlayer::DoInc(TCIL& R, const std::string& Name) {
     throw;
   }
   --Depth_;
+  CountsLine_ = -1;  // the included script's lines are not this one's
 }
 
 void TGPlayer::Draw() {
@@ -220,6 +230,7 @@ void TGPlayer::Play(TCIL& R, const TStringList* Vars) {
     ErrAbs("Err GPlayer PLAY-Graf.Canvas Значение Canvas не присвоено!"_cp);
   }
   Pending_ = false;
+  CountsLine_ = -1;
   for (R.NextLine(); !R.Line.empty(); R.NextLine()) {
     const std::string W = R.GetWord();
     if (W.empty() || W[0] != '#') {
@@ -305,8 +316,9 @@ void TGPlayer::Play(TCIL& R, const TStringList* Vars) {
       DoGrid(R);
     } else if (Cmd == "GRA") {
       CountsLine_ = R.NextLineNum() - 2;
+      CountsCol_ = 1;
       SkipLines = R.GetInt();
-      if (NextIsValue(R)) NLines = R.GetInt();
+      if (NextIsValue(R)) NLines = IntAt(R, CountsCol_);
       CurveKeys(R);
       Pending_ = true;
       CurvLoad(&R);
@@ -344,7 +356,7 @@ void TGPlayer::Play(TCIL& R, const TStringList* Vars) {
       Next();
       CountsLine_ = R.NextLineNum() - 2;
       SkipLines = R.GetInt();
-      NLines = R.GetInt();
+      NLines = IntAt(R, CountsCol_);
       Next();
       ColX = R.GetInt();
       if (NextIsValue(R)) {
@@ -394,7 +406,22 @@ void TGPlayer::CurvLoad(TCIL* Script) {
     return;
   }
   if (NLines <= 0) {
-    WARNAbs("TGPlayer.CurvLoad ERR не задано число входных строк!"_cp);
+    const std::string Text = "TGPlayer.CurvLoad ERR не задано число входных строк!"_cp;
+    // a count given below zero stops the play at its line: the file, the line and the value
+    // (the line of the command that loads when the counts came from another script)
+    if (NLines < 0 && Script) {
+      const int32_t At = CountsLine_ >= 0 ? CountsLine_ : Script->CurLine;
+      const int32_t AtCol = CountsLine_ >= 0 ? CountsCol_ : 1;
+      std::string File;
+      int32_t Line = 0, Col = 0;
+      Script->CurLine = At;
+      Script->WordStart = AtCol;
+      Script->ErrText("", File, Line, Col);
+      Script->ErrAt(At, AtCol,
+                    Text + " Файл <"_cp + File + ">, строка "_cp + IntStr(Line) +
+                        ": число строк "_cp + IntStr(NLines) + " - должно быть больше 0."_cp);
+    }
+    WARNAbs(Text);
     return;
   }
   Curv.reset();
@@ -402,7 +429,8 @@ void TGPlayer::CurvLoad(TCIL* Script) {
   // the counts' own line is named when they reach past the data file
   std::function<void(const std::string&)> Refuse;
   if (Script)
-    Refuse = [Script, Line = CountsLine_](const std::string& T) { Script->ErrAt(Line, 1, T); };
+    Refuse = [Script, Line = CountsLine_ >= 0 ? CountsLine_ : Script->CurLine](
+                 const std::string& T) { Script->ErrAt(Line, 1, T); };
   ReadColumns(DataFile, SkipLines, NLines, ColX, ColY, C->X, C->Y, Refuse);
   auto Rule = [](TARe& A, char R, const std::string& F) {
     if (R == 'E') AReEXP10(A);

@@ -65,13 +65,17 @@ class TGPlayer {
   void Play(TCIL& R, const TStringList* Vars);
   bool IsReady() const { return (RunMark >> 16) == 0xA5A5; }
   // The curve of the data file's columns; Script, when given, is the script reader that gave the
-  // counts (counts beyond the data file are its error, naming the counts' line).
+  // counts (counts beyond the data file, or a line count below zero, are its error, naming the
+  // counts' line).
   void CurvLoad(TCIL* Script = nullptr);
   void Reset() { RunMark = 0; }
 
  private:
   bool Pending_ = false;
-  int32_t CountsLine_ = -1;  // the script line (index) of the skip and line counts
+  // The line (index) of the skip and line counts in the script being played, and the column of
+  // the line count on it (1 when not given there); -1 until that script gives them.
+  int32_t CountsLine_ = -1;
+  int32_t CountsCol_ = 1;
   int32_t Depth_ = 0;
   double RuleX(double v) const;
   double RuleY(double v) const;

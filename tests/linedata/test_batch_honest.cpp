@@ -51,6 +51,9 @@ TEST(BatchHonest, BadArgumentsExit2WithTheReasonAndTheCommandsUsage) {
       {"cora --frame 0 demo", "--frame <0>: out of range"},
       {"ace --w 0 x.txt", "--w <0>: out of range"},
       {"fits-run 20190622_164505 --cancel-after -5 CONT", "--cancel-after <-5>: out of range"},
+      {"fits-run 20190622_164505 --lcxx abc 1Ldxx", "--lcxx <abc>: not a number"},
+      {"fits-run 20190622_164505 --lcxx 50 1Ldxx", "--lcxx <50>: out of range 0..1"},
+      {"fits-run 20190622_164505 --opts 350 350 1 CONT", "--opts SMOOTH <CONT>: not a number"},
       {"fits-run 20190622_164505 --yes CONT", "arguments not understood: <20190622_164505> <--yes> <CONT>"},
       {"curi 20190622_164505 1 2 6303", "line <6303>: 6301 or 6302"},
       {"info", "missing argument SCAN"},
@@ -113,6 +116,14 @@ TEST(BatchHonest, ArgumentsOutOfRangeOrMissingExit2NamingTheArgument) {
       {"pixel " + demo + " 6 -1", "Y <-1>: out of range"},
       {"profile " + demo + " 6 80 I", "Y <80>: out of range 0..79"},
       {"curi " + demo + " 6 80 6301", "IY <80>: out of range 0..79"},
+      // the Test tab's benches count as the FITS tab does, from 0
+      {"algo " + demo + " 6 80", "Y <80>: out of range 0..79"},
+      {"algo " + demo + " 6 -1", "Y <-1>: out of range"},
+      {"cogiv " + demo + " 24 0", "FILE <24>: out of range 0..23"},
+      {"fitform " + demo + " 0 80 --ajst", "Y <80>: out of range 0..79"},
+      {"algo " + demo + " 6 47 --opts 350 350 x 20", "--opts KRC <x>: not a number"},
+      {"cogiv " + demo + " 6 47 --opts 350 350 1 0", "--opts SMOOTH <0>: out of range 1..10000"},
+      {"curi " + demo + " 6 47 6301 --opts 350 350", "--opts: four values W1 W2 KRC SMOOTH"},
       {"pixel " + demo + " 6", "missing argument Y"},
       {"pixel", "missing arguments SCAN FILE Y"},
       {"vemo --grid abc HSRA", "--grid <abc>: not a whole number"},
@@ -167,6 +178,30 @@ TEST(BatchHonest, FilesThatAreNoModelsAreRefused) {
   EXPECT_EQ(testsupport::RunBatch("vemo-table " + Q(dir.file("MODS/vacuum.mel"))).status, 0);
   // the bundled model still loads
   EXPECT_EQ(testsupport::RunBatch("vemo-table " + Q(testsupport::SourceRoot() + "/data/MODS/HSRA.mel")).status, 0);
+}
+
+// A slit file whose header could not be read has no pixels to count: each command on one pixel
+// of it names the file and exits 1 (no pixel "out of range 0..-1"); the other files still serve.
+TEST(BatchHonest, APixelOfAnUnreadableSlitFileNamesTheFile) {
+  testsupport::TempDir dir;
+  fs::copy(testsupport::SourceRoot() + "/data/FITS", dir.str(), fs::copy_options::recursive);
+  const std::string scan = dir.str() + "/2019_06/20190622_164505";
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(scan))
+    if (e.path().extension() == ".fits") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  ASSERT_GE(files.size(), 3u);
+  fs::resize_file(files[1], 100);
+  for (const char* cmd : {"pixel", "algo", "cogiv", "fitform", "curi"}) {
+    const std::string args = std::string(cmd) + " " + Q(scan) + " 1 0" +
+                             (std::string(cmd) == "curi" ? " 6301" : "");
+    const TRun r = testsupport::RunBatch(args);
+    EXPECT_EQ(r.status, 1) << args << "\n" << r.out;
+    EXPECT_TRUE(Has(r, "slit file " + files[1].string() + ": header not read")) << args << "\n" << r.out;
+    EXPECT_FALSE(Has(r, "out of range")) << args << "\n" << r.out;
+  }
+  const TRun r = testsupport::RunBatch("pixel " + Q(scan) + " 2 0");
+  EXPECT_EQ(r.status, 0) << r.out;
 }
 
 // Inputs that are not there, named plainly: a scan folder, an output grid.
@@ -247,7 +282,7 @@ TEST(BatchHonest, PathsGivenWholeAreUsedWhole) {
   EXPECT_FALSE(Has(r, "MODS/") || Has(r, ".mel.mel")) << r.out;
   // the core-shift report joins the output folder and its file with one "/"
   fs::copy(testsupport::SourceRoot() + "/data/FITS", work.file("FITS"), fs::copy_options::recursive);
-  r = testsupport::RunBatch("algo " + Q(work.file("FITS/2019_06/20190622_164505")) + " 3 10");
+  r = testsupport::RunBatch("algo " + Q(work.file("FITS/2019_06/20190622_164505")) + " 3 9");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_TRUE(Has(r, "cvFITS_file=" + work.file("FITS/2019_06/20190622_1645/20190622_1645.fits") +
                          "  iX=3"))

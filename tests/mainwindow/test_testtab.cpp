@@ -21,6 +21,7 @@
 #include "mainwindow/TabFITS.h"
 #include "mainwindow/TabTest.h"
 #include "mainwindow/support/ProgramEnv.h"
+#include "platform/CodePage.h"
 #include "plotting/cvGraph.h"
 #include "plotting/cvPLOT.h"
 #include "scans/cvCurI.h"
@@ -29,6 +30,7 @@
 #include "scans/cvLFIOut.h"
 #include "scans/cvLFITS.h"
 #include "scans/cvScanServices.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -53,10 +55,12 @@ class TestTab : public ProgramTest {
     emit ym->activated(i);
     QApplication::processEvents();
     ASSERT_EQ(F.ngFITS_YM->RowCount(), 1) << mwtest::AllBoxes(*boxes);
-    F.edd6301->SetText("350");
-    F.edd6302->SetText("350");
-    F.edKRC->SetText("1.05");
-    F.edContSmooth->SetText("20");
+    if (typeOptions) {
+      F.edd6301->SetText("350");
+      F.edd6302->SetText("350");
+      F.edKRC->SetText("1.05");
+      F.edContSmooth->SetText("20");
+    }
     platform::TFormEventArgs e;
     e.Col = F.ngFITS_YM->ColumnByName("GxFITS_DaTi")->Index();
     e.Row = 0;
@@ -91,6 +95,13 @@ class TestTab : public ProgramTest {
   std::vector<std::string> EdLines() { return Ed->Memo->Lines(); }
 
   std::string contText;
+  bool typeOptions = true;  // the line options typed before "Ld" (else as the FITS tab starts)
+};
+
+// The same journey with the FITS tab's line options left as the tab starts.
+class TestTabAsStarted : public TestTab {
+ protected:
+  TestTabAsStarted() { typeOptions = false; }
 };
 
 TEST_F(TestTab, GaussFitsOfOnePixel) {
@@ -324,6 +335,59 @@ TEST_F(TestTab, CentresOfGravityOfAFiltersProfile) {
     EXPECT_NEAR(T.LastCOG.B1[static_cast<size_t>(k)], b1, 0.1 * b1) << "slice " << k;
     EXPECT_NEAR(T.LastCOG.B2[static_cast<size_t>(k)], b2, 0.1 * b2) << "slice " << k;
   }
+}
+
+// One pixel, iX 10 and iY 4 on the Test tab: the harness's "fitform", "cogiv" and "algo" on
+// "10 4" of the same copy of the scan print what the tab shows, both with the line options the
+// FITS tab starts with.
+TEST_F(TestTabAsStarted, OnePixelAsTheHarnessPrintsIt) {
+  Corvesta->resize(1200, 800);
+  TTabTest& T = Tab();
+  const std::string scan = root->File("FITS/2019_06/20190622_164505");
+  auto harness = [&](const std::string& Cmd) {
+    int status = -1;
+    const std::string out = testsupport::RunShell(
+        std::string("'") + CORVESTA_BATCH + "' " + Cmd + " '" + scan + "' 10 4 2>/dev/null", &status);
+    EXPECT_EQ(status, 0) << Cmd << "\n" << out;
+    return out;
+  };
+  // the lines of Out after the line Mark, and the editor's lines, as UTF-8
+  auto after = [](const std::string& Out, const std::string& Mark) {
+    std::vector<std::string> r;
+    const size_t p = Out.find(Mark);
+    if (p == std::string::npos) return r;
+    std::istringstream in(Out.substr(Out.find('\n', p) + 1));
+    for (std::string l; std::getline(in, l);) r.push_back(l);
+    return r;
+  };
+  auto shown = [&] {
+    std::vector<std::string> r;
+    for (const std::string& l : EdLines()) r.push_back(platform::Cp1251ToUtf8(l));
+    return r;
+  };
+  // "<=": the continuum handed to the Gauss-fit group
+  PlotPixel();
+  ASSERT_EQ(T.lb_iY->Caption(), "4");
+  std::string out = harness("fitform");
+  EXPECT_NE(out.find("before\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  edICont6301=" + contText + "\n"), std::string::npos) << contText << "\n" << out;
+  EXPECT_NE(out.find("  lb_iY=4\n"), std::string::npos) << out;
+  // the slice table of I±V
+  Click(T.btCOGforIV);
+  ASSERT_EQ(Ed->CurName, "Sliced COG Fields");
+  out = harness("cogiv");
+  EXPECT_NE(out.find("Cont " + T.edCont->Text() + " "), std::string::npos)
+      << T.edCont->Text() << "\n" << out;
+  EXPECT_EQ(after(out, "Cont "), shown());
+  // "Algo Rithm"
+  T.edFITiX->SetText("10");
+  T.edFITiY->SetText("4");
+  Click(T.bt_Algo);
+  ASSERT_EQ(Ed->CurName, "06%_Core");
+  EXPECT_EQ(after(harness("algo"), "06%_Core"), shown());
+  // the options the tab read the scan with when it first used it
+  EXPECT_EQ(Scan().KRC, 1.0);
+  EXPECT_EQ(Scan().ContSmooth, 90.0);
 }
 
 }  // namespace

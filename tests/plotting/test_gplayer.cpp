@@ -226,6 +226,44 @@ TEST_F(Player, CountsBeyondTheDataFileAreRefusedAtTheirLine) {
   EXPECT_DOUBLE_EQ(P.Curv->Y[4], 40);
 }
 
+// A line count below zero stops the play at the counts' line: the curve warning's text, then the
+// file, the line and the value, and nothing after it runs (a window bound of 0 through the X rule
+// L would be an error of its own). A count not given yet (0) is the warning, and the play goes on.
+TEST_F(Player, ANegativeLineCountStopsThePlayAtItsLine) {
+  const std::string data = dir.file("four.txt");
+  testsupport::WriteFile(data, "1 10\n2 20\n3 30\n4 40\n");
+  struct TCase {
+    std::string body, value;
+    int line, pos;
+    bool warned;  // the count was not given before the last line: the warning
+  };
+  const TCase Cases[] = {
+      {"#GRAFIK t\n1 -3\n1 L\n2\n1 0 . 1\n#WIND 0 4 0 40\n#BKCOLOR 12\n", "-3", 5, 3, false},
+      {"#OX 1\n#OY 2\n#GRA 0  -2 #RMARK=2\n#BKCOLOR 12\n", "-2", 6, 9, true},
+  };
+  int k = 0;
+  for (const TCase& C : Cases) {
+    const std::string f = Script("neg" + std::to_string(k++) + ".grf", "#FILE " + data + "\n" + C.body);
+    P.SetGraf(&G);
+    G.BackColor = TGRAF::IdxToColor(15);
+    rec.texts.clear();
+    const std::string e = PlayErr(f);
+    EXPECT_NE(e.find("TGPlayer.CurvLoad ERR не задано число входных строк! Файл <"_cp + f +
+                     ">, строка "_cp + std::to_string(C.line) + ": число строк "_cp + C.value +
+                     " - должно быть больше 0."_cp),
+              std::string::npos)
+        << C.body << "\n" << e;
+    EXPECT_NE(e.find(" str=" + std::to_string(C.line) + " pos=" + std::to_string(C.pos)),
+              std::string::npos)
+        << e;
+    EXPECT_EQ(e.find("Log10"), std::string::npos) << e;
+    EXPECT_EQ(rec.Has("TGPlayer.CurvLoad ERR не задано число входных строк!"_cp), C.warned)
+        << C.body;
+    EXPECT_EQ(G.BackColor, TGRAF::IdxToColor(15)) << C.body;
+    EXPECT_FALSE(P.Curv) << C.body;
+  }
+}
+
 // Each reader error stops the play with a text naming the file, the line and the position.
 TEST_F(Player, ReaderErrorsStopThePlayNamingFileLineAndPosition) {
   const std::string data = dir.file("short.txt");

@@ -1,5 +1,5 @@
 // The Test tab's benches through the command-line harness on a copy of the demo scan, pixel 10,
-// slit pixel 4 (Y = 5): the Gauss-fit group's texts before and after "Ajst" and single codes,
+// slit pixel 4 (both from 0, as the tab's iX, iY): the Gauss-fit group's texts before and after "Ajst" and single codes,
 // the wing section refusing a bad range, the operation list's repeat count, the slice table of
 // I±V in both schemes and the two-core text with the blue core as line 1.
 #include <gtest/gtest.h>
@@ -55,7 +55,7 @@ class TestTabHarness : public ::testing::Test {
 };
 
 TEST_F(TestTabHarness, GaussFitFormBeforeAndAfter) {
-  TRunT r = Harness("fitform " + scan + " 10 5 --op k3 --ajst");
+  TRunT r = Harness("fitform " + scan + " 10 4 --op k3 --ajst");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(FieldIn(r.out, "before", "lb_iX"), "10");
   EXPECT_EQ(FieldIn(r.out, "before", "lb_iY"), "4");
@@ -75,41 +75,41 @@ TEST_F(TestTabHarness, GaussFitFormBeforeAndAfter) {
   EXPECT_NE(r.out.find("memoGSparam\n  "), std::string::npos) << r.out;
 
   // a search range outside the profile: the wings are not searched and the fit has no window
-  r = Harness("fitform " + scan + " 10 5 --set edILam1_1=0 --ajst");
+  r = Harness("fitform " + scan + " 10 4 --set edILam1_1=0 --ajst");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("1..112"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Запустите расчёт крыльев! (Кнопка \"Bi\")"), std::string::npos);
   EXPECT_EQ(FieldIn(r.out, "after", "edDLD6301"), "4.1");
 
   // the operation list: "abc" warns, "3x" runs no code but shows the model
-  r = Harness("fitform " + scan + " 10 5 --memo abc --memo k3 --loop");
+  r = Harness("fitform " + scan + " 10 4 --memo abc --memo k3 --loop");
   EXPECT_NE(r.out.find("В первой строке должно быть число повторений."), std::string::npos)
       << r.out;
-  r = Harness("fitform " + scan + " 10 5 --memo 3x --memo k3 --loop");
+  r = Harness("fitform " + scan + " 10 4 --memo 3x --memo k3 --loop");
   EXPECT_EQ(r.out.find("В первой строке"), std::string::npos) << r.out;
   EXPECT_EQ(FieldIn(r.out, "after", "edDLD6301"), "4.10000");
-  EXPECT_EQ(Harness("fitform " + scan + " 10 5 --set nosuch=1").status, 2);
-  EXPECT_EQ(Harness("fitform " + scan + " 99 5").status, 1);
+  EXPECT_EQ(Harness("fitform " + scan + " 10 4 --set nosuch=1").status, 2);
+  EXPECT_EQ(Harness("fitform " + scan + " 99 4").status, 2);  // no such file: an argument
 }
 
 TEST_F(TestTabHarness, SliceTableOfIpmV) {
-  TRunT r = Harness("cogiv " + scan + " 10 5");
+  TRunT r = Harness("cogiv " + scan + " 10 4");
   ASSERT_EQ(r.status, 0) << r.out;
   std::vector<std::string> rows = LinesAfter(r.out, " I ");
   ASSERT_GE(rows.size(), 10u);
   EXPECT_NE(rows[0].find("y11"), std::string::npos);
   EXPECT_EQ(std::stoi(rows[9]), 9) << rows[9];
   EXPECT_NE(r.out.find("Cont "), std::string::npos);
-  r = Harness("cogiv " + scan + " 10 5 --gap 15");
+  r = Harness("cogiv " + scan + " 10 4 --gap 15");
   ASSERT_EQ(r.status, 0) << r.out;
   rows = LinesAfter(r.out, " I ");
   ASSERT_GE(rows.size(), 16u);
   EXPECT_EQ(std::stoi(rows[15]), 15) << rows[15];
-  EXPECT_EQ(Harness("cogiv " + scan + " 10 5 --gap 0").status, 2);
+  EXPECT_EQ(Harness("cogiv " + scan + " 10 4 --gap 0").status, 2);
 }
 
 TEST_F(TestTabHarness, TwoCoresOrderedByPixel) {
-  TRunT r = Harness("algo " + scan + " 10 5");
+  TRunT r = Harness("algo " + scan + " 10 4");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("Dt=20190622 Ti=164505"), std::string::npos) << r.out;
   const size_t a = r.out.find("6301 IpV d0=");

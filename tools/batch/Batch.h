@@ -11,6 +11,8 @@
 class TJob;
 class TDM;
 class TLFITS;
+class TFITS;
+struct TScanOptions;
 
 struct TBatchCommand {
   using TRun = std::function<int(const std::vector<std::string>& Args)>;
@@ -54,6 +56,20 @@ std::string ScanPath(const std::string& Arg);
 // (its header, and its cube when Cubes), else 3 with "done partly: K of M slit files read" on
 // standard output and the files not read, by name, on standard error.
 int ScanPartly(const TLFITS& Scan, bool Cubes);
+// The slit file and slit pixel a command names, both counted from 0 as the FITS tab's iX and iY:
+// File is the file's index in Scan (or, with ByName, its name), Y its pixel; FileName, YName
+// name them in a refusal. 0 with F and Y set; 2 (the reason, then Usage()) for a number out of
+// range or no such file; 1, with the slit file named on standard error, when its header could
+// not be read.
+int SlitPixel(TLFITS& Scan, const std::string& File, const std::string& YArg, const char* FileName,
+              const char* YName, bool ByName, TFITS*& F, int32_t& Y);
+// "--opts W1 W2 KRC SMOOTH" at Args[A] (the line options a scan is read with, as the FITS tab's
+// fields edd6301, edd6302, edKRC, edContSmooth): the four values into O and A onto the last of
+// them; false, with the reason (BadArg), when four values do not follow or one is no number
+// within its range.
+bool ScanOptsArg(const std::vector<std::string>& Args, size_t& A, TScanOptions& O);
+// Links Scan to Folder, sets its line options and reads its headers as a job; the job's status.
+int LoadScanHeaders(TLFITS& Scan, const std::string& Folder, const TScanOptions& O);
 // Prints, on standard error, why the arguments of the running command are refused (the reason
 // an argument check gave, else the arguments as given) and that command's usage line; without a
 // running command the usage line of every command. Returns 2.

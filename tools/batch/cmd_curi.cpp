@@ -1,7 +1,8 @@
 // The line measurement object on one slit pixel of a scan (as the Test tab's Gauss-fit group
 // uses it):
-//   curi SCAN IX IY 6301|6302 [--codes L6,k3,...] [--reps N] [--seq FitAll|FitLamDLD|...]
-//        [--win IB IR] [--report] [--debug]
+//   curi SCAN IX IY 6301|6302 [--opts W1 W2 KRC SMOOTH] [--codes L6,k3,...] [--reps N]
+//        [--seq FitAll|FitLamDLD|...] [--win IB IR] [--report] [--debug]
+// The scan is read with the FITS tab's line options as the tab starts unless --opts gives others.
 // The I profile of slit pixel IY (0-based) of file IX (0-based) is loaded into a measurer of its
 // own with the fit options of the services' fields (design values); the model starts at the
 // line's half-depth position with the start width and depth of the core fits, its window from
@@ -23,6 +24,7 @@
 #include "scans/cvFITS.h"
 #include "scans/cvLFIOut.h"
 #include "scans/cvLFITS.h"
+#include "scans/cvScanOptions.h"
 #include "scans/cvScanServices.h"
 #include "tools/batch/Batch.h"
 
@@ -39,8 +41,11 @@ int CurICmd(const std::vector<std::string>& A) {
   int32_t reps = 1, winB = 0, winR = 0;
   std::string seq;
   bool report = false, debug = false;
+  TScanOptions opts = FITSTabOptions();
   for (size_t a = 4; a < A.size(); ++a) {
-    if (A[a] == "--codes" && a + 1 < A.size()) {
+    if (A[a] == "--opts") {
+      if (!batch::ScanOptsArg(A, a, opts)) return batch::Usage();
+    } else if (A[a] == "--codes" && a + 1 < A.size()) {
       const std::string list = A[++a];
       size_t p = 0;
       while (p <= list.size()) {
@@ -75,17 +80,12 @@ int CurICmd(const std::vector<std::string>& A) {
   const std::string folder = batch::ScanPath(batch::Cp(A[0]));
   if (!batch::RequireFolder(folder, "scan folder")) return 1;
   TLFITS scan;
-  TJob head("LFITS.LoadHeaders " + folder);
-  int rc = batch::RunAsJob(head, [&](TJob& J) {
-    scan.Link(folder);
-    scan.SetOptions(350, 350, 1.05, 20);
-    if (!scan.LoadHeaders(J) && !J.Cancelled()) J.Fail("headers not read");
-  });
+  int rc = batch::LoadScanHeaders(scan, folder, opts);
   if (rc != 0) return rc;
-  // the pixel within the scan: an argument out of range, told before anything is read
-  if (!batch::IntArg(A[1], "IX", 0, scan.Count() - 1, ix) ||
-      !batch::IntArg(A[2], "IY", 0, scan.FITSByIndex(ix)->nY - 1, iy))
-    return batch::Usage();
+  // the pixel within the scan: an argument out of range, told before anything is read; a slit
+  // file whose header could not be read, named
+  TFITS* file = nullptr;
+  if ((rc = batch::SlitPixel(scan, A[1], A[2], "IX", "IY", false, file, iy)) != 0) return rc;
   TStringList rep;
   TJob job("CurI " + scan.ScanName);
   rc = batch::RunAsJob(job, [&](TJob& J) {
@@ -142,7 +142,8 @@ int CurICmd(const std::vector<std::string>& A) {
 }
 
 const TBatchCommand kCurI{"curi",
-                          "curi SCAN IX IY 6301|6302 [--codes L6,k3,...] [--reps N] "
+                          "curi SCAN IX IY 6301|6302 [--opts W1 W2 KRC SMOOTH] "
+                          "[--codes L6,k3,...] [--reps N] "
                           "[--seq FitAll|FitLamDLD|...] [--win IB IR] [--report] [--debug]",
                           CurICmd};
 

@@ -1,5 +1,5 @@
 // The FITS tab's calculation stages, the RUN queue and the map erase without the window.
-//   fits-run SCAN [--lcxx X] [--cancel-after N] CASE...
+//   fits-run SCAN [--lcxx X] [--opts W1 W2 KRC SMOOTH] [--cancel-after N] CASE...
 //       each CASE as the tab's RUN runs it for the session of SCAN (a session name under the data
 //       root, or a folder root/yyyy_mm/yyyymmdd_hhmmss whose root becomes the data root): a case
 //       of the combo ("CONT", "LIV", "1Ldxx", "23_CB0*" ...), "RUN" the queue with an empty case
@@ -7,7 +7,10 @@
 //       CONT for every session of the month that lacks it. After each: the maps saved and the
 //       combo's items with their marks. A case done over part of the scan (some slit files
 //       unreadable) saves its maps, says "done partly: K of M slit files read" and ends with 3.
-//       A CASE that is none of these is a bad argument (2): nothing runs.
+//       A CASE that is none of these is a bad argument (2): nothing runs. --lcxx is the level of
+//       "1Ldxx" as the tab's ed_LCxx (a number 0..1, 0 for 0.5), --opts the line options the scan
+//       is read with (the FITS tab's fields as the tab starts unless given); a value that is no
+//       such number is a bad argument too.
 //   fits-erase [--root DIR] DATE TIME NAME...
 //       the maps erased from the session's own output file (no backup), then the file's maps.
 // The definitions of the data root's "FO.txt" are the operation list of both.
@@ -23,6 +26,7 @@
 #include "scans/cvFOOps.h"
 #include "scans/cvLFIOut.h"
 #include "scans/cvLFITS.h"
+#include "scans/cvScanOptions.h"
 #include "scans/cvScanServices.h"
 #include "scans/cvSessions.h"
 #include "tools/batch/Batch.h"
@@ -59,11 +63,16 @@ std::vector<std::string> MonthSessions(const std::string& Session) {
 int FitsRun(const std::vector<std::string>& Args) {
   if (Args.size() < 2) return batch::Usage();
   fitsruns::TRunCtx ctx;
+  TScanOptions opts = FITSTabOptions();
   int32_t cancelAfter = -1;
   std::vector<std::string> cases;
   for (size_t a = 1; a < Args.size(); ++a) {
     if (Args[a] == "--lcxx" && a + 1 < Args.size()) {
-      ctx.LCxx = Args[++a];
+      double level = 0;
+      if (!batch::RealArg(Args[++a], "--lcxx", 0, 1, level)) return batch::Usage();
+      ctx.LCxx = Args[a];
+    } else if (Args[a] == "--opts") {
+      if (!batch::ScanOptsArg(Args, a, opts)) return batch::Usage();
     } else if (Args[a] == "--cancel-after" && a + 1 < Args.size()) {
       if (!batch::IntArg(Args[++a], "--cancel-after", 0, 1000000000, cancelAfter))
         return batch::Usage();
@@ -89,6 +98,10 @@ int FitsRun(const std::vector<std::string>& Args) {
   }
   TLFITS scan;
   ctx.Scan = &scan;
+  ctx.W1 = opts.W1;
+  ctx.W2 = opts.W2;
+  ctx.KRC = opts.KRC;
+  ctx.Smooth = opts.Smooth;
   ctx.Session = session;
   struct TDetach {
     TLFITS& Scan;
@@ -181,7 +194,8 @@ int FitsErase(const std::vector<std::string>& In) {
 }
 
 const TBatchCommand kFitsRun{"fits-run",
-                             "fits-run SCAN [--lcxx X] [--cancel-after N] CASE|RUN|_1...",
+                             "fits-run SCAN [--lcxx X] [--opts W1 W2 KRC SMOOTH] "
+                             "[--cancel-after N] CASE|RUN|_1...",
                              FitsRun};
 const TBatchCommand kFitsErase{"fits-erase", "fits-erase [--root DIR] DATE TIME NAME...", FitsErase};
 

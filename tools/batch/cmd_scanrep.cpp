@@ -4,7 +4,9 @@
 // the data root of the map files.
 //   h0 SCAN IX IY [W1 W2 KV KRC]   the 20 values of slit pixel IY (0-based) of file IX (0-based);
 //                                  W1, W2 in mA (350), KV (1) and KRC (1)
-//   scanrep SCAN same|diff|main|time|table|stdfilt LO HI|bml
+//   scanrep SCAN same|diff|main|time|table|stdfilt LO HI|bml [--opts W1 W2 KRC SMOOTH]
+//                                  the scan read with the FITS tab's line options as the tab
+//                                  starts unless --opts gives others;
 //                                  same, diff, main, time: after the headers (time with the own
 //                                  file's maps VW1, VW2 when it has them); table after the
 //                                  cubes are read and measured; stdfilt and bml over the own
@@ -24,15 +26,16 @@
 #include "scans/cvLFITS.h"
 #include "scans/cvPixelH0.h"
 #include "scans/cvScanInfo.h"
+#include "scans/cvScanOptions.h"
 #include "scans/cvScanReports.h"
 #include "scans/cvScanServices.h"
 #include "tools/batch/Batch.h"
 
 namespace {
 
-// Links the scan, sets its default options and reads its headers as a job; a folder path makes
-// its root the data root. The job's exit status.
-int Open(TLFITS& Scan, const std::string& Arg) {
+// Links the scan, sets its line options and reads its headers as a job; a folder path makes its
+// root the data root. The job's exit status.
+int Open(TLFITS& Scan, const std::string& Arg, const TScanOptions& O = FITSTabOptions()) {
   batch::UseProgramRoot();
   const std::string folder = batch::ScanPath(batch::Cp(Arg));
   if (!batch::RequireFolder(folder, "scan folder")) return 1;
@@ -42,12 +45,7 @@ int Open(TLFITS& Scan, const std::string& Arg) {
         std::filesystem::path(folder).parent_path().parent_path().string() + "/";
     Scans().DataRoot.Install([root] { return root; });
   }
-  TJob job("LFITS.LoadHeaders " + folder);
-  return batch::RunAsJob(job, [&](TJob& J) {
-    Scan.Link(folder);
-    Scan.SetOptions(350, 350, 1.05, 20);
-    if (!Scan.LoadHeaders(J) && !J.Cancelled()) J.Fail("headers not read");
-  });
+  return batch::LoadScanHeaders(Scan, folder, O);
 }
 
 // No map keeps the scan as its owner once the command ends (a chained command may use them).
@@ -109,7 +107,17 @@ int H0(const std::vector<std::string>& A) {
   return 0;
 }
 
-int ScanRep(const std::vector<std::string>& A) {
+int ScanRep(const std::vector<std::string>& Args) {
+  // "--opts W1 W2 KRC SMOOTH" anywhere after SCAN; the rest by position
+  TScanOptions opts = FITSTabOptions();
+  std::vector<std::string> A;
+  for (size_t a = 0; a < Args.size(); ++a) {
+    if (a > 0 && Args[a] == "--opts") {
+      if (!batch::ScanOptsArg(Args, a, opts)) return batch::Usage();
+    } else {
+      A.push_back(Args[a]);
+    }
+  }
   if (A.size() < 2) return batch::Usage();
   const std::string& what = A[1];
   double lo = 0, hi = 0;
@@ -123,7 +131,7 @@ int ScanRep(const std::vector<std::string>& A) {
   }
   TLFITS scan;
   TDetach detach{scan};
-  if (const int rc = Open(scan, A[0]); rc != 0) return rc;
+  if (const int rc = Open(scan, A[0], opts); rc != 0) return rc;
   if (what == "same" || what == "diff" || what == "main") {
     // in a job: a comparison that stops (the card count or the key order changed) says why
     std::unique_ptr<TStringList> L;
@@ -186,7 +194,8 @@ int ScanInfo(const std::vector<std::string>& A) {
 
 const TBatchCommand kH0{"h0", "h0 SCAN IX IY [W1 W2 KV KRC]", H0};
 const TBatchCommand kScanRep{
-    "scanrep", "scanrep SCAN same|diff|main|time|table|stdfilt LO HI|bml", ScanRep};
+    "scanrep",
+    "scanrep SCAN same|diff|main|time|table|stdfilt LO HI|bml [--opts W1 W2 KRC SMOOTH]", ScanRep};
 const TBatchCommand kScanInfo{"scaninfo", "scaninfo SCAN", ScanInfo};
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "foundation/cvStr.h"
 #include "scans/cvFITS.h"
 #include "scans/cvLFITS.h"
+#include "scans/cvScanOptions.h"
 #include "tools/batch/Batch.h"
 
 namespace batch {
@@ -45,6 +46,57 @@ int ScanPartly(const TLFITS& Scan, bool Cubes) {
   std::cerr << "corvesta-batch: " << U8(Scan.Path_Name) << ": " << unread << " of " << Scan.Count()
             << " slit files not read:" << names << "\n";
   return 3;
+}
+
+int SlitPixel(TLFITS& Scan, const std::string& File, const std::string& YArg, const char* FileName,
+              const char* YName, bool ByName, TFITS*& F, int32_t& Y) {
+  F = nullptr;
+  if (Scan.Count() == 0) {
+    std::cerr << "corvesta-batch: scan folder " << U8(Scan.Path_Name) << ": no slit-position files\n";
+    return 1;
+  }
+  int32_t code = 0, ix = 0;
+  ValIntCode(File, code);
+  if (code == 0 || !ByName) {
+    if (!IntArg(File, FileName, 0, Scan.Count() - 1, ix)) return Usage();
+    F = Scan.FITSByIndex(ix);
+  } else {
+    for (const auto& g : Scan.Files)
+      if (g->FileName == Cp(File)) F = g.get();
+    if (!F)
+      return BadArg(std::string(FileName) + " <" + File + ">: no slit file of that name in the scan"),
+             Usage();
+  }
+  // a file whose header was not read has no pixels to count: the input is named, not the number
+  if (!F || F->Failed || !F->Bit(1)) {
+    const std::string name = F && !F->FileName.empty() ? F->FileName : Scan.fNam(ix);
+    std::cerr << "corvesta-batch: slit file " << U8(PathJoin(Scan.Path_Name, name))
+              << ": header not read, its pixels cannot be used\n";
+    return 1;
+  }
+  return IntArg(YArg, YName, 0, F->nY - 1, Y) ? 0 : Usage();
+}
+
+bool ScanOptsArg(const std::vector<std::string>& Args, size_t& A, TScanOptions& O) {
+  static const char* const kNames[4] = {"--opts W1", "--opts W2", "--opts KRC", "--opts SMOOTH"};
+  static const double kLo[4] = {1, 1, 0.5, 1}, kHi[4] = {10000, 10000, 2, 10000};
+  double* v[4] = {&O.W1, &O.W2, &O.KRC, &O.Smooth};
+  if (A + 4 >= Args.size()) {
+    BadArg("--opts: four values W1 W2 KRC SMOOTH");
+    return false;
+  }
+  for (int k = 0; k < 4; ++k)
+    if (!RealArg(Args[++A], kNames[k], kLo[k], kHi[k], *v[k])) return false;
+  return true;
+}
+
+int LoadScanHeaders(TLFITS& Scan, const std::string& Folder, const TScanOptions& O) {
+  TJob job("LFITS.LoadHeaders " + Folder);
+  return RunAsJob(job, [&](TJob& J) {
+    Scan.Link(Folder);
+    SetScanOptions(Scan, O);
+    if (!Scan.LoadHeaders(J) && !J.Cancelled()) J.Fail("headers not read");
+  });
 }
 
 }  // namespace batch
@@ -117,18 +169,8 @@ int Pixel(const std::vector<std::string>& Args) {
   TLFITS scan;
   if (const int rc = OpenScan(scan, Args[0]); rc != 0) return rc;
   TFITS* f = nullptr;
-  int32_t code = 0, ix = 0;
-  ValIntCode(Args[1], code);
-  if (code == 0) {
-    if (!batch::IntArg(Args[1], "FILE", 0, scan.Count() - 1, ix)) return batch::Usage();
-    f = scan.FITSByIndex(ix);
-  } else {
-    for (const auto& g : scan.Files)
-      if (g->FileName == batch::Cp(Args[1])) f = g.get();
-    if (!f) return batch::BadArg("FILE <" + Args[1] + ">: no slit file of that name in the scan"),
-                  batch::Usage();
-  }
-  if (!batch::IntArg(Args[2], "Y", 0, f->nY - 1, y)) return batch::Usage();
+  if (const int rc = batch::SlitPixel(scan, Args[1], Args[2], "FILE", "Y", true, f, y); rc != 0)
+    return rc;
   TAIn S[5];
   TARe lam;
   TJob job("TFITS.LoadData " + f->FileName);
