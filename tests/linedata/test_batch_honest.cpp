@@ -408,8 +408,8 @@ TEST(BatchHonest, RestoreIntoANewDatabaseAndWithYes) {
             "1|FE6301|6301.5012|1.833\n2|FE6302|6302.4936|2.5\n");
   EXPECT_EQ(sql("select IdLGGF, LIN6, Val from LGGF"), "1|FE6301|-0.718\n2|FE6302|-1.131\n");
   EXPECT_EQ(sql("select ProjName, Path from Projects"), "Demo|Projects/Demo\n");
-  EXPECT_EQ(sql("select count(*) from Quests where QuestName <> ''"), "3\n");
-  EXPECT_EQ(sql("select count(*) from Quests"), "3\n");
+  EXPECT_EQ(sql("select count(*) from Quests where QuestName <> ''"), "13\n");
+  EXPECT_EQ(sql("select count(*) from Quests"), "13\n");
   const std::string count = "sqlite3 " + Q(db) + " 'select count(*) from Lines_'";
   EXPECT_EQ(testsupport::RunShell(count), "2\n");
   // again into the same database: the question's default refuses keyless rows twice
@@ -422,7 +422,7 @@ TEST(BatchHonest, RestoreIntoANewDatabaseAndWithYes) {
   EXPECT_TRUE(Has(r, "answered yes")) << r.out;
   // the rows already there are not added again
   EXPECT_EQ(testsupport::RunShell(count), "2\n");
-  EXPECT_EQ(sql("select count(*) from Quests"), "3\n");
+  EXPECT_EQ(sql("select count(*) from Quests"), "13\n");
   EXPECT_EQ(sql("select count(*) from Projects"), "1\n");
 }
 

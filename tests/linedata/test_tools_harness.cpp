@@ -48,6 +48,18 @@ TEST(ToolsHarness, ValdImportThenCleanups) {
   out = Batch("cleanup --db '" + db + "' --yes clear 0 0", st);
   EXPECT_EQ(st, 1) << out;
   EXPECT_NE(out.find("диапазон длин волн не задан"), std::string::npos) << out;
+  // an answer with a line that is none of the format: the line named, the others kept, exit 3
+  testsupport::WriteFile(dir.str() + "/vald2.txt",
+                         "'Ni 1', 6303.5000, 4.0, -1.5, 8.0,-5.0,-7.5, 1.0,'K'\n"
+                         "6301.5, 3.65, -0.72, 8.26,-5.59,-7.81, 1.67, 0.95230'Fe 1', 'K07'\n");
+  out = Batch("vald --db '" + db + "' '" + dir.str() + "/vald2.txt'", st);
+  EXPECT_EQ(st, 3) << out;
+  EXPECT_NE(out.find("added 1, updated 0, skipped 1"), std::string::npos) << out;
+  EXPECT_NE(out.find("Ошибка в строке №2"), std::string::npos) << out;
+  EXPECT_NE(out.find("выполнено частично: 1 из 2 строк"), std::string::npos) << out;
+  EXPECT_EQ(testsupport::RunShell("sqlite3 '" + db + "' \"select count(*) from Lines_ where "
+                                  "LIN6 = 'NI6303500'\""),
+            "1\n");
 }
 
 // The Zeeman numbers of the LS-coupled lines from the program's own patterns: the Fe I pair.
