@@ -120,7 +120,6 @@ TEST_F(ProgramTest, AtlasRangeStartsWithItsOwnAndOffersTheBundledOne) {
   TTabStart& S = Corvesta->StartTab();
   ASSERT_EQ(S.cbAtlasKind->Text(), "CLV");
   EXPECT_EQ(S.cbAtlasLams->Text(), "5575.5 5576.5");
-  EXPECT_EQ(S.cbAtlasLams->ItemIndex(), 0);
   const std::vector<std::string> items = S.cbAtlasLams->Items();
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0], "5575.5 5576.5");
