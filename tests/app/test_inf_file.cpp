@@ -105,7 +105,9 @@ TEST_F(InfFile, BundledFileHoldsEveryCodeTheProgramUses) {
   ASSERT_EQ(inf->Groups.size(), 6u);
   EXPECT_EQ(inf->Groups[4].Name, "Tests");
   EXPECT_FALSE(inf->Groups[4].Shown);
-  EXPECT_EQ(inf->VisibleFields.size(), inf->Fields.size() - 2);  // the test buttons are hidden
+  // the test buttons are hidden, and "UM", which the strip shows on a line of its own
+  EXPECT_EQ(inf->VisibleFields.size(), inf->Fields.size() - 3);
+  EXPECT_FALSE(inf->FindFld("UM")->Visible);
   EXPECT_TRUE(inf->Dirty);
 }
 

@@ -180,16 +180,22 @@ TEST(BatchHonest, FilesThatAreNoModelsAreRefused) {
   EXPECT_EQ(testsupport::RunBatch("vemo-table " + Q(testsupport::SourceRoot() + "/data/MODS/HSRA.mel")).status, 0);
 }
 
+// The demo scan copied under a data root in Dir; its slit files in order.
+std::vector<fs::path> CopiedDemoScan(const testsupport::TempDir& Dir) {
+  fs::copy(testsupport::SourceRoot() + "/data/FITS", Dir.str(), fs::copy_options::recursive);
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(Dir.str() + "/2019_06/20190622_164505"))
+    if (e.path().extension() == ".fits") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
 // A slit file whose header could not be read has no pixels to count: each command on one pixel
 // of it names the file and exits 1 (no pixel "out of range 0..-1"); the other files still serve.
 TEST(BatchHonest, APixelOfAnUnreadableSlitFileNamesTheFile) {
   testsupport::TempDir dir;
-  fs::copy(testsupport::SourceRoot() + "/data/FITS", dir.str(), fs::copy_options::recursive);
   const std::string scan = dir.str() + "/2019_06/20190622_164505";
-  std::vector<fs::path> files;
-  for (const auto& e : fs::directory_iterator(scan))
-    if (e.path().extension() == ".fits") files.push_back(e.path());
-  std::sort(files.begin(), files.end());
+  const std::vector<fs::path> files = CopiedDemoScan(dir);
   ASSERT_GE(files.size(), 3u);
   fs::resize_file(files[1], 100);
   for (const char* cmd : {"pixel", "algo", "cogiv", "fitform", "curi"}) {
@@ -355,12 +361,8 @@ TEST(BatchHonest, HeaderReportsOfDifferingFilesSayWhy) {
 // says how many of how many files it read and exits 3.
 TEST(BatchHonest, ARunOverPartOfAScanSaysHowMuchAndExits3) {
   testsupport::TempDir dir;
-  fs::copy(testsupport::SourceRoot() + "/data/FITS", dir.str(), fs::copy_options::recursive);
   const std::string scan = dir.str() + "/2019_06/20190622_164505";
-  std::vector<fs::path> files;
-  for (const auto& e : fs::directory_iterator(scan))
-    if (e.path().extension() == ".fits") files.push_back(e.path());
-  std::sort(files.begin(), files.end());
+  const std::vector<fs::path> files = CopiedDemoScan(dir);
   ASSERT_GE(files.size(), 3u);
   fs::resize_file(files[1], fs::file_size(files[1]) / 2);
   const TRun r = testsupport::RunBatch("fits-run " + Q(scan) + " CONT");

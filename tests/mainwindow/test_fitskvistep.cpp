@@ -56,12 +56,7 @@ TEST_F(FITSKVIStep, RunWithPhaseOneGivesTheHarnessStepMaps) {
   TTabFITS& T = Corvesta->FITSTab();
   T.edFITSpath->SetText(root->File("FITS"));
   QApplication::processEvents();
-  int i = 0;
-  while (i < T.cbFITS_YM->ItemCount() && T.cbFITS_YM->Item(i) != "2019_06") ++i;
-  ASSERT_LT(i, T.cbFITS_YM->ItemCount());
-  T.cbFITS_YM->SetItemIndex(i);
-  emit T.cbFITS_YM->activated(i);
-  QApplication::processEvents();
+  ASSERT_TRUE(mwtest::ChooseMonth("2019_06"));
   ASSERT_EQ(T.ngFITS_YM->RowCount(), 1) << mwtest::AllBoxes(*boxes);
   platform::TFormEventArgs e;
   e.Col = T.ngFITS_YM->ColumnByName("GxFITS_DaTi")->Index();

@@ -296,7 +296,8 @@ std::vector<TClip> OutOfReach(QWidget* Root) {
 // Controls whose text is their own name; the few whose caption the program gives as their name
 // are left alone.
 std::vector<std::string> OwnNames(QWidget* Root) {
-  static const std::set<QString> given = {"btServ", "btTest", "btTestT", "cbWarnAbs", "lbMouse"};
+  static const std::set<QString> given = {"btServ", "btTest",   "btTestT",
+                                          "cbWarnAbs", "lbMouse", "MemoTest"};
   std::vector<std::string> out;
   for (QWidget* W : Root->findChildren<QWidget*>()) {
     const QString n = W->objectName();

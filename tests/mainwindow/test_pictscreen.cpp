@@ -815,30 +815,7 @@ TEST_F(PictScreen, ToolWindowsOpenAtTheirSizeClearOfEachOther) {
 // shows the map, and its cut draws in the picture window.
 TEST_F(PictScreen, MapWindowAndItsCut) {
   LoadScan();
-  TTabFITS& T = Corvesta->FITSTab();
-  auto fire = [&](const char* H, platform::TFormEventArgs E = {}) {
-    const auto* h = Corvesta->Handlers.Find(H);
-    ASSERT_TRUE(h) << H;
-    (*h)(E);
-    T.Jobs.Wait();
-    QApplication::processEvents();
-  };
-  Click(T.btRunFOs);
-  T.Jobs.Wait();
-  QApplication::processEvents();
-  platform::TFormEventArgs e;
-  e.Col = T.ngFITS_YM->ColumnByName("GxFITS_DaTi")->Index();
-  e.Row = 0;
-  T.ngFITS_YMCellClick(e);
-  fire("btLoadAllClick");
-  ASSERT_GT(T.ngFIO->RowCount(), 0) << mwtest::AllBoxes(*boxes);
-  T.cbMap->SetChecked(true);
-  platform::TFormEventArgs s;
-  s.Sender = T.ngFIO;
-  s.Control = "ngFIO";
-  s.Col = T.ngFIO->ColumnByName("GxFIO_Name")->Index();
-  s.Row = 0;
-  fire("ngFIOSelectCell", s);
+  OpenMap();
   ASSERT_TRUE(FMap && FMap->isVisible()) << mwtest::AllBoxes(*boxes);
   QApplication::processEvents();
   // the map at its zoom, magnified to 400 pixels across unless the screen has no room for it

@@ -83,12 +83,7 @@ TEST_F(ScanJourney, MonthsSessionPixelStagesAndFieldMapsSavedAndReadBack) {
   QApplication::processEvents();
   T.edFITSpath->SetText(root->File("FITS"));
   QApplication::processEvents();
-  int i = 0;
-  while (i < T.cbFITS_YM->ItemCount() && T.cbFITS_YM->Item(i) != "2019_06") ++i;
-  ASSERT_LT(i, T.cbFITS_YM->ItemCount());
-  T.cbFITS_YM->SetItemIndex(i);
-  emit T.cbFITS_YM->activated(i);
-  QApplication::processEvents();
+  ASSERT_TRUE(mwtest::ChooseMonth("2019_06"));
   ASSERT_EQ(T.ngFITS_YM->RowCount(), 1) << mwtest::AllBoxes(*boxes);
   ClickSession();
   Shot("1-session");

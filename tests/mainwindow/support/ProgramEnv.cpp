@@ -63,6 +63,17 @@ std::vector<std::string> SlitFiles(const TRootCopy& Root, const std::string& Sca
   return files;
 }
 
+bool ChooseMonth(const std::string& Month) {
+  TTabFITS& T = Corvesta->FITSTab();
+  int i = 0;
+  while (i < T.cbFITS_YM->ItemCount() && T.cbFITS_YM->Item(i) != Month) ++i;
+  if (i == T.cbFITS_YM->ItemCount()) return false;
+  T.cbFITS_YM->SetItemIndex(i);
+  emit T.cbFITS_YM->activated(i);
+  QApplication::processEvents();
+  return true;
+}
+
 bool ChooseLoadLFIO() {
   TTabFITS& T = Corvesta->FITSTab();
   QWidget* vp = T.ngFITS_YM->viewport();

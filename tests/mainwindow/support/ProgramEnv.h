@@ -36,6 +36,10 @@ class TRootCopy {
 // "FITS/2019_06/20190622_164505"), sorted by name.
 std::vector<std::string> SlitFiles(const TRootCopy& Root, const std::string& ScanFolder);
 
+// The FITS tab's month list: Month chosen as a user picks it, so that the sessions grid fills.
+// False when the list lacks it.
+bool ChooseMonth(const std::string& Month);
+
 // The FITS tab's session grid: right-click on the first row and choose "Load LFIO" in its menu
 // (the job is started, not waited for). False when the menu or its item is missing.
 bool ChooseLoadLFIO();
