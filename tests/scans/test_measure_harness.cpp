@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "scans/cvScanOptions.h"
 #include "support/TestSupport.h"
 #include "tools/scangen/cvScanGen.h"
 
@@ -86,6 +87,27 @@ TEST(MeasureHarness, CancelBetweenFilesKeepsWholeFiles) {
   std::string out;
   EXPECT_EQ(Batch("measure " + scan + " --cancel-after 2", out), 130);
   EXPECT_NE(out.find("# scan bit3 0 files 1 1 0 0 0"), std::string::npos) << out;
+}
+
+// Without --opts the harness reads the scan with the FITS tab's line options as the tab starts.
+TEST(MeasureHarness, TheFITSTabsLineOptionsUnlessTold) {
+  testsupport::TempDir root;
+  TScanGenOptions o;
+  o.Files = 3;
+  o.NY = 12;
+  const std::string scan = GenerateScan(root.str(), o);
+  ASSERT_FALSE(scan.empty());
+  std::string tab;
+  for (const std::string& t : FITSTabOptionTexts()) tab += " " + t;
+  for (const std::string& cmd :
+       {"measure " + scan + " --file 1", "mapruns " + scan + " cont0 lw"}) {
+    std::string mine, told, other;
+    ASSERT_EQ(Batch(cmd, mine), 0) << cmd << "\n" << mine;
+    ASSERT_EQ(Batch(cmd + " --opts" + tab, told), 0) << cmd << "\n" << told;
+    ASSERT_EQ(Batch(cmd + " --opts 350 350 1.05 20", other), 0) << cmd << "\n" << other;
+    EXPECT_EQ(mine, told) << cmd;
+    EXPECT_NE(mine, other) << cmd;
+  }
 }
 
 }  // namespace

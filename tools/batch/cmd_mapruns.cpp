@@ -28,6 +28,7 @@
 //                  CalcFilt over pixels F1..F2 of Stokes S (needs CONT, WV1, WV2)
 //   kvi [--level L] [--step]
 //                  CalcKVI: the 46 polarisation-integral maps at level L (the field's 0.95 else)
+// The scan is read with the FITS tab's line options as the tab starts unless --opts gives others.
 // --vw VW1 VW2 gives the mean velocities of ivcog and ivcog05 (else the own file's VW1, VW2).
 // After a run its maps are printed: name, title, version, kLoad, size and statistics.
 #include <filesystem>
@@ -42,6 +43,7 @@
 #include "scans/cvFITS.h"
 #include "scans/cvLFIOut.h"
 #include "scans/cvLFITS.h"
+#include "scans/cvScanOptions.h"
 #include "scans/cvScanServices.h"
 #include "tools/batch/Batch.h"
 
@@ -77,15 +79,15 @@ void PrintBank(const TLFITS& Scan, int K, bool Asym = false) {
 // mapruns SCAN [--opts W1 W2 KRC SMOOTH] [--vw VW1 VW2] [--light] [--cancel-after N] STEP...
 int MapRuns(const std::vector<std::string>& Args) {
   if (Args.empty()) return batch::Usage();
-  double opts[4] = {350, 350, 1.05, 20};
+  TScanOptions opts = FITSTabOptions();
   double vw[2] = {0, 0};
   bool haveVW = false;
   int32_t cancelAfter = -1, code = 0;
   bool light = false;
   std::vector<std::string> steps;
   for (size_t a = 1; a < Args.size(); ++a) {
-    if (Args[a] == "--opts" && a + 4 < Args.size()) {
-      for (int k = 0; k < 4 && code == 0; ++k) opts[k] = ValRealCode(Args[++a], code);
+    if (Args[a] == "--opts") {
+      if (!batch::ScanOptsArg(Args, a, opts)) return batch::Usage();
     } else if (Args[a] == "--vw" && a + 2 < Args.size()) {
       vw[0] = ValRealCode(Args[++a], code);
       if (code == 0) vw[1] = ValRealCode(Args[++a], code);
@@ -168,7 +170,7 @@ int MapRuns(const std::vector<std::string>& Args) {
   TJob head("LFITS.LoadHeaders " + folder);
   int rc = batch::RunAsJob(head, [&](TJob& J) {
     scan.Link(folder);
-    scan.SetOptions(opts[0], opts[1], opts[2], opts[3]);
+    SetScanOptions(scan, opts);
     scan.Light = light;
     if (!scan.LoadHeaders(J) && !J.Cancelled()) J.Fail("headers not read");
   });

@@ -16,6 +16,7 @@
 #include "foundation/cvStr.h"
 #include "scans/cvFITS.h"
 #include "scans/cvLFITS.h"
+#include "scans/cvScanOptions.h"
 #include "tools/batch/Batch.h"
 
 namespace {
@@ -50,17 +51,19 @@ std::map<int32_t, TTruthRow> ReadTruth(const std::string& Folder, int32_t X) {
 }
 
 // measure SCAN [--opts W1 W2 KRC SMOOTH] [--file F] [--cancel-after N]
+// The scan is read with the FITS tab's line options as the tab starts unless --opts gives others;
+// F (from 0) is the slit file printed.
 int Measure(const std::vector<std::string>& Args) {
   if (Args.empty()) return batch::Usage();
-  double opts[4] = {350, 350, 1.05, 20};
+  TScanOptions opts = FITSTabOptions();
   int32_t file = 0, cancelAfter = -1;
-  static const char* const kOpts[4] = {"--opts W1", "--opts W2", "--opts KRC", "--opts SMOOTH"};
+  std::string fileArg = "0";
   for (size_t a = 1; a < Args.size(); ++a) {
-    if (Args[a] == "--opts" && a + 4 < Args.size()) {
-      for (int k = 0; k < 4; ++k)
-        if (!batch::RealArg(Args[++a], kOpts[k], -1e30, 1e30, opts[k])) return batch::Usage();
+    if (Args[a] == "--opts") {
+      if (!batch::ScanOptsArg(Args, a, opts)) return batch::Usage();
     } else if (Args[a] == "--file" && a + 1 < Args.size()) {
-      if (!batch::IntArg(Args[++a], "--file", 0, 1000000, file)) return batch::Usage();
+      fileArg = Args[++a];
+      if (!batch::IntArg(fileArg, "--file", 0, 1000000, file)) return batch::Usage();
     } else if (Args[a] == "--cancel-after" && a + 1 < Args.size()) {
       if (!batch::IntArg(Args[++a], "--cancel-after", -1, 1000000000, cancelAfter))
         return batch::Usage();
@@ -73,12 +76,13 @@ int Measure(const std::vector<std::string>& Args) {
   const std::string folder = batch::ScanPath(batch::Cp(Args[0]));
   if (!batch::RequireFolder(folder, "scan folder")) return 1;
   TLFITS scan;
-  TJob load("LFITS.Load " + folder);
-  int rc = batch::RunAsJob(load, [&](TJob& J) {
-    scan.Link(folder);
-    scan.SetOptions(opts[0], opts[1], opts[2], opts[3]);
-    if (!scan.LoadHeaders(J) && !J.Cancelled()) return J.Fail("headers not read");
-    if (!J.Cancelled() && !scan.LoadData(J) && !J.Cancelled()) J.Fail("data not read");
+  int rc = batch::LoadScanHeaders(scan, folder, opts);
+  if (rc != 0) return rc;
+  // the slit file counts from 0, as the FITS tab's iX: one the scan lacks is a bad argument
+  if (!batch::IntArg(fileArg, "--file", 0, scan.Count() - 1, file)) return batch::Usage();
+  TJob load("LFITS.LoadData " + folder);
+  rc = batch::RunAsJob(load, [&](TJob& J) {
+    if (!scan.LoadData(J) && !J.Cancelled()) J.Fail("data not read");
   });
   if (rc != 0) return rc;
   TJob calc("LFITS.CalcIntegrVal " + folder);
@@ -136,6 +140,7 @@ int Measure(const std::vector<std::string>& Args) {
 }
 
 const TBatchCommand kMeasure{
-    "measure", "measure SCAN [--opts W1 W2 KRC SMOOTH] [--file F] [--cancel-after N]", Measure};
+    "measure", "measure SCAN [--opts W1 W2 KRC SMOOTH] [--file F] [--cancel-after N] (F from 0)",
+    Measure};
 
 }  // namespace
