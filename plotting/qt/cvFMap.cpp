@@ -118,6 +118,7 @@ void TFMap::ShowMap(int32_t NX, int32_t NY) {
   PlaceBesideAnchor();
   if (isMinimized()) showNormal();
   else show();
+  KeepOnScreen(*this);
   // over the main window (the offscreen platform has no stacking)
   if (QGuiApplication::platformName() != "offscreen") raise();
   State_.SetMapGeom(NX, NY, w, h);

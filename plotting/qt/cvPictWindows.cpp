@@ -73,7 +73,7 @@ void PlaceClear(QWidget& W, const QWidget* Anchor, bool Top) {
   const QRect A = S ? S->availableGeometry() : QRect(0, 0, 1920, 1080);
   // what stays in view: the main window and every other shown window of the program
   std::vector<QRect> keep;
-  QRect main;
+  QRect main, picture;
   for (QWidget* T : QApplication::topLevelWidgets()) {
     if (T == &W || !T->isVisible() || !T->isWindow()) continue;
     const Qt::WindowType k = T->windowType();
@@ -82,6 +82,7 @@ void PlaceClear(QWidget& W, const QWidget* Anchor, bool Top) {
     if (F.isEmpty()) continue;
     keep.push_back(F);
     if (T == Anchor) main = F;
+    if (T == FPict) picture = F;
   }
   if (main.isEmpty()) main = keep.empty() ? QRect(A.center(), QSize(1, 1)) : keep.front();
   const QSize want = FramedSize(W);
@@ -128,26 +129,35 @@ void PlaceClear(QWidget& W, const QWidget* Anchor, bool Top) {
     found = true;
   }
   if (!found) {
-    // No clear place: never over the main window's row of tabs nor over another picture or map
-    // window where it can keep off them; over the least of the main window's body below its
-    // tabs.
+    // No clear place: never over the main window's row of tabs nor over another tool or map
+    // window where it can keep off them, rather over the picture window (larger than the gaps
+    // beside the main window, it may have had to cover the main window itself); over the least
+    // of the main window's body below its tabs.
     int tabsBottom = main.top() + std::min(main.height(), 60) - 1;
     if (Anchor)
       if (const QTabBar* B = Anchor->findChild<QTabBar*>(); B && B->isVisible())
         tabsBottom = B->mapToGlobal(QPoint(0, B->height() - 1)).y();
     const QRect tabs(main.topLeft(), QPoint(main.right(), std::min(main.bottom(), tabsBottom)));
+    // nor over the left two thirds of its panel strip, where a job's end status reads from the
+    // left edge
+    QRect strip;
+    if (Anchor)
+      if (const QWidget* B = Anchor->findChild<QWidget*>(QStringLiteral("InfStrip")); B && B->isVisible())
+        strip = QRect(B->mapToGlobal(QPoint(0, 0)), QSize(B->width() * 2 / 3, B->height()));
     int64_t least = -1;
     std::vector<int> cx(xs), cy(ys);
     for (int x : xs) cx.push_back(x - want.width());
     for (int y : ys) cy.push_back(y - want.height());
     cy.push_back(tabs.bottom() + 1);
+    if (!strip.isEmpty()) cy.push_back(strip.top() - want.height());
     for (int x : cx)
       for (int y : cy) {
         QRect P(QPoint(std::clamp(x, A.left(), std::max(A.left(), A.right() + 1 - want.width())),
                        std::clamp(y, A.top(), std::max(A.top(), A.bottom() + 1 - want.height()))),
                 want);
-        int64_t cost = Area(tabs.intersected(P)) * 10000;
-        for (const QRect& K : keep) cost += Area(K.intersected(P)) * (K == main ? 1 : 100);
+        int64_t cost = Area(tabs.intersected(P)) * 10000 + Area(strip.intersected(P)) * 1000;
+        for (const QRect& K : keep)
+          cost += Area(K.intersected(P)) * (K == main ? 1 : K == picture ? 10 : 100);
         if (least < 0 || cost < least || (cost == least && distance(P) < distance(best))) {
           least = cost;
           best = P;
@@ -158,3 +168,12 @@ void PlaceClear(QWidget& W, const QWidget* Anchor, bool Top) {
 }
 
 void PlaceBeside(QWidget& W, const QWidget& Anchor, bool Top) { PlaceClear(W, &Anchor, Top); }
+
+void KeepOnScreen(QWidget& W) {
+  const QScreen* S = W.screen();
+  if (!S) return;
+  const QRect A = S->availableGeometry(), F = W.frameGeometry();
+  const int x = std::clamp(F.x(), A.left(), std::max(A.left(), A.right() + 1 - F.width()));
+  const int y = std::clamp(F.y(), A.top(), std::max(A.top(), A.bottom() + 1 - F.height()));
+  if (x != F.x() || y != F.y()) W.move(x, y);
+}

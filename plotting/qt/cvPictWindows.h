@@ -18,7 +18,10 @@ void ShowPictTools();
 // window is never made smaller to fit): where it covers neither the main window nor any other
 // shown window of the program and stays on the screen, nearest the main window, at the top (Top)
 // or the bottom of the clear area it takes; without such an area, on the screen where it covers
-// none of the main window's row of tabs and none of the other windows if it can, and the least
-// of the main window's body.
+// none of the main window's row of tabs and panel strip and none of the other windows if it can,
+// and the least of the main window's body.
 void PlaceClear(QWidget& W, const QWidget* Anchor, bool Top);
 void PlaceBeside(QWidget& W, const QWidget& Anchor, bool Top);
+// A shown window whose frame (known only once shown) reaches past the screen moved back onto it,
+// at its size.
+void KeepOnScreen(QWidget& W);
