@@ -439,7 +439,7 @@ TEST_F(PictScreen, ClrThenAPixelPlot) {
   }
 }
 
-// The VEMO tab's "Draw" of T against X, then of PE against X: both vectors stay (the Part's
+// The VEMO tab's "Draw" of T against X, then of PE against X: both vectors stay (a
 // Draw updates the graph of its title), each read against its own ordinate.
 TEST_F(PictScreen, VemoDrawOfTThenPE) {
   Corvesta->resize(1200, 900);
