@@ -101,6 +101,20 @@ class PictScreen : public ProgramTest {
     Click(F.btFIT2EdNorm);
   }
   // The session's maps computed and loaded, the first one shown in the map window.
+  // HSRA loaded on the Models tab ("load"), then the VEMO tab shown over its vectors.
+  TTabVEMO& VemoOverHSRA() {
+    Corvesta->resize(1200, 900);
+    Corvesta->ShowPage("TabModels");
+    TTabModels& M = Corvesta->ModelsTab();
+    M.Jobs.Wait();
+    QApplication::processEvents();
+    M.cbModNam->SetText("HSRA");
+    Click(M.btVeMoLoad);
+    M.Jobs.Wait();
+    Corvesta->ShowPage("TabVEMO");
+    QApplication::processEvents();
+    return Corvesta->VEMOTab();
+  }
   void OpenMap() {
     TTabFITS& T = Corvesta->FITSTab();
     auto fire = [&](const char* H, platform::TFormEventArgs E = {}) {
@@ -442,17 +456,7 @@ TEST_F(PictScreen, ClrThenAPixelPlot) {
 // The VEMO tab's "Draw" of T against X, then of PE against X: both vectors stay (a
 // Draw updates the graph of its title), each read against its own ordinate.
 TEST_F(PictScreen, VemoDrawOfTThenPE) {
-  Corvesta->resize(1200, 900);
-  Corvesta->ShowPage("TabModels");
-  TTabModels& M = Corvesta->ModelsTab();
-  M.Jobs.Wait();
-  QApplication::processEvents();
-  M.cbModNam->SetText("HSRA");
-  Click(M.btVeMoLoad);
-  M.Jobs.Wait();
-  Corvesta->ShowPage("TabVEMO");
-  QApplication::processEvents();
-  TTabVEMO& V = Corvesta->VEMOTab();
+  TTabVEMO& V = VemoOverHSRA();
   TFormCvGrid* G = V.ngVEMO;
   auto cell = [&](const char* Col, int r) {
     return G->CellAt(G->Columns().IndexOf(G->ColumnByName(Col)), r)->GetAsText();
@@ -540,18 +544,8 @@ TEST_F(PictScreen, DialogCalcBesideAPixelPlot) {
 // HSRA's T into its own picture box: the box shows the model's curve on its black ground, and
 // the picture window keeps its curves (the plotter's page never lands in the box).
 TEST_F(PictScreen, ModelsAndVemoDraw) {
-  Corvesta->resize(1200, 900);
-  Corvesta->ShowPage("TabModels");
+  TTabVEMO& V = VemoOverHSRA();
   TTabModels& M = Corvesta->ModelsTab();
-  M.Jobs.Wait();
-  QApplication::processEvents();
-  M.cbModNam->SetText("HSRA");
-  Click(M.btVeMoLoad);
-  M.Jobs.Wait();
-
-  Corvesta->ShowPage("TabVEMO");
-  QApplication::processEvents();
-  TTabVEMO& V = Corvesta->VEMOTab();
   TFormCvGrid* G = V.ngVEMO;
   auto cell = [&](const char* Col, int r) {
     return G->CellAt(G->Columns().IndexOf(G->ColumnByName(Col)), r)->GetAsText();
