@@ -105,11 +105,14 @@ class TVariSwap {
 // number; the last entry of a step counts, as the profiles find it).
 using TQuestCombos = std::map<int32_t, std::vector<std::string>>;
 
-std::string VariedValues(TVARIATOR& V, int32_t K) {
+// The values of V's varied keys in combination K, read without counting a use.
+std::string VariedValues(const TVARIATOR& V, int32_t K) {
   std::string s;
   if (auto keys = V.MultiKeys())
-    for (int32_t i = 0; i < keys->Count(); ++i)
-      s += (*keys)[i] + "=" + V.GetPKS0((*keys)[i], K) + " ";
+    for (int32_t i = 0; i < keys->Count(); ++i) {
+      const int32_t j = V.KeyIdx((*keys)[i]);
+      s += (*keys)[i] + "=" + (j ? V.PeekJKS(j, K) : std::string()) + " ";
+    }
   return s;
 }
 
