@@ -835,7 +835,7 @@ std::string Uncommented(const std::string& Line) {
 std::string ValueText(TFieldType Type, const std::string& Text) {
   const std::string t = TrimCtl(Text);
   if (t.empty()) return Text;
-  const std::string u = !t.empty() && t[0] == '+' ? t.substr(1) : t;
+  const std::string u = t[0] == '+' ? t.substr(1) : t;
   switch (Type) {
     case TFieldType::ftInteger:
     case TFieldType::ftAutoInc: {

@@ -363,7 +363,7 @@ TRectRe TPLOTTER::TileOf(const TOneGraph& G) {
   return (B ? *B : Unit).TileRect(G.nXnY_Index);
 }
 
-bool TPLOTTER::AxesShownOver(const TRectRe& T, int32_t Except) {
+bool TPLOTTER::AxesShownOver(const TRectRe& T) {
   if (!LWorldWin) return false;
   auto shown = [&](int32_t w) {
     const TWorldWin* W = LWorldWin->GetWin(w);
@@ -371,7 +371,7 @@ bool TPLOTTER::AxesShownOver(const TRectRe& T, int32_t Except) {
   };
   for (int32_t i = 1; i <= GraphCount(); ++i) {
     const TOneGraph& G = *Graph(i);
-    if (i == Except || !G.QViz || (G.TimeIndex != 0 && G.TimeIndex != kT)) continue;
+    if (!G.QViz || (G.TimeIndex != 0 && G.TimeIndex != kT)) continue;
     if (!SharesPage(TileOf(G), T)) continue;
     if (shown(G.WinX) || shown(G.WinY)) return true;
   }
@@ -547,7 +547,7 @@ void TPLOTTER::AddGraph(const TARe& AX, const TARe& AY, const TARe* Weights, int
   const bool FreshX = Fresh(NextWWX, 'X', XE, DimX), FreshY = Fresh(NextWWY, 'Y', YE, DimY);
   G->WinX = Choose('X', NextWWX, XE, DimX, AxisNameX);
   G->WinY = Choose('Y', NextWWY, YE, DimY, AxisNameY);
-  const bool Axes = (FreshX || FreshY) && AxesShownOver(TileOf(*G), 0);
+  const bool Axes = (FreshX || FreshY) && AxesShownOver(TileOf(*G));
   if (!LGraph) LGraph = std::make_unique<TLGraph>();
   LGraph->push_back(std::move(G));
   if (Axes) {

@@ -223,8 +223,8 @@ class TPLOTTER {
   // The page rectangle (fractions) of graph G's tile.
   TRectRe TileOf(const TOneGraph& G);
   // A graph shown in the current frame whose tile shares page region with T stands on a drawn
-  // axis (graph Except left out).
-  bool AxesShownOver(const TRectRe& T, int32_t Except);
+  // axis.
+  bool AxesShownOver(const TRectRe& T);
   void Update(bool ByTitle, const TARe& AX, const TARe& AY, int32_t TileIndex,
               int32_t TimeIndex, const std::string& LineFormat, const std::string& Title,
               const std::string& AxisNameX, const std::string& AxisNameY,

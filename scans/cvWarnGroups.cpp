@@ -57,7 +57,7 @@ void TWarnGroups::Add(const std::string& Text, int32_t Times, int32_t IX, int32_
   const std::string key = Kind(Text);
   auto it = entries_.find(key);
   if (it == entries_.end()) {
-    order_.push_back("k" + key);
+    order_.push_back({false, key, {}});
     it = entries_.emplace(key, TEntry{Text, 0, {}, {}, 0}).first;
   }
   TEntry& e = it->second;
@@ -72,7 +72,7 @@ void TWarnGroups::Add(const std::string& Text, int32_t Times, int32_t IX, int32_
   e.Pixels[px] += Times;
   auto p = pixels_.find(px);
   if (p == pixels_.end()) {
-    order_.push_back("p" + PixelName(IX, IY));
+    order_.push_back({true, {}, px});
     p = pixels_.emplace(px, TPixelEntry{}).first;
   }
   if (p->second.First.emplace(key, Text).second) p->second.Kinds.push_back(key);
@@ -97,12 +97,9 @@ void TWarnGroups::Flush() {
   auto byPixel = [&](const TEntry& E) {
     return !E.Pixels.empty() && E.Pixels.size() <= kPixelsShown;
   };
-  std::map<std::string, TPixel> named;  // pixel name -> pixel
-  for (const auto& [px, pe] : pixels_) named[PixelName(px.first, px.second)] = px;
-  for (const std::string& item : order_) {
-    const std::string key = item.substr(1);
-    if (item[0] == 'k') {
-      const TEntry& e = entries_[key];
+  for (const TItem& item : order_) {
+    if (!item.IsPixel) {
+      const TEntry& e = entries_[item.Kind];
       if (!byPixel(e)) {
         std::string t = e.Text + (e.Count > 1 ? times + I64Str(e.Count) + ")" : "");
         if (!e.Pixels.empty())
@@ -114,7 +111,8 @@ void TWarnGroups::Flush() {
       continue;
     }
     // one pixel: its first text (naming it) and how many warnings it gave
-    const TPixel px = named[key];
+    const TPixel px = item.Px;
+    const std::string key = PixelName(px.first, px.second);
     const TPixelEntry& pe = pixels_[px];
     std::string text;
     int64_t count = 0;

@@ -62,8 +62,13 @@ class TWarnGroups {
     std::vector<std::string> Kinds;  // in the order first seen
     std::map<std::string, std::string> First;  // per kind: its first text at this pixel
   };
-  // the order first seen: a kind ("k" + kind) or a pixel ("p" + name)
-  std::vector<std::string> order_;
+  // the order first seen: a kind, or a pixel
+  struct TItem {
+    bool IsPixel = false;
+    std::string Kind;
+    TPixel Px;
+  };
+  std::vector<TItem> order_;
   std::map<std::string, TEntry> entries_;
   std::map<TPixel, TPixelEntry> pixels_;
   int64_t total_ = 0;

@@ -52,6 +52,9 @@ bool DbAndOne(const std::vector<std::string>& Args, std::string& Db, std::string
 // A scan folder as given (without a trailing "/"), or the folder of a scan name
 // yyyymmdd_hhmmss under the scans' data root.
 std::string ScanPath(const std::string& Arg);
+// A scan folder given as a path (root/yyyy_mm/name, Arg in the code page) makes that root the
+// scans' data root, where the session's map files lie; a session name changes nothing.
+void DataRootFromScanArg(const std::string& Arg);
 // The status of a command whose work covers every slit file of Scan: 0 when each file was read
 // (its header, and its cube when Cubes), else 3 with "done partly: K of M slit files read" on
 // standard output and the files not read, by name, on standard error.

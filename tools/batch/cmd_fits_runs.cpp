@@ -38,12 +38,7 @@ namespace fs = std::filesystem;
 // The data root (from a folder argument) and the definition list.
 std::string Prepare(const std::string& Arg) {
   batch::UseProgramRoot();
-  std::error_code ec;
-  if (fs::is_directory(Arg, ec)) {
-    const std::string folder = batch::ScanPath(Arg);
-    const std::string root = fs::path(folder).parent_path().parent_path().string() + "/";
-    Scans().DataRoot.Install([root] { return root; });
-  }
+  batch::DataRootFromScanArg(Arg);
   std::vector<std::string> names;
   sessions::LoadFOList(Scans().DataRoot(), names, foops::FOLines());
   foops::InstallCalcFO();

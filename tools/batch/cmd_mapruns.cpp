@@ -150,13 +150,7 @@ int MapRuns(const std::vector<std::string>& Args) {
   batch::UseProgramRoot();
   const std::string folder = batch::ScanPath(batch::Cp(Args[0]));
   if (!batch::RequireFolder(folder, "scan folder")) return 1;
-  // A scan folder given as root/yyyy_mm/name: its maps' files lie under that root.
-  std::error_code ec;
-  if (std::filesystem::is_directory(batch::Cp(Args[0]), ec)) {
-    const std::string root =
-        std::filesystem::path(folder).parent_path().parent_path().string() + "/";
-    Scans().DataRoot.Install([root] { return root; });
-  }
+  batch::DataRootFromScanArg(batch::Cp(Args[0]));
   TLFITS scan;
   // The maps stay registered for a chained command (--then): none keeps this scan as its owner.
   struct TDetach {

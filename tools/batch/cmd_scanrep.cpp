@@ -39,12 +39,7 @@ int Open(TLFITS& Scan, const std::string& Arg, const TScanOptions& O = FITSTabOp
   batch::UseProgramRoot();
   const std::string folder = batch::ScanPath(batch::Cp(Arg));
   if (!batch::RequireFolder(folder, "scan folder")) return 1;
-  std::error_code ec;
-  if (std::filesystem::is_directory(batch::Cp(Arg), ec)) {
-    const std::string root =
-        std::filesystem::path(folder).parent_path().parent_path().string() + "/";
-    Scans().DataRoot.Install([root] { return root; });
-  }
+  batch::DataRootFromScanArg(batch::Cp(Arg));
   return batch::LoadScanHeaders(Scan, folder, O);
 }
 

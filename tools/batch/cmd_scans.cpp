@@ -10,6 +10,7 @@
 #include "scans/cvFITS.h"
 #include "scans/cvLFITS.h"
 #include "scans/cvScanOptions.h"
+#include "scans/cvScanServices.h"
 #include "tools/batch/Batch.h"
 
 namespace batch {
@@ -46,6 +47,14 @@ int ScanPartly(const TLFITS& Scan, bool Cubes) {
   std::cerr << "corvesta-batch: " << U8(Scan.Path_Name) << ": " << unread << " of " << Scan.Count()
             << " slit files not read:" << names << "\n";
   return 3;
+}
+
+void DataRootFromScanArg(const std::string& Arg) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(Arg, ec)) return;
+  const std::string root =
+      std::filesystem::path(ScanPath(Arg)).parent_path().parent_path().string() + "/";
+  Scans().DataRoot.Install([root] { return root; });
 }
 
 int SlitPixel(TLFITS& Scan, const std::string& File, const std::string& YArg, const char* FileName,

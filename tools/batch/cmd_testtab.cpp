@@ -50,12 +50,7 @@ int OpenPixel(TLFITS& Scan, const std::vector<std::string>& A, TPixel& P) {
   InstallScanServices();
   const std::string folder = batch::ScanPath(batch::Cp(A[0]));
   if (!batch::RequireFolder(folder, "scan folder")) return 1;
-  std::error_code ec;
-  if (std::filesystem::is_directory(batch::Cp(A[0]), ec)) {
-    const std::string root =
-        std::filesystem::path(folder).parent_path().parent_path().string() + "/";
-    Scans().DataRoot.Install([root] { return root; });
-  }
+  batch::DataRootFromScanArg(batch::Cp(A[0]));
   if (const int rc = batch::LoadScanHeaders(Scan, folder, P.opts); rc != 0) return rc;
   TFITS* f = nullptr;
   if (const int rc = batch::SlitPixel(Scan, A[1], A[2], "FILE", "Y", false, f, P.y); rc != 0)
