@@ -822,11 +822,12 @@ void DBAutoSave() {
 
 namespace {
 
-// A line of a table file without its comment: "!" starts one (a value's own "!" is written
-// escaped, as "\21").
+// A line of a table file, or "" for a comment line: one whose first character after blanks is
+// "!". A "!" further on belongs to a value (older backups and hand-written files hold it
+// unescaped) and stays.
 std::string Uncommented(const std::string& Line) {
-  const size_t p = Line.find('!');
-  return p == std::string::npos ? Line : Line.substr(0, p);
+  const size_t p = Line.find_first_not_of(" \t");
+  return p != std::string::npos && Line[p] == '!' ? std::string() : Line;
 }
 
 // The value a cell's text gives a field of type Type, as the field's edit text: a number, a
@@ -913,7 +914,7 @@ bool RestoreOne(TJob& Job, TcvTable& T, const std::string& TableName, const std:
   Loaded = false;
   std::vector<std::string> lines;
   if (!ReadLines(File, lines)) return true;
-  // comments ("!" to the end of the line) and blank lines are no lines of the table
+  // comment lines ("!" first) and blank lines are no lines of the table
   for (std::string& l : lines) l = Uncommented(l);
   // a file that holds only its header is skipped
   size_t first = 0;

@@ -36,6 +36,7 @@
 #include "scans/cvFITS.h"
 #include "scans/cvFITSRuns.h"
 #include "scans/cvMapView.h"
+#include "scans/cvScanOptions.h"
 #include "scans/cvFOOps.h"
 #include "scans/cvFitsCard.h"
 #include "scans/cvLFIOut.h"
@@ -609,18 +610,19 @@ void TTabFITS::LinkLFITS(const std::string& Folder) {
 }
 
 bool TTabFITS::GetLFITSOptions(double& W1, double& W2, double& KRC, double& Smooth) {
+  // the harness's --opts reads its four values by the same routine
   platform::TEdit* e[] = {edd6301, edd6302, edKRC, edContSmooth};
-  double* v[] = {&W1, &W2, &KRC, &Smooth};
-  for (int i = 0; i < 4; ++i) {
-    int32_t code = 0;
-    const std::string t = Trim(e[i]->Text());
-    *v[i] = ValRealCode(t, code);
-    if (code != 0 || t.empty()) {
-      WARNAbs("Ошибка в числе!"_cp);
-      e[i]->setFocus();
-      return false;
-    }
+  TScanOptions o;
+  const int bad = ScanOptionsFromTexts({e[0]->Text(), e[1]->Text(), e[2]->Text(), e[3]->Text()}, o);
+  if (bad >= 0) {
+    WARNAbs("Ошибка в числе!"_cp);
+    e[bad]->setFocus();
+    return false;
   }
+  W1 = o.W1;
+  W2 = o.W2;
+  KRC = o.KRC;
+  Smooth = o.Smooth;
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 
@@ -16,6 +17,7 @@
 #include "foundation/cvSayer.h"
 #include "foundation/cvStr.h"
 #include "foundation/cvStrList.h"
+#include "platform/FileErr.h"
 #include "scans/cvFitsCard.h"
 #include "scans/cvLFITS.h"
 #include "scans/cvScanServices.h"
@@ -51,6 +53,21 @@ std::string ReadFailText(const std::string& Path, int32_t I, int64_t Offset, int
          kCrLf + "ErrLast=<" + Last + ">";
 }
 
+// The reader's code (DOS numbering) and text for a file that would not open, from errno Err:
+// the reason, not "File Not Found" for every failure.
+int32_t OpenFailCode(const std::string& Path, int Err, std::string& Text) {
+  const int32_t code = platform::DosErrorForPath(Err, Path);
+  switch (code) {
+    case 2: Text = "File Not Found"; break;
+    case 3: Text = "Path Not Found"; break;
+    case 4: Text = "Too Many Open Files"; break;
+    case 5: Text = "Access Denied"; break;
+    case 206: Text = "File Name Too Long"; break;
+    default: Text = "File Not Opened, errno " + IntStr(Err); break;
+  }
+  return code;
+}
+
 // Reads up to Want bytes at Offset; the count read (short at the end of the file).
 int64_t ReadAt(int Fd, char* Buf, int64_t Want, int64_t Offset) {
   int64_t got = 0;
@@ -70,8 +87,9 @@ bool ReadFitsCards(const std::string& Path, int64_t Offset, TStringList& Cards, 
                    int32_t& NHead, std::string& Error, int32_t& ErrCode) {
   const int fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    ErrCode = 2;
-    Error = ReadFailText(Path, 1, Offset, ErrCode, "File Not Found");
+    std::string why;
+    ErrCode = OpenFailCode(Path, errno, why);
+    Error = ReadFailText(Path, 1, Offset, ErrCode, why);
     return false;
   }
   struct stat st{};
@@ -223,7 +241,8 @@ void TFITS::ReadHeader(const std::string& AFolder, const std::string& Name) {
   }
   const std::string path = JoinPath(AFolder, Name);
   if (!std::filesystem::is_regular_file(path, ec)) {
-    WARNAbs("TFITS.ReadHeader Err:\r\nFile <" + path + "> Not Exists!");
+    WARNAbs("TFITS.ReadHeader Err:\r\nFile <" + path + ">" +
+            (std::filesystem::is_directory(path, ec) ? " Is A Folder!" : " Not Exists!"));
     return;
   }
   Folder = AFolder;

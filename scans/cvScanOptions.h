@@ -16,4 +16,9 @@ struct TScanOptions {
 const std::array<std::string, 4>& FITSTabOptionTexts();
 // The same as numbers.
 TScanOptions FITSTabOptions();
+// Four texts in the order above read as the FITS tab reads its fields: each trimmed and taken
+// by the program's real conversion, whatever its value (ContSmooth 0 is "not set yet", warned
+// where a continuum is smoothed). -1 with O filled, else the index of the first text that is no
+// number (empty or not a number), O left as it was.
+int ScanOptionsFromTexts(const std::array<std::string, 4>& Texts, TScanOptions& O);
 void SetScanOptions(TLFITS& Scan, const TScanOptions& O);

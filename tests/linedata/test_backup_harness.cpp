@@ -139,8 +139,9 @@ TEST(BackupHarness, RestoreIntoTheSameDatabaseKeepsEveryRow) {
 
 // A folder with a row one column short and a row cut in the middle: the other rows load, each
 // row passed over is named with its file and line, and the restore ends done partly (exit 3).
-// A folder written by hand ("7.50" for the stored 7.5, a date with its time of day, comments)
-// restored twice holds the counts of the first restore.
+// A folder written by hand ("7.50" for the stored 7.5, a date with its time of day, comment
+// lines, a "!" inside a value) restored twice holds the rows of the first restore, the value
+// whole.
 TEST(BackupHarness, ARestoreNamesTheRowsItPassesOverAndMatchesNumbersAsNumbers) {
   testsupport::TempDir dir;
   const std::string damaged = dir.str() + "/damaged", hand = dir.str() + "/hand";
@@ -165,10 +166,12 @@ TEST(BackupHarness, ARestoreNamesTheRowsItPassesOverAndMatchesNumbersAsNumbers) 
                          "! elements typed by hand\n"
                          "Name|NElt|PAT    |ABUND\n"
                          "FE  |26  |55.850 |7.50\n"
-                         "O   |08  |16.00  |8.93  ! oxygen\n");
+                         "  ! oxygen, its comment line indented\n"
+                         "O   |08  |16.00  |8.93\n");
+  // a value's own "!" (unescaped, as older backups hold it) is part of the value
   testsupport::WriteFile(hand + "/Quests.txt",
-                         "ProjName|QuestName|IdUser|DateBeg\n"
-                         "Demo    |mine     |1     |2026-01-01 00:00\n");
+                         "ProjName|QuestName|IdUser|DateBeg         |Description\n"
+                         "Demo    |mine     |1     |2026-01-01 00:00|Fe I pair, look! strong field\n");
   const std::string hdb = dir.str() + "/h.db";
   for (int k = 0; k < 2; ++k) {
     out = Batch("restore --yes --db '" + hdb + "' '" + hand + "'", st);
@@ -176,7 +179,9 @@ TEST(BackupHarness, ARestoreNamesTheRowsItPassesOverAndMatchesNumbersAsNumbers) 
     EXPECT_EQ(Sql(hdb, "SELECT Name, NElt, PAT, ABUND FROM Atoms ORDER BY Name"),
               "FE|26|55.85|7.5\nO|8|16.0|8.93\n")
         << "restore " << k;
-    EXPECT_EQ(Sql(hdb, "SELECT count(*) FROM Quests"), "1\n") << "restore " << k;
+    EXPECT_EQ(Sql(hdb, "SELECT count(*), Description FROM Quests"),
+              "1|Fe I pair, look! strong field\n")
+        << "restore " << k;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -122,11 +123,14 @@ TEST(BatchHonest, ArgumentsOutOfRangeOrMissingExit2NamingTheArgument) {
       {"cogiv " + demo + " 24 0", "FILE <24>: out of range 0..23"},
       {"fitform " + demo + " 0 80 --ajst", "Y <80>: out of range 0..79"},
       {"algo " + demo + " 6 47 --opts 350 350 x 20", "--opts KRC <x>: not a number"},
-      {"cogiv " + demo + " 6 47 --opts 350 350 1 0", "--opts SMOOTH <0>: out of range 1..10000"},
+      {"cogiv " + demo + " 6 47 --opts 350 350 1 abc", "--opts SMOOTH <abc>: not a number"},
       {"curi " + demo + " 6 47 6301 --opts 350 350", "--opts: four values W1 W2 KRC SMOOTH"},
       {"measure " + demo + " --file 24", "--file <24>: out of range 0..23"},
       {"measure " + demo + " --opts 350 350", "--opts: four values W1 W2 KRC SMOOTH"},
-      {"mapruns " + demo + " --opts 350 350 1 0 cont0", "--opts SMOOTH <0>: out of range 1..10000"},
+      {"mapruns " + demo + " --opts 350 x 1 0 cont0", "--opts W2 <x>: not a number"},
+      {"fitform " + demo + " 0 5 --set NOPE=1", "--set <NOPE=1>: no field NOPE"},
+      {"fitform " + demo + " 0 5 --set NOPE", "--set <NOPE>: not NAME=TEXT"},
+      {"dialog-calc --set x demo", "--set <x>: not KEY=VAL"},
       {"pixel " + demo + " 6", "missing argument Y"},
       {"pixel", "missing arguments SCAN FILE Y"},
       {"vemo --grid abc HSRA", "--grid <abc>: not a whole number"},
@@ -141,7 +145,48 @@ TEST(BatchHonest, ArgumentsOutOfRangeOrMissingExit2NamingTheArgument) {
     EXPECT_TRUE(Has(r, "corvesta-batch: " + name + ": ")) << c.args << "\n" << r.out;
     EXPECT_TRUE(Has(r, c.reason)) << c.args << "\n" << r.out;
     EXPECT_TRUE(Has(r, "usage: corvesta-batch " + name + " ")) << c.args << "\n" << r.out;
+    // the reason names arguments, never the usage's "..."
+    const size_t at = r.out.find("corvesta-batch: " + name + ": ");
+    EXPECT_EQ(r.out.substr(at, r.out.find('\n', at) - at).find("..."), std::string::npos)
+        << c.args << "\n" << r.out;
   }
+}
+
+// Every command that needs an argument, run without any, names what is missing (never the
+// usage's "..." of a repeated group) and exits 2 with its usage.
+TEST(BatchHonest, EveryCommandWithoutItsArgumentsNamesThemNotTheUsagesDots) {
+  const TRun all = testsupport::RunBatch("");
+  ASSERT_EQ(all.status, 2) << all.out;
+  int checked = 0;
+  std::istringstream lines(all.out);
+  for (std::string l; std::getline(lines, l);) {
+    const std::string lead = "  corvesta-batch ";
+    if (l.rfind(lead, 0) != 0) continue;
+    const std::string usage = l.substr(lead.size());
+    const std::string name = usage.substr(0, usage.find(' '));
+    // the words outside brackets and parentheses that are no option: what must be given
+    std::string outside;
+    int depth = 0;
+    for (char c : usage.substr(name.size())) {
+      if (c == '[' || c == '(') ++depth;
+      else if (c == ']' || c == ')') --depth;
+      else if (depth == 0) outside += c;
+    }
+    bool needs = false;
+    std::istringstream words(outside);
+    for (std::string w; words >> w;)
+      if (w != "..." && w.rfind("--", 0) != 0 && w.find('|') == std::string::npos) needs = true;
+    if (!needs) continue;
+    const TRun r = testsupport::RunBatch(name);
+    ++checked;
+    EXPECT_EQ(r.status, 2) << name << "\n" << r.out;
+    EXPECT_TRUE(Has(r, "usage: corvesta-batch " + name + " ")) << name << "\n" << r.out;
+    const size_t at = r.out.find("corvesta-batch: " + name + ": ");
+    ASSERT_NE(at, std::string::npos) << name << "\n" << r.out;
+    EXPECT_EQ(r.out.substr(at, r.out.find('\n', at) - at).find("..."), std::string::npos)
+        << name << "\n" << r.out;
+  }
+  EXPECT_GT(checked, 40);
 }
 
 // A file that is no model, or a model that is no atmosphere (a temperature at or below 0), is

@@ -1,6 +1,11 @@
 // One level-1 file: header length, keys, decoding of the cube, and the refusals of files the
 // decoding cannot handle (one message naming the file, nothing else lost).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "foundation/cvJob.h"
 #include "foundation/cvStrList.h"
@@ -218,6 +223,59 @@ TEST_F(FitsTest, MissingKeysWarnAndNameIsChecked) {
   TFITS& n = Read(f, "XX_a.fits");
   EXPECT_FALSE(n.Bit(1));
   EXPECT_TRUE(rec.Has("FITS.ReadHeader-ERR: sFN <> SP3D"));
+}
+
+// A slit file that is there but cannot be read says why: no permission is "Access Denied" (the
+// reader's code 5), not "File Not Found"; a folder in the file's place is named a folder. As root
+// the unreadable file is read by a child process that has given up root (root reads any file).
+TEST_F(FitsTest, AnUnreadableSlitFileSaysWhy) {
+  TFile f;
+  f.Cards = Level1Cards(2);
+  f.Words = scantest::PlainWords(2);
+  scantest::Write(dir.file("SP3D_locked.fits"), f);
+  ASSERT_EQ(::chmod(dir.file("SP3D_locked.fits").c_str(), 0), 0);
+  scan.Path_Name = dir.str();
+  scan.kStep = 1;
+  file.Link(0, &scan);
+  std::string said;
+  if (::geteuid() != 0) {
+    file.ReadHeader(dir.str(), "SP3D_locked.fits");
+    EXPECT_FALSE(file.Bit(1));
+    for (const std::string& t : rec.texts) said += t;
+  } else {
+    ASSERT_EQ(::chmod(dir.str().c_str(), 0755), 0);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(fds[0]);
+      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+      file.ReadHeader(dir.str(), "SP3D_locked.fits");
+      std::string t = file.Bit(1) ? "read" : "";
+      for (const std::string& x : rec.texts) t += x;
+      const ssize_t w = ::write(fds[1], t.data(), t.size());
+      ::_exit(w == static_cast<ssize_t>(t.size()) ? 0 : 4);
+    }
+    ::close(fds[1]);
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int st = -1;
+    ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+  }
+  EXPECT_NE(said.find("SP3D_locked.fits"), std::string::npos) << said;
+  EXPECT_NE(said.find("IOResult of Reset = 5"), std::string::npos) << said;
+  EXPECT_NE(said.find("ErrLast=<Access Denied>"), std::string::npos) << said;
+  EXPECT_EQ(said.find("Not Found"), std::string::npos) << said;
+
+  rec.texts.clear();
+  file.Clear();
+  std::filesystem::create_directory(dir.file("SP3D_dir.fits"));
+  file.ReadHeader(dir.str(), "SP3D_dir.fits");
+  EXPECT_FALSE(file.Bit(1));
+  EXPECT_TRUE(rec.Has("SP3D_dir.fits> Is A Folder!")) << (rec.texts.empty() ? "" : rec.texts[0]);
 }
 
 }  // namespace

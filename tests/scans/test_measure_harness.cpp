@@ -110,4 +110,38 @@ TEST(MeasureHarness, TheFITSTabsLineOptionsUnlessTold) {
   }
 }
 
+// --opts takes what the FITS tab's fields take, by the tab's own reading: any number, ContSmooth 0
+// ("not set yet") too, which the operation warns of and goes on; text that is no number is
+// refused naming it.
+TEST(MeasureHarness, OptsTakeWhatTheFITSTabsFieldsTake) {
+  testsupport::TempDir root;
+  TScanGenOptions o;
+  o.Files = 2;
+  o.NY = 6;
+  const std::string scan = GenerateScan(root.str(), o);
+  ASSERT_FALSE(scan.empty());
+  struct TCase {
+    const char* opts;
+    int status;
+    const char* says;  // in the output (standard output and error), "" for nothing in particular
+  };
+  const TCase cases[] = {
+      {"350 350 1 0", 0, "lsmooth=0!!!"},
+      {"0.5 20000 3 0.25", 0, ""},
+      {" +350 350.0 1.05E0 1e2", 0, ""},
+      {"350 350 1 abc", 2, "--opts SMOOTH <abc>: not a number"},
+      {"350 '' 1 90", 2, "--opts W2 <>: not a number"},
+      {"350 350 1,05 90", 2, "--opts KRC <1,05>: not a number"},
+  };
+  for (const TCase& c : cases) {
+    const testsupport::TBatchRun r =
+        testsupport::RunBatch("measure " + scan + " --file 1 --opts " + c.opts);
+    EXPECT_EQ(r.status, c.status) << c.opts << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << c.opts << "\n" << r.out;
+    if (c.status == 0) {
+      EXPECT_NE(r.out.find("L5 means"), std::string::npos) << c.opts << "\n" << r.out;
+    }
+  }
+}
+
 }  // namespace

@@ -68,8 +68,8 @@ int SlitPixel(TLFITS& Scan, const std::string& File, const std::string& YArg, co
               const char* YName, bool ByName, TFITS*& F, int32_t& Y);
 // "--opts W1 W2 KRC SMOOTH" at Args[A] (the line options a scan is read with, as the FITS tab's
 // fields edd6301, edd6302, edKRC, edContSmooth): the four values into O and A onto the last of
-// them; false, with the reason (BadArg), when four values do not follow or one is no number
-// within its range.
+// them, each taken as the tab takes its field (ScanOptionsFromTexts: any number, 0 too); false,
+// with the reason (BadArg), when four values do not follow or one is no number.
 bool ScanOptsArg(const std::vector<std::string>& Args, size_t& A, TScanOptions& O);
 // Links Scan to Folder, sets its line options and reads its headers as a job; the job's status.
 int LoadScanHeaders(TLFITS& Scan, const std::string& Folder, const TScanOptions& O);

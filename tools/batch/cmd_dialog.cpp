@@ -93,7 +93,8 @@ int DialogCalcCmd(const std::vector<std::string>& Args) {
     else if (a == "--set") {
       const std::string kv = batch::Cp(Args[++i]);
       const size_t e = kv.find('=');
-      if (e == std::string::npos || e == 0) return batch::Usage();
+      if (e == std::string::npos || e == 0)
+        return batch::BadArg("--set <" + Args[i] + ">: not KEY=VAL"), batch::Usage();
       std::string k = kv.substr(0, e);
       if (k[0] == '#') k.erase(0, 1);
       set[k] = kv.substr(e + 1);

@@ -1,5 +1,6 @@
 // Scan commands of the harness: a level-1 scan linked, its
 // headers and cubes read as jobs, its summary and one slit pixel's profiles printed.
+#include <array>
 #include <filesystem>
 #include <iostream>
 
@@ -88,14 +89,20 @@ int SlitPixel(TLFITS& Scan, const std::string& File, const std::string& YArg, co
 
 bool ScanOptsArg(const std::vector<std::string>& Args, size_t& A, TScanOptions& O) {
   static const char* const kNames[4] = {"--opts W1", "--opts W2", "--opts KRC", "--opts SMOOTH"};
-  static const double kLo[4] = {1, 1, 0.5, 1}, kHi[4] = {10000, 10000, 2, 10000};
-  double* v[4] = {&O.W1, &O.W2, &O.KRC, &O.Smooth};
   if (A + 4 >= Args.size()) {
     BadArg("--opts: four values W1 W2 KRC SMOOTH");
     return false;
   }
-  for (int k = 0; k < 4; ++k)
-    if (!RealArg(Args[++A], kNames[k], kLo[k], kHi[k], *v[k])) return false;
+  // what the FITS tab's fields take, by the tab's own reading
+  const std::array<std::string, 4> texts = {Cp(Args[A + 1]), Cp(Args[A + 2]), Cp(Args[A + 3]),
+                                            Cp(Args[A + 4])};
+  const int bad = ScanOptionsFromTexts(texts, O);
+  if (bad >= 0) {
+    BadArg(std::string(kNames[bad]) + " <" + Args[A + 1 + static_cast<size_t>(bad)] +
+           ">: not a number");
+    return false;
+  }
+  A += 4;
   return true;
 }
 

@@ -75,7 +75,12 @@ int FitForm(const std::vector<std::string>& A) {
     } else if (A[a] == "--set" && a + 1 < A.size()) {
       const std::string s = batch::Cp(A[++a]);
       const size_t eq = s.find('=');
-      if (eq == std::string::npos || !form.count(s.substr(0, eq))) return batch::Usage();
+      if (eq == std::string::npos)
+        return batch::BadArg("--set <" + A[a] + ">: not NAME=TEXT"), batch::Usage();
+      if (!form.count(s.substr(0, eq)))
+        return batch::BadArg("--set <" + A[a] + ">: no field " + A[a].substr(0, A[a].find('=')) +
+                             " in the Gauss-fit group (its fields are the lines under \"before\")"),
+               batch::Usage();
       form[s.substr(0, eq)] = s.substr(eq + 1);
     } else if (A[a] == "--memo" && a + 1 < A.size()) {
       memo.Add(batch::Cp(A[++a]));

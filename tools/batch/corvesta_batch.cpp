@@ -94,7 +94,8 @@ TRunning g_running;
 // What is missing from Args by the usage line "NAME ARG [--opt VALUE] ARG...": an option's value
 // ("--page: value missing"), or the placeholders outside brackets not given ("missing argument
 // Y"); "" when nothing is missing by that count, or when the usage line offers forms to choose
-// from ("A | B"). An option takes one value when its bracket group names one after it.
+// from ("A | B"). An option takes one value when its bracket group names one after it. A "..."
+// after a group or placeholder is no argument of its own.
 std::string MissingArgs(const std::string& Usage, const std::vector<std::string>& Args) {
   std::vector<std::string> words;
   for (size_t p = 0; p < Usage.size();) {
@@ -129,8 +130,11 @@ std::string MissingArgs(const std::string& Usage, const std::vector<std::string>
       const bool value = i + 1 < words.size() && words[i + 1] != "[" && words[i + 1] != "]" &&
                          words[i + 1] != "(" && words[i + 1].rfind("--", 0) != 0;
       if (value) valued.insert(w);
-    } else if (depth == 0) {
-      required.push_back(w);
+    } else if (depth == 0 && w != "...") {
+      // "..." repeats what stands before it; "NAME..." is one NAME at least
+      required.push_back(w.size() > 3 && w.compare(w.size() - 3, 3, "...") == 0
+                             ? w.substr(0, w.size() - 3)
+                             : w);
     }
   }
   size_t given = 0;
