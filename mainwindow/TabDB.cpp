@@ -1,5 +1,7 @@
 #include "mainwindow/TabDB.h"
 
+#include <QLineEdit>
+#include <QTimer>
 #include <memory>
 
 #include "app/cvApp.h"
@@ -63,6 +65,18 @@ void TTabDB::BuildForm(QWidget* F, platform::TFormRegistry& R) {
   TFormTab::BuildForm(F, R);
   btDBOK->setVisible(false);
   DBGrid->SetCaption("");
+  // The table lists choose when an item is picked, or on Enter after a name was typed whole: an
+  // item's name on Enter is a pick already; another name is chosen here, to be reported.
+  for (platform::TComboBox* L : {ListDB, ListSFTunes}) {
+    QLineEdit* e = L->lineEdit();
+    if (!e) continue;
+    const std::string name = L->objectName().toStdString();
+    QObject::connect(e, &QLineEdit::returnPressed, L, [this, L, name] {
+      QTimer::singleShot(0, L, [this, L, name] {
+        if (TrimCtl(L->Text()) != table_) Shell.Events.Fire(name, "OnSelect");
+      });
+    });
+  }
 }
 
 void TTabDB::RegisterHandlers(platform::THandlerRegistry& H) {

@@ -1,5 +1,7 @@
 #include "mainwindow/TabEd.h"
 
+#include <QPushButton>
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -62,16 +64,38 @@ void TTabEd::RegisterHandlers(platform::THandlerRegistry& H) {
 
 // ---------------------------------------------------------------- tab events
 
+namespace {
+
+// "OK <tab>" keeps its place while hidden, as wide as the longest caption it can take ("OK " and
+// a tab's caption), so that nothing beside it moves when it appears or its caption changes.
+void ReserveEdOKPlace(QPushButton* B, const platform::TPageControl* Pages) {
+  QSizePolicy p = B->sizePolicy();
+  p.setRetainSizeWhenHidden(true);
+  B->setSizePolicy(p);
+  const QString keep = B->text();
+  int w = B->QPushButton::sizeHint().width();
+  for (int i = 0; Pages && i < Pages->count(); ++i) {
+    B->setText("OK " + Pages->tabText(i));
+    w = std::max(w, B->QPushButton::sizeHint().width());
+  }
+  B->setText(keep);
+  B->setFixedWidth(w);
+}
+
+}  // namespace
+
 void TTabEd::Show() {
   if (!Ed) return;
   // The editor reads its write permission, current-word and insert modes again, colours the
   // memo and checks the panel fields "RW", "Wd", "IR".
   Ed->Show();
+  ReserveEdOKPlace(btEdOK, Shell.PageControl);
   btEdOK->setVisible(!sEdReturnTab.empty());
 }
 
 void TTabEd::BuildForm(QWidget* F, platform::TFormRegistry& R) {
   TFormTab::BuildForm(F, R);
+  ReserveEdOKPlace(btEdOK, Shell.PageControl);
   mainlinks::Hooks().RunInpFile.Install([this](const std::string& File) { RunInpFile(File); });
 }
 

@@ -3,7 +3,10 @@
 #include <QLineEdit>
 #include <mutex>
 
+#include <QBoxLayout>
 #include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -726,9 +729,41 @@ void TTabUnno::btKeyFilterClick(TSender) {
 
 void TTabUnno::btLUNNO_FiltersClick(TSender) { ShowUnnoFilterPanel(); }
 
+namespace {
+
+// The filter panel stands in a scroll area of its width in the panel's place, so that opening it
+// takes the table's room and scrolls when the tab is lower than the panel, never growing the
+// window.
+QScrollArea* FilterPanelArea(QWidget* Panel) {
+  QWidget* holder = Panel->parentWidget();
+  if (auto* a = qobject_cast<QScrollArea*>(holder ? holder->parentWidget() : nullptr);
+      a && a->widget() == Panel)
+    return a;
+  auto* a = new QScrollArea(holder);
+  a->setObjectName(Panel->objectName() + "_Area");
+  a->setFrameShape(QFrame::NoFrame);
+  a->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  a->setWidgetResizable(true);
+  a->hide();
+  for (QBoxLayout* line : holder ? holder->findChildren<QBoxLayout*>() : QList<QBoxLayout*>{})
+    if (const int at = line->indexOf(Panel); at >= 0) {
+      line->insertWidget(at, a, line->stretch(at));
+      break;
+    }
+  a->setWidget(Panel);
+  return a;
+}
+
+}  // namespace
+
 void TTabUnno::ShowUnnoFilterPanel() {
   const bool down = btLUNNO_Filters->Down();
+  QScrollArea* area = FilterPanelArea(gbLUNNO_Filters);
+  // its width: the panel's and room for the bar, which shows only when the tab is too low
+  area->setFixedWidth(gbLUNNO_Filters->sizeHint().width() +
+                      area->verticalScrollBar()->sizeHint().width());
   gbLUNNO_Filters->setVisible(down);
+  area->setVisible(down);
   btLUNNO_Filters->SetCaption(down ? "<<" : ">>");
 }
 

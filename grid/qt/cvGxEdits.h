@@ -420,6 +420,8 @@ class TGxComboBox : public TGxPopupEdit {
   // Stores the index; the text follows from the item (empty outside the items).
   void SetItemIndex(int I);
   void SetStyle(TDropDownStyle S) override;
+  // The text is one of the items as the display mode reads them (a pick from the list).
+  bool TextIsItem() const;
   TGxPopupList* List() { return static_cast<TGxPopupList*>(Popup()); }
   void PopupSelect(int Index, const QString& Text) override;
   void PopupKey(QKeyEvent* E) override;

@@ -533,6 +533,8 @@ class TGxCustomGrid : public TGxCustomGridControl {
  private:
   void OpenEditor(int Col, int Row);
   void PlaceEditor();
+  // The open editor is a typed-into combo box holding one of its items.
+  bool PickSelected() const;
   TGxCustomEdit* editor_ = nullptr;
   TGxEdit* textEd_ = nullptr;
   TGxSpinEdit* spinEd_ = nullptr;

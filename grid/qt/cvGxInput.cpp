@@ -183,6 +183,12 @@ void TGxCustomGrid::PlaceEditor() {
   editor_->setFocus(Qt::OtherFocusReason);
 }
 
+// A combo box you can type into, opened on one of its items: typing replaces the item, as
+// choosing another from the list does.
+bool TGxCustomGrid::PickSelected() const {
+  return editor_ == comboEd_ && comboEd_->Style() == dsDropDown && comboEd_->TextIsItem();
+}
+
 namespace {
 bool CanEditCell(TGxCustomGrid& G, int Col, int Row) {
   if (G.ReadOnly || !G.IsValidCell(Col, Row)) return false;
@@ -207,7 +213,7 @@ void TGxCustomGrid::EditCell(int Col, int Row, const WideString& Text) {
   AfterEditorText(Columns().Column(Col));
   PlaceEditor();
   editor_->EditorPrepared();
-  if (Columns().Column(Col)->HasOption(coEditorAutoSelect))
+  if (Columns().Column(Col)->HasOption(coEditorAutoSelect) || PickSelected())
     editor_->selectAll();
   else
     editor_->end(false);
@@ -311,7 +317,7 @@ void TGxCustomGrid::OpenInput(int Col, const WideString* Text, char16_t C) {
     editor_->setGeometry(InputCellRect(c).adjusted(1, 1, -1, -1));
     editor_->show();
     editor_->setFocus(Qt::OtherFocusReason);
-    if (Text && c->HasOption(coEditorAutoSelect))
+    if (Text && (c->HasOption(coEditorAutoSelect) || PickSelected()))
       editor_->selectAll();
     else
       editor_->end(false);

@@ -371,6 +371,13 @@ void TGxComboBox::SetItemIndex(int I) {
   if (Info()->isVisible()) Info()->update();
 }
 
+bool TGxComboBox::TextIsItem() const {
+  const WideString t = GxWide(text());
+  for (const WideString& i : Items)
+    if (TGxPopupList::ItemText(i, DisplayMode) == t) return true;
+  return false;
+}
+
 void TGxComboBox::SetStyle(TDropDownStyle S) {
   TGxPopupEdit::SetStyle(S);
   if (S == dsDropDownList) SetItemIndex(itemIndex_);

@@ -266,3 +266,52 @@ TEST(GridNumberEdit, OnePointFiveIntoAnIntegerNumberCellStoresFifteen) {
 }
 
 }  // namespace
+
+// ---- combo cells typed into: a click opens the editor on the cell's item, and what is typed
+// then replaces the item as a pick from the list does; a text that is no item is added to
+
+namespace {
+
+TEST(GridComboEdit, TypingOverAnItemReplacesItAsAPickDoes) {
+  TGridFixture f(0, 4);
+  TCvGrid& g = *f.G;
+  auto* axis = g.Columns().Add<TGxComboBoxColumn>("Axis");
+  axis->SetItems({u" ", u"X", u"Y", u"T", u"C"});
+  axis->SetOptions(axis->Options() | Opt(coEditing));
+  auto* unit = g.Columns().Add<TGxComboBoxColumn>("Unit");
+  unit->SetItems({u"a=km", u"b=mA"});
+  unit->DataMode = dmValueList;
+  unit->SetOptions(unit->Options() | Opt(coEditing));
+  g.SetCellTextA(0, 0, " ");
+  g.SetCellTextA(0, 1, "X");
+  g.SetCellTextA(0, 2, "ab");
+  g.SetCellTextA(1, 0, "km");
+  std::vector<std::string> after;
+  g.OnAfterEdit = [&](QObject*, int c, int r, const WideString& v) {
+    after.push_back(std::to_string(c) + "," + std::to_string(r) + " " + gx::ToUtf8(v));
+  };
+  (void)f.Focus();
+  auto type = [&](int C, int R, const QString& Text) {
+    const TGxRect r = g.GetCellRect(C, R);
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, {},
+                      QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+    ASSERT_EQ(g.EditCell(), std::make_pair(C, R));
+    ASSERT_EQ(g.Editor(), g.ComboEditor());
+    QTest::keyClicks(g.Editor(), Text);
+    QTest::keyClick(g.Editor(), Qt::Key_Return);
+  };
+  struct Case {
+    int C, R;
+    const char* Typed;
+    const char* Stored;
+  };
+  for (const Case& c : {Case{0, 0, "Y", "Y"}, Case{0, 1, "T", "T"}, Case{0, 2, "c", "abc"},
+                        Case{0, 3, "C", "C"}, Case{1, 0, "mA", "mA"}}) {
+    type(c.C, c.R, c.Typed);
+    EXPECT_FALSE(g.Editing()) << c.Typed;
+    EXPECT_EQ(g.CellText(c.C, c.R), c.Stored) << c.Typed;
+  }
+  EXPECT_EQ(after, (std::vector<std::string>{"0,0 Y", "0,1 T", "0,2 abc", "0,3 C", "1,0 mA"}));
+}
+
+}  // namespace

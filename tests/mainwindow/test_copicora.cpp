@@ -279,3 +279,42 @@ TEST_F(CoPiCora, HarnessOnTheRunsResultFile) {
 }
 
 }  // namespace
+
+// ---- typed cells: a letter typed into the "ось" column and Enter counts as a pick does
+
+namespace {
+
+class CoPiTyped : public CoPiCora {
+ protected:
+  // Clicks the cell, types Text into it as a user does and presses Enter.
+  void Type(TFormCvGrid* G, int Col, int Row, const QString& Text) {
+    const TGxRect r = G->GetCellRect(Col, Row);
+    QTest::mouseClick(G->viewport(), Qt::LeftButton, {},
+                      QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+    QApplication::processEvents();
+    QWidget* to = G->Editing() ? static_cast<QWidget*>(G->Editor()) : G;
+    QTest::keyClicks(to, Text);
+    QTest::keyClick(G->Editing() ? static_cast<QWidget*>(G->Editor()) : G, Qt::Key_Return);
+    QApplication::processEvents();
+  }
+};
+
+TEST_F(CoPiTyped, AxisLettersTypedIntoTheCellAreTaken) {
+  RunPair();
+  Corvesta->ShowPage("TabCOPI");
+  QApplication::processEvents();
+  TTabCOPI& C = CoPi();
+  TFormCvGrid* G = C.ngVARICORA;
+  const int axis = G->ColumnByName("gxVariGCh")->Index();
+  Type(G, axis, Row("#LIN"), "Y");
+  Type(G, axis, Row("#H"), "X");
+  EXPECT_EQ(G->CellAt(axis, Row("#LIN"))->GetAsText(), "Y");
+  EXPECT_EQ(G->CellAt(axis, Row("#H"))->GetAsText(), "X");
+  EXPECT_EQ(C.edCOPInX_P->Text(), "3");
+  EXPECT_EQ(C.edCOPInY_P->Text(), "2");
+  EXPECT_EQ(C.edCOPInC_P->Text(), "1");
+  EXPECT_EQ(C.edCOPInT_P->Text(), "1");
+  EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
+}
+
+}  // namespace

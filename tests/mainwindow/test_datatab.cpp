@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <algorithm>
 #include <string>
@@ -235,6 +236,47 @@ TEST_F(DataTab, SortFilterPanelToggles) {
   Click(T.btSFTunes);
   EXPECT_TRUE(T.PanelSortFilt->isVisibleTo(T.Sheet()));
   EXPECT_EQ(App->TunCommon->Get("Data_SFTunesDown"), "1");
+}
+
+}  // namespace
+
+// ---- typed table names: the name typed whole into the table list and Enter opens that table;
+// no key before it opens a table of its own
+
+namespace {
+
+TEST_F(DataTab, TableNameTypedWholeOpensThatTable) {
+  Corvesta->resize(1400, 900);
+  Corvesta->ShowPage("TabDB");
+  QApplication::processEvents();
+  TTabDB& T = Tab();
+  QLineEdit* e = T.ListDB->lineEdit();
+  ASSERT_NE(e, nullptr);
+  T.ListDB->setFocus();
+  e->selectAll();
+  QTest::keyClicks(e, "Quests");
+  QApplication::processEvents();
+  EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
+  EXPECT_EQ(T.ListDB->Text(), "Quests");
+  QTest::keyClick(e, Qt::Key_Return);
+  QApplication::processEvents();
+  T.Jobs.Wait();
+  QApplication::processEvents();
+  EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
+  EXPECT_EQ(T.ListDB->Text(), "Quests");
+  EXPECT_EQ(T.MemoSQL->Lines(), std::vector<std::string>{"select * from Quests"});
+  EXPECT_EQ(App->TunCommon->Get("Data_ListDB"), "Quests");
+  EXPECT_TRUE(T.ResultOpen()) << mwtest::AllBoxes(*boxes);
+  EXPECT_GT(T.ngDBSort->RowCount(), 1);
+  // a name the database lacks is reported once, on Enter
+  e->selectAll();
+  QTest::keyClicks(e, "Nosuch");
+  QApplication::processEvents();
+  EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
+  QTest::keyClick(e, Qt::Key_Return);
+  QApplication::processEvents();
+  ASSERT_EQ(boxes->Shown().size(), 1u) << mwtest::AllBoxes(*boxes);
+  EXPECT_NE(boxes->Shown()[0].text.find("<Nosuch>"), std::string::npos) << mwtest::AllBoxes(*boxes);
 }
 
 }  // namespace

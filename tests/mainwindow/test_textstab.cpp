@@ -19,7 +19,10 @@
 #include "foundation/cvStrList.h"
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/FFiltr.h"
+#include "mainwindow/FormScale.h"
 #include "mainwindow/MainLinks.h"
+#include "mainwindow/TabEd.h"
+#include "mainwindow/TabModels.h"
 #include "mainwindow/support/ProgramEnv.h"
 #include "platform/Clipboard.h"
 #include "platform/Controls.h"
@@ -326,6 +329,73 @@ TEST_F(TextsTab, TheEventLoopReportsAnExceptionFromAnyEvent) {
   ASSERT_EQ(boxes->Shown().size(), 1u) << AllBoxes(*boxes);
   EXPECT_NE(boxes->Shown()[0].text.find("thrown in an event"), std::string::npos);
   EXPECT_NE(boxes->Shown()[0].text.find("полученной от элемента имеющего тип <"_cp), std::string::npos);
+}
+
+}  // namespace
+
+// ---- the "OK <tab>" button appears without moving a control
+
+namespace {
+
+class TextsTabPlaces : public TextsTab {
+ protected:
+  void SizeFor(int ScreenW, int ScreenH) {
+    Corvesta->showNormal();
+    const TFormScale r = ScaleFormToScreen(ScreenW, ScreenH, 96,
+                                           Corvesta->property("designWidth").toInt(),
+                                           Corvesta->property("designHeight").toInt(),
+                                           Corvesta->property("designFontHeight").toInt());
+    Corvesta->resize(QSize(r.Width, r.Height).expandedTo(Corvesta->minimumSize()));
+    Settle();
+  }
+  static void Settle() {
+    QApplication::processEvents();
+    QTest::qWait(20);
+    QApplication::processEvents();
+  }
+  static QRect At(const QWidget* W) { return QRect(W->mapTo(Corvesta, QPoint(0, 0)), W->size()); }
+};
+
+// A model's text opened from the Models tab: the Texts tab comes up with "OK Models" and "GO",
+// the file field and the buttons after it stand where they stood; the window keeps its size.
+TEST_F(TextsTabPlaces, OkButtonAppearsWithoutMovingGo) {
+  TTabEd& E = Corvesta->EdTab();
+  TTabModels& M = Corvesta->ModelsTab();
+  for (const QSize screen : {QSize(1920, 1080), QSize(1366, 768)}) {
+    SizeFor(screen.width(), screen.height());
+    const std::string at = std::to_string(screen.width()) + "x" + std::to_string(screen.height());
+    Corvesta->ShowPage("TabEd");
+    Settle();
+    ASSERT_TRUE(E.btEdOK->isHidden()) << at;
+    const QSize window = Corvesta->size();
+    const QRect go = At(E.btOpen), file = At(E.edFile), dirs = At(E.btSysDirs);
+
+    Corvesta->ShowPage("TabModels");
+    Settle();
+    ASSERT_GT(M.cbModNam->ItemCount(), 0) << at;
+    M.cbModNam->SetText(M.cbModNam->Item(0));
+    Click(M.btVeMoOpen);
+    Settle();
+    ASSERT_EQ(Corvesta->ActivePageName(), "TabEd") << at << AllBoxes(*boxes);
+    ASSERT_TRUE(E.btEdOK->isVisible()) << at;
+    EXPECT_EQ(E.btEdOK->Caption(), "OK Models") << at;
+    EXPECT_EQ(At(E.btOpen), go) << at;
+    EXPECT_EQ(At(E.edFile), file) << at;
+    EXPECT_EQ(At(E.btSysDirs), dirs) << at;
+    EXPECT_EQ(Corvesta->size(), window) << at;
+    // the caption shows whole
+    EXPECT_LE(E.btEdOK->fontMetrics().horizontalAdvance(E.btEdOK->text()), E.btEdOK->width() - 6)
+        << at;
+
+    Click(E.btEdOK);
+    Settle();
+    EXPECT_EQ(Corvesta->ActivePageName(), "TabModels") << at;
+    Corvesta->ShowPage("TabEd");
+    Settle();
+    EXPECT_TRUE(E.btEdOK->isHidden()) << at;
+    EXPECT_EQ(At(E.btOpen), go) << at;
+    EXPECT_EQ(Corvesta->size(), window) << at;
+  }
 }
 
 }  // namespace
