@@ -866,9 +866,6 @@ TEST_F(Layout, ControlsKeepTheirPlacesAlongTheSession) {
         continue;
       }
       ++checked;
-      // the Texts tab's "OK" (back to the tab that handed the editor its text) shows beside the
-      // file name's edit once a tab has handed one: the edit gives it its room
-      if (name == "edFile" || name == "btOpen") continue;
       if (is->second != was) moved.push_back({name, was, is->second});
     }
     for (const auto& [name, is] : after) added += before[s.width()].count(name) == 0;
