@@ -18,6 +18,10 @@
 // sizes; a value longer than its box is elided in it and read whole in its hint. A job's end
 // status reads on the panel's strip with the editor's fields shown and the picture tool open.
 //
+// Every label, edit and combo box whose text the program writes holds the widest value a session
+// puts there whole at both screen sizes, and nothing moves for it; an edit shows a longer text's
+// start.
+//
 // With CORVESTA_LAYOUT_GRABS set to a folder, each tab's grab at 1920 x 1080 is written there as
 // layout-<tab>.png.
 #include <gtest/gtest.h>
