@@ -208,6 +208,8 @@ void TSpeedButton::SetGroupIndex(int32_t G) {
 std::string TEdit::Text() const { return FromQtStr(text()); }
 void TEdit::SetText(const std::string& T) {
   setText(QtStr(T));
+  // a text longer than the box shows its start (a number's first digits), not its tail
+  setCursorPosition(0);
   updateGeometry();  // a longer number may need a wider box
 }
 
@@ -263,6 +265,7 @@ std::string TComboBox::Text() const { return FromQtStr(currentText()); }
 void TComboBox::SetText(const std::string& T) {
   if (isEditable()) {
     setEditText(QtStr(T));
+    if (QLineEdit* E = lineEdit()) E->setCursorPosition(0);
     updateGeometry();
     return;
   }

@@ -47,7 +47,9 @@ namespace platform {
 //
 // A control settles when its window is first painted (a form built later: when it is built):
 // from then on it keeps its width whatever text it is given, so values that load move nothing.
-// A value longer than its box is elided inside it and shown whole in its hint.
+// The forms give the controls that show numbers room for the widest value a session puts there;
+// a longer free text (a path, a map's description) is elided inside its box and shown whole in
+// its hint, and an edit given a text longer than its box shows the text's start.
 class TFormWidth {
  public:
   virtual ~TFormWidth() = default;

@@ -18,6 +18,10 @@
 // sizes; a value longer than its box is elided in it and read whole in its hint. A job's end
 // status reads on the panel's strip with the editor's fields shown and the picture tool open.
 //
+// Every label, edit and combo box whose text the program writes holds the widest value a session
+// puts there whole at both screen sizes, and nothing moves for it; an edit shows a longer text's
+// start.
+//
 // With CORVESTA_LAYOUT_GRABS set to a folder, each tab's grab at 1920 x 1080 is written there as
 // layout-<tab>.png.
 #include <gtest/gtest.h>
@@ -38,6 +42,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabBar>
@@ -1095,6 +1100,197 @@ TEST_F(Layout, TheWindowGrowsAndKeepsItsSize) {
   EXPECT_EQ(Corvesta->size(), kept.boundedTo(avail).expandedTo(Corvesta->minimumSize()));
   EXPECT_NE(Corvesta->size(), QSize(Corvesta->property("designWidth").toInt(),
                                     Corvesta->property("designHeight").toInt()));
+}
+
+// ---------------------------------------------------------------- values the program writes
+
+// The labels, edits and combo boxes of the main window whose text the program writes (found by
+// a search of the window code and of the code it calls for "<control>->SetCaption(",
+// "->SetText(" and the controls set by name, "Set(\"<control>\"", "F[\"<control>\"]",
+// "{\"<control>\", ...}"), each with the widest value a session puts there: the cell numbers
+// of a map up to 159, 2000 points, the counts of a quest, the fit's figures (21875.967). Free
+// texts (paths, file, quest and map names, comments and status lines) are left out: they may be
+// elided, whole in the hint.
+struct TWidest {
+  const char* Name;
+  const char* Value;
+};
+const TWidest kWidest[] = {
+    // FITS tab: the map's cell, the map list's figures, memory, the scan's header
+    {"lbMapIX", "159"}, {"lbMapIY", "159"}, {"edFITSiX", "159"}, {"edFITSiY", "159"},
+    {"ed_IX1", "159"}, {"ed_IX2", "159"}, {"ed_IY1", "159"}, {"ed_IY2", "159"},
+    {"lbNFilt", "99"}, {"edFOFiltCur", "99"}, {"lb_nWkFITS", "123456789"},
+    {"lbMem", "68719476736"}, {"lbMemFree", "68719476736"}, {"lbMemVirt", "68719476736"},
+    {"lbMemVirF", "68719476736"}, {"lbFO", "Cell[X=159 Y=159]"}, {"lbFIODt", "20190622"},
+    {"lbFIOTi", "164505"}, {"lbFIOVe", "<>"}, {"lbDaNum", "9"}, {"lbFIOmi", "-1.2346E-5"},
+    {"lbFIOma", "-1.2346E-5"}, {"lbFIOmean", "-1.2346E-5"}, {"lbFIOmiAv", "-1.2346E-5"},
+    {"lbFIOmaAv", "-1.2346E-5"}, {"lbFIOmeanAv", "-1.2346E-5"}, {"lbFIOval", "-1.2346E-5"},
+    {"lbFIOmaAvIdx", "(159,159)"}, {"lbFIOmaIdx", "(159,159)"}, {"lbFIOmiIdx", "(159,159)"},
+    {"lbFIOmiAvIdx", "(159,159)"}, {"lbFIOfocusIdx", "(159,159)"}, {"lbFIOnxy", "(160,160)"},
+    {"lbFIOnxyAv", "(25600)"}, {"edMapMi", "-1.2346E-5"}, {"edMapMa", "-1.2346E-5"},
+    {"cbHistMiMa", "0.0002 0.9998"},
+    {"cbMapMiMa", "21875.9 31245.7"}, {"cbHistScale", "0.001"}, {"cbMapScale", "5"},
+    {"cbFITS_YM", "2019_06"}, {"cbFITSrunCase", "CONT"}, {"cb_OpX", "LWr2"}, {"cb_OpY", "LWr2"},
+    {"edFilt11", "-1.2346E-5"}, {"edFilt21", "-1.2346E-5"}, {"edFilt31", "-1.2346E-5"},
+    {"lbLFITS_kStep", "1"}, {"lbLFITS_nsHead", "12"}, {"lbLFITS_nX", "160"},
+    {"lbLFITS_nY", "1024"}, {"lbLFITS_nXP", "160"}, {"lbLFITS_nbData", "123456789"},
+    {"lbLFITS_xCen", "-987.65432"}, {"lbLFITS_yCen", "-987.65432"},
+    {"lbLFITS_TStart", "20190622 164505"}, {"lb_rdLam", "21.549"}, {"lb_rLam0", "6302.080"},
+    {"lb_CLam0", "56.5"}, {"lb_kSign", "-1"}, {"lb_RSun", "945.12345"},
+    {"lb_PAngle", "-12.345679"}, {"lb_BAngle", "-1.2345679"}, {"lbLC51", "23.45679"},
+    {"lbLC52", "82.34568"}, {"lbdLam", "1.23457"}, {"lb_kRC", "0.987654"}, {"lbtdVmi", "1234.5"},
+    {"lbtdVma", "1234.5"}, {"lbtDura", "1234.56"}, {"lb_nX", "160"}, {"lb_nY", "1024"},
+    {"lb_dX", "0.297"}, {"lb_dY", "0.320"}, {"lb_Ti0", "16:45:05.123"}, {"lb_Ti1", "16:45:05.123"},
+    {"lb_PAng", "-12.345"}, {"lb_BAng", "-1.235"}, {"lb_XCEN", "-987.6"}, {"lb_YCEN", "-987.6"},
+    {"lb_Pix0", "56.5"}, {"lb_Lam0", "6302.080"}, {"lb_dLam_dPix", "21.549"}, {"lb_nXp", "160"},
+    {"lb_Expos", "4.800"}, {"lb_nExp", "16"},
+    // Test tab: the fit's figures, the wings, the pixel
+    {"edCont", "21875.967"}, {"edICont6301", "21875.967"}, {"edILam6301", "6302.4936"},
+    {"edCOG", "6302.4936"}, {"edBiLevel", "21875.967"}, {"edDLD6301", "12.34567"},
+    {"edDLD_0", "12.34567"}, {"edDLDk6301", "0.88123"}, {"edGSa", "-123.456"},
+    {"edGSb", "-0.12345"}, {"edGSdlh", "12.34567"}, {"ed_a3_0", "-12.34567"},
+    {"ed_a3", "-12.34567"}, {"ed_a3_d", "-12.34567"}, {"ed_kH", "0.50000"},
+    {"edGkPi", "0.1234"}, {"edGkRed", "0.1234"}, {"lb_gH0", "-1.23456"}, {"lb_gH", "-1.23456"},
+    {"lb_H41", "H(41)=12.34567"}, {"lb_D60", "D6=12.34567"}, {"lb_d0", "6302.49"},
+    {"lb_B6301", "-1234"}, {"lbLeWi", "12.3456"}, {"lbRiWi", "12.3456"}, {"lbLeI", "112"},
+    {"lbRiI", "112"}, {"lbLeI1", "[100..112]"}, {"lbRiI1", "[100..112]"}, {"lbNLe1", "112"},
+    {"lbNLe2", "112"}, {"lbNLe3", "112"}, {"lbNRi1", "112"}, {"lbNRi2", "112"},
+    {"lbNRi3", "112"}, {"edILam1_1", "112"}, {"edILam1_2", "112"}, {"lb_iX", "159"},
+    {"lb_iY", "159"}, {"edFITiX", "159"}, {"edFITiY", "159"}, {"edRectX1", "159"},
+    {"edRectX2", "159"}, {"edRectY1", "159"}, {"edRectY2", "159"}, {"edMinIV1", "-1234.5"},
+    {"edMinIV2", "-1234.5"}, {"ed_H_Gs", "4000.000"}, {"ed_Radius", "980.123"},
+    {"ed_XC", "-987.654"}, {"ed_YC", "-987.654"}, {"ed_kx", "1.0"}, {"edLamLM", "12345"},
+    {"edErrC", "0.12345"}, {"edNRing", "12"}, {"edNSeg", "100"},
+    {"edDateTimeOut", "2017-09-06T00:02:32.154"},
+    // CoPi and CoRa
+    {"lbNUnno", "NUnno = 1234"}, {"lbMVari", "NVari = 1234"}, {"lbNPar", "N=1234"},
+    {"lbCORA_NN", "1234 ="}, {"lbQuestStep_2", "99"}, {"edCOPInC", "99"}, {"edCOPInC_P", "99"},
+    {"edCOPInT", "99"}, {"edCOPInT_P", "99"}, {"edCOPInX", "99"}, {"edCOPInX_P", "99"},
+    {"edCOPInY", "99"}, {"edCOPInY_P", "99"}, {"edCORA_NX", "99"}, {"edCORA_NY", "99"},
+    {"edCORAdLMax", "1000"}, {"edCORAkBI", "100"}, {"edScreenInch", "27.0"},
+    {"edScreen_MX", "1000"}, {"edScreen_MY", "1000"}, {"edScreen_PX", "3840"},
+    {"edScreen_PY", "2160"}, {"edView_MX", "1000"}, {"edView_MY", "1000"},
+    {"edView_OX", "1000"}, {"edView_OY", "1000"}, {"edView_PX", "3840"}, {"edView_PY", "2160"},
+    {"lbKadr", "123/456"}, {"edCORAx0", "1234"}, {"edMouseCORAX", "1234"},
+    {"edMouseCORAY", "1234"},
+    // VARI, Unno, Project
+    {"lbVARI_Count", "12345"}, {"lbVARI_N", "/ 12"}, {"lbLVARI_Count", "123"},
+    {"lbAppKQStep", "99"}, {"lbngUNNOpg", "999"}, {"lbngUNNOstrperpg", "99"},
+    {"lbLamCur", "6302.494"}, {"edngUNNOstr1", "99999"}, {"edSplitMin", "-12.34"},
+    {"edSplitMax", "12.34"}, {"edUnnoBlur", "12.34"}, {"edUnnoDLam", "12.34"},
+    {"cbQuestStep", "99"},
+    // Texts, GIF, Graf, Models, Start, DB, Zee, Di, VEMO, Dialog
+    {"lbWordN", "999"}, {"edColCur", "999"}, {"edIP", "9999"}, {"edJS", "99999"},
+    {"lbMouse", "3839:2159"}, {"lbMouseOnBMP", "-3839:-2159"}, {"lbBkFornax", "3839:2159"},
+    {"edGIFkX", "0.125"}, {"edGIFkY", "0.125"}, {"edGIForigX", "3839"}, {"edGIForigY", "2159"},
+    {"edGIFxMirror", "3839"}, {"edGIFyReper", "2159"}, {"edGIFyReper3", "2159"},
+    {"lbOneG_N", "2000"}, {"lbAneG_N", "2000"}, {"edOneG_I", "99"}, {"edAneG_I", "99"},
+    {"edOneG_IX", "2000"}, {"edOneG_IY", "2000"}, {"edAneG_IX", "2000"}, {"edAneG_IY", "2000"},
+    {"edMiVal", "-1.2346E-5"}, {"edMaVal", "-1.2346E-5"}, {"edMoveStep", "0.001"},
+    {"edMoveStepP", "100"}, {"edkMi", ".0010"}, {"edkMa", ".9990"}, {"edNN", "20000"},
+    {"edImgX", "3839"}, {"edImgY", "2159"}, {"edStepX", "0.05"}, {"edHalfWidth", "10"},
+    {"lbModX", "-12.345"}, {"lbModY", "12345.678"}, {"edVeXL", "-12.3"}, {"edVeXR", "-12.3"},
+    {"edFormW", "3840"}, {"edFormH", "2160"}, {"edWmDLam", "1000"}, {"edWpDLam", "1000"},
+    {"cbCTeta", "0.1"}, {"cbAtlasLams", "5575.5 5576.5"}, {"edKLamNju", "1.0002766"},
+    {"edAtlasNSkip", "3"}, {"edDLam", "400"}, {"edNjuStep", "50"}, {"edCORAW", "3840"},
+    {"edCORAH", "2160"}, {"edEV", "2.2"}, {"edFPictW", "3840"}, {"edFPictH", "2160"},
+    {"edLineThickness", "12"}, {"edZeeInColumn", "12"}, {"edZeeInRow", "12"},
+    {"ed_ModP1", "100"}, {"edHeighGap", "0.5"}, {"lbTime1", "23:59:59.999"},
+};
+
+// Each control above filled with its widest value shows it whole at the window's size on a
+// 1920 x 1080 and on a 1366 x 768 screen (an edit from its first digit), and nothing moves: the
+// other controls stand where they stood and the window keeps its size. An edit given a text
+// longer than its box shows the text's start.
+TEST_F(Layout, EveryValueTheProgramWritesShowsWhole) {
+  const QSize screens[] = {QSize(1920, 1080), QSize(1366, 768)};
+  std::map<int, TPlaces> before;
+  std::map<int, QSize> sizeBefore;
+  for (const QSize& s : screens) {
+    SizeFor(s.width(), s.height(), false);
+    sizeBefore[s.width()] = Corvesta->size();
+    before[s.width()] = Places();
+  }
+  // filled as the program fills them (their change handlers left out: only the texts count)
+  auto fill = [](QWidget* W, const char* Value) {
+    const QSignalBlocker quiet(W);
+    if (auto* E = dynamic_cast<platform::TEdit*>(W))
+      E->SetText(Value);
+    else if (auto* L = dynamic_cast<platform::TLabel*>(W))
+      L->SetCaption(Value);
+    else if (auto* C = dynamic_cast<platform::TComboBox*>(W); C && C->isEditable())
+      C->SetText(Value);
+    else
+      return false;
+    return true;
+  };
+  std::vector<std::pair<QWidget*, const TWidest*>> filled;
+  for (const TWidest& v : kWidest) {
+    auto* W = qobject_cast<QWidget*>(Corvesta->Control(v.Name));
+    EXPECT_NE(W, nullptr) << v.Name << " is no control of the window";
+    if (!W) continue;
+    if (fill(W, v.Value))
+      filled.emplace_back(W, &v);
+    else
+      ADD_FAILURE() << v.Name << " is no label, edit or editable combo box";
+  }
+  QApplication::processEvents();
+
+  for (const QSize& s : screens) {
+    SizeFor(s.width(), s.height(), false);
+    const std::string at = std::to_string(s.width()) + "x" + std::to_string(s.height());
+    EXPECT_EQ(Corvesta->size(), sizeBefore[s.width()]) << at;
+    const TPlaces after = Places();
+    std::vector<TMoved> moved;
+    for (const auto& [name, was] : before[s.width()])
+      if (const auto is = after.find(name); is != after.end() && is->second != was)
+        moved.push_back({name, was, is->second});
+    EXPECT_TRUE(moved.empty()) << at << ": " << moved.size() << " moved:\n" << Describe(moved);
+
+    std::vector<TClip> cut;
+    int shown = 0;
+    for (const auto& [W, v] : filled) {
+      // its tab, the pages it stands on and the panels it stands in shown
+      std::vector<QWidget*> opened;
+      for (QWidget* P = W; P && P != Corvesta; P = P->parentWidget()) {
+        if (auto* S = dynamic_cast<platform::TTabSheet*>(P); S && S->PageControl() == Corvesta->PageControl)
+          Corvesta->ShowPage(Utf8(S->objectName()));
+        else if (auto* pages = qobject_cast<QTabWidget*>(P->parentWidget() ? P->parentWidget()->parentWidget() : nullptr);
+                 pages && pages->indexOf(P) >= 0)
+          pages->setCurrentWidget(P);
+        if (P != W && P->isHidden()) {
+          P->show();
+          opened.push_back(P);
+        }
+      }
+      QApplication::processEvents();
+      // (a tab that shows writes its own figures: the widest value again)
+      fill(W, v->Value);
+      QApplication::processEvents();
+      if (W->isVisible()) ++shown;
+      const QString whole = platform::CutText(W);
+      if (!whole.isEmpty())
+        cut.push_back({v->Name, Utf8(whole), platform::TextWidthNeeded(W), W->width()});
+      for (QWidget* P : opened) P->hide();
+    }
+    std::cout << "[values] " << at << ": controls " << filled.size() << ", shown " << shown
+              << ", cut " << cut.size() << "\n";
+    EXPECT_EQ(shown, static_cast<int>(filled.size())) << at;
+    EXPECT_TRUE(cut.empty()) << at << ": " << cut.size() << " cut:\n" << Describe(cut);
+  }
+
+  // a text longer than its edit: the edit shows its start
+  TTabFITS& T = Corvesta->FITSTab();
+  Corvesta->ShowPage("TabFITS");
+  const std::string path = root->File("FITS") + std::string(200, 'x') + "/scan";
+  {
+    const QSignalBlocker quiet(T.edFITSpath);
+    T.edFITSpath->SetText(path);
+  }
+  QApplication::processEvents();
+  ASSERT_FALSE(platform::CutText(T.edFITSpath).isEmpty());
+  EXPECT_EQ(T.edFITSpath->cursorPosition(), 0);
+  EXPECT_LT(T.edFITSpath->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), 8) << "the edit shows its text's tail";
 }
 
 }  // namespace
