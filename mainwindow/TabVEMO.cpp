@@ -321,11 +321,17 @@ void TTabVEMO::RedrawEdited() {
     return;
   const std::vector<TVEMO*> vs = EditedVectors.Resolve(Keeper());
   if (vs.empty()) return;
-  for (TVEMO* v : vs) {
-    if (!v->LGTAU) continue;
-    PLOTTER->UpDateGraphByTitle(v->LGTAU->A, v->A, 1, PLOTTER->kT, "", v->FullName(), "", "", "", "");
-  }
+  for (TVEMO* v : vs)
+    if (v->LGTAU) DrawVector(*v->LGTAU, *v, "");
   PLOTTER->PlayOnce();
+}
+
+void TTabVEMO::DrawVector(const TVEMO& X, const TVEMO& Y, const std::string& Style) {
+  // keyed by the two quantities, so that the graph keeps its own scales whatever other graphs
+  // the picture holds when it is drawn again
+  PLOTTER->UpDateGraphByTitle(X.A, Y.A, 1, PLOTTER->kT, Style, Y.FullName(), X.NAME, Y.NAME,
+                              X.NAME, Y.NAME);
+  PLOTTER->ShowOwnAxes(PLOTTER->FindPicByTitle(Y.FullName()));
 }
 
 TVEMO* TTabVEMO::RowVector(int32_t R) const {
@@ -601,9 +607,7 @@ void TTabVEMO::btPicVEMOClick(TSender) {
   if (!ShowPictPlotter() || !PLOTTER) return;
   PLOTTER->SyncCurArrPlot();
   const std::string style = PLOTTER->Tools ? PLOTTER->Tools->ToolGet("edLineStyle") : "";
-  PLOTTER->UpDateGraphByTitle(x->A, y->A, 1, PLOTTER->kT, style, y->FullName(), x->NAME, y->NAME, x->NAME,
-                              y->NAME);
-  PLOTTER->ShowOwnAxes(PLOTTER->FindPicByTitle(y->FullName()));
+  DrawVector(*x, *y, style);
   PLOTTER->PlayOnce();
   EditedVectors.Add(*y);
 }

@@ -81,5 +81,8 @@ class TTabVEMO : public TFormTab<TabVEMOForm> {
                     const std::vector<TVemoSelRow>& Rows);
   // The edited vectors drawn again in the picture window.
   void RedrawEdited();
+  // The graph titled with Y's full name: Y over X in cell 1, its units and axis names the two
+  // quantities' names, the axes of scales of its own shown (Draw and the redraw alike).
+  void DrawVector(const TVEMO& X, const TVEMO& Y, const std::string& Style);
   bool fillPending_ = false;
 };

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 #include "foundation/cvFile.h"
@@ -170,37 +171,130 @@ std::string CycleTo(const std::string& Name) {
   return path + Name;
 }
 
-}  // namespace
-
-TFIOut* CalcFO(const std::string& Text, const std::string& Da, const std::string& Ti, bool& Ok,
-               bool& Number) {
-  Ok = true;
-  Number = false;
-  TLFIOut& reg = LFIOReg();
-  std::string line = Text;
-  std::unique_ptr<TDefining> defining;
-  if (Text.find('=') == std::string::npos) {
-    const std::string name = Trimmed(Text);
-    if (reg.LoadOwnOrME(Da, Ti, name)) return reg.GetFIOutDT(Da, Ti, name);
-    line = FODefinition(FOLines(), name);
-    if (line.empty()) {
-      WARNAbs("Карта с именем <"_cp + name + ">" + kNlRn +
-              "не описана в файле FO.txt и не может быть рассчитана!"_cp);
-      Ok = false;
-      return nullptr;
+// The chain of a cycle, Names[0] -> .. -> Names[n-1] -> Names[0]; a long one keeps its first and
+// last names and says how many it leaves out.
+std::string ChainText(const std::vector<const std::string*>& Names) {
+  constexpr size_t kEnds = 10;
+  std::string r;
+  const size_t n = Names.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (n > 3 * kEnds && i == kEnds) {
+      r += "... (пропущено имён: "_cp + IntStr(static_cast<int32_t>(n - 2 * kEnds)) + ") -> ";
+      i = n - kEnds;
     }
-    const std::string cycle = CycleTo(name);
-    if (!cycle.empty()) {
-      WARNAbs("Карта <"_cp + name + "> не может быть рассчитана: её определение в FO.txt "_cp +
-              "ссылается само на себя через цепочку "_cp + cycle);
-      return nullptr;
-    }
-    defining = std::make_unique<TDefining>(name);
+    r += *Names[i] + " -> ";
   }
-  const size_t eq = line.find('=');
-  const std::string target = Trimmed(line.substr(0, eq));
+  return r + *Names[0];
+}
+
+void WarnCycle(const std::string& Name, const std::string& Chain) {
+  WARNAbs("Карта <"_cp + Name + "> не может быть рассчитана: её определение в FO.txt "_cp +
+          "ссылается само на себя через цепочку "_cp + Chain);
+}
+
+// The map names an expression (blanks removed) asks for, in the evaluation's order: a first
+// operand that is no number, a second that is neither a number nor a "$" key, nested calls in
+// their place.
+std::vector<std::string> NamesIn(const std::string& Expr) {
+  std::vector<std::string> names;
+  // the parts still to look at, the next one last: a call to split, or a name
+  std::vector<std::pair<bool, std::string>> todo{{true, Expr}};
+  std::string fn;
+  std::vector<std::string> args;
+  while (!todo.empty()) {
+    auto [call, t] = std::move(todo.back());
+    todo.pop_back();
+    if (!call) {
+      names.push_back(std::move(t));
+      continue;
+    }
+    if (!FOParse(t, fn, args, false) || args.empty() || args[0] == t) continue;
+    auto part = [](const std::string& A, bool Second) -> std::pair<bool, std::string> {
+      if (A.find('(') != std::string::npos) return {true, A};
+      if (A.empty() || NumberText(A) || (Second && A[0] == '$')) return {false, ""};
+      return {false, A};
+    };
+    std::pair<bool, std::string> a = part(args[0], false), b{false, ""};
+    if (args.size() > 1) b = part(args[1], true);
+    if (b.first || !b.second.empty()) todo.push_back(std::move(b));
+    if (a.first || !a.second.empty()) todo.push_back(std::move(a));
+  }
+  return names;
+}
+
+// The maps a definition needs before it can be evaluated, found without recursion: the names of
+// Expr and, for every name neither registered nor in the scan's files but defined in FO.txt, the
+// names of its definition, and so on. Order gets the definitions to compute (name, line), each
+// after the ones it needs. Root is the name Expr defines (empty for a line of its own). False when
+// a definition needs itself: Cycle is the name that closes it, Chain its chain of names.
+bool PlanNeeds(const std::string& Root, const std::string& Expr, const std::string& Da,
+               const std::string& Ti, std::vector<std::pair<std::string, std::string>>& Order,
+               std::string& Cycle, std::string& Chain) {
+  TLFIOut& reg = LFIOReg();
+  const std::vector<std::string>& lines = FOLines();
+  // the first definition of each name, as FODefinition takes it (made when a name needs one)
+  std::unordered_map<std::string, size_t> defs;
+  bool indexed = false;
+  auto definition = [&](const std::string& Name) -> const std::string* {
+    if (!indexed) {
+      indexed = true;
+      for (size_t i = 0; i < lines.size(); ++i) {
+        const size_t eq = lines[i].find('=');
+        if (eq != std::string::npos) defs.try_emplace(Trimmed(lines[i].substr(0, eq)), i);
+      }
+    }
+    const auto d = defs.find(Trimmed(Name));
+    return d == defs.end() ? nullptr : &lines[d->second];
+  };
+  enum : uint8_t { kOnPath = 1, kSeen = 2 };
+  std::unordered_map<std::string, uint8_t> state;
+  struct TFrame {
+    std::string Name, Line;
+    std::vector<std::string> Needs;
+    size_t Next = 0;
+  };
+  std::vector<TFrame> path;
+  path.push_back({Root, "", NamesIn(Expr)});
+  if (!Root.empty()) state[Root] = kOnPath;
+  while (!path.empty()) {
+    TFrame& f = path.back();
+    if (f.Next == f.Needs.size()) {
+      if (path.size() > 1) {
+        state[f.Name] = kSeen;
+        Order.emplace_back(std::move(f.Name), std::move(f.Line));
+      }
+      path.pop_back();
+      continue;
+    }
+    const std::string name = f.Needs[f.Next++];
+    const auto [at, fresh] = state.try_emplace(name, kSeen);
+    if (at->second == kOnPath) {
+      std::vector<const std::string*> chain;
+      size_t i = 0;
+      while (path[i].Name != name) ++i;
+      for (; i < path.size(); ++i) chain.push_back(&path[i].Name);
+      Cycle = name;
+      Chain = ChainText(chain);
+      return false;
+    }
+    if (!fresh || reg.GetFIOutDT(Da, Ti, name) || reg.LoadOwnOrME(Da, Ti, name)) continue;
+    const std::string* line = definition(name);
+    if (!line) continue;  // the evaluation says that it is missing
+    at->second = kOnPath;
+    const size_t eq = line->find('=');
+    path.push_back({name, *line, NamesIn(DelBlanks(line->substr(eq + 1)))});
+  }
+  return true;
+}
+
+// A definition line evaluated and its result registered (see CalcFO).
+TFIOut* EvalLine(const std::string& Line, const std::string& Da, const std::string& Ti,
+                 bool& Number) {
+  TLFIOut& reg = LFIOReg();
+  const size_t eq = Line.find('=');
+  const std::string target = Trimmed(Line.substr(0, eq));
   int32_t kind = 0;
-  std::unique_ptr<TFIOut> m = FOOperN(DelBlanks(line.substr(eq + 1)), Da, Ti, kind);
+  std::unique_ptr<TFIOut> m = FOOperN(DelBlanks(Line.substr(eq + 1)), Da, Ti, kind);
   if (kind != 0) {
     Number = true;
     WARNAbs("НЕ ДОПИСАНО 6843"_cp);
@@ -208,7 +302,7 @@ TFIOut* CalcFO(const std::string& Text, const std::string& Da, const std::string
   }
   // a fault of form is named as written, also where the evaluation passed over it (text after
   // the closing bracket, a third argument that is no number)
-  const std::string fault = LineFault(line);
+  const std::string fault = LineFault(Line);
   if (!fault.empty()) WARNAbs("Неверная запись "_cp + fault);
   if (!m) return nullptr;
   m->Name = target;
@@ -224,6 +318,52 @@ TFIOut* CalcFO(const std::string& Text, const std::string& Da, const std::string
       reg.Remove(old);
   }
   return reg.Add(std::move(m));
+}
+
+}  // namespace
+
+TFIOut* CalcFO(const std::string& Text, const std::string& Da, const std::string& Ti, bool& Ok,
+               bool& Number) {
+  Ok = true;
+  Number = false;
+  TLFIOut& reg = LFIOReg();
+  std::string line = Text, root;
+  if (Text.find('=') == std::string::npos) {
+    const std::string name = Trimmed(Text);
+    if (reg.LoadOwnOrME(Da, Ti, name)) return reg.GetFIOutDT(Da, Ti, name);
+    line = FODefinition(FOLines(), name);
+    if (line.empty()) {
+      WARNAbs("Карта с именем <"_cp + name + ">" + kNlRn +
+              "не описана в файле FO.txt и не может быть рассчитана!"_cp);
+      Ok = false;
+      return nullptr;
+    }
+    const std::string cycle = CycleTo(name);
+    if (!cycle.empty()) {
+      WarnCycle(name, cycle);
+      return nullptr;
+    }
+    root = name;
+  }
+  // the definitions it needs are computed first, each after its own needs, so that evaluating
+  // one finds its maps registered: however long a chain of definitions, nothing nests deeper
+  // than one definition
+  std::vector<std::pair<std::string, std::string>> order;
+  std::string cycleName, chain;
+  if (!PlanNeeds(root, DelBlanks(line.substr(line.find('=') + 1)), Da, Ti, order, cycleName,
+                 chain)) {
+    WarnCycle(cycleName, chain);
+    return nullptr;
+  }
+  for (const auto& [name, def] : order) {
+    TDefining defining(name);
+    if (EvalLine(def, Da, Ti, Number)) continue;
+    if (!Number) WARNAbs("Карта <"_cp + name + "> - что дальше?"_cp);
+    return nullptr;
+  }
+  std::unique_ptr<TDefining> defining;
+  if (!root.empty()) defining = std::make_unique<TDefining>(root);
+  return EvalLine(line, Da, Ti, Number);
 }
 
 bool CalcFOByName(const std::string& Text, const std::string& Da, const std::string& Ti) {

@@ -347,7 +347,8 @@ std::unique_ptr<TFIOut> FIOutAnyC2(const std::string& Fn, TFIOut* A, TFIOut* B, 
 // ---------------------------------------------------------------------------------------------
 // Expression language
 
-bool FOParse(const std::string& Expr, std::string& Name, std::vector<std::string>& Args) {
+bool FOParse(const std::string& Expr, std::string& Name, std::vector<std::string>& Args,
+             bool Report) {
   Args.clear();
   const size_t o = Expr.find('(');
   if (o == std::string::npos) {
@@ -378,6 +379,7 @@ bool FOParse(const std::string& Expr, std::string& Name, std::vector<std::string
     cur += ch;
   }
   Args.push_back(cur);
+  if (!Report) return true;
   if (extraClose) WARNAbs("В выражении <"_cp + Expr + "> лишняя закрывающая скобка )"_cp);
   if (depth > 0 || unclosed)
     WARNAbs("В выражении <"_cp + Expr + "> лишняя открывающая скобка ("_cp);

@@ -64,8 +64,9 @@ int32_t MapAlgThreads();
 // ---- the expression language ----
 // Name := the text before the first "("; Args := the text between the first "(" and the last ")"
 // split at the commas outside nested brackets (an unbalanced bracket is reported and the split
-// goes on with what there is). False when there is no "(".
-bool FOParse(const std::string& Expr, std::string& Name, std::vector<std::string>& Args);
+// goes on with what there is; Report false: not reported). False when there is no "(".
+bool FOParse(const std::string& Expr, std::string& Name, std::vector<std::string>& Args,
+             bool Report = true);
 
 // Evaluates an expression for the scan Da, Ti. Map names are resolved through the registry, the
 // scan's own output file then its inversion-result file, then the operation list (the services'

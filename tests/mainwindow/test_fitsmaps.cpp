@@ -676,6 +676,44 @@ TEST_F(FITSMapsCycle, NewFOsRefusesADefinitionCycleWithItsNames) {
   EXPECT_GE(RowOf("Three"), 0);
 }
 
+// A cycle of 10,000 definitions in the root's FO.txt (CY0 needs CY1, ..., CY9999 needs CY0): "New
+// FOs" refuses it with its chain cut to its first and last names, and the program lives on.
+class FITSMapsLongCycle : public FITSMaps {
+ protected:
+  void PrepareRoot(mwtest::TRootCopy& R) override {
+    const std::string fo = R.File("FITS/FO.txt");
+    std::string add;
+    for (int i = 0; i < 10000; ++i)
+      add += "CY" + std::to_string(i) + "=abs(CY" + std::to_string((i + 1) % 10000) + ")\n";
+    testsupport::WriteFile(fo, testsupport::ReadFile(fo) + add);
+  }
+};
+
+TEST_F(FITSMapsLongCycle, NewFOsRefusesItWithItsChainCut) {
+  Month();
+  TTabFITS& T = Tab();
+  Fire("btCONT_CV1Click");
+  ClickSession();
+  T.memoFIOut->SetLines({"Q=add(CY0,CONT)", "Two=mul(CONT,2)"});
+  const TSaid said = Press(T.btNewFO);
+  EXPECT_NE(said.panel.find("New FOs: выполнено частично: 1 из 2 строк"_cp), std::string::npos)
+      << said.panel << "\n" << said.report;
+  std::string chain;
+  for (int i = 0; i < 10; ++i) chain += "CY" + std::to_string(i) + " -> ";
+  chain += "... (пропущено имён: 9980) -> "_cp;
+  for (int i = 9990; i < 10000; ++i) chain += "CY" + std::to_string(i) + " -> ";
+  EXPECT_NE(said.report.find("строка 1 <Q=add(CY0,CONT)>: Карта <CY0> не может быть "_cp
+                             "рассчитана: её определение в FO.txt ссылается само на себя через "_cp
+                             "цепочку "_cp + chain + "CY0"),
+            std::string::npos)
+      << said.report.substr(0, 2000);
+  EXPECT_GE(RowOf("Two"), 0);
+  EXPECT_EQ(RowOf("Q"), -1);
+  T.memoFIOut->SetLines({"Three=mul(CONT,3)"});
+  EXPECT_NE(Press(T.btNewFO).panel.find("New FOs: выполнено"_cp), std::string::npos);
+  EXPECT_GE(RowOf("Three"), 0);
+}
+
 // RUN over a scan one of whose slit files lost its data on disk: the maps are made over the
 // other files and the panel says it was done partly, with how many files were read.
 class FITSMapsCutFile : public FITSMaps {

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTest>
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -22,15 +23,23 @@
 #include "linedata/cvDM.h"
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/FTAnalize.h"
+#include "mainwindow/TabFITS.h"
+#include "mainwindow/TabGraf.h"
 #include "mainwindow/TabModels.h"
+#include "mainwindow/TabTest.h"
 #include "mainwindow/TabVEMO.h"
+#include "mainwindow/support/PictScreen.h"
 #include "mainwindow/support/ProgramEnv.h"
 #include "models/variator/cvVariContext.h"
 #include "models/vectors/cvCalcContext.h"
 #include "models/vectors/cvLVemo.h"
 #include "models/vectors/cvVemo.h"
 #include "plotting/cvGRAD.h"
+#include "plotting/cvGraph.h"
 #include "plotting/cvPLOT.h"
+#include "plotting/qt/cvFPicTool.h"
+#include "plotting/qt/cvFPict.h"
+#include "plotting/qt/cvPictWindows.h"
 #include "synthesis/drivers/cvProjRuns.h"
 
 namespace {
@@ -227,6 +236,118 @@ TEST_F(VemoTabs, ModelsThenVemoJourney) {
   Click(V().btVEMODELClear);
   EXPECT_FALSE(Keeper().HasMod("HSRA"));
   EXPECT_EQ(V().ngVEMO->RowCount(), 0);
+}
+
+// The edited vectors drawn again when a quest RUN refills the table, after other graphs came
+// into the picture with their own keys: T and PE drawn with "Draw", the picture cleared ("Clr"),
+// a pixel of the demo scan plotted with the FITS tab's "<=" ("lam counts") and the Test tab's
+// COG fields with its "<=" ("Bscog"), then RUN. The Graf tab lists T and PE under their own
+// quantities, and the curve of T lies within its frame where its values put it (it was drawn
+// over the scales of the pixel and the fields, and ran out of the frame).
+TEST_F(VemoTabs, RedrawAfterARunKeepsTheVectorsOnTheirOwnScales) {
+  Corvesta->resize(1200, 900);
+  Corvesta->ShowPage("TabModels");
+  M().Jobs.Wait();
+  M().cbModNam->SetText("HSRA");
+  Click(M().btVeMoLoad);
+  M().Jobs.Wait();
+  Corvesta->ShowPage("TabVEMO");
+  QApplication::processEvents();
+  std::vector<std::string> names;
+  for (const char* Y : {"T", "PE"}) {
+    ASSERT_GE(Row(Y), 0) << Y;
+    Mark({Row("X"), Row(Y)});
+    Click(V().btPicVEMO);
+    names.push_back(V().RowVector(Row(Y))->FullName());
+  }
+  ASSERT_EQ(V().EditedVectors.Count(), 2) << mwtest::AllBoxes(*boxes);
+  ShowPictTools();
+  ASSERT_NE(FPicTool->Control("btClearView"), nullptr);
+  Click(FPicTool->Control("btClearView"));
+  ASSERT_EQ(PLOTTER->GraphCount(), 0);
+
+  // a pixel of the demo scan plotted with the FITS tab's "<="
+  TTabFITS& F = Corvesta->FITSTab();
+  Corvesta->ShowPage("TabFITS");
+  F.edFITSpath->SetText(root->File("FITS"));
+  QApplication::processEvents();
+  ASSERT_TRUE(mwtest::ChooseMonth("2019_06"));
+  platform::TFormEventArgs e;
+  e.Col = F.ngFITS_YM->ColumnByName("GxFITS_DaTi")->Index();
+  e.Row = 0;
+  F.ngFITS_YMCellClick(e);
+  Click(F.btLoadFITS);
+  F.Jobs.Wait();
+  QApplication::processEvents();
+  F.edFITSiX->SetText("10");
+  F.edFITSiY->SetText("40");
+  F.cb_FITS3->SetText("I");
+  Click(F.btFIT2EdNorm);
+  // the Test tab's fields of that pixel by COG, drawn with its "<="
+  Corvesta->ShowPage("TabTest");
+  Click(Corvesta->TestTab().btCOGforIV);
+  Click(Corvesta->TestTab().btB2Gra);
+  ASSERT_GT(PLOTTER->FindPicByTitle("I/Icont(Bscog)"), 0) << mwtest::AllBoxes(*boxes);
+  ASSERT_EQ(PLOTTER->FindPicByTitle(names[0]), 0);
+
+  // RUN of a quest: its refill draws the edited vectors again
+  RunQuest("pair");
+  Wait(100);
+  Corvesta->ShowPage("TabGraf");
+  QApplication::processEvents();
+  TFormCvGrid* L = Corvesta->GrafTab().gx_PicList;
+  auto cell = [&](const char* Col, int R) {
+    return L->CellAt(L->Columns().IndexOf(L->ColumnByName(Col)), R)->GetAsText();
+  };
+  const std::string units[] = {"T", "PE"};
+  for (size_t k = 0; k < names.size(); ++k) {
+    int r = 0;
+    while (r < L->RowCount() && cell("gxPL_TITLE", r) != names[k]) ++r;
+    ASSERT_LT(r, L->RowCount()) << names[k] << mwtest::AllBoxes(*boxes);
+    EXPECT_EQ(cell("gxPL_YUnits", r), units[k]) << names[k];
+    EXPECT_EQ(cell("gxPL_XUnits", r), "X") << names[k];
+  }
+  // the curve of T on the screen: every point inside its tile, ink along every step
+  ASSERT_NE(FPict, nullptr);
+  Wait(400);
+  const QImage I = mwtest::OnScreen(FPict);
+  mwtest::Shot("vemo-redraw-after-run");
+  const int n = PLOTTER->FindPicByTitle(names[0]);
+  ASSERT_GT(n, 0);
+  const TOneGraph& G = *PLOTTER->Graph(n);
+  PLOTTER->SetGraphView(G);
+  const TGRAF& D = *PLOTTER->Gra;
+  const TRect W = D.ViewRect;
+  const uint32_t b = PLOTTER->bkColor;
+  const QRgb Bk = qRgb(b & 0xFF, (b >> 8) & 0xFF, (b >> 16) & 0xFF);
+  auto ink = [&](int x, int y) {
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx) {
+        if (!I.valid(x + dx, y + dy)) continue;
+        const QRgb c = I.pixel(x + dx, y + dy);
+        if (std::abs(qRed(c) - qRed(Bk)) + std::abs(qGreen(c) - qGreen(Bk)) +
+                std::abs(qBlue(c) - qBlue(Bk)) > 60)
+          return true;
+      }
+    return false;
+  };
+  int steps = 0, bare = 0;
+  for (int32_t k = 1; k <= G.N; ++k) {
+    const double x = D.WXToPixR(G.AX[static_cast<size_t>(k)]);
+    const double y = D.WYToPixR(G.AY[static_cast<size_t>(k)]);
+    EXPECT_TRUE(x >= W.Left - 1 && x <= W.Right + 1 && y >= W.Top - 1 && y <= W.Bottom + 1)
+        << "point " << k << " of T at (" << x << ", " << y << ") outside its tile ("
+        << W.Left << ", " << W.Top << ") - (" << W.Right << ", " << W.Bottom << ")";
+    if (k == G.N) break;
+    const double x2 = D.WXToPixR(G.AX[static_cast<size_t>(k + 1)]);
+    const double y2 = D.WYToPixR(G.AY[static_cast<size_t>(k + 1)]);
+    const int m = std::max(1, static_cast<int>(std::hypot(x2 - x, y2 - y)));
+    for (int s = 0; s < m; ++s, ++steps)
+      bare += !ink(static_cast<int>(std::lround(x + (x2 - x) * s / m)),
+                   static_cast<int>(std::lround(y + (y2 - y) * s / m)));
+  }
+  EXPECT_GT(steps, 100);
+  EXPECT_EQ(bare, 0) << "of " << steps << " steps along T";
 }
 
 // A model only loaded (no "P1" yet): "Calc:" h tells the user to prepare it first and leaves

@@ -205,6 +205,61 @@ TEST_F(FODefs, DefinitionCyclesAreRefusedWithTheirNames) {
   EXPECT_EQ(CountNamed("D"), 1);
 }
 
+// A chain of 10,000 definitions (C0 needs C1, ..., C9999 needs CONT) is computed, and closed into
+// a cycle (C9999 needs C0) it is refused with its chain, cut to its first and last names; a line
+// and a bare name alike, without the deep nesting that ended the program.
+TEST_F(FODefs, TenThousandDefinitionsInAChainOrACycle) {
+  Reg("CONT", 2);
+  constexpr int kN = 10000;
+  std::vector<std::string> defs;
+  for (int i = 0; i + 1 < kN; ++i)
+    defs.push_back("C" + std::to_string(i) + "=abs(C" + std::to_string(i + 1) + ")");
+  std::string chain;
+  for (int i = 0; i < 10; ++i) chain += "C" + std::to_string(i) + " -> ";
+  chain += "... (пропущено имён: 9980) -> "_cp;
+  for (int i = kN - 10; i < kN; ++i) chain += "C" + std::to_string(i) + " -> ";
+  chain += "C0";
+  struct TCase {
+    const char* Last;  // the definition of C9999
+    const char* Text;
+    std::string Said;  // empty: the map is made
+  };
+  const TCase cases[] = {
+      {"C9999=abs(CONT)", "Q=add(C0,CONT)", ""},
+      {"C9999=abs(CONT)", "C0", ""},
+      {"C9999=abs(C0)", "Q=add(C0,CONT)",
+       "Карта <C0> не может быть рассчитана: её определение в FO.txt ссылается само на себя "_cp
+       "через цепочку "_cp + chain},
+      {"C9999=abs(C0)", "C0",
+       "Карта <C0> не может быть рассчитана: её определение в FO.txt ссылается само на себя "_cp
+       "через цепочку "_cp + chain},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Last) + " " + c.Text);
+    for (int32_t i = LFIOReg().Count() - 1; i >= 0; --i)
+      if (TFIOut* m = LFIOReg().Item(i); m && m->Name != "CONT") LFIOReg().Remove(m);
+    foops::FOLines() = defs;
+    foops::FOLines().push_back(c.Last);
+    testsupport::SinkRecorder rec;
+    bool ok = false, number = false;
+    TFIOut* m = foops::CalcFO(c.Text, kDa, kTi, ok, number);
+    EXPECT_TRUE(ok);
+    if (c.Said.empty()) {
+      ASSERT_TRUE(m) << (rec.texts.empty() ? "" : rec.texts[0]);
+      const TFIOut& cont = *LFIOReg().GetFIOutDT(kDa, kTi, "CONT");
+      const float want = c.Text[0] == 'Q' ? 2 * cont.aData[2][1] : cont.aData[2][1];
+      EXPECT_FLOAT_EQ(m->aData[2][1], want);
+      EXPECT_EQ(CountNamed("C9999"), 1);
+      EXPECT_TRUE(rec.texts.empty()) << rec.texts[0];
+    } else {
+      EXPECT_FALSE(m);
+      EXPECT_TRUE(rec.Has(c.Said)) << (rec.texts.empty() ? "" : rec.texts[0]);
+      EXPECT_EQ(rec.texts.size(), 1u);
+      for (const char* n : {"Q", "C0", "C1", "C9999"}) EXPECT_EQ(CountNamed(n), 0) << n;
+    }
+  }
+}
+
 TEST_F(FODefs, ErasingCutsEachBlockAndReloadsTheFilesMaps) {
   testsupport::SinkRecorder rec;
   ASSERT_TRUE(WriteMainHeader(root.scan, TScanMapStats{}));

@@ -79,6 +79,34 @@ TEST(MapAlgHarness, MidOfTwoMapsSavedThenMaskCountsOfTwoFilters) {
     EXPECT_EQ(err.find("usage: corvesta-batch mapalg"), std::string::npos) << err;
     EXPECT_EQ(err.find(b.Line[0] + std::string(": [")) != std::string::npos, b.Status == 0) << err;
   }
+  // A chain of 10,000 definitions is computed and, closed into a cycle, refused with its chain
+  // (its first and last names); neither nests a call per name.
+  {
+    std::string fo = testsupport::ReadFile(home.str() + "/Corvesta/FITS/FO.txt");
+    for (const char* p : {"CH", "CY"})
+      for (int i = 0; i + 1 < 10000; ++i)
+        fo += p + std::to_string(i) + "=abs(" + p + std::to_string(i + 1) + ")\n";
+    testsupport::WriteFile(home.str() + "/Corvesta/FITS/FO.txt",
+                           fo + "CH9999=abs(CONT)\nCY9999=abs(CY0)\n");
+    std::string cut;
+    for (int i = 0; i < 10; ++i) cut += "CY" + std::to_string(i) + " -> ";
+    cut += "... (пропущено имён: 9980) -> ";
+    for (int i = 9990; i < 10000; ++i) cut += "CY" + std::to_string(i) + " -> ";
+    const TBad longOnes[] = {
+        {"Q=add(CH0,CONT)", 0, "Q: [24,80] kLoad 8"},
+        {"Q=add(CY0,CONT)", 1, ""},
+    };
+    const std::string said = "строка 1 <Q=add(CY0,CONT)>: Карта <CY0> не может быть рассчитана: "
+                             "её определение в FO.txt ссылается само на себя через цепочку " +
+                             cut + "CY0";
+    for (const TBad& b : longOnes) {
+      int st = 0;
+      const std::string err = testsupport::RunShell(
+          env + CORVESTA_BATCH + " mapalg 20190622 164505 '" + b.Line + "' 2>&1", &st);
+      EXPECT_EQ(st, b.Status) << b.Line << "\n" << err;
+      EXPECT_NE(err.find(*b.Said ? std::string(b.Said) : said), std::string::npos) << err;
+    }
+  }
   // A name without a definition ends the run, done partly: the maps before it printed.
   {
     int st = 0;
