@@ -646,8 +646,9 @@ void UnnoFill(TLUNNO* List, TLVARI* LVARI, const TUnnoFillIn& In, TUnnoPageState
     if (!In.ParamFilter.empty()) {
       V->KIdx = U.KVARI;
       bool ok = true;
+      // a profile whose variator has no such key does not pass
       for (const auto& [key, val] : In.ParamFilter)
-        if (ok && V->GetS(key) != val) ok = false;
+        if (ok && (V->NoKey(key) || V->GetS0(key) != val)) ok = false;
       if (!ok) continue;
     }
     if (U.NDL == 0) {
@@ -664,9 +665,9 @@ void UnnoFill(TLUNNO* List, TLVARI* LVARI, const TUnnoFillIn& In, TUnnoPageState
     R[c.IQ] = IntStr(U.IQ);
     R[c.KVari] = IntStr(U.KVARI);
     R[c.sVari] = sv;
-    // a slot key this profile's variator lacks is fatal (GetS)
+    // the slots hold the keys of every listed quest: blank where this profile's variator has none
     for (int k = 0; k < nSlots; ++k)
-      R[UnnoSlotColumn(k + 1)] = V->GetS(Out.Slots[static_cast<size_t>(k)]);
+      R[UnnoSlotColumn(k + 1)] = V->GetS0(Out.Slots[static_cast<size_t>(k)]);
     FillGroups(ctx, U, V, R);
     Out.Rows.push_back(std::move(R));
   }
