@@ -399,7 +399,9 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
     R[c.dMax] = ShortSt(8, P.GetDepth() * 100);
     R[c.RVMax] = ShortSt(6, P.GetAmpl("RV") * 100);
     R[c.LamC] = ShortSt(9, P.GetLamVD());
-    P.CalcLCurvI();
+    // measured on the full form without spreading the stored half profile: the next fill's
+    // depths read the profile as the run left it
+    P.CalcLCurvI(false);
     R[c.CurvI] = ShortSt(9, P.LCurv);
   }
   if (on[US_T]) {

@@ -268,6 +268,49 @@ TEST_F(UnnoTab, MixedQuestsAndAtlasProfilesListedTogether) {
   }
 }
 
+// "W", "d", then "L" on the pair quest: every row's depth and V amplitude stay as "d" gave them
+// and as one fill of the three groups on profiles fresh from the run gives them, whatever was
+// pressed before; "d" off and on again changes nothing either.
+TEST_F(UnnoTab, DepthsDoNotDependOnTheGroupsPressedBefore) {
+  RunPair();
+  // what one fill of W, d and L gives on the profiles as the run left them (the harness's
+  // "unno-table --groups W,D,L")
+  TUnnoFillIn in;
+  for (TUnnoSwitch s : {US_W, US_D, US_L}) in.On[s] = true;
+  in.Paged = false;
+  in.Quests = {"pair.1"};
+  in.Lines = {"FE6301", "FE6302"};
+  TUnnoPageState page;
+  TUnnoFillOut out;
+  UnnoFill(LUNNO, VariCtx().LVARI, in, page, out);
+  std::vector<std::string> fresh;
+  for (const auto& r : out.Rows)
+    fresh.push_back(r[static_cast<size_t>(UnnoColumnIndex("GxUdMax"))] + " " +
+                    r[static_cast<size_t>(UnnoColumnIndex("GxURVMax"))]);
+  ASSERT_EQ(fresh.size(), 6u);
+  Corvesta->ShowPage("TabUnno");
+  TTabUnno& T = Tab();
+  ASSERT_EQ(T.ngUnno->RowCount(), 6);
+  auto depths = [&] {
+    std::vector<std::string> r;
+    for (int i = 0; i < T.ngUnno->RowCount(); ++i)
+      r.push_back(Cell("GxUdMax", i) + " " + Cell("GxURVMax", i));
+    return r;
+  };
+  Click(T.btUnnoW);
+  Click(T.btUnnoD);
+  const std::vector<std::string> wd = depths();
+  ASSERT_EQ(wd.size(), 6u);
+  EXPECT_EQ(wd, fresh);
+  for (const std::string& d : wd) EXPECT_GT(ValRealOr0(WordN(d, 1)), 10) << d;
+  Click(T.btUnnoL);
+  EXPECT_EQ(depths(), wd);
+  Click(T.btUnnoD);
+  Click(T.btUnnoD);
+  EXPECT_EQ(depths(), wd);
+  EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
+}
+
 // README step 5: RUN "pair", the Unno tab, then W, d and L: no box opens, on showing the tab
 // nor on the buttons nor on a second visit, and every row has its widths, depths and field.
 TEST_F(UnnoTab, ReadmeStepFiveOpensNoBox) {
