@@ -14,11 +14,11 @@ namespace {
 
 int Sign(double x) { return x > 0 ? 1 : (x < 0 ? -1 : 0); }
 
-// The bottom beside the deepest grid point Imin (1 < Imin < N): the lowest point of the
-// four-point cubic over each of the two intervals that end at Imin (a golden-section search).
-// Each cubic passes through the deepest point at the interval's end, so the bottom found is
-// never above it but for rounding; then the grid point itself is the bottom. Only the profile's
-// N points count (the arrays may run longer).
+// The bottom beside the deepest grid point Imin (1 < Imin < N) where the derivative's zero gives
+// none below it: the lowest point of the four-point cubic over each of the two intervals that
+// end at Imin (a golden-section search). Each cubic passes through the deepest point at the
+// interval's end, so the bottom found is never above it but for rounding; then the grid point
+// itself is the bottom. Only the profile's N points count (the arrays may run longer).
 void BottomNear(const TARe& X, const TARe& Y, int32_t N, int32_t Imin, double& XB, double& YB) {
   XB = X[Imin];
   YB = Y[Imin];
@@ -106,8 +106,12 @@ void GetDMax(const TUNNO& U, const TARe& A, double& LamMin, int32_t& IMin, doubl
     IMin = imin;
   }
   if (iEq == 0 && imin > 1 && imin < n) {
-    double x = L[imin], y = ymin;
-    BottomNear(L, A, n, imin, x, y);
+    // the zero of the derivative near the bottom and the cubic's value there; where that lies
+    // above the deepest grid point (the hump of a split half profile, or a zero past the
+    // bottom), the lowest point of the cubics beside it
+    double x = AReExtremumX(imin - 1, L, A);
+    double y = AReIpolCubic(imin - 1, L, A, x);
+    if (y > ymin) BottomNear(L, A, n, imin, x, y);
     if (y > ymin) {
       IPOL1Warn(L, A, x);
       WARNAbs("UNNO.GetDMax этого не может быть!\r\nL["_cp + IntStr(imin - 1) + "]=" +

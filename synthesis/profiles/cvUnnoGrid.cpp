@@ -326,17 +326,27 @@ void TUNNO::CalcLambShift(TUNNO* R) {
   KShift = 1;
 }
 
-void TUNNO::CalcLCurvI() {
-  MakeFull();
-  const TARe& I = CurI();
-  if (NDL < 2 || NOf(I) < NDL || NOf(UL) < NDL) {
+void TUNNO::CalcLCurvI(bool Spread) {
+  if (Spread) MakeFull();
+  // a half profile kept as stored: its full form here
+  const bool half = KSym == 1 && NDL >= 1 && NOf(UL) >= NDL;
+  TARe xf, yf;
+  if (half) {
+    FullOf(UL, false, xf);
+    for (int32_t i = 2; i <= NDL; ++i) xf[NDL + 1 - i] = 2 * UL[1] - UL[i];
+    FullOf(CurI(), false, yf);
+  }
+  const TARe& UX = half ? xf : UL;
+  const TARe& I = half ? yf : CurI();
+  const int32_t n = half ? 2 * NDL - 1 : NDL;
+  if (n < 2 || NOf(I) < n || NOf(UX) < n) {
     LCurv = LVar = 0;
     return;
   }
   const double nrm = KCONT == 1 ? 1 : (CONT != 0 ? 1 / CONT : 1);
-  TARe Y(static_cast<size_t>(NDL) + 1, 0.0);
-  for (int32_t i = 1; i <= NDL; ++i) Y[i] = 1 - I[i] * nrm;
-  int32_t a = 1, b = NDL;
+  TARe Y(static_cast<size_t>(n) + 1, 0.0);
+  for (int32_t i = 1; i <= n; ++i) Y[i] = 1 - I[i] * nrm;
+  int32_t a = 1, b = n;
   double fL = 1, fR = 1;
   TStringList notes;
   if (DCut != 0) {
@@ -347,8 +357,8 @@ void TUNNO::CalcLCurvI() {
                 " < UX[1]=" + ShortSt(6, Y[1]));
     } else {
       int32_t i = 2;
-      while (Y[i] < level && i < NDL) ++i;
-      if (i == NDL) {
+      while (Y[i] < level && i < n) ++i;
+      if (i == n) {
         LCurv = LVar = 0;
         WARN("UNNO.CalcLCurvI WARN весь профиль ниже начального уровеня "_cp + "\r\n" +
              "d_min=" + ShortSt(5, level));
@@ -358,11 +368,11 @@ void TUNNO::CalcLCurvI() {
       fL = (Y[i] - level) / (Y[i] - Y[i - 1]);
     }
     int32_t i = a + 1;
-    while (Y[i] > level && i < NDL) ++i;
-    if (i == NDL) {
-      b = NDL;
+    while (Y[i] > level && i < n) ++i;
+    if (i == n) {
+      b = n;
       notes.Add("UNNO.CalcLCurvI WARN нач.уровень d_min="_cp + ShortSt(5, level) +
-                " > UX[NDL]=" + ShortSt(6, Y[NDL]));
+                " > UX[NDL]=" + ShortSt(6, Y[n]));
     } else {
       b = i;
       fR = (Y[i - 1] - level) / (Y[i - 1] - Y[i]);
@@ -376,12 +386,12 @@ void TUNNO::CalcLCurvI() {
   if (b == a + 1) {
     // one segment cut at both ends
     const double f = fL + fR - 1;
-    seg((UL[b] - UL[a]) * f * 1000, (Y[b] - Y[a]) * f * 1000);
+    seg((UX[b] - UX[a]) * f * 1000, (Y[b] - Y[a]) * f * 1000);
   } else {
-    seg((UL[a + 1] - UL[a]) * fL * 1000, (Y[a + 1] - Y[a]) * fL * 1000);
+    seg((UX[a + 1] - UX[a]) * fL * 1000, (Y[a + 1] - Y[a]) * fL * 1000);
     for (int32_t i = a + 2; i <= b - 1; ++i)
-      seg((UL[i] - UL[i - 1]) * 1000, (Y[i] - Y[i - 1]) * 1000);
-    seg((UL[b] - UL[b - 1]) * fR * 1000, (Y[b - 1] - Y[b]) * fR * 1000);
+      seg((UX[i] - UX[i - 1]) * 1000, (Y[i] - Y[i - 1]) * 1000);
+    seg((UX[b] - UX[b - 1]) * fR * 1000, (Y[b - 1] - Y[b]) * fR * 1000);
   }
   LCurv = len;
   LVar = var;

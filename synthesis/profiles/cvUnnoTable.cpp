@@ -399,7 +399,9 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
     R[c.dMax] = ShortSt(8, P.GetDepth() * 100);
     R[c.RVMax] = ShortSt(6, P.GetAmpl("RV") * 100);
     R[c.LamC] = ShortSt(9, P.GetLamVD());
-    P.CalcLCurvI();
+    // measured on the full form without spreading the stored half profile: the next fill's
+    // depths read the profile as the run left it
+    P.CalcLCurvI(false);
     R[c.CurvI] = ShortSt(9, P.LCurv);
   }
   if (on[US_T]) {
@@ -646,8 +648,9 @@ void UnnoFill(TLUNNO* List, TLVARI* LVARI, const TUnnoFillIn& In, TUnnoPageState
     if (!In.ParamFilter.empty()) {
       V->KIdx = U.KVARI;
       bool ok = true;
+      // a profile whose variator has no such key does not pass
       for (const auto& [key, val] : In.ParamFilter)
-        if (ok && V->GetS(key) != val) ok = false;
+        if (ok && (V->NoKey(key) || V->GetS0(key) != val)) ok = false;
       if (!ok) continue;
     }
     if (U.NDL == 0) {
@@ -664,9 +667,9 @@ void UnnoFill(TLUNNO* List, TLVARI* LVARI, const TUnnoFillIn& In, TUnnoPageState
     R[c.IQ] = IntStr(U.IQ);
     R[c.KVari] = IntStr(U.KVARI);
     R[c.sVari] = sv;
-    // a slot key this profile's variator lacks is fatal (GetS)
+    // the slots hold the keys of every listed quest: blank where this profile's variator has none
     for (int k = 0; k < nSlots; ++k)
-      R[UnnoSlotColumn(k + 1)] = V->GetS(Out.Slots[static_cast<size_t>(k)]);
+      R[UnnoSlotColumn(k + 1)] = V->GetS0(Out.Slots[static_cast<size_t>(k)]);
     FillGroups(ctx, U, V, R);
     Out.Rows.push_back(std::move(R));
   }

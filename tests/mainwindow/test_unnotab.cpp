@@ -24,6 +24,7 @@
 #include "mainwindow/TabCOPI.h"
 #include "mainwindow/TabDialog.h"
 #include "mainwindow/TabProj.h"
+#include "mainwindow/TabStart.h"
 #include "mainwindow/TabUnno.h"
 #include "mainwindow/support/ProgramEnv.h"
 #include "models/variator/cvLVari.h"
@@ -33,6 +34,7 @@
 #include "plotting/cvPLOT.h"
 #include "synthesis/profiles/cvLUnno.h"
 #include "synthesis/profiles/cvUnno.h"
+#include "synthesis/profiles/cvUnnoTable.h"
 
 namespace {
 
@@ -165,9 +167,10 @@ TEST_F(UnnoTab, OneQuantityTableTakesTheCoPiTabsQuantity) {
 }
 
 // Results appended quest after quest ("pair", "fe6302", then the Milne-Eddington "me6302",
-// which has no field key): the varied key H of "pair" is a column, and the row of "me6302" asks
-// its variator for it: the lookup's own fatal message, and the table stays empty.
-TEST_F(UnnoTab, MixedQuestsWithoutAVariedKeyStopAtItsLookup) {
+// which has no field key), then atlas profiles of the Start tab: every profile is a row, the
+// varied key H of "pair" a column that is blank where a row's variator has no H, no box opens on
+// this visit nor the next; the key filter on H keeps the rows of that value only.
+TEST_F(UnnoTab, MixedQuestsAndAtlasProfilesListedTogether) {
   Corvesta->ShowPage("TabProj");
   TTabProj& P = Corvesta->ProjTab();
   if (!P.cbAppendRes->Checked()) Click(P.cbAppendRes);
@@ -175,12 +178,137 @@ TEST_F(UnnoTab, MixedQuestsWithoutAVariedKeyStopAtItsLookup) {
   RunPair();
   ProgramTest::RunQuest("fe6302");
   ProgramTest::RunQuest("me6302");
-  ASSERT_GT(LUNNO->Count(), 7) << mwtest::AllBoxes(*boxes);
+  // me6302 has two steps
+  ASSERT_EQ(LUNNO->Count(), 9) << mwtest::AllBoxes(*boxes);
+  boxes->Clear();
+  TTabUnno& T = Tab();
+  // the slot column of a key, -1 when none
+  auto slot = [&](const std::string& Key) {
+    for (int s = 1; s <= kUnnoSlots; ++s)
+      if (gx::A(T.ngUnno->Columns().Column(UnnoSlotColumn(s))->Header().Caption()) == Key &&
+          T.ngUnno->Columns().Column(UnnoSlotColumn(s))->Visible())
+        return UnnoSlotColumn(s);
+    return -1;
+  };
+  auto text = [&](int Col, int Row) { return T.ngUnno->CellAt(Col, Row)->GetAsText(); };
+  auto rowsOf = [&](const std::string& Quest) {
+    int n = 0;
+    for (int r = 0; r < T.ngUnno->RowCount(); ++r) n += Cell("GxUQuest", r) == Quest;
+    return n;
+  };
+  for (int visit = 0; visit < 2; ++visit) {
+    Corvesta->ShowPage("TabProj");
+    Corvesta->ShowPage("TabUnno");
+    EXPECT_TRUE(boxes->Shown().empty()) << visit << mwtest::AllBoxes(*boxes);
+    ASSERT_EQ(T.ngUnno->RowCount(), 9) << visit;
+    EXPECT_EQ(T.Page.RowCount, 9);
+  }
+  const int h = slot("H");
+  ASSERT_GE(h, 0);
+  for (int r = 0; r < 9; ++r)
+    EXPECT_EQ(text(h, r).empty(), Cell("GxUQuest", r) == "me6302") << r << " " << text(h, r);
+  EXPECT_EQ(rowsOf("pair"), 6);
+  EXPECT_EQ(rowsOf("fe6302"), 1);
+  EXPECT_EQ(rowsOf("me6302"), 2);
+  // widths, depths and line positions of every row: no box (the split half profiles of pair and
+  // me6302 have their bottom beside the deepest point)
+  for (platform::TSpeedButton* b : {T.btUnnoW, T.btUnnoD, T.btUnnoL}) Click(b);
+  EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
+  for (int r = 0; r < 9; ++r) EXPECT_GT(ValRealOr0(Cell("GxUdMax", r)), 10) << r;
+
+  // the atlas: ten observed profiles of FE6302 beside the computed ones
+  Corvesta->ShowPage("TabStart");
+  QApplication::processEvents();
+  TTabStart& S = Corvesta->StartTab();
+  S.cbCTeta->SetText("0.1-1");
+  S.edAtlasLine->SetText("FE6302");
+  S.btLoadUN->click();
+  S.Jobs.Wait();
+  QApplication::processEvents();
+  ASSERT_EQ(LUNNO->Count(), 19) << mwtest::AllBoxes(*boxes);
   boxes->Clear();
   Corvesta->ShowPage("TabUnno");
-  EXPECT_TRUE(mwtest::BoxShown(*boxes, "VARI.GetPKS ERR: НЕ НАЙДЕН ПАРАМЕТР #H"_cp))
-      << mwtest::AllBoxes(*boxes);
-  EXPECT_EQ(Tab().ngUnno->RowCount(), 0);
+  EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
+  EXPECT_EQ(T.Page.RowCount, 19);
+  Click(T.btngUNNOPages);  // page mode off: every row
+  ASSERT_FALSE(T.btngUNNOPages->Down());
+  ASSERT_EQ(T.ngUnno->RowCount(), 19) << mwtest::AllBoxes(*boxes);
+  EXPECT_EQ(rowsOf("CLV"), 10);
+  const int h2 = slot("H");
+  ASSERT_GE(h2, 0);
+  int row1000 = -1, n1000 = 0;
+  for (int r = 0; r < 19; ++r) {
+    n1000 += text(h2, r) == "1000";
+    const bool pair = Cell("GxUQuest", r) == "pair" || Cell("GxUQuest", r) == "fe6302";
+    if (!pair) {
+      EXPECT_TRUE(text(h2, r).empty()) << r << " " << text(h2, r);
+    }
+    if (text(h2, r) == "1000" && row1000 < 0) row1000 = r;
+  }
+  ASSERT_GE(row1000, 0);
+
+  // the key filter on H = 1000: the rows of that field (two of pair, one of fe6302), none of
+  // the rows without H
+  platform::TFormEventArgs sel;
+  sel.Col = h2;
+  sel.Row = row1000;
+  T.ngUnnoSelectCell(sel);
+  ASSERT_TRUE(T.btKeyFilter->isEnabled());
+  EXPECT_EQ(T.lbKeyField->Caption(), "H");
+  EXPECT_EQ(T.lbKeyVal->Caption(), "1000");
+  T.btKeyFilter->Click();
+  QApplication::processEvents();
+  EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
+  EXPECT_EQ(n1000, 3);
+  ASSERT_EQ(T.ngUnno->RowCount(), n1000);
+  for (int r = 0; r < n1000; ++r) {
+    EXPECT_EQ(text(h2, r), "1000") << r;
+    EXPECT_NE(Cell("GxUQuest", r), "me6302") << r;
+    EXPECT_NE(Cell("GxUQuest", r), "CLV") << r;
+  }
+}
+
+// "W", "d", then "L" on the pair quest: every row's depth and V amplitude stay as "d" gave them
+// and as one fill of the three groups on profiles fresh from the run gives them, whatever was
+// pressed before; "d" off and on again changes nothing either.
+TEST_F(UnnoTab, DepthsDoNotDependOnTheGroupsPressedBefore) {
+  RunPair();
+  // what one fill of W, d and L gives on the profiles as the run left them (the harness's
+  // "unno-table --groups W,D,L")
+  TUnnoFillIn in;
+  for (TUnnoSwitch s : {US_W, US_D, US_L}) in.On[s] = true;
+  in.Paged = false;
+  in.Quests = {"pair.1"};
+  in.Lines = {"FE6301", "FE6302"};
+  TUnnoPageState page;
+  TUnnoFillOut out;
+  UnnoFill(LUNNO, VariCtx().LVARI, in, page, out);
+  std::vector<std::string> fresh;
+  for (const auto& r : out.Rows)
+    fresh.push_back(r[static_cast<size_t>(UnnoColumnIndex("GxUdMax"))] + " " +
+                    r[static_cast<size_t>(UnnoColumnIndex("GxURVMax"))]);
+  ASSERT_EQ(fresh.size(), 6u);
+  Corvesta->ShowPage("TabUnno");
+  TTabUnno& T = Tab();
+  ASSERT_EQ(T.ngUnno->RowCount(), 6);
+  auto depths = [&] {
+    std::vector<std::string> r;
+    for (int i = 0; i < T.ngUnno->RowCount(); ++i)
+      r.push_back(Cell("GxUdMax", i) + " " + Cell("GxURVMax", i));
+    return r;
+  };
+  Click(T.btUnnoW);
+  Click(T.btUnnoD);
+  const std::vector<std::string> wd = depths();
+  ASSERT_EQ(wd.size(), 6u);
+  EXPECT_EQ(wd, fresh);
+  for (const std::string& d : wd) EXPECT_GT(ValRealOr0(WordN(d, 1)), 10) << d;
+  Click(T.btUnnoL);
+  EXPECT_EQ(depths(), wd);
+  Click(T.btUnnoD);
+  Click(T.btUnnoD);
+  EXPECT_EQ(depths(), wd);
+  EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
 }
 
 // README step 5: RUN "pair", the Unno tab, then W, d and L: no box opens, on showing the tab
@@ -286,6 +414,10 @@ TEST_F(UnnoTab, ResponseFunctionsFromTheRIColumn) {
   Corvesta->ShowPage("TabUnno");
   TTabUnno& T = Tab();
   ASSERT_GT(T.ngUnno->RowCount(), 0);
+  // the depths of its split half profiles: no box
+  Click(T.btUnnoD);
+  EXPECT_FALSE(mwtest::BoxShown(*boxes, "UNNO.GetDMax"_cp)) << mwtest::AllBoxes(*boxes);
+  Click(T.btUnnoD);
   Click(T.btUnnoDD);
   platform::TFormEventArgs sel;
   sel.Col = UnnoColumnIndex("GxURI");

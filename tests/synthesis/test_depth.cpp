@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "foundation/cvLit.h"
 #include "support/Arrays1.h"
@@ -78,8 +79,10 @@ TEST(UnnoDepth, FlatBottomAndMinimumAtTheEdge) {
 }
 
 // A half profile of a split line (the grid starts at the line centre, where the two sigma dips
-// leave a hump): the bottom lies beside grid point 2, 3 or 4. It is refined where the derivative
-// turns from falling to rising, never at the hump, and needs no box.
+// leave a hump): the bottom lies beside grid point 2, 3 or 4. Where the derivative's zero near
+// point 1 or 2 would put it at the hump (0.022, 0.025) it is the lowest point of the cubics
+// beside the deepest point; far enough from the hump (0.035) the zero itself. Never above the
+// deepest point, and no box.
 TEST(UnnoDepth, BottomOfASplitHalfProfile) {
   SynEnv env;
   struct TCase {
@@ -87,7 +90,7 @@ TEST(UnnoDepth, BottomOfASplitHalfProfile) {
     int32_t Grid;
   };
   for (const TCase& c : {TCase{0.022, 0.009812, 0.58634, 2}, TCase{0.025, 0.020216, 0.539016, 3},
-                         TCase{0.035, 0.034684, 0.502213, 4}}) {
+                         TCase{0.035, 0.037785, 0.499080, 4}}) {
     TARe I(21, 0.0);
     for (int32_t k = 1; k <= 20; ++k) {
       const double x = 0.01 * (k - 1);
@@ -213,3 +216,23 @@ TEST(UnnoDepth, NoCentreOnTheGridNamesNoExtremum) {
 }
 
 }  // namespace
+
+// An ordinary line off the grid's points (a Gaussian of depth 0.7 on a 15 mA grid, its centre
+// 2, 4 and 7.5 mA past a point): the bottom is the cubic's value at the derivative's zero. The
+// lowest point of the cubics beside the deepest point (0.30016, 0.30030, 0.30040) is not it.
+TEST(UnnoDepth, BottomOfAnOrdinaryLineAtTheDerivativesZero) {
+  SynEnv env;
+  for (const auto& [off, bottom] : {std::pair{0.002, 0.29980}, std::pair{0.004, 0.29962},
+                                    std::pair{0.0075, 0.29958}}) {
+    TLine l;
+    l.D = 0.7;
+    l.Wi = 0.07;
+    l.L0 = 6302.4 + 0.015 * 20 + off;
+    TUNNO u;
+    testsupport::MakeFull(u, l, 6302.4, 6302.4 + 0.015 * 40, 0.015);
+    EXPECT_NEAR(1 - u.GetDepth(), bottom, 5e-6) << off;
+    EXPECT_EQ(u.IDepth, 21) << off;
+    EXPECT_NEAR(u.LDepth, l.L0, 0.0015) << off;
+  }
+  EXPECT_EQ(env.Count("этого не может быть"_cp), 0);
+}

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/cvLit.h"
@@ -172,6 +173,47 @@ TEST(UnnoTable, SecondQuestAddsItsDifferingKeyAndThirteenthKeyIsLeftOut) {
   out = t.Fill(in, p);
   EXPECT_EQ(out.Slots[11], "K12");
   EXPECT_EQ(t.env.Count("Кол-во переменных полей более 12"_cp), 1);
+}
+
+// A quest whose variator lacks a varied key of another listed quest (a Milne-Eddington step
+// without H, an atlas step with its own keys): its rows are listed with that key's cell blank,
+// and a key filter on that key keeps only rows whose variator has it with that value.
+TEST(UnnoTable, AKeyARowsVariatorLacksIsBlankAndFailsItsFilter) {
+  UnnoTableEnv t;
+  t.Pair();
+  t.AddStep("me", 1, {"#LIN FE6302", "#ME_ETA 5 10"});
+  t.AddProfile("me", 1, 1, "FE6302");
+  t.AddProfile("me", 1, 2, "FE6302");
+  t.AddStep("CLV", 1, {"#sObs C L V"});
+  t.AddProfile("CLV", 1, 2, "FE6302", 1);
+  TUnnoPageState p;
+  TUnnoFillIn in = t.In();
+  in.Quests = {"pair.1", "me.1", "CLV.1"};
+  TUnnoFillOut out;
+  EXPECT_EQ(FatalOf([&] { out = t.Fill(in, p); }), "");
+  ASSERT_EQ(out.Rows.size(), 9u);
+  EXPECT_EQ(out.Slots[1], "H");
+  EXPECT_EQ(out.Slots[2], "ME_ETA");
+  EXPECT_EQ(out.Slots[3], "sObs");
+  for (size_t r = 0; r < 9; ++r) {
+    const auto& row = out.Rows[r];
+    EXPECT_EQ(row[C("GxU2Vari")].empty(), r >= 6) << r;
+    EXPECT_EQ(row[C("GxU3Vari")].empty(), r < 6 || r == 8) << r;
+    EXPECT_EQ(row[C("GxU4Vari")], r == 8 ? "L" : "") << r;
+  }
+  EXPECT_EQ(out.Rows[7][C("GxU3Vari")], "10");
+  // the filter on H: the pair rows of that value, never a row without H (not even for "")
+  for (const auto& [val, rows] : {std::pair<std::string, size_t>{"1000", 2}, {"", 0}}) {
+    in.ParamFilter = {{"H", val}};
+    out = t.Fill(in, p);
+    ASSERT_EQ(out.Rows.size(), rows) << val;
+    for (const auto& row : out.Rows) EXPECT_EQ(row[C("GxU2Vari")], val);
+  }
+  in.ParamFilter = {{"ME_ETA", "5"}};
+  out = t.Fill(in, p);
+  ASSERT_EQ(out.Rows.size(), 1u);
+  EXPECT_EQ(out.Rows[0][C("GxUQuest")], "me");
+  EXPECT_EQ(t.env.Count("GetPKS"), 0);
 }
 
 TEST(UnnoTable, PagesOfTenOverTwentyFiveProfiles) {
