@@ -480,18 +480,7 @@ class Layout : public ProgramTest, public ::testing::WithParamInterface<const ch
   void LoadScan() {
     Corvesta->ShowPage("TabFITS");
     QApplication::processEvents();
-    TTabFITS& T = Corvesta->FITSTab();
-    T.edFITSpath->SetText(root->File("FITS"));
-    QApplication::processEvents();
-    Choose(T.cbFITS_YM, "2019_06");
-    ASSERT_EQ(T.ngFITS_YM->RowCount(), 1) << mwtest::AllBoxes(*boxes);
-    platform::TFormEventArgs e;
-    e.Col = T.ngFITS_YM->ColumnByName("GxFITS_DaTi")->Index();
-    e.Row = 0;
-    T.ngFITS_YMCellClick(e);
-    T.btLoadFITS->Click();
-    T.Jobs.Wait();
-    QApplication::processEvents();
+    ASSERT_EQ(mwtest::LoadScan(root->File("FITS")), 24) << mwtest::AllBoxes(*boxes);
   }
   // ... and a pixel's profile handed to the Test tab.
   void FITSJourney() {

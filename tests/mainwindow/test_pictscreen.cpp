@@ -72,20 +72,7 @@ class PictScreen : public ProgramTest {
   // The FITS tab on the bundled month 2019_06: the session clicked and its scan loaded ("Ld").
   void LoadScan() {
     Corvesta->resize(1241, 756);
-    Corvesta->ShowPage("TabFITS");
-    TTabFITS& T = Corvesta->FITSTab();
-    T.edFITSpath->SetText(root->File("FITS"));
-    QApplication::processEvents();
-    Choose(T.cbFITS_YM, "2019_06");
-    ASSERT_EQ(T.ngFITS_YM->RowCount(), 1) << mwtest::AllBoxes(*boxes);
-    platform::TFormEventArgs e;
-    e.Col = T.ngFITS_YM->ColumnByName("GxFITS_DaTi")->Index();
-    e.Row = 0;
-    T.ngFITS_YMCellClick(e);
-    Click(T.btLoadFITS);
-    T.Jobs.Wait();
-    QApplication::processEvents();
-    ASSERT_EQ(T.ngFITS->RowCount(), 24) << mwtest::AllBoxes(*boxes);
+    ASSERT_EQ(mwtest::LoadScan(root->File("FITS")), 24) << mwtest::AllBoxes(*boxes);
   }
   // The scan loaded and the intensity of pixel (10, 40) drawn with the FITS tab's "<=", the main
   // window left at its size.

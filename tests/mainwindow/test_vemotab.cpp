@@ -268,17 +268,7 @@ TEST_F(VemoTabs, RedrawAfterARunKeepsTheVectorsOnTheirOwnScales) {
 
   // a pixel of the demo scan plotted with the FITS tab's "<="
   TTabFITS& F = Corvesta->FITSTab();
-  Corvesta->ShowPage("TabFITS");
-  F.edFITSpath->SetText(root->File("FITS"));
-  QApplication::processEvents();
-  ASSERT_TRUE(mwtest::ChooseMonth("2019_06"));
-  platform::TFormEventArgs e;
-  e.Col = F.ngFITS_YM->ColumnByName("GxFITS_DaTi")->Index();
-  e.Row = 0;
-  F.ngFITS_YMCellClick(e);
-  Click(F.btLoadFITS);
-  F.Jobs.Wait();
-  QApplication::processEvents();
+  ASSERT_EQ(mwtest::LoadScan(root->File("FITS")), 24) << mwtest::AllBoxes(*boxes);
   F.edFITSiX->SetText("10");
   F.edFITSiY->SetText("40");
   F.cb_FITS3->SetText("I");

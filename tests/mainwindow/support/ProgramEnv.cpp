@@ -74,6 +74,22 @@ bool ChooseMonth(const std::string& Month) {
   return true;
 }
 
+int LoadScan(const std::string& Folder) {
+  Corvesta->ShowPage("TabFITS");
+  TTabFITS& T = Corvesta->FITSTab();
+  T.edFITSpath->SetText(Folder);
+  QApplication::processEvents();
+  if (!ChooseMonth("2019_06") || T.ngFITS_YM->RowCount() < 1) return 0;
+  platform::TFormEventArgs e;
+  e.Col = T.ngFITS_YM->ColumnByName("GxFITS_DaTi")->Index();
+  e.Row = 0;
+  T.ngFITS_YMCellClick(e);
+  T.btLoadFITS->Click();
+  T.Jobs.Wait();
+  QApplication::processEvents();
+  return T.ngFITS->RowCount();
+}
+
 bool ChooseLoadLFIO() {
   TTabFITS& T = Corvesta->FITSTab();
   QWidget* vp = T.ngFITS_YM->viewport();

@@ -40,6 +40,10 @@ std::vector<std::string> SlitFiles(const TRootCopy& Root, const std::string& Sca
 // False when the list lacks it.
 bool ChooseMonth(const std::string& Month);
 
+// The FITS tab on the data root Folder: the month 2019_06 chosen, its first session clicked and
+// its scan loaded with "Ld" (the job waited for). Returns the number of slit files listed.
+int LoadScan(const std::string& Folder);
+
 // The FITS tab's session grid: right-click on the first row and choose "Load LFIO" in its menu
 // (the job is started, not waited for). False when the menu or its item is missing.
 bool ChooseLoadLFIO();
