@@ -1097,9 +1097,9 @@ TEST_F(Layout, TheWindowGrowsAndKeepsItsSize) {
 // a search of the window code and of the code it calls for "<control>->SetCaption(",
 // "->SetText(" and the controls set by name, "Set(\"<control>\"", "F[\"<control>\"]",
 // "{\"<control>\", ...}"), each with the widest value a session puts there: the cell numbers
-// of a map up to 159, 2000 points, the counts of a quest, the fit's figures (21875.967). Free
-// texts (paths, file, quest and map names, comments and status lines) are left out: they may be
-// elided, whole in the hint.
+// of a map up to 159, 2000 points, the counts of a quest, the fit's figures (21875.967), and
+// the CoPi tab's project and quest names of up to 12 characters. Free texts (paths, file and
+// map names, comments and status lines) are left out: they may be elided, whole in the hint.
 struct TWidest {
   const char* Name;
   const char* Value;
@@ -1152,6 +1152,7 @@ const TWidest kWidest[] = {
     {"edErrC", "0.12345"}, {"edNRing", "12"}, {"edNSeg", "100"},
     {"edDateTimeOut", "2017-09-06T00:02:32.154"},
     // CoPi and CoRa
+    {"lbProjName_2", "Demo_project"}, {"lbQuestName_2", "adjcalc_1234"},
     {"lbNUnno", "NUnno = 1234"}, {"lbMVari", "NVari = 1234"}, {"lbNPar", "N=1234"},
     {"lbCORA_NN", "1234 ="}, {"lbQuestStep_2", "99"}, {"edCOPInC", "99"}, {"edCOPInC_P", "99"},
     {"edCOPInT", "99"}, {"edCOPInT_P", "99"}, {"edCOPInX", "99"}, {"edCOPInX_P", "99"},
