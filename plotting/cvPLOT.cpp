@@ -524,9 +524,20 @@ void TPLOTTER::AddGraph(const TARe& AX, const TARe& AY, const TARe* Weights, int
   auto Choose = [&](char Kind, int32_t Next, TRangeRe E, const std::string& Dim,
                     const std::string& AxisName) {
     int32_t w = Next > 0 && LWorldWin->GetWin(Next) ? Next : 0;
-    if (w == 0) w = LWorldWin->FindWin(Kind, E, Dim);
+    const bool Found = w == 0 && (w = LWorldWin->FindWin(Kind, E, Dim)) > 0;
     if (w == 0) w = LWorldWin->NewWin();
     TWorldWin& W = *LWorldWin->GetWin(w);
+    // A window of the same dimension key taken by overlap widens to hold the graph too: it
+    // would otherwise be drawn outside its tile.
+    if (Found && !Dim.empty()) {
+      if (W.P1 <= W.P2) {
+        W.P1 = std::min(W.P1, E.Lo);
+        W.P2 = std::max(W.P2, E.Hi);
+      } else {
+        W.P1 = std::max(W.P1, E.Hi);
+        W.P2 = std::min(W.P2, E.Lo);
+      }
+    }
     if (W.Kind == 0) {
       W.Kind = Kind;
       W.Chain = G->Chain;

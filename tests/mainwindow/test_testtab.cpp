@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QTest>
 #include <cmath>
 #include <fstream>
@@ -20,10 +21,14 @@
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/TabFITS.h"
 #include "mainwindow/TabTest.h"
+#include "mainwindow/support/PictScreen.h"
 #include "mainwindow/support/ProgramEnv.h"
 #include "platform/CodePage.h"
+#include "plotting/cvGRAD.h"
 #include "plotting/cvGraph.h"
 #include "plotting/cvPLOT.h"
+#include "plotting/qt/cvFPict.h"
+#include "plotting/qt/cvPictWindows.h"
 #include "scans/cvCurI.h"
 #include "scans/cvFIOut.h"
 #include "scans/cvFITS.h"
@@ -205,6 +210,53 @@ TEST_F(TestTab, CentresOfGravityOfIAlone) {
   Click(T.btV2Gra);
   ASSERT_EQ(PLOTTER->GraphCount(), before + 2);
   EXPECT_EQ(PLOTTER->Graph(before + 1)->Name, "I/Icont(Vicog)");
+}
+
+// "<=" of the COG fields over the pixel's profile: the fields of both lines on the screen, every
+// point of each inside its tile, the second line's red triangles drawn where its points are.
+TEST_F(TestTab, BothCOGFieldsInsideTheirTile) {
+  Corvesta->resize(1200, 800);
+  TTabTest& T = Tab();
+  PlotPixel();
+  Click(T.btCOGforIV);
+  ASSERT_EQ(T.LastCOG.N, 9) << mwtest::AllBoxes(*boxes);
+  const int before = PLOTTER->GraphCount();
+  Click(T.btB2Gra);
+  ASSERT_EQ(PLOTTER->GraphCount(), before + 2) << mwtest::AllBoxes(*boxes);
+  ASSERT_NE(FPict, nullptr);
+  Wait(400);
+  const QImage I = mwtest::OnScreen(FPict);
+  mwtest::Shot("testtab-cog-fields");
+  const TGRAF& D = *PLOTTER->Gra;
+  auto red = [&](int x, int y) {
+    for (int dy = -3; dy <= 3; ++dy)
+      for (int dx = -3; dx <= 3; ++dx) {
+        if (!I.valid(x + dx, y + dy)) continue;
+        const QRgb c = I.pixel(x + dx, y + dy);
+        if (qRed(c) > 150 && qGreen(c) < 100 && qBlue(c) < 100) return true;
+      }
+    return false;
+  };
+  int bare = 0;
+  for (int n = before + 1; n <= before + 2; ++n) {
+    const TOneGraph& G = *PLOTTER->Graph(n);
+    ASSERT_EQ(G.N, 9) << G.Name;
+    PLOTTER->SetGraphView(G);
+    const TRect W = D.ViewRect;
+    for (int32_t k = 1; k <= G.N; ++k) {
+      const double x = D.WXToPixR(G.AX[static_cast<size_t>(k)]);
+      const double y = D.WYToPixR(G.AY[static_cast<size_t>(k)]);
+      EXPECT_TRUE(x >= W.Left - 1 && x <= W.Right + 1 && y >= W.Top - 1 && y <= W.Bottom + 1)
+          << "point " << k << " of graph " << n << " at (" << x << ", " << y
+          << ") outside its tile (" << W.Left << ", " << W.Top << ") - (" << W.Right << ", "
+          << W.Bottom << ")";
+      if (n == before + 2) bare += !red(static_cast<int>(std::lround(x)),
+                                        static_cast<int>(std::lround(y)));
+    }
+  }
+  EXPECT_EQ(bare, 0) << "points of line 2 without red ink";
+  // both lines on one field scale
+  EXPECT_EQ(PLOTTER->Graph(before + 1)->WinX, PLOTTER->Graph(before + 2)->WinX);
 }
 
 TEST_F(TestTab, LongLoopAndGaussCoresAreJobs) {

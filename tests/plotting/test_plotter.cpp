@@ -105,7 +105,9 @@ TEST_F(Plotter, WindowsAreSharedByUnitsAndAfterRestoreSaved) {
   Add(Arr({0, 10}), Arr({0, 1.1}), "-", "b", "nm", "K");
   EXPECT_EQ(P->Graph(2)->WinX, P->Graph(1)->WinX);
   EXPECT_EQ(P->Graph(2)->WinY, P->Graph(1)->WinY);
-  EXPECT_DOUBLE_EQ(WinY(2).P2, 1);  // a window in use keeps its range
+  // the shared window of those units widens to hold the second graph too
+  EXPECT_DOUBLE_EQ(WinY(2).P1, 0);
+  EXPECT_DOUBLE_EQ(WinY(2).P2, 1.1);
   // Other units: new windows, claimed with the units and axis names.
   Add(Arr({0, 10}), Arr({0, 1}), "-", "c", "nm", "Pa");
   EXPECT_EQ(P->Graph(3)->WinX, P->Graph(1)->WinX);
@@ -123,6 +125,14 @@ TEST_F(Plotter, WindowsAreSharedByUnitsAndAfterRestoreSaved) {
   EXPECT_EQ(P->NextWWX, 0);
   P->CountWWUse();
   EXPECT_EQ(P->LWorldWin->GetWin(P->Graph(1)->WinX)->NUse, 3);
+  // windows restored, or taken by overlap without units, keep their range
+  const TWorldWin& X4 = *P->LWorldWin->GetWin(P->Graph(4)->WinX);
+  EXPECT_DOUBLE_EQ(X4.P1, 500);
+  EXPECT_DOUBLE_EQ(X4.P2, 600);
+  Add(Arr({550, 650}), Arr({55, 65}), "-", "f");
+  EXPECT_EQ(P->Graph(6)->WinX, P->Graph(4)->WinX);
+  EXPECT_DOUBLE_EQ(X4.P2, 600);
+  EXPECT_DOUBLE_EQ(WinY(6).P2, 60);
 }
 
 TEST_F(Plotter, UpdateByTitleKeepsPlaceWindowsStyleNamesAndActivePoint) {
