@@ -215,11 +215,8 @@ void TUNNO::MakeFull() {
   }
   FreeSplines();
   FreeSplinesB();
-  // the grid mirrored about its first point (absolute wavelengths or offsets alike)
   TARe a;
-  FullOf(UL, false, a);
-  if (!a.empty())
-    for (int32_t i = 2; i <= NDL; ++i) a[NDL + 1 - i] = 2 * UL[1] - UL[i];
+  FullGrid(a);
   UL = std::move(a);
   GetU('I', a);
   UI = std::move(a);

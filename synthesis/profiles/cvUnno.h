@@ -362,6 +362,9 @@ class TUNNO {
   const TARe& CurV() const { return VmaCur != 0 ? UVC : UV; }
   void Combine(TARe& A, const TARe& X, const TARe& Y, double Sign, const char* Caller) const;
   void FullOf(const TARe& A, bool Negate, TARe& Full) const;
+  // The wavelength grid of a half profile mirrored about its first point (absolute wavelengths or
+  // offsets alike); empty when the profile has no points.
+  void FullGrid(TARe& Full) const;
   // The line centre of the current set's depression; Stored false when it is an end point.
   double CentreOfDepression(bool& Stored) const;
   // The current-blur arrays of a half profile in full form (with the grid).

@@ -332,8 +332,7 @@ void TUNNO::CalcLCurvI(bool Spread) {
   const bool half = KSym == 1 && NDL >= 1 && NOf(UL) >= NDL;
   TARe xf, yf;
   if (half) {
-    FullOf(UL, false, xf);
-    for (int32_t i = 2; i <= NDL; ++i) xf[NDL + 1 - i] = 2 * UL[1] - UL[i];
+    FullGrid(xf);
     FullOf(CurI(), false, yf);
   }
   const TARe& UX = half ? xf : UL;

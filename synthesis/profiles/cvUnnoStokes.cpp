@@ -34,6 +34,12 @@ void TUNNO::FullOf(const TARe& A, bool Negate, TARe& Full) const {
   Full = std::move(f);
 }
 
+void TUNNO::FullGrid(TARe& Full) const {
+  FullOf(UL, false, Full);
+  if (!Full.empty())
+    for (int32_t i = 2; i <= NDL; ++i) Full[NDL + 1 - i] = 2 * UL[1] - UL[i];
+}
+
 void TUNNO::Combine(TARe& A, const TARe& X, const TARe& Y, double Sign, const char* Caller) const {
   if (K4 == 1) {
     WARNAbs("Вызов функции "_cp + Caller + " K4=1 - массив "_cp +
