@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "foundation/cvFile.h"
@@ -72,7 +73,7 @@ std::string Listed(const std::vector<std::string>& L) {
 
 // The fault of a call Expr (blanks removed), empty when sound; Depth bounds the nesting.
 std::string CallFault(const std::string& Expr, int Depth) {
-  if (Depth > 64) return "<"_cp + Expr + ">: слишком глубокая вложенность"_cp;
+  if (Depth >= kFOMaxNesting) return "<"_cp + Expr + ">: "_cp + FONestingText(Depth + 1);
   const size_t o = Expr.find('(');
   if (o == std::string::npos) return "<"_cp + Expr + ">: нет скобок функции, ожидается имя(аргументы)"_cp;
   const std::string fn = Expr.substr(0, o);
@@ -150,27 +151,6 @@ std::string LineFault(const std::string& Line, bool NoTarget) {
 
 namespace {
 
-// The names whose definitions this thread is computing now, the outermost first: a definition
-// that needs a name already here closes a cycle.
-thread_local std::vector<std::string> tDefining;
-
-class TDefining {
- public:
-  explicit TDefining(const std::string& Name) { tDefining.push_back(Name); }
-  ~TDefining() { tDefining.pop_back(); }
-  TDefining(const TDefining&) = delete;
-  TDefining& operator=(const TDefining&) = delete;
-};
-
-// "AA -> BB -> AA" when computing Name would close a cycle of definitions, else empty.
-std::string CycleTo(const std::string& Name) {
-  const auto at = std::find(tDefining.begin(), tDefining.end(), Name);
-  if (at == tDefining.end()) return "";
-  std::string path;
-  for (auto i = at; i != tDefining.end(); ++i) path += *i + " -> ";
-  return path + Name;
-}
-
 // The chain of a cycle, Names[0] -> .. -> Names[n-1] -> Names[0]; a long one keeps its first and
 // last names and says how many it leaves out.
 std::string ChainText(const std::vector<const std::string*>& Names) {
@@ -192,100 +172,37 @@ void WarnCycle(const std::string& Name, const std::string& Chain) {
           "ссылается само на себя через цепочку "_cp + Chain);
 }
 
-// The map names an expression (blanks removed) asks for, in the evaluation's order: a first
-// operand that is no number, a second that is neither a number nor a "$" key, nested calls in
-// their place.
-std::vector<std::string> NamesIn(const std::string& Expr) {
-  std::vector<std::string> names;
-  // the parts still to look at, the next one last: a call to split, or a name
-  std::vector<std::pair<bool, std::string>> todo{{true, Expr}};
-  std::string fn;
-  std::vector<std::string> args;
-  while (!todo.empty()) {
-    auto [call, t] = std::move(todo.back());
-    todo.pop_back();
-    if (!call) {
-      names.push_back(std::move(t));
-      continue;
-    }
-    if (!FOParse(t, fn, args, false) || args.empty() || args[0] == t) continue;
-    auto part = [](const std::string& A, bool Second) -> std::pair<bool, std::string> {
-      if (A.find('(') != std::string::npos) return {true, A};
-      if (A.empty() || NumberText(A) || (Second && A[0] == '$')) return {false, ""};
-      return {false, A};
-    };
-    std::pair<bool, std::string> a = part(args[0], false), b{false, ""};
-    if (args.size() > 1) b = part(args[1], true);
-    if (b.first || !b.second.empty()) todo.push_back(std::move(b));
-    if (a.first || !a.second.empty()) todo.push_back(std::move(a));
-  }
-  return names;
-}
-
-// The maps a definition needs before it can be evaluated, found without recursion: the names of
-// Expr and, for every name neither registered nor in the scan's files but defined in FO.txt, the
-// names of its definition, and so on. Order gets the definitions to compute (name, line), each
-// after the ones it needs. Root is the name Expr defines (empty for a line of its own). False when
-// a definition needs itself: Cycle is the name that closes it, Chain its chain of names.
-bool PlanNeeds(const std::string& Root, const std::string& Expr, const std::string& Da,
-               const std::string& Ti, std::vector<std::pair<std::string, std::string>>& Order,
-               std::string& Cycle, std::string& Chain) {
-  TLFIOut& reg = LFIOReg();
-  const std::vector<std::string>& lines = FOLines();
-  // the first definition of each name, as FODefinition takes it (made when a name needs one)
-  std::unordered_map<std::string, size_t> defs;
-  bool indexed = false;
-  auto definition = [&](const std::string& Name) -> const std::string* {
-    if (!indexed) {
-      indexed = true;
+// The definitions of FOLines() by name, the first of each (as FODefinition takes it), made when
+// a name is first looked up.
+class TDefinitions {
+ public:
+  const std::string* Find(const std::string& Name) {
+    const std::vector<std::string>& lines = FOLines();
+    if (!made_) {
+      made_ = true;
       for (size_t i = 0; i < lines.size(); ++i) {
         const size_t eq = lines[i].find('=');
-        if (eq != std::string::npos) defs.try_emplace(Trimmed(lines[i].substr(0, eq)), i);
+        if (eq != std::string::npos) at_.try_emplace(Trimmed(lines[i].substr(0, eq)), i);
       }
     }
-    const auto d = defs.find(Trimmed(Name));
-    return d == defs.end() ? nullptr : &lines[d->second];
-  };
-  enum : uint8_t { kOnPath = 1, kSeen = 2 };
-  std::unordered_map<std::string, uint8_t> state;
-  struct TFrame {
-    std::string Name, Line;
-    std::vector<std::string> Needs;
-    size_t Next = 0;
-  };
-  std::vector<TFrame> path;
-  path.push_back({Root, "", NamesIn(Expr)});
-  if (!Root.empty()) state[Root] = kOnPath;
-  while (!path.empty()) {
-    TFrame& f = path.back();
-    if (f.Next == f.Needs.size()) {
-      if (path.size() > 1) {
-        state[f.Name] = kSeen;
-        Order.emplace_back(std::move(f.Name), std::move(f.Line));
-      }
-      path.pop_back();
-      continue;
-    }
-    const std::string name = f.Needs[f.Next++];
-    const auto [at, fresh] = state.try_emplace(name, kSeen);
-    if (at->second == kOnPath) {
-      std::vector<const std::string*> chain;
-      size_t i = 0;
-      while (path[i].Name != name) ++i;
-      for (; i < path.size(); ++i) chain.push_back(&path[i].Name);
-      Cycle = name;
-      Chain = ChainText(chain);
-      return false;
-    }
-    if (!fresh || reg.GetFIOutDT(Da, Ti, name) || reg.LoadOwnOrME(Da, Ti, name)) continue;
-    const std::string* line = definition(name);
-    if (!line) continue;  // the evaluation says that it is missing
-    at->second = kOnPath;
-    const size_t eq = line->find('=');
-    path.push_back({name, *line, NamesIn(DelBlanks(line->substr(eq + 1)))});
+    const auto d = at_.find(Trimmed(Name));
+    return d == at_.end() ? nullptr : &lines[d->second];
   }
-  return true;
-}
+
+ private:
+  bool made_ = false;
+  std::unordered_map<std::string, size_t> at_;
+};
+
+// The definitions of the CalcFO that is evaluating a line on this thread, none outside one.
+thread_local TDefinitions* tDefinitions = nullptr;
+
+// Thrown by CalcFO asked for a defined name from inside the evaluation of another line: the
+// outer CalcFO computes the definition, then evaluates that line again from its start, so a
+// chain of definitions of any length nests no call per name.
+struct TNeedsDefinition {
+  std::string Name, Line;
+};
 
 // A definition line evaluated and its result registered (see CalcFO).
 TFIOut* EvalLine(const std::string& Line, const std::string& Da, const std::string& Ti,
@@ -293,8 +210,13 @@ TFIOut* EvalLine(const std::string& Line, const std::string& Da, const std::stri
   TLFIOut& reg = LFIOReg();
   const size_t eq = Line.find('=');
   const std::string target = Trimmed(Line.substr(0, eq));
+  const std::string expr = DelBlanks(Line.substr(eq + 1));
+  if (const int32_t n = FONesting(expr); n > kFOMaxNesting) {
+    WARNAbs("Карта <"_cp + target + "> не может быть рассчитана: "_cp + FONestingText(n));
+    return nullptr;
+  }
   int32_t kind = 0;
-  std::unique_ptr<TFIOut> m = FOOperN(DelBlanks(Line.substr(eq + 1)), Da, Ti, kind);
+  std::unique_ptr<TFIOut> m = FOOperN(expr, Da, Ti, kind);
   if (kind != 0) {
     Number = true;
     WARNAbs("НЕ ДОПИСАНО 6843"_cp);
@@ -331,39 +253,62 @@ TFIOut* CalcFO(const std::string& Text, const std::string& Da, const std::string
   if (Text.find('=') == std::string::npos) {
     const std::string name = Trimmed(Text);
     if (reg.LoadOwnOrME(Da, Ti, name)) return reg.GetFIOutDT(Da, Ti, name);
-    line = FODefinition(FOLines(), name);
+    const std::string* def = tDefinitions ? tDefinitions->Find(name) : nullptr;
+    line = def ? *def : tDefinitions ? std::string() : FODefinition(FOLines(), name);
     if (line.empty()) {
       WARNAbs("Карта с именем <"_cp + name + ">" + kNlRn +
               "не описана в файле FO.txt и не может быть рассчитана!"_cp);
       Ok = false;
       return nullptr;
     }
-    const std::string cycle = CycleTo(name);
-    if (!cycle.empty()) {
-      WarnCycle(name, cycle);
-      return nullptr;
-    }
+    if (tDefinitions) throw TNeedsDefinition{name, line};
     root = name;
   }
-  // the definitions it needs are computed first, each after its own needs, so that evaluating
-  // one finds its maps registered: however long a chain of definitions, nothing nests deeper
-  // than one definition
-  std::vector<std::pair<std::string, std::string>> order;
-  std::string cycleName, chain;
-  if (!PlanNeeds(root, DelBlanks(line.substr(line.find('=') + 1)), Da, Ti, order, cycleName,
-                 chain)) {
-    WarnCycle(cycleName, chain);
-    return nullptr;
+  // The lines on the way, the one asked for first: the last is evaluated; where its evaluation
+  // reaches a defined name that is not computed yet, that definition goes on top, and once its
+  // map is registered the line below is evaluated again. So the operands are taken in turn and
+  // the first failure ends it all, as one recursive evaluation would, without nesting a call per
+  // name.
+  TDefinitions defs;
+  TDefinitions* const outer = tDefinitions;
+  tDefinitions = &defs;
+  struct TRestore {
+    TDefinitions* Outer;
+    ~TRestore() { tDefinitions = Outer; }
+  } restore{outer};
+  TFOReportOnce once;
+  std::vector<std::pair<std::string, std::string>> path{{root, line}};
+  std::unordered_map<std::string, size_t> onPath;  // a name's place in path
+  std::unordered_set<std::string> made;
+  if (!root.empty()) onPath[root] = 0;
+  for (;;) {
+    TFIOut* m = nullptr;
+    try {
+      m = EvalLine(path.back().second, Da, Ti, Number);
+    } catch (const TNeedsDefinition& need) {
+      if (const auto at = onPath.find(need.Name); at != onPath.end()) {
+        std::vector<const std::string*> chain;
+        for (size_t i = at->second; i < path.size(); ++i) chain.push_back(&path[i].first);
+        WarnCycle(need.Name, ChainText(chain));
+        return nullptr;
+      }
+      if (made.count(need.Name)) {  // made, yet not found by its name
+        WARNAbs("Карта <"_cp + need.Name + "> - что дальше?"_cp);
+        return nullptr;
+      }
+      onPath[need.Name] = path.size();
+      path.emplace_back(need.Name, need.Line);
+      continue;
+    }
+    if (path.size() == 1) return m;
+    if (!m) {
+      if (!Number) WARNAbs("Карта <"_cp + path.back().first + "> - что дальше?"_cp);
+      return nullptr;
+    }
+    made.insert(path.back().first);
+    onPath.erase(path.back().first);
+    path.pop_back();
   }
-  for (const auto& [name, def] : order) {
-    TDefining defining(name);
-    if (EvalLine(def, Da, Ti, Number)) continue;
-    if (!Number) WARNAbs("Карта <"_cp + name + "> - что дальше?"_cp);
-    return nullptr;
-  }
-  std::unique_ptr<TDefining> defining;
-  if (!root.empty()) defining = std::make_unique<TDefining>(root);
-  return EvalLine(line, Da, Ti, Number);
 }
 
 bool CalcFOByName(const std::string& Text, const std::string& Da, const std::string& Ti) {
@@ -390,7 +335,10 @@ int32_t RunFOLines(TJob& Job, const std::vector<std::string>& Lines, const std::
   for (const std::string& l : Lines) wanted += RunText(l).empty() ? 0 : 1;
   for (int64_t i = 0; i < n; ++i) {
     const std::string t = RunText(Lines[static_cast<size_t>(i)]);
-    if (!Job.Step(i, n, t)) break;
+    // a line longer than any written by hand is shown by its start
+    constexpr size_t kShown = 200;
+    const std::string shown = t.size() > kShown ? t.substr(0, kShown) + "..." : t;
+    if (!Job.Step(i, n, shown)) break;
     if (t.empty()) continue;
     // the line's warnings gathered apart, then told with the place they come from
     TJob line(Job.Name());
@@ -403,7 +351,7 @@ int32_t RunFOLines(TJob& Job, const std::vector<std::string>& Lines, const std::
       m = CalcFO(t, Da, Ti, ok, number);
     }
     const std::string at = (Source.empty() ? std::string() : Source + ", ") + "строка "_cp +
-                           IntStr(static_cast<int32_t>(i + 1)) + " <" + t + ">: ";
+                           IntStr(static_cast<int32_t>(i + 1)) + " <" + shown + ">: ";
     for (const TJob::TWarning& w : line.TakeWarnings()) Job.Warn(at + w.Text, w.Count);
     if (m) {
       ++made;

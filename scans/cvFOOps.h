@@ -32,7 +32,10 @@ std::string FODefinition(const std::vector<std::string>& Lines, const std::strin
 //    ("НЕ ДОПИСАНО 6843", nothing registered); a result is named NAME, kind 1, no source
 //    character, kLoad bit 8, its statistics made, and registered in place of an earlier
 //    unwritten map of that name and session. A fault of the line's form (LineFault) is warned
-//    about; the evaluation goes on with what it parses.
+//    about; the evaluation goes on with what it parses. A line nested deeper than
+//    kFOMaxNesting brackets is refused with its NAME.
+// The operands are taken in turn, a defined name computed (and kept) when the evaluation reaches
+// it; the first failure ends it all. A chain of definitions of any length nests no call per name.
 // The map registered (or loaded), null otherwise.
 TFIOut* CalcFO(const std::string& Text, const std::string& Da, const std::string& Ti, bool& Ok,
                bool& Number);
@@ -50,8 +53,9 @@ std::string RunText(const std::string& Line);
 // Runs lines for a session as a job (one step per line), each through CalcFO. StopAtFalse: a name
 // without a definition ends the run ("New FOs"); else every line runs ("Auto FOs"). A line of a
 // wrong form is warned about and the run goes on. Every warning of a line is told with its place:
-// "{Source}, строка {k} <{text}>: " (no Source part when empty). Cancel between lines. Made (when
-// given) gets the maps made that are still registered, in order.
+// "{Source}, строка {k} <{text}>: " (no Source part when empty; a text of more than 200
+// characters, here and in the steps, cut to its start and "..."). Cancel between lines. Made (when given) gets the maps
+// made that are still registered, in order.
 // The number of lines that gave a map; when no line gave one the job fails, when some did not
 // it is done partly (K of M lines with text).
 int32_t RunFOLines(TJob& Job, const std::vector<std::string>& Lines, const std::string& Da,

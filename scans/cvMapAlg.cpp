@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 #include "foundation/cvLit.h"
@@ -347,6 +348,40 @@ std::unique_ptr<TFIOut> FIOutAnyC2(const std::string& Fn, TFIOut* A, TFIOut* B, 
 // ---------------------------------------------------------------------------------------------
 // Expression language
 
+int32_t FONesting(const std::string& Expr) {
+  int32_t depth = 0, deepest = 0;
+  for (char ch : Expr)
+    if (ch == '(')
+      deepest = std::max(deepest, ++depth);
+    else if (ch == ')' && depth > 0)
+      --depth;
+  return deepest;
+}
+
+std::string FONestingText(int32_t Nesting) {
+  return "скобки вложены на глубину "_cp + IntStr(Nesting) + ", больше допустимой ("_cp +
+         IntStr(kFOMaxNesting) + ")";
+}
+
+namespace {
+thread_local std::set<std::string>* tTold = nullptr;
+
+void ReportOnce(const std::string& Text) {
+  if (tTold && !tTold->insert(Text).second) return;
+  WARNAbs(Text);
+}
+}  // namespace
+
+TFOReportOnce::TFOReportOnce() {
+  if (tTold) return;
+  tTold = &told_;
+  outer_ = true;
+}
+
+TFOReportOnce::~TFOReportOnce() {
+  if (outer_) tTold = nullptr;
+}
+
 bool FOParse(const std::string& Expr, std::string& Name, std::vector<std::string>& Args,
              bool Report) {
   Args.clear();
@@ -380,9 +415,9 @@ bool FOParse(const std::string& Expr, std::string& Name, std::vector<std::string
   }
   Args.push_back(cur);
   if (!Report) return true;
-  if (extraClose) WARNAbs("В выражении <"_cp + Expr + "> лишняя закрывающая скобка )"_cp);
+  if (extraClose) ReportOnce("В выражении <"_cp + Expr + "> лишняя закрывающая скобка )"_cp);
   if (depth > 0 || unclosed)
-    WARNAbs("В выражении <"_cp + Expr + "> лишняя открывающая скобка ("_cp);
+    ReportOnce("В выражении <"_cp + Expr + "> лишняя открывающая скобка ("_cp);
   return true;
 }
 
@@ -454,6 +489,12 @@ std::unique_ptr<TFIOut> FOOperN(const std::string& Expr, const std::string& Da,
                                 const std::string& Ti, int32_t& Kind) {
   Kind = 0;
   LFIOReg();
+  // each level of brackets nests a call below
+  if (const int32_t n = FONesting(Expr); n > kFOMaxNesting) {
+    WARNAbs("Операция <"_cp + Expr.substr(0, 60) + (Expr.size() > 60 ? "...>" : ">") +
+            " не может быть рассчитана: "_cp + FONestingText(n));
+    return nullptr;
+  }
   std::string fn;
   std::vector<std::string> args;
   if (!FOParse(Expr, fn, args) || args.empty() || args[0] == Expr) {

@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,12 +69,34 @@ int32_t MapAlgThreads();
 bool FOParse(const std::string& Expr, std::string& Name, std::vector<std::string>& Args,
              bool Report = true);
 
+// The deepest nesting of brackets in Expr (0 without brackets). An expression nested deeper
+// than kFOMaxNesting is refused before it is evaluated: the evaluation nests a call per bracket.
+constexpr int32_t kFOMaxNesting = 256;
+int32_t FONesting(const std::string& Expr);
+// "скобки вложены на глубину N, больше допустимой (256)": the refusal's reason.
+std::string FONestingText(int32_t Nesting);
+
+// While alive on a thread, each bracket fault that FOParse reports there is told once: an
+// evaluation run again after a definition it needed was computed repeats its first part.
+class TFOReportOnce {
+ public:
+  TFOReportOnce();
+  ~TFOReportOnce();
+  TFOReportOnce(const TFOReportOnce&) = delete;
+  TFOReportOnce& operator=(const TFOReportOnce&) = delete;
+
+ private:
+  std::set<std::string> told_;
+  bool outer_ = false;  // the thread's first one: the others nested in it use its set
+};
+
 // Evaluates an expression for the scan Da, Ti. Map names are resolved through the registry, the
 // scan's own output file then its inversion-result file, then the operation list (the services'
 // CalcFO link) and the files again; a second argument may be a number or "$" + a key of the main
 // headers the registry read (the own file's first 73 cards, else the inversion-result file's).
 // A first operand that is a number is looked up among the registered maps only ("Карта <3> -
-// что дальше?" when none). Kind is 0 for a map result; a nested Kind is passed back.
+// что дальше?" when none). Kind is 0 for a map result; a nested Kind is passed back. An
+// expression nested deeper than kFOMaxNesting gives nothing, reported.
 // The nested results are freed here; the caller owns the one returned.
 std::unique_ptr<TFIOut> FOOperN(const std::string& Expr, const std::string& Da,
                                 const std::string& Ti, int32_t& Kind);

@@ -260,6 +260,140 @@ TEST_F(FODefs, TenThousandDefinitionsInAChainOrACycle) {
   }
 }
 
+// A line nested deeper than the evaluator takes (one call per bracket) is refused with its name,
+// in a batch with its text cut to its start, never ending the program: at the limit it is
+// computed without a word, one bracket past it and far past it refused; a bare name whose
+// definition nests too deep, and an expression evaluated by itself, the same.
+TEST_F(FODefs, LinesNestedTooDeepAreRefusedByName) {
+  Reg("CONT", 2);
+  auto nested = [](int N, bool Closed = true) {
+    std::string e;
+    for (int i = 0; i < N; ++i) e += "abs(";
+    e += "CONT";
+    if (Closed) e += std::string(static_cast<size_t>(N), ')');
+    return e;
+  };
+  const int lim = kFOMaxNesting;
+  struct TCase {
+    std::string Line;
+    int Depth;  // 0: computed
+  };
+  const TCase cases[] = {
+      {"Y=" + nested(lim), 0},
+      {"Y=add(CONT," + nested(lim - 1) + ")", 0},
+      {"Y=" + nested(lim + 1), lim + 1},
+      {"Y=add(" + nested(lim) + ",CONT)", lim + 1},
+      {"Y=" + nested(25000), 25000},
+      {"Y=" + nested(25000, false), 25000},
+      {"Y=" + nested(100000), 100000},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Line.substr(0, 40) + " " + std::to_string(c.Line.size()));
+    LFIOReg().Remove(LFIOReg().GetFIOutDT(kDa, kTi, "Y"));
+    TJob j("new");
+    EXPECT_EQ(foops::RunFOLines(j, {c.Line, "Two=mul(CONT,2)"}, kDa, kTi, true), c.Depth ? 1 : 2);
+    std::vector<TJob::TWarning> said = j.Warnings();
+    if (!c.Depth) {
+      ASSERT_EQ(CountNamed("Y"), 1);
+      const TFIOut& cont = *LFIOReg().GetFIOutDT(kDa, kTi, "CONT");
+      const float want = c.Line[2] == 'a' && c.Line[3] == 'd' ? 2 * cont.aData[2][1]
+                                                              : cont.aData[2][1];
+      EXPECT_FLOAT_EQ(LFIOReg().GetFIOutDT(kDa, kTi, "Y")->aData[2][1], want);
+      EXPECT_TRUE(said.empty()) << said[0].Text;
+      continue;
+    }
+    EXPECT_EQ(CountNamed("Y"), 0);
+    EXPECT_EQ(CountNamed("Two"), 1);  // the batch went on
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].Text, "строка 1 <"_cp + c.Line.substr(0, 200) + "...>: Карта <Y> не может "_cp
+                                "быть рассчитана: скобки вложены на глубину "_cp +
+                                std::to_string(c.Depth) + ", больше допустимой (256)"_cp);
+  }
+  // a name defined too deep, and the expression alone
+  foops::FOLines() = {"DEEP=" + nested(25000)};
+  testsupport::SinkRecorder rec;
+  bool ok = false, number = false;
+  EXPECT_FALSE(foops::CalcFO("DEEP", kDa, kTi, ok, number));
+  EXPECT_TRUE(ok);
+  ASSERT_EQ(rec.texts.size(), 1u);
+  EXPECT_NE(rec.texts[0].find("Карта <DEEP> не может быть рассчитана: скобки вложены на глубину "_cp
+                              "25000"),
+            std::string::npos)
+      << rec.texts[0];
+  rec.texts.clear();
+  int32_t kind = 0;
+  EXPECT_FALSE(FOOperN(nested(100000), kDa, kTi, kind));
+  EXPECT_FALSE(FOLineToMap("Z=" + nested(lim + 1), kDa, kTi));
+  ASSERT_EQ(rec.texts.size(), 2u);
+  EXPECT_NE(rec.texts[0].find("Операция <abs(abs(abs(abs(abs(abs(abs(abs(abs(abs(abs(abs(abs(abs("
+                              "abs(...> не может быть рассчитана: скобки вложены на глубину 100000"_cp),
+            std::string::npos)
+      << rec.texts[0];
+}
+
+// The operands of a line are taken in turn and its first failure ends it: the definitions of the
+// names before it are computed and kept, none after it, also inside nested calls and through a
+// chain of definitions; the warnings come in that order.
+TEST_F(FODefs, OperandsAreResolvedInTurnAndTheFirstFailureEndsTheLine) {
+  Reg("CONT", 2);
+  const std::vector<std::string> defs = {"BB=abs(CONT)x", "EE=abs(CONT)", "FF=mul(GG,2)",
+                                         "GG=abs(CONT)", "HH=abs(NOSUCH)"};
+  const std::string noSuch = "Карта <NOSUCH> - что дальше?"_cp;
+  const std::string badBB = "Неверная запись <abs(CONT)x>"_cp;
+  struct TCase {
+    const char* Line;
+    std::vector<std::string> Said;  // parts of the warnings, in order
+    std::vector<std::string> Made;  // the definitions computed, in order
+  };
+  const TCase cases[] = {
+      {"Y=add(NOSUCH,BB)", {"Карта с именем <NOSUCH>"_cp, noSuch}, {}},
+      {"Y=add(NOSUCH,EE)", {"Карта с именем <NOSUCH>"_cp, noSuch}, {}},
+      {"Y=add(EE,NOSUCH)",
+       {"Карта с именем <NOSUCH>"_cp, "Карты <NOSUCH> нет в LFIO и вообще нигде!"_cp},
+       {"EE"}},
+      {"Y=add(BB,NOSUCH)", {badBB, "Карта с именем <NOSUCH>"_cp, "<NOSUCH> нет в LFIO"_cp}, {"BB"}},
+      {"Y=circsub(FF,NOSUCH,360)", {"<NOSUCH> нет в LFIO"_cp}, {"GG", "FF"}},
+      {"Y=add(add(EE,NOSUCH),FF)", {"<NOSUCH> нет в LFIO"_cp}, {"EE"}},
+      {"Y=add(abs(NOSUCH),EE)", {noSuch}, {}},
+      {"Y=add(EE,abs(add(FF,NOSUCH)))", {"<NOSUCH> нет в LFIO"_cp}, {"EE", "GG", "FF"}},
+      {"Y=add(HH,EE)", {noSuch, "Карта <HH> - что дальше?"_cp}, {}},
+      {"Y=add(EE,HH)", {noSuch, "Карта <HH> - что дальше?"_cp}, {"EE"}},
+      {"Y=add(foo(CONT),EE)", {"Функции foo(FO) не существует!"_cp}, {}},
+      {"Y=add(abs(3),BB)", {"Карта <3> - что дальше?"_cp}, {}},
+      {"Y=mid(FF,add(BB,EE))", {badBB}, {"GG", "FF", "BB", "EE", "Y"}},
+      {"FF", {}, {"GG", "FF"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Line);
+    for (int32_t i = LFIOReg().Count() - 1; i >= 0; --i)
+      if (TFIOut* m = LFIOReg().Item(i); m && m->Name != "CONT") LFIOReg().Remove(m);
+    foops::FOLines() = defs;
+    testsupport::SinkRecorder rec;
+    bool ok = false, number = false;
+    TFIOut* m = foops::CalcFO(c.Line, kDa, kTi, ok, number);
+    EXPECT_EQ(m != nullptr, c.Made.size() > 0 && c.Made.back() == (c.Line[1] == '=' ? "Y" : c.Line));
+    std::vector<std::string> made;
+    for (int32_t i = 0; i < LFIOReg().Count(); ++i)
+      if (TFIOut* r = LFIOReg().Item(i); r && r->Name != "CONT") made.push_back(r->Name);
+    EXPECT_EQ(made, c.Made);
+    std::string all;
+    for (const std::string& t : rec.texts) all += "[" + t + "] ";
+    size_t at = 0;
+    for (const std::string& w : c.Said) {
+      const size_t p = all.find(w, at);
+      EXPECT_NE(p, std::string::npos) << w << " in " << all;
+      if (p != std::string::npos) at = p + w.size();
+    }
+    if (c.Said.empty()) {
+      EXPECT_TRUE(rec.texts.empty()) << all;
+    }
+    // BB's form is told only where BB is computed
+    if (std::find(c.Made.begin(), c.Made.end(), "BB") == c.Made.end()) {
+      EXPECT_EQ(all.find(badBB), std::string::npos) << all;
+    }
+  }
+}
+
 TEST_F(FODefs, ErasingCutsEachBlockAndReloadsTheFilesMaps) {
   testsupport::SinkRecorder rec;
   ASSERT_TRUE(WriteMainHeader(root.scan, TScanMapStats{}));

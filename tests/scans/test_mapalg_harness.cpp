@@ -107,6 +107,36 @@ TEST(MapAlgHarness, MidOfTwoMapsSavedThenMaskCountsOfTwoFilters) {
       EXPECT_NE(err.find(*b.Said ? std::string(b.Said) : said), std::string::npos) << err;
     }
   }
+  // A line nested deeper than the evaluator takes is refused with its name (the program does not
+  // end): typed, and a name of FO.txt nested deeper than a command line can hold.
+  {
+    auto nested = [](int N) {
+      std::string e;
+      for (int i = 0; i < N; ++i) e += "abs(";
+      return e + "CONT" + std::string(static_cast<size_t>(N), ')');
+    };
+    testsupport::WriteFile(home.str() + "/Corvesta/FITS/FO.txt",
+                           testsupport::ReadFile(home.str() + "/Corvesta/FITS/FO.txt") + "DEEP=" +
+                               nested(100000) + "\n");
+    const std::string line = "Y=" + nested(25000);
+    const TBad deep[] = {
+        {line.c_str(), 1, "строка 1 <Y=abs(abs(abs("},
+        {"DEEP", 1, "строка 1 <DEEP>: Карта <DEEP> не может быть рассчитана: скобки вложены на "
+                    "глубину 100000, больше допустимой (256)"},
+    };
+    for (const TBad& b : deep) {
+      int st = 0;
+      const std::string err = testsupport::RunShell(
+          env + CORVESTA_BATCH + " mapalg 20190622 164505 '" + b.Line + "' 2>&1", &st);
+      EXPECT_EQ(st, b.Status) << err.substr(0, 400);
+      EXPECT_NE(err.find(b.Said), std::string::npos) << err.substr(0, 400);
+      if (b.Line[0] == 'Y')
+        EXPECT_NE(err.find("...>: Карта <Y> не может быть рассчитана: скобки вложены на глубину "
+                           "25000, больше допустимой (256)"),
+                  std::string::npos)
+            << err.substr(0, 400);
+    }
+  }
   // A name without a definition ends the run, done partly: the maps before it printed.
   {
     int st = 0;
