@@ -545,6 +545,9 @@ TEST_F(FITSMaps, StageMapsEnterTheRegistryAfterTheJob) {
 // "New FOs" says what it made: nothing (a line of a wrong form, named as written) is no success,
 // part of the lines is done partly, every line done.
 TEST_F(FITSMaps, NewFOsStatusSaysWhatWasMade) {
+  std::string deep;
+  for (int i = 0; i < 25000; ++i) deep += "abs(";
+  deep += "CONT" + std::string(25000, ')');
   Month();
   TTabFITS& T = Tab();
   Fire("btCONT_CV1Click");
@@ -561,9 +564,13 @@ TEST_F(FITSMaps, NewFOsStatusSaysWhatWasMade) {
        "<mid(CONT>: не закрыта скобка"_cp},
       {{"Cnt=mid(CONT,CONT2)", "", "Two=mul(CONT,2)"}, "New FOs: выполнено, предупреждений: 0"_cp,
        ""},
+      // nested deeper than the evaluator takes: refused with its name, the program goes on
+      {{"Y=" + deep}, "New FOs: ошибка"_cp,
+       "Карта <Y> не может быть рассчитана: скобки вложены на глубину 25000, больше допустимой "_cp
+       "(256)"_cp},
   };
   for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Lines[0]);
+    SCOPED_TRACE(c.Lines[0].substr(0, 40));
     T.memoFIOut->SetLines(c.Lines);
     const TSaid said = Press(T.btNewFO);
     EXPECT_NE(said.panel.find(c.Panel), std::string::npos) << said.panel << "\n" << said.report;
