@@ -859,6 +859,120 @@ void ProfileAxes(TPLOTTER& P, const std::vector<std::pair<int32_t, std::string>>
   }
 }
 
+// The pixels beside an axis line that its tick labels take (across the line: the widest label
+// for an ordinate, the label height for an abscissa) with its ticks' arm and a gap; Arm the arm.
+int32_t LabelRoom(const TGRAF& D, const TWorldWin& W, bool Across, int32_t& Arm) {
+  const platform::TCanvas* C = D.Canvas;
+  const double mm = Across ? D.PixPerMmX : D.PixPerMmY;
+  Arm = W.MrkSz > 0 && mm > 0 ? static_cast<int32_t>(std::ceil(W.MrkSz * mm)) : 0;
+  if (!C) return 0;
+  if (!Across) return C->TextHeight("0") + Arm + 4;
+  const double a = W.ScFun ? W.ScFun->A : 0, b = W.ScFun ? W.ScFun->B : 1;
+  double step = 0, lo = 0, hi = 0;
+  int32_t dec = 0, count = 0;
+  CalcDelta(W.NMrk, a + b * W.P1, a + b * W.P2, step, dec);
+  CalcRange(step, a + b * W.P1, a + b * W.P2, lo, hi, count);
+  int32_t wide = 0;
+  for (int32_t i = 0; i < count && i < MaxMarks; ++i)
+    wide = std::max(wide, C->TextWidth(DecadeSt(dec, true, lo + i * step)));
+  return wide + Arm + 4;
+}
+
+// The axes of the N x N matrix (its graphs numbered Mine): in every tile on the tile's
+// edges, the abscissa at the bottom, the first ordinate on the left and the second on the
+// right, labels outward, and the plot area's margins wide enough for the labels and titles
+// beside every tile (the tool's margins where they are wider). Axes of other graphs on those
+// lines over the tiles move to lines of their own.
+void MatrixAxes(TPLOTTER& P, const std::vector<int32_t>& Mine) {
+  const TOneGraph* G0 = Mine.empty() ? nullptr : P.Graph(Mine.front());
+  TArrPlot* A = P.ArrPlot();
+  if (!G0 || !A || !P.LWorldWin || !P.Gra) return;
+  std::vector<int32_t> ys;
+  for (const int32_t i : Mine)
+    if (const TOneGraph* G = P.Graph(i);
+        G && std::find(ys.begin(), ys.end(), G->WinY) == ys.end())
+      ys.push_back(G->WinY);
+  TWorldWin* X = P.LWorldWin->GetWin(G0->WinX);
+  if (!X || X->Kind != 'X') return;
+  std::vector<int32_t> own{G0->WinX};
+  auto edge = [&](TWorldWin& W, double Pos) {
+    W.kOX = 1;
+    W.PosOX = Pos;
+    W.PDOX = Pos > 0.5 ? 1 : -1;
+    W.Pos2 = 2;
+  };
+  edge(*X, 0);
+  for (size_t k = 0; k < ys.size() && k < 2; ++k)
+    if (TWorldWin* Y = P.LWorldWin->GetWin(ys[k]); Y && Y->Kind == 'Y') {
+      edge(*Y, k == 0 ? 0 : 1);
+      own.push_back(ys[k]);
+    }
+  // the others' axes off the matrix's lines
+  for (int32_t i = 1; i <= P.GraphCount(); ++i) {
+    const TOneGraph* G = P.Graph(i);
+    if (!G || G->Chain != A->sChain || std::find(Mine.begin(), Mine.end(), i) != Mine.end())
+      continue;
+    for (const int32_t w : {G->WinX, G->WinY}) {
+      TWorldWin* W = P.LWorldWin->GetWin(w);
+      if (!W || W->kOX <= 0 || std::find(own.begin(), own.end(), w) != own.end()) continue;
+      bool on = false;
+      for (const int32_t o : own)
+        if (const TWorldWin* O = P.LWorldWin->GetWin(o); O && O->Kind == W->Kind)
+          on = on || std::fabs(O->PosOX - W->PosOX) < 0.05 ||
+               (W->Pos2 != 2 && std::fabs(O->PosOX - W->Pos2) < 0.05);
+      if (on) P.PlaceAxis(i, w);
+    }
+  }
+  // the room the labels and titles take beside each tile, in pixels
+  const TGRAF& D = *P.Gra;
+  if (D.PagePixX < 2 || D.PagePixY < 2) return;
+  const int32_t h = D.Canvas ? D.Canvas->TextHeight("0") : 0;
+  int32_t arm = 0;
+  // the abscissa's labels and its title under them
+  const int32_t bottom = LabelRoom(D, *X, false, arm) + h + 2;
+  // the ordinates' labels, and their titles over the tile's corners reaching out as far
+  int32_t left = 0, right = 0, top = 0;
+  for (size_t k = 1; k < own.size(); ++k) {
+    const TWorldWin& Y = *P.LWorldWin->GetWin(own[k]);
+    const int32_t labels = LabelRoom(D, Y, true, arm);
+    const int32_t title = D.Canvas ? D.Canvas->TextWidth(Y.sOX) + arm + 4 : 0;
+    (k == 1 ? left : right) = std::max(labels, title);
+    top = h + arm + 4;
+  }
+  double mX = 0, mY = 0, mX2 = 0, mY2 = 0, tX = 0, tY = 0;
+  if (!P.Tools->GetMargins(mX, mY, mX2, mY2, tX, tY)) {
+    mX = A->margX, mY = A->margY, mX2 = A->margX2, mY2 = A->margY2;
+  }
+  // a margin in percent of the page for a tile's side of Px pixels (TArrPlot::TileRect), at
+  // most a third of the tile's pitch
+  auto marg = [&](int32_t Px, int32_t Page, int32_t N, double Tool) {
+    const double m = 100.0 * Px * N / (Page - 1);
+    return std::max(Tool, std::min(m, 100.0 / 3));
+  };
+  A->margX = marg(left, D.PagePixX, A->nx, mX);
+  A->margX2 = marg(right, D.PagePixX, A->nx, mX2);
+  A->margY = marg(bottom, D.PagePixY, A->ny, mY);
+  A->margY2 = marg(top, D.PagePixY, A->ny, mY2);
+  // as many ticks as the tile holds labels apart (fewer than the window's count, at least 2)
+  const TRectRe T = A->TileRectPix(D, 1);
+  for (size_t k = 0; k < own.size() && D.Canvas; ++k) {
+    TWorldWin& W = *P.LWorldWin->GetWin(own[k]);
+    const bool IsX = W.Kind == 'X';
+    const double len = IsX ? T.X2 - T.X1 : T.Y2 - T.Y1;
+    const double a = W.ScFun ? W.ScFun->A : 0, b = W.ScFun ? W.ScFun->B : 1;
+    for (; W.NMrk > 2; --W.NMrk) {
+      double step = 0, lo = 0, hi = 0;
+      int32_t dec = 0, count = 0;
+      CalcDelta(W.NMrk, a + b * W.P1, a + b * W.P2, step, dec);
+      CalcRange(step, a + b * W.P1, a + b * W.P2, lo, hi, count);
+      int32_t need = 0;
+      for (int32_t i = 0; i < count && i < MaxMarks; ++i)
+        need += (IsX ? D.Canvas->TextWidth(DecadeSt(dec, true, lo + i * step)) : h) + 6;
+      if (need <= len) break;
+    }
+  }
+}
+
 }  // namespace
 
 bool TTabFITS::PLOTTER_INIT(bool Replace) {
@@ -908,6 +1022,8 @@ bool TTabFITS::PLOTTER_INIT(bool Replace) {
   const std::string dimY = n > 1 || norm == 'n' ? "lam Ic" : "lam counts";
   // the graphs of a single pixel's profiles and their titles, for their axes
   std::vector<std::pair<int32_t, std::string>> drawn;
+  // the matrix's graphs
+  std::vector<int32_t> tiles;
   auto draw = [&](int32_t Tile, int32_t Dx, int32_t Dy) {
     TARe* x = sel[0] == 'D' ? &XD : &X;
     const std::string where = n == 1 ? "(" + IntStr(ix) + "," + IntStr(iy) + ")"
@@ -924,6 +1040,8 @@ bool TTabFITS::PLOTTER_INIT(bool Replace) {
         PLOTTER->NewGraph(*x, Y, Tile, PLOTTER->kT, fmt, name, units, Title, dimX, dimY);
       if (n == 1 && PLOTTER->CurPict() && PLOTTER->CurPict()->Name == name)
         drawn.emplace_back(PLOTTER->k, Title);
+      if (n > 1)
+        if (const int32_t g = PLOTTER->FindPicByTitle(name); g > 0) tiles.push_back(g);
     };
     bool rest = true;
     if (sel.find(pm) != std::string::npos) {
@@ -988,6 +1106,7 @@ bool TTabFITS::PLOTTER_INIT(bool Replace) {
             draw(sessions::MatrixTile(dx, dy, n), dx, dy);
             got = true;
           }
+      MatrixAxes(*PLOTTER, tiles);
       cont = 0;
     }
   }
@@ -1033,7 +1152,13 @@ void TTabFITS::cbArrPlotNNChange(TSender) {
   if (code != 0 || n <= 0) n = 1;
   if (!PLOTTER || !PrepPictPlotter()) return;
   PLOTTER->SelArrPlot();
-  if (TArrPlot* a = PLOTTER->ArrPlot()) a->SetTiles(n, n, 1);
+  TArrPlot* a = PLOTTER->ArrPlot();
+  if (!a) return;
+  a->SetTiles(n, n, 1);
+  // the tool's margins again in place of those a matrix widened for its labels
+  double mX, mY, mX2, mY2, tX, tY;
+  if (PLOTTER->Tools->GetMargins(mX, mY, mX2, mY2, tX, tY))
+    a->SetLayout(n, n, 1, a->tileX, a->tileY, a->timeT, mX, mY, mX2, mY2);
 }
 
 void TTabFITS::btCheck12LambClick(TSender) {

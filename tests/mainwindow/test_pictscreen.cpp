@@ -7,14 +7,17 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPointF>
 #include <QScreen>
 #include <QTabBar>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/AppLinks.h"
 #include "app/cvApp.h"
@@ -840,3 +843,133 @@ TEST_F(PictScreen, MapWindowAndItsCut) {
 
 }  // namespace
 
+
+
+// The N x N matrix of FITS "<=" on a cleared picture ("Clr"), after a pixel plot and after an
+// Unno "Plot" as well, on two picture sizes and N 3 and 5: each neighbour's curves inside its
+// tile, the matrix's axes on every tile's edges (the abscissa at the bottom, I on the left, V
+// on the right; never a line through the curves) and no label or title cut by the window's
+// edge. The graphs kept on the page (in tile 1) show their axes on lines of their own there.
+TEST_F(PictScreen, MatrixTilesAxesAtTheirEdges) {
+  struct TCase {
+    const char* Before;  // "clr", "pixel" or "unno" (a pixel plot, then Unno "Plot")
+    int N, W, H;         // the matrix's side; the picture window's size (0: as it opens)
+  };
+  const TCase Cases[] = {{"clr", 3, 0, 0},   {"pixel", 3, 0, 0}, {"unno", 3, 0, 0},
+                         {"clr", 5, 0, 0},   {"pixel", 3, 640, 480}, {"clr", 3, 1100, 760}};
+  for (const TCase& C : Cases) {
+    const std::string What = std::string(C.Before) + " N " + std::to_string(C.N) + " " +
+                             std::to_string(C.W) + "x" + std::to_string(C.H);
+    SCOPED_TRACE(What);
+    TTabFITS& F = Corvesta->FITSTab();
+    auto plot = [&] {
+      Corvesta->ShowPage("TabFITS");
+      QApplication::processEvents();
+      F.edFITSiX->SetText("6");
+      F.edFITSiY->SetText("47");
+      F.cb_FITS3->SetText("IVQU");
+      Click(F.btFIT2EdNorm);
+    };
+    if (!F.CurLFITS) LoadScan();
+    if (PLOTTER->GraphCount() > 0) {
+      Click(FPicTool->Control("btClearView"));
+      Wait(50);
+      ASSERT_EQ(PLOTTER->GraphCount(), 0);
+    }
+    plot();
+    ASSERT_EQ(PLOTTER->GraphCount(), 4) << mwtest::AllBoxes(*boxes);
+    if (C.Before == std::string("clr")) {
+      Click(FPicTool->Control("btClearView"));
+      Wait(50);
+      ASSERT_EQ(PLOTTER->GraphCount(), 0);
+    } else if (C.Before == std::string("unno")) {
+      if (LUNNO->Count() == 0) RunQuest("pair");
+      PlotFirstUnnoRow();
+    }
+    const int32_t kept = PLOTTER->GraphCount();
+    if (C.W > 0) {
+      FPict->resize(C.W, C.H);
+      QApplication::processEvents();
+    }
+    Corvesta->ShowPage("TabFITS");
+    QApplication::processEvents();
+    Choose(F.cbArrPlotNN, std::to_string(C.N));
+    plot();
+    Wait(400);
+    ASSERT_EQ(PLOTTER->GraphCount(), kept + 4 * C.N * C.N) << mwtest::AllBoxes(*boxes);
+    const QImage I = mwtest::OnScreen(FPict);
+    mwtest::Shot("plots-matrix-" + std::string(C.Before) + "-" + std::to_string(C.N) + "-" +
+                 std::to_string(I.width()));
+    const uint32_t b = PLOTTER->bkColor;
+    const QRgb Bk = qRgb(b & 0xFF, (b >> 8) & 0xFF, (b >> 16) & 0xFF);
+    TGRAF& D = *PLOTTER->Gra;
+    std::map<int32_t, std::vector<const TOneGraph*>> tiles;
+    for (int32_t i = kept + 1; i <= PLOTTER->GraphCount(); ++i)
+      tiles[PLOTTER->Graph(i)->nXnY_Index].push_back(PLOTTER->Graph(i));
+    ASSERT_EQ(static_cast<int>(tiles.size()), C.N * C.N);
+    for (const auto& [t, Gs] : tiles) {
+      SCOPED_TRACE("tile " + std::to_string(t));
+      PLOTTER->SetGraphView(*Gs.front());
+      const TRect V = D.ViewRect;
+      ASSERT_GT(V.Right - V.Left, 40);
+      ASSERT_GT(V.Bottom - V.Top, 30);
+      // the axes on the tile's edges: the abscissa along the bottom, I and V up the sides
+      EXPECT_GT(InkIn(I, V.Left, V.Right, V.Bottom - 1, V.Bottom + 1, Bk), (V.Right - V.Left) * 9 / 10);
+      EXPECT_GT(InkIn(I, V.Left - 1, V.Left + 1, V.Top, V.Bottom, Bk), (V.Bottom - V.Top) * 9 / 10);
+      EXPECT_GT(InkIn(I, V.Right - 1, V.Right + 1, V.Top, V.Bottom, Bk), (V.Bottom - V.Top) * 9 / 10);
+      bool shared = false;
+      for (int32_t i = 1; i <= kept; ++i) shared = shared || PLOTTER->Graph(i)->nXnY_Index == t;
+      // nothing beside the tile runs over the window's edge (labels cut)
+      if (!shared) {
+        EXPECT_EQ(InkIn(I, 0, 1, V.Top, V.Bottom, Bk), 0) << "cut on the left";
+        EXPECT_EQ(InkIn(I, I.width() - 2, I.width() - 1, V.Top, V.Bottom, Bk), 0) << "cut on the right";
+        EXPECT_EQ(InkIn(I, V.Left, V.Right, 0, 1, Bk), 0) << "cut at the top";
+        EXPECT_EQ(InkIn(I, V.Left, V.Right, I.height() - 2, I.height() - 1, Bk), 0) << "cut at the bottom";
+      }
+      // labels under the abscissa and beside the ordinates
+      EXPECT_GT(InkIn(I, V.Left, V.Right, V.Bottom + 3, V.Bottom + 20, Bk), 10);
+      EXPECT_GT(InkIn(I, V.Left - 40, V.Left - 3, V.Top, V.Bottom, Bk), 10);
+      EXPECT_GT(InkIn(I, V.Right + 3, V.Right + 40, V.Top, V.Bottom, Bk), 10);
+      // the curves in the tile: every point inside it, ink along them, and inside the tile
+      // (off the ticks at its edges) no ink but theirs, where no kept graph shares the tile
+      std::vector<std::vector<QPointF>> curves;
+      for (const TOneGraph* G : Gs) {
+        PLOTTER->SetGraphView(*G);
+        std::vector<QPointF> pts;
+        int missed = 0;
+        for (int32_t k = 1; k <= G->N; ++k) {
+          const QPointF p(D.WXToPixR(G->AX[static_cast<size_t>(k)]),
+                          D.WYToPixR(G->AY[static_cast<size_t>(k)]));
+          EXPECT_TRUE(p.x() >= V.Left - 1 && p.x() <= V.Right + 1 && p.y() >= V.Top - 1 &&
+                      p.y() <= V.Bottom + 1)
+              << G->Name << " point " << k << " outside its tile";
+          const int x = static_cast<int>(std::lround(p.x())), y = static_cast<int>(std::lround(p.y()));
+          missed += InkIn(I, x - 2, x + 2, y - 2, y + 2, Bk) == 0;
+          pts.push_back(p);
+        }
+        EXPECT_EQ(missed, 0) << G->Name;
+        curves.push_back(std::move(pts));
+      }
+      if (shared) continue;
+      const int e = 6;
+      int stray = 0;
+      for (int y = V.Top + e; y <= V.Bottom - e; ++y)
+        for (int x = V.Left + e; x <= V.Right - e; ++x) {
+          if (InkIn(I, x, x, y, y, Bk) == 0) continue;
+          bool near = false;
+          for (const auto& pts : curves)
+            for (size_t k = 0; k + 1 < pts.size() && !near; ++k) {
+              const QPointF a = pts[k], d = pts[k + 1] - a;
+              const double l = d.x() * d.x() + d.y() * d.y();
+              double u = l > 0 ? ((x - a.x()) * d.x() + (y - a.y()) * d.y()) / l : 0;
+              u = std::clamp(u, 0.0, 1.0);
+              near = std::hypot(x - a.x() - u * d.x(), y - a.y() - u * d.y()) <= 3.5;
+            }
+          stray += !near;
+        }
+      EXPECT_EQ(stray, 0) << "ink inside the tile off its curves (an axis or labels)";
+    }
+    Choose(F.cbArrPlotNN, "1");
+    if (C.W > 0) FPict->resize(870, 640);
+  }
+}
