@@ -373,6 +373,7 @@ void TTabUnno::GroupClick(TUnnoSwitch S) {
     }
     CopiesJob(
         "Bisector", idx, [step](TJob&, TUNNO& U) {
+          UnnoFullForm(U);
           U.RStep = step / 100;
           U.Bisector();
         },

@@ -278,9 +278,8 @@ class TUNNO {
   void FillBlur(double WmA);
   void FillBlurKM(double AVma);
   void CalcLambShift(TUNNO* URef0);
-  // Curve length LCurv and variation LVar of the full profile: a half profile is spread in place,
-  // or, with Spread false, measured in its full form and kept as it is.
-  void CalcLCurvI(bool Spread = true);
+  // Curve length LCurv and variation LVar of the full profile (a half profile is spread in place).
+  void CalcLCurvI();
 
   // ---- wings and bisectors (levels are relative intensities: 1 the continuum) ----
   // 1 - D dLev with D by the level kind: '1'/'A' 1, 'C' the central depth, 'P' the maximum depth.

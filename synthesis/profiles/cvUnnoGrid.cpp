@@ -326,18 +326,11 @@ void TUNNO::CalcLambShift(TUNNO* R) {
   KShift = 1;
 }
 
-void TUNNO::CalcLCurvI(bool Spread) {
-  if (Spread) MakeFull();
-  // a half profile kept as stored: its full form here
-  const bool half = KSym == 1 && NDL >= 1 && NOf(UL) >= NDL;
-  TARe xf, yf;
-  if (half) {
-    FullGrid(xf);
-    FullOf(CurI(), false, yf);
-  }
-  const TARe& UX = half ? xf : UL;
-  const TARe& I = half ? yf : CurI();
-  const int32_t n = half ? 2 * NDL - 1 : NDL;
+void TUNNO::CalcLCurvI() {
+  MakeFull();
+  const TARe& UX = UL;
+  const TARe& I = CurI();
+  const int32_t n = NDL;
   if (n < 2 || NOf(I) < n || NOf(UX) < n) {
     LCurv = LVar = 0;
     return;

@@ -399,9 +399,7 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
     R[c.dMax] = ShortSt(8, P.GetDepth() * 100);
     R[c.RVMax] = ShortSt(6, P.GetAmpl("RV") * 100);
     R[c.LamC] = ShortSt(9, P.GetLamVD());
-    // measured on the full form without spreading the stored half profile: the next fill's
-    // depths read the profile as the run left it
-    P.CalcLCurvI(false);
+    P.CalcLCurvI();
     R[c.CurvI] = ShortSt(9, P.LCurv);
   }
   if (on[US_T]) {
@@ -629,6 +627,9 @@ void UnnoFill(TLUNNO* List, TLVARI* LVARI, const TUnnoFillIn& In, TUnnoPageState
   }
   Out.AnyProfile = count > 0;
   // second pass: the rows
+  bool measures = false;
+  for (int g = 0; g < US_Count; ++g)
+    measures = measures || (In.On[static_cast<size_t>(g)] && g != US_K && g != US_TT && g != US_R);
   int32_t n = 0;
   prevQS.clear();
   const int32_t first = P.FirstRow, last = P.FirstRow + P.PageRows - 1;
@@ -670,6 +671,7 @@ void UnnoFill(TLUNNO* List, TLVARI* LVARI, const TUnnoFillIn& In, TUnnoPageState
     // the slots hold the keys of every listed quest: blank where this profile's variator has none
     for (int k = 0; k < nSlots; ++k)
       R[UnnoSlotColumn(k + 1)] = V->GetS0(Out.Slots[static_cast<size_t>(k)]);
+    if (measures) UnnoFullForm(U);
     FillGroups(ctx, U, V, R);
     Out.Rows.push_back(std::move(R));
   }
@@ -681,6 +683,10 @@ void UnnoFill(TLUNNO* List, TLVARI* LVARI, const TUnnoFillIn& In, TUnnoPageState
   } else if (n == 0) {
     P.FirstRow = 0;
   }
+}
+
+void UnnoFullForm(TUNNO& U) {
+  if (U.KSym == 1) U.MakeFull();
 }
 
 std::vector<std::pair<int, bool>> UnnoIQUVColumns(bool IQUV,

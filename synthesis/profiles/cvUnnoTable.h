@@ -111,8 +111,13 @@ struct TUnnoFillOut {
 
 // The fill (ngUnnoFill without the grid). Nothing happens without a list. A listed profile
 // without a variator, or with KVARI beyond its NK, is fatal before any row is made (Rows empty).
+// A group other than K, TT and R measures a half profile in its full form: the profile of a row
+// measured is spread in place (UnnoFullForm) before its groups are filled, and stays spread.
 void UnnoFill(TLUNNO* List, TLVARI* LVARI, const TUnnoFillIn& In, TUnnoPageState& P,
               TUnnoFillOut& Out);
+// The form the table measures a profile in: a half profile spread in place for good (the b
+// group's level curves are computed on it too); any other profile stays as it is.
+void UnnoFullForm(TUNNO& U);
 
 // Visibility of the Stokes-dependent columns (ShowUnnoIQUVColumns): (column, visible) pairs.
 std::vector<std::pair<int, bool>> UnnoIQUVColumns(bool IQUV, const std::array<bool, US_Count>& On);

@@ -311,6 +311,52 @@ TEST_F(UnnoTab, DepthsDoNotDependOnTheGroupsPressedBefore) {
   EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
 }
 
+// README step 5, then "B": W, d and L read pair's half profiles in their full form, so the
+// centre-of-gravity button (which spreads the stored profiles) and the refills after it show the
+// same cells. Pair has no velocity: LVz 0 and LIpV = -LImV in every row with a field.
+TEST_F(UnnoTab, CentreOfGravityButtonAndRefillsKeepTheCells) {
+  RunPair();
+  Corvesta->ShowPage("TabUnno");
+  TTabUnno& T = Tab();
+  ASSERT_EQ(T.ngUnno->RowCount(), 6);
+  auto cells = [&] {
+    std::vector<std::string> r;
+    for (int i = 0; i < T.ngUnno->RowCount(); ++i)
+      for (TUnnoSwitch s : {US_W, US_D, US_L})
+        for (const char* c : UnnoButton(s).Columns) r.push_back(std::string(c) + " " + Cell(c, i));
+    return r;
+  };
+  for (platform::TSpeedButton* b : {T.btUnnoW, T.btUnnoD, T.btUnnoL}) Click(b);
+  const std::vector<std::string> wdl = cells();
+  int fields = 0;
+  for (int r = 0; r < 6; ++r) {
+    EXPECT_EQ(ValRealOr0(Cell("GxULVz", r)), 0) << r << " " << Cell("GxULVz", r);
+    if (Cell("GxU2Vari", r) == "0") continue;
+    ++fields;
+    EXPECT_GT(ValRealOr0(Cell("GxULIpV", r)), 10) << r;
+    EXPECT_EQ(ValRealOr0(Cell("GxULIpV", r)), -ValRealOr0(Cell("GxULImV", r))) << r;
+    if (Cell("GxU1Vari", r) == "FE6301" && Cell("GxU2Vari", r) == "1000") {
+      EXPECT_EQ(TrimSp(Cell("GxULIpV", r)), "17.626378");
+      EXPECT_EQ(TrimSp(Cell("GxUL_IV", r)), "35.252755");
+    }
+  }
+  EXPECT_EQ(fields, 4);
+  Click(T.btUnno_COGiv);
+  T.Jobs.Wait();
+  QApplication::processEvents();
+  ASSERT_TRUE(T.btUnno_COGiv->Down());
+  EXPECT_NE(TrimSp(Cell("GxUivB5", 1)), "0.000000");  // B measured and filled
+  EXPECT_EQ(cells(), wdl);
+  // L off and on again, then d: refills
+  Click(T.btUnnoL);
+  Click(T.btUnnoL);
+  EXPECT_EQ(cells(), wdl);
+  Click(T.btUnnoD);
+  Click(T.btUnnoD);
+  EXPECT_EQ(cells(), wdl);
+  EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
+}
+
 // README step 5: RUN "pair", the Unno tab, then W, d and L: no box opens, on showing the tab
 // nor on the buttons nor on a second visit, and every row has its widths, depths and field.
 TEST_F(UnnoTab, ReadmeStepFiveOpensNoBox) {

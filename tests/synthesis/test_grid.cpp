@@ -256,14 +256,6 @@ TEST(UnnoGrid, CurveLength) {
   h.AllocU();
   h.UI = R1({0.97, 1});
   h.KCONT = 1;
-  // kept as stored (the profile table's "d"): the same length of its full form, the profile
-  // still half, its depth unchanged
-  h.CalcLCurvI(false);
-  EXPECT_EQ(h.KSym, 1);
-  EXPECT_EQ(h.NDL, 2);
-  EXPECT_EQ(h.UL.size(), 3u);
-  EXPECT_NEAR(h.LCurv, 2 * std::sqrt(1000.0), 1e-9);
-  EXPECT_NEAR(h.LVar, 60, 1e-9);
   h.CalcLCurvI();
   EXPECT_EQ(h.KSym, 2);
   EXPECT_NEAR(h.LCurv, 2 * std::sqrt(1000.0), 1e-9);

@@ -7,12 +7,14 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "foundation/cvStr.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -184,6 +186,64 @@ TEST(MeasureJourney, UnnoTableOfThePairResultFile) {
   EXPECT_NE(r.out.find("\n  6  FE6302  2000"), std::string::npos) << r.out;
   r = testsupport::RunBatch(project + "--groups Q" + file);
   EXPECT_NE(r.status, 0);
+}
+
+// The Unno table of pair's half profiles from the harness in companies of groups, the b, b9 and
+// B computations (which spread a half profile) among them: every measured cell a company shares
+// with another is the same. Pair has no velocity: V crosses zero at the line centre, the centres
+// of gravity of I+V and I-V lie symmetrically about it, the moment of |V| is 0.
+TEST(MeasureJourney, UnnoTableCellsDoNotDependOnTheCompanyOfGroups) {
+  TProject p;
+  ASSERT_EQ(p.Run("pair").status, 0);
+  const std::string file = " '" + p.dir + "/DC/pair.txt'";
+  const char* const companies[] = {"D",   "D,B",     "D,b9",    "b,D", "L",   "L,D",  "W,D,L",
+                                   "B,W,D,L", "M", "B,M",     "T",   "B,T", "WH",   "DD",
+                                   "W,M,D,T,WH,L,DD,b,b9,B"};
+  // (row, caption) -> the cell and the company it was first read in
+  std::map<std::pair<int, std::string>, std::pair<std::string, std::string>> seen;
+  for (const char* g : companies) {
+    const TRun r = testsupport::RunBatch("unno-table --project '" + p.dir + "' --groups " + g + file);
+    ASSERT_EQ(r.status, 0) << g << "\n" << r.out;
+    std::istringstream in(r.out);
+    std::string line;
+    int row = 0;
+    while (std::getline(in, line)) {
+      if (line.rfind("row ", 0) != 0) continue;
+      ++row;
+      std::map<std::string, std::string> cell;
+      std::istringstream w(line.substr(4));
+      std::string t;
+      while (w >> t) {
+        const size_t eq = t.find('=');
+        if (eq == std::string::npos) continue;
+        cell[t.substr(0, eq)] = t.substr(eq + 1);
+        const auto at = seen.emplace(std::make_pair(row, t.substr(0, eq)),
+                                     std::make_pair(t.substr(eq + 1), std::string(g)));
+        EXPECT_EQ(t.substr(eq + 1), at.first->second.first)
+            << "row " << row << " " << t.substr(0, eq) << ": " << g << " against "
+            << at.first->second.second;
+      }
+      const bool field = cell["H"] != "0";
+      if (cell.count("LVz")) {
+        EXPECT_EQ(ValRealOr0(cell["LVz"]), 0) << g << " row " << row;
+        if (field) {
+          EXPECT_GT(ValRealOr0(cell["LIpV"]), 10) << g << " row " << row;
+          EXPECT_EQ(cell["LImV"], "-" + cell["LIpV"]) << g << " row " << row;
+        }
+      }
+      if (cell.count("MVa")) {
+        // a ShortSt text: "4.5-10" is 4.5E-10
+        EXPECT_LT(std::fabs(ValRealOr0(cell["MVa"])), 1e-6) << g << " row " << row << " " << cell["MVa"];
+      }
+    }
+    EXPECT_EQ(row, 6) << g << "\n" << r.out;
+  }
+  // row 2 (FE6301, H 1000) as the table shows it whichever buttons came first
+  auto cell = [&](int Row, const char* Caption) { return seen[std::make_pair(Row, Caption)].first; };
+  EXPECT_EQ(cell(2, "LIpV"), "17.626378");
+  EXPECT_EQ(cell(2, "LIV"), "35.252755");
+  EXPECT_EQ(cell(3, "dMax"), "70.396203");
+  EXPECT_EQ(cell(3, "RVMax"), "29.0408");
 }
 
 // "#RUN PMOD1" inside a run: the keeper's report comes back once with the run's text results

@@ -3,8 +3,10 @@
 // descriptor, the blur-unit conversion, the contribution-function checks and the reports.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -72,6 +74,35 @@ struct UnnoTableEnv {
     for (int32_t k = 1; k <= v->NK; ++k) {
       v->KIdx = k;
       AddProfile("pair", 1, k, v->GetS("LIN"));
+    }
+  }
+  // "pair.1" of half profiles (the centre and the red wing, 41 points 4 mA apart): a line split
+  // by the field H into two Gaussians 2 s apart (s = 20 mA per kG), V their difference, odd about
+  // the centre (no velocity).
+  void HalfPair(int32_t K4) {
+    TVARIATOR* v = AddStep("pair", 1, {"#LIN FE6301 FE6302", "#H 0 1000 2000"});
+    for (int32_t k = 1; k <= v->NK; ++k) {
+      v->KIdx = k;
+      auto u = std::make_unique<TUNNO>();
+      const double l0 = v->GetS("LIN") == "FE6301" ? 6301.5 : 6302.5;
+      const double s = 0.02 * ValRealOr0(v->GetS("H")) / 1000;
+      u->SetDefaults();
+      u->PureUL(41, 0, l0, 160, 0);
+      u->AllocU();
+      auto g = [](double x) { return 0.35 * std::exp(-(x / 0.05) * (x / 0.05)); };
+      for (int32_t i = 1; i <= 41; ++i) {
+        const double x = u->UL[i] - l0;
+        u->UI[i] = 1 - g(x - s) - g(x + s);
+        u->UV[i] = g(x + s) - g(x - s);
+      }
+      u->CONT = 1;
+      u->LAMB = l0;
+      u->QUEST = "pair";
+      u->IQ = 1;
+      u->KVARI = k;
+      u->sULin = v->GetS("LIN");
+      u->K4 = K4;
+      list.Add(std::move(u));
     }
   }
   TUnnoFillIn In(bool Paged = false) {
@@ -398,6 +429,81 @@ TEST(UnnoTable, FieldFromIVKeepsTheNineLevelBisector) {
   u.COGivField(true);
   EXPECT_EQ(u.Bi9A, bi);
   EXPECT_NEAR(u.CogV[4], 0.02 * 299792.4562 / u.LAMB, 0.05);
+}
+
+// Half profiles read in their full form by every group: whichever groups were on before, whether
+// "==", the nine-level bisector, the field from I+-V or an earlier fill spread the stored profile
+// first, and page by page, each measured cell of a row is the same; for Stokes, intensity-only
+// and blurred profiles alike. The line has no velocity: V crosses zero at the centre and the
+// centres of gravity of I+V and I-V lie symmetrically about it.
+TEST(UnnoTable, HalfProfilesReadInTheirFullFormWhicheverGroupsCameFirst) {
+  struct TKind {
+    const char* Name;
+    int32_t K4;
+    double Vma;
+  };
+  const TKind kinds[] = {{"Stokes", 4, 0}, {"intensity only", 1, 0}, {"blurred", 4, 2}};
+  const char* const preps[] = {"none", "==", "b9", "B", "earlier W fill", "pages of 4"};
+  const std::vector<std::vector<TUnnoSwitch>> companies = {
+      {US_D},        {US_L},           {US_L, US_D}, {US_W, US_D, US_L},
+      {US_M},        {US_T},           {US_WH},      {US_DD},
+      {US_W, US_M, US_D, US_T, US_WH, US_DD, US_L}};
+  for (const TKind& kind : kinds) {
+    // (profile, column) -> the cell and where it was first read
+    std::map<std::pair<std::string, int>, std::pair<std::string, std::string>> seen;
+    for (const char* prep : preps)
+      for (const auto& groups : companies) {
+        UnnoTableEnv t;
+        t.HalfPair(kind.K4);
+        for (int32_t i = 0; i < t.list.Count(); ++i) {
+          TUNNO& u = *t.list.Items(i);
+          if (kind.Vma != 0) u.FillBlurKM(kind.Vma);
+          if (std::string(prep) == "==") u.Spread();
+          if (std::string(prep) == "b9") u.Bisector9();
+          if (std::string(prep) == "B") u.COGivField(true);
+        }
+        TUnnoPageState p;
+        if (std::string(prep) == "earlier W fill") {
+          TUnnoFillIn w = t.In();
+          w.On[US_W] = true;
+          t.Fill(w, p);
+        }
+        const bool paged = std::string(prep) == "pages of 4";
+        TUnnoFillIn in = t.In(paged);
+        in.PageRows = 4;
+        for (TUnnoSwitch g : groups) in.On[g] = true;
+        std::vector<std::vector<std::string>> rows = t.Fill(in, p).Rows;
+        if (paged) {
+          int32_t sel = -1;
+          UnnoPageChange(p, 2, sel);
+          for (auto& r : t.Fill(in, p).Rows) rows.push_back(std::move(r));
+        }
+        ASSERT_EQ(rows.size(), 6u) << kind.Name << " " << prep;
+        std::string where = std::string(kind.Name) + ", " + prep + ", groups";
+        for (TUnnoSwitch g : groups) where += " " + std::string(UnnoButton(g).Key);
+        for (const auto& r : rows) {
+          for (TUnnoSwitch g : groups)
+            for (const char* name : UnnoButton(g).Columns) {
+              const auto at = seen.emplace(std::make_pair(r[C("GxUIdx")], C(name)),
+                                           std::make_pair(r[C(name)], where));
+              EXPECT_EQ(r[C(name)], at.first->second.first)
+                  << name << " of profile " << r[C("GxUIdx")] << ": " << where << " against "
+                  << at.first->second.second;
+            }
+          if (kind.K4 == 4 && r[C("GxU2Vari")] != "0" && in.On[US_L]) {
+            EXPECT_NEAR(ValRealOr0(r[C("GxULVz")]), 0, 1e-6) << where;
+            EXPECT_GT(ValRealOr0(r[C("GxULIpV")]), 1) << where;
+            EXPECT_NEAR(ValRealOr0(r[C("GxULIpV")]), -ValRealOr0(r[C("GxULImV")]), 1e-6) << where;
+          }
+          if (kind.K4 == 4 && in.On[US_M]) {
+            EXPECT_NEAR(ValRealOr0(r[C("GxUMVa")]), 0, 1e-6) << where;
+          }
+          if (in.On[US_D]) {
+            EXPECT_GT(ValRealOr0(r[C("GxUdMax")]), 30) << where;
+          }
+        }
+      }
+  }
 }
 
 }  // namespace

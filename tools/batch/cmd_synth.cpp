@@ -537,6 +537,7 @@ int UnnoTable(const std::vector<std::string>& AllArgs) {
       if (lines.empty() && std::find(in.Lines.begin(), in.Lines.end(), U.sULin) == in.Lines.end())
         in.Lines.push_back(U.sULin);
       if (in.On[US_b]) {
+        UnnoFullForm(U);
         U.RStep = 0.005;
         U.Bisector();
       }
