@@ -84,12 +84,13 @@ int64_t ReadAt(int Fd, char* Buf, int64_t Want, int64_t Offset) {
 // ---------------------------------------------------------------- header blocks
 
 bool ReadFitsCards(const std::string& Path, int64_t Offset, TStringList& Cards, int32_t& NCards,
-                   int32_t& NHead, std::string& Error, int32_t& ErrCode) {
+                   int32_t& NHead, std::string& Error, int32_t& ErrCode, std::string* OpenWhy) {
   const int fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     std::string why;
     ErrCode = OpenFailCode(Path, errno, why);
     Error = ReadFailText(Path, 1, Offset, ErrCode, why);
+    if (OpenWhy) *OpenWhy = why;
     return false;
   }
   struct stat st{};
@@ -253,9 +254,10 @@ void TFITS::ReadHeader(const std::string& AFolder, const std::string& Name) {
   nCards = nHeadCards = 0;
   nbH0 = 0;
   Failed = false;
+  OpenFail.clear();
   std::string err;
   int32_t code = 0, n = 0, m = 0;
-  if (!ReadFitsCards(path, 0, *HSL, n, m, err, code)) {
+  if (!ReadFitsCards(path, 0, *HSL, n, m, err, code, &OpenFail)) {
     Failed = true;
     WARNAbs(err);
     return;
@@ -826,7 +828,8 @@ void TFITS::MeanLinePos() {
 // ---------------------------------------------------------------- memory
 
 void TFITS::FreeData() {
-  if (Owner && Owner->Marker == TLFITS::kLive) Owner->BytesCubes -= 2LL * aData.size();
+  if (Owner && Owner->Marker == TLFITS::kLive)
+    Owner->BytesCubes = std::max<int64_t>(0, Owner->BytesCubes - 2LL * aData.size());
   TAWd().swap(aData);
   ClearBit(2);
 }
@@ -845,7 +848,9 @@ void TFITS::FreeCalc() {
 void TFITS::FreeAll() {
   FreeData();
   FreeCalc();
-  if (Owner && Owner->Marker == TLFITS::kLive) Owner->BytesCards -= 80LL * nCards;
+  // the cards count once: a file freed before holds none
+  if (Owner && Owner->Marker == TLFITS::kLive && HSL && HSL->Count() > 0)
+    Owner->BytesCards = std::max<int64_t>(0, Owner->BytesCards - 80LL * nCards);
   if (HSL) HSL->Clear();
 }
 
@@ -870,6 +875,7 @@ void TFITS::Clear() {
   BITPIX = NAXIS = DATA_LEV = 0;
   kStep = 0;
   Failed = false;
+  OpenFail.clear();
 }
 
 int64_t TFITS::ArraysVolume() const {

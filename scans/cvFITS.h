@@ -49,6 +49,7 @@ class TFITS {
   int32_t IXI = -1;
   uint16_t kStep = 0;
   bool Failed = false;  // refused at header time, or its data could not be read
+  std::string OpenFail;  // why the file would not open at header time ("Access Denied", ...)
   std::string Folder, FileName;
 
   bool Bit(int B) const { return (kStep >> B) & 1; }
@@ -353,6 +354,7 @@ void SplitHeaderStr(const std::string& Card, std::string& Key, std::string& Valu
 // Reads the header cards of a FITS file in 2880-byte blocks from Offset: cards up to END (at most
 // 600) into Cards, then the blank cards after it. False with Error (the file, the record and the
 // offset) on a read failure or when there is no END; NCards is the count up to END and NHead the
-// count with the blank cards.
+// count with the blank cards. A file that would not open gives its reason in OpenWhy too.
 bool ReadFitsCards(const std::string& Path, int64_t Offset, TStringList& Cards, int32_t& NCards,
-                   int32_t& NHead, std::string& Error, int32_t& ErrCode);
+                   int32_t& NHead, std::string& Error, int32_t& ErrCode,
+                   std::string* OpenWhy = nullptr);

@@ -79,13 +79,18 @@ std::string TableHead(const TSel& Sel) {
 namespace {
 
 // Header read (else the operation's message) and the cube loaded on demand. A file whose header
-// could not be read (damaged, cut short) is named: its read already said why.
+// could not be read is named with the reason: it would not open, or its header is damaged or
+// cut short.
 bool Ready(TFITS& F, const char* Name) {
   if (!F.Bit(1)) {
-    if (Name && F.Failed && !F.FileName.empty())
-      WARNAbs("Файл щели <"_cp +
-              (F.Folder.empty() || F.Folder.back() == '/' ? F.Folder : F.Folder + "/") +
-              F.FileName +
+    const std::string path =
+        (F.Folder.empty() || F.Folder.back() == '/' ? F.Folder : F.Folder + "/") + F.FileName;
+    if (Name && F.Failed && !F.FileName.empty() && !F.OpenFail.empty())
+      WARNAbs("Файл щели <"_cp + path + "> не прочитан: его не открыть ("_cp + F.OpenFail +
+              "), профилей этого файла нет.\r\n"
+              "Откройте доступ к файлу и загрузите скан заново (Ld)."_cp);
+    else if (Name && F.Failed && !F.FileName.empty())
+      WARNAbs("Файл щели <"_cp + path +
               "> не прочитан: его заголовок повреждён или обрезан, профилей этого файла нет.\r\n"
               "Замените файл и загрузите скан заново (Ld)."_cp);
     else if (Name)

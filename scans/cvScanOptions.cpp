@@ -1,5 +1,7 @@
 #include "scans/cvScanOptions.h"
 
+#include <cmath>
+
 #include "foundation/cvStr.h"
 #include "scans/cvLFITS.h"
 
@@ -19,7 +21,8 @@ int ScanOptionsFromTexts(const std::array<std::string, 4>& Texts, TScanOptions& 
     const std::string t = TrimCtl(Texts[i]);
     int32_t code = 0;
     v[i] = ValRealCode(t, code);
-    if (code != 0 || t.empty()) return static_cast<int>(i);
+    // beyond an int is no line option: the bounds made from it are cast to pixel numbers
+    if (code != 0 || t.empty() || !(std::fabs(v[i]) <= kScanOptionMax)) return static_cast<int>(i);
   }
   O = {v[0], v[1], v[2], v[3]};
   return -1;

@@ -16,9 +16,11 @@ struct TScanOptions {
 const std::array<std::string, 4>& FITSTabOptionTexts();
 // The same as numbers.
 TScanOptions FITSTabOptions();
+// The largest magnitude a line option may have (an int's).
+constexpr double kScanOptionMax = 2147483647.0;
 // Four texts in the order above read as the FITS tab reads its fields: each trimmed and taken
-// by the program's real conversion, whatever its value (ContSmooth 0 is "not set yet", warned
-// where a continuum is smoothed). -1 with O filled, else the index of the first text that is no
-// number (empty or not a number), O left as it was.
+// by the program's real conversion, any value up to kScanOptionMax in magnitude (ContSmooth 0 is
+// "not set yet", warned where a continuum is smoothed). -1 with O filled, else the index of the
+// first text that is no such number (empty, not a number, or beyond it), O left as it was.
 int ScanOptionsFromTexts(const std::array<std::string, 4>& Texts, TScanOptions& O);
 void SetScanOptions(TLFITS& Scan, const TScanOptions& O);

@@ -1018,12 +1018,18 @@ void TFITS::GetLineBounds(const TAIn& A, int32_t y, double L, double Lo, double 
       amin = A[j];
       kmin = j;
     }
-  int32_t i1 = static_cast<int32_t>(std::trunc(Lo));
+  // compared as numbers before the cast: bounds far off the grid (a line option of any size)
+  // stay ints
+  auto pix = [](double V) {
+    return V >= -1e9 && V <= 1e9 ? static_cast<int32_t>(std::trunc(V))
+                                 : (V > 0 ? 1000000000 : -1000000000);
+  };
+  int32_t i1 = pix(Lo);
   if (i1 < 1 || i1 > 111) {
     WARN("GetLineBounds i1=" + IntStr(i1) + " iX=" + IntStr(IXI) + " iYA=" + IntStr(y));
     i1 = std::clamp(i1, 1, 111);
   }
-  int32_t i2 = static_cast<int32_t>(std::trunc(Hi)) + 1;
+  int32_t i2 = pix(Hi) + 1;
   if (i2 > 112 || i2 < 2) {
     WARN("GetLineBounds i2=" + IntStr(i2) + " iX=" + IntStr(IXI) + " iYA=" + IntStr(y));
     i2 = std::clamp(i2, 2, 112);

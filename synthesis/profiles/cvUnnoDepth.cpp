@@ -16,10 +16,13 @@ int Sign(double x) { return x > 0 ? 1 : (x < 0 ? -1 : 0); }
 
 // The bottom beside the deepest grid point Imin (1 < Imin < N) where the derivative's zero gives
 // none below it: the lowest point of the four-point cubic over each of the two intervals that
-// end at Imin (a golden-section search). Each cubic passes through the deepest point at the
-// interval's end, so the bottom found is never above it but for rounding; then the grid point
-// itself is the bottom. Only the profile's N points count (the arrays may run longer).
-void BottomNear(const TARe& X, const TARe& Y, int32_t N, int32_t Imin, double& XB, double& YB) {
+// end at Imin (a golden-section search) that lie from point First to point N - 1 (the grid's
+// last interval, and a full profile's first, have no four points around them). Each cubic passes
+// through the deepest point at the interval's end, so the bottom found is never above it but for
+// rounding; then the grid point itself is the bottom. Only the profile's N points count (the
+// arrays may run longer).
+void BottomNear(const TARe& X, const TARe& Y, int32_t N, int32_t Imin, int32_t First, double& XB,
+                double& YB) {
   XB = X[Imin];
   YB = Y[Imin];
   if (N < 4) return;  // no four-point cubic
@@ -33,6 +36,7 @@ void BottomNear(const TARe& X, const TARe& Y, int32_t N, int32_t Imin, double& X
   const TARe& y = trim ? yc : Y;
   constexpr double kG = 0.6180339887498949;
   for (const int32_t b : {Imin - 1, Imin}) {
+    if (b < First || b + 1 > N - 1) continue;
     double lo = x[b], hi = x[b + 1];
     auto f = [&](double t) { return AReIpolCubic(b, x, y, t); };
     double t1 = hi - kG * (hi - lo), t2 = lo + kG * (hi - lo), f1 = f(t1), f2 = f(t2);
@@ -111,7 +115,16 @@ void GetDMax(const TUNNO& U, const TARe& A, double& LamMin, int32_t& IMin, doubl
     // bottom), the lowest point of the cubics beside it
     double x = AReExtremumX(imin - 1, L, A);
     double y = AReIpolCubic(imin - 1, L, A, x);
-    if (y > ymin) BottomNear(L, A, n, imin, x, y);
+    // a zero off the deepest point's neighbours (extrapolated near the grid's start), or in the
+    // grid's first or last interval (where no four points lie around it), is no bottom: the
+    // deepest grid point stays
+    const int32_t first = U.KSym == 1 ? 1 : 2;  // a half profile goes on mirrored
+    const double a = L[std::max(imin - 1, first)], b = L[std::min(imin + 1, n - 1)];
+    bool take = std::min(a, b) <= x && x <= std::max(a, b);
+    if (y > ymin) {
+      BottomNear(L, A, n, imin, first, x, y);
+      take = true;
+    }
     if (y > ymin) {
       IPOL1Warn(L, A, x);
       WARNAbs("UNNO.GetDMax этого не может быть!\r\nL["_cp + IntStr(imin - 1) + "]=" +
@@ -123,7 +136,7 @@ void GetDMax(const TUNNO& U, const TARe& A, double& LamMin, int32_t& IMin, doubl
               ShortSt(6, A[imin - 2]) + " Y[" + IntStr(imin + 1) + "]=" +
               ShortSt(6, A[imin + 1]) + "\r\n" + "LMin=" + ShortSt(9, x) +
               " YMin=" + ShortSt(6, ymin) + " => " + ShortSt(6, y));
-    } else {
+    } else if (take) {
       ymin = y;
       LamMin = x;
     }

@@ -241,13 +241,17 @@ TEST_F(FITSTab, BadInputIsRefused) {
     EXPECT_TRUE(mwtest::BoxShown(*boxes, c.says)) << c.says << mwtest::AllBoxes(*boxes);
     EXPECT_EQ(PLOTTER->GraphCount(), before);
   }
-  // a line option that is no number: the message, the edit focused, the options kept
+  // a line option that is no number or lies beyond an int: the message, the options kept; an
+  // ordinary one is taken
   const double keep = T.CurLFITS->d6301;
-  boxes->Clear();
-  T.edd6301->SetText("35o");
-  T.LFITS_SetOptions();
-  EXPECT_TRUE(mwtest::BoxShown(*boxes, "Ошибка в числе!"_cp));
-  EXPECT_EQ(T.CurLFITS->d6301, keep);
+  for (const char* text : {"35o", "1e11", "-1e11", "2147483648", "nan", "inf", "400"}) {
+    boxes->Clear();
+    T.edd6301->SetText(text);
+    T.LFITS_SetOptions();
+    const bool taken = std::string(text) == "400";
+    EXPECT_EQ(mwtest::BoxShown(*boxes, "Ошибка в числе!"_cp), !taken) << text;
+    EXPECT_EQ(T.CurLFITS->d6301, taken ? 400 : keep) << text;
+  }
   // "Free": the empty summary
   T.btLFITS_free->Click();
   EXPECT_EQ(T.gbLFITS->Caption(), "LFITS NONE");

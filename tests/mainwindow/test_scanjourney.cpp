@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
@@ -59,6 +60,10 @@ class ScanJourney : public ProgramTest {
     return last;
   }
   std::string FIO(const char* Col, int Row) { return mwtest::MapListCell(Col, Row); }
+  std::string Shown(const char* Label) {
+    auto* l = qobject_cast<QLabel*>(Corvesta->Registry.Widget(Label));
+    return l ? l->text().toStdString() : "<no " + std::string(Label) + ">";
+  }
   int RowOf(const std::string& Name) { return mwtest::MapListRow(Name); }
   void ClickSession() {
     platform::TFormEventArgs e;
@@ -92,6 +97,12 @@ TEST_F(ScanJourney, MonthsSessionPixelStagesAndFieldMapsSavedAndReadBack) {
   RunJob(T.btLoadFITS);
   ASSERT_NE(T.CurLFITS, nullptr);
   EXPECT_GT(T.ngFITS->RowCount(), 10);
+  // the header bytes held: every file's cards after "Ld"; none once the light stages have freed
+  // them, however often they free them
+  int64_t cards = 0;
+  for (const auto& f : T.CurLFITS->Files) cards += 80LL * f->nCards;
+  ASSERT_GT(cards, 0);
+  EXPECT_EQ(Shown("lb_nHeads"), I64Str(cards));
   Shot("2-ld");
 
   // a pixel's I, Q, U, V drawn with "<=", its intensity handed to the Test tab's fit
@@ -129,11 +140,15 @@ TEST_F(ScanJourney, MonthsSessionPixelStagesAndFieldMapsSavedAndReadBack) {
   EXPECT_NE(queue.find("выполнено"_cp), std::string::npos) << queue << mwtest::AllBoxes(*boxes);
   ClickSession();
   for (const char* c : {"CONT", "LIV", "WIQUV", "23_CB0"}) EXPECT_TRUE(Marked(c)) << c;
+  ASSERT_TRUE(T.cbLFITS_QLight->Checked());
+  EXPECT_EQ(Shown("lb_nHeads"), "0");
+  EXPECT_EQ(Shown("lb_nData"), "0");
   // a finished stage's button stays; "7 IV" takes CB0's constants without "Free" and "Ld"
   EXPECT_FALSE(T.btCalcIVCOG->isHidden());
   const std::string iv = RunJob(T.btCalcIVCOG);
   EXPECT_NE(iv.find("выполнено"_cp), std::string::npos) << iv << mwtest::AllBoxes(*boxes);
   EXPECT_NE(T.CurLFITS->VW1, 0.0);
+  EXPECT_EQ(Shown("lb_nHeads"), "0");
   Shot("5-stages");
 
   // the session's maps read back from its own file, a field map shown in the map window
@@ -144,6 +159,7 @@ TEST_F(ScanJourney, MonthsSessionPixelStagesAndFieldMapsSavedAndReadBack) {
   T.Jobs.Wait();
   QApplication::processEvents();
   EXPECT_GT(T.ngFIO->RowCount(), 40);
+  EXPECT_EQ(Shown("lb_nHeads"), "0");
   // the field of the first slice of line 1 from the centres of gravity of I±V
   const int biv = RowOf("B1IV1");
   ASSERT_GE(biv, 0) << mwtest::AllBoxes(*boxes);

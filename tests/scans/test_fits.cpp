@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "foundation/cvJob.h"
+#include "foundation/cvLit.h"
 #include "foundation/cvStrList.h"
 #include "scans/cvFITS.h"
 #include "scans/cvLFITS.h"
@@ -238,9 +239,12 @@ TEST_F(FitsTest, AnUnreadableSlitFileSaysWhy) {
   scan.kStep = 1;
   file.Link(0, &scan);
   std::string said;
+  // the header read, then a pixel's profile asked of the file: each names the reason
+  TStokes4 profile;
   if (::geteuid() != 0) {
     file.ReadHeader(dir.str(), "SP3D_locked.fits");
     EXPECT_FALSE(file.Bit(1));
+    EXPECT_FALSE(file.GetFIT3(1, "I", profile));
     for (const std::string& t : rec.texts) said += t;
   } else {
     ASSERT_EQ(::chmod(dir.str().c_str(), 0755), 0);
@@ -252,7 +256,7 @@ TEST_F(FitsTest, AnUnreadableSlitFileSaysWhy) {
       ::close(fds[0]);
       if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
       file.ReadHeader(dir.str(), "SP3D_locked.fits");
-      std::string t = file.Bit(1) ? "read" : "";
+      std::string t = file.Bit(1) || file.GetFIT3(1, "I", profile) ? "read" : "";
       for (const std::string& x : rec.texts) t += x;
       const ssize_t w = ::write(fds[1], t.data(), t.size());
       ::_exit(w == static_cast<ssize_t>(t.size()) ? 0 : 4);
@@ -269,6 +273,10 @@ TEST_F(FitsTest, AnUnreadableSlitFileSaysWhy) {
   EXPECT_NE(said.find("IOResult of Reset = 5"), std::string::npos) << said;
   EXPECT_NE(said.find("ErrLast=<Access Denied>"), std::string::npos) << said;
   EXPECT_EQ(said.find("Not Found"), std::string::npos) << said;
+  EXPECT_NE(said.find("SP3D_locked.fits> не прочитан: его не открыть (Access Denied)"_cp),
+            std::string::npos)
+      << said;
+  EXPECT_EQ(said.find("повреждён"_cp), std::string::npos) << said;
 
   rec.texts.clear();
   file.Clear();

@@ -3,7 +3,9 @@
 // one slit file's columns beside the truth; and a run cancelled between slit files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -132,6 +134,17 @@ TEST(MeasureHarness, OptsTakeWhatTheFITSTabsFieldsTake) {
       {"350 350 1 abc", 2, "--opts SMOOTH <abc>: not a number"},
       {"350 '' 1 90", 2, "--opts W2 <>: not a number"},
       {"350 350 1,05 90", 2, "--opts KRC <1,05>: not a number"},
+      // beyond an int, or no finite number: refused before the scan is read
+      {"1e11 350 1 90", 2, "--opts W1 <1e11>: beyond -2147483647..2147483647"},
+      {"-1e11 350 1 90", 2, "--opts W1 <-1e11>: beyond -2147483647..2147483647"},
+      {"350 2147483648 1 90", 2, "--opts W2 <2147483648>: beyond -2147483647..2147483647"},
+      {"350 350 1 -2147483648", 2, "--opts SMOOTH <-2147483648>: beyond"},
+      {"nan 350 1 90", 2, "--opts W1 <nan>: not a number"},
+      {"350 inf 1 90", 2, "--opts W2 <inf>: not a number"},
+      {"350 350 -inf 90", 2, "--opts KRC <-inf>: not a number"},
+      {"1e400 350 1 90", 2, "--opts W1 <1e400>: not a number"},
+      // the largest taken
+      {"2147483647 -2147483647 1 90", 0, "L5 means"},
   };
   for (const TCase& c : cases) {
     const testsupport::TBatchRun r =
@@ -140,6 +153,48 @@ TEST(MeasureHarness, OptsTakeWhatTheFITSTabsFieldsTake) {
     EXPECT_NE(r.out.find(c.says), std::string::npos) << c.opts << "\n" << r.out;
     if (c.status == 0) {
       EXPECT_NE(r.out.find("L5 means"), std::string::npos) << c.opts << "\n" << r.out;
+    }
+  }
+}
+
+// The slit file printed must have been read: one whose header or cube could not be read ends
+// with status 1 naming the file and what of it was not read, as "pixel" does; a sound file of the
+// same scan is measured.
+TEST(MeasureHarness, AnUnreadSlitFileIsNoResult) {
+  namespace fs = std::filesystem;
+  struct TCase {
+    int64_t cut;  // the size file 1 is cut to (below 0: by that many bytes, past its padding)
+    int file;
+    int status;
+    const char* says;
+  };
+  const TCase cases[] = {
+      {100, 1, 1, ": header not read, its pixels cannot be used"},
+      {-3000, 1, 1, ": cube not read, its pixels cannot be used"},
+      {100, 0, 0, "L5 means"},
+      {100, 2, 0, "L5 means"},
+  };
+  for (const TCase& c : cases) {
+    testsupport::TempDir root;
+    TScanGenOptions o;
+    o.Files = 3;
+    o.NY = 6;
+    const std::string scan = GenerateScan(root.str(), o);
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(scan))
+      if (e.path().extension() == ".fits") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_EQ(files.size(), 3u);
+    const int64_t size = static_cast<int64_t>(fs::file_size(files[1]));
+    fs::resize_file(files[1], static_cast<uintmax_t>(c.cut < 0 ? size + c.cut : c.cut));
+    const testsupport::TBatchRun r =
+        testsupport::RunBatch("measure " + scan + " --file " + std::to_string(c.file));
+    const std::string at = std::to_string(c.cut) + " file " + std::to_string(c.file);
+    EXPECT_EQ(r.status, c.status) << at << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << at << "\n" << r.out;
+    if (c.status != 0) {
+      EXPECT_NE(r.out.find(files[1].filename().string() + c.says), std::string::npos) << r.out;
+      EXPECT_EQ(r.out.find("L5 means"), std::string::npos) << at << "\n" << r.out;
     }
   }
 }

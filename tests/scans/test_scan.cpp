@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "foundation/cvArr.h"
@@ -131,6 +132,48 @@ TEST_F(ScanTest, CancelBetweenFilesLeavesTheScanLinked) {
   EXPECT_FALSE(s.Bit(2));
   for (const auto& f : s.Files) EXPECT_FALSE(f->Bit(2));
   EXPECT_EQ(s.BytesCubes, 0);
+}
+
+// The scan's byte totals count what its files hold, as a light-mode stage frees them again and
+// again: a file's cards and cube are subtracted once, whatever is freed twice, and a cube read
+// again counts again (the cards are not read again).
+TEST_F(ScanTest, ByteTotalsCountWhatTheFilesHold) {
+  TLFITS s;
+  s.Link(Gen(Small(3, 4)));
+  TJob h;
+  ASSERT_TRUE(Headers(s, h));
+  ASSERT_EQ(s.Count(), 3);
+  TFITS& a = *s.Files[0];
+  TFITS& b = *s.Files[1];
+  const int64_t ca = 80LL * a.nCards, cb = 80LL * b.nCards, all = s.BytesCards;
+  const int64_t cube = 2LL * 112 * 4 * 4;
+  ASSERT_GT(ca, 0);
+  ASSERT_EQ(all, ca + cb + 80LL * s.Files[2]->nCards);
+  struct TStep {
+    const char* What;
+    std::function<void()> Do;
+    int64_t Cards, Cubes;
+  };
+  const TStep steps[] = {
+      {"cubes read", [&] { TJob j; ASSERT_TRUE(RunJob(j, [&](TJob& J) { s.LoadData(J); })); },
+       all, 3 * cube},
+      {"file 0 freed", [&] { a.FreeAll(); }, all - ca, 2 * cube},
+      {"file 0 freed again", [&] { a.FreeAll(); }, all - ca, 2 * cube},
+      {"file 0 cube freed again", [&] { a.FreeData(); }, all - ca, 2 * cube},
+      {"file 0 cube read again", [&] { ASSERT_TRUE(a.LoadData()); }, all - ca, 3 * cube},
+      {"file 0 freed a third time", [&] { a.FreeAll(); }, all - ca, 2 * cube},
+      {"file 1 cube freed", [&] { b.FreeData(); }, all - ca, cube},
+      {"file 1 freed", [&] { b.FreeAll(); }, all - ca - cb, cube},
+      {"every file freed twice", [&] { for (int k = 0; k < 2; ++k) for (auto& f : s.Files) f->FreeAll(); },
+       0, 0},
+      {"file 1 cube read again", [&] { ASSERT_TRUE(b.LoadData()); }, 0, cube},
+      {"every file freed again", [&] { for (auto& f : s.Files) f->FreeAll(); }, 0, 0},
+  };
+  for (const TStep& t : steps) {
+    t.Do();
+    EXPECT_EQ(s.BytesCards, t.Cards) << t.What;
+    EXPECT_EQ(s.BytesCubes, t.Cubes) << t.What;
+  }
 }
 
 // A key missing in every file is one entry of the job's report, not one per file.

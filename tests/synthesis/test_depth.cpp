@@ -2,7 +2,9 @@
 // crossing of V, on synthetic profiles with known answers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 
 #include "foundation/cvLit.h"
@@ -234,5 +236,41 @@ TEST(UnnoDepth, BottomOfAnOrdinaryLineAtTheDerivativesZero) {
     EXPECT_EQ(u.IDepth, 21) << off;
     EXPECT_NEAR(u.LDepth, l.L0, 0.0015) << off;
   }
+  EXPECT_EQ(env.Count("этого не может быть"_cp), 0);
+}
+
+// Gaussian lines 60 % deep (widths 25 and 50 mA) on a 12-point and a 41-point 15 mA grid,
+// centred on every grid point and halfway between, the first and last included: the bottom is
+// never above the deepest grid point nor more than 0.5 % below the line's own, and lies between
+// the deepest point's neighbours. A derivative zero extrapolated past the grid's start put it
+// millions below (8850793 for the 50 mA line on point 3).
+TEST(UnnoDepth, BottomLiesInsideTheProfileWhereverTheLineStands) {
+  SynEnv env;
+  constexpr double kStep = 0.015, kFrom = 6302.4;
+  for (const int32_t n : {12, 41})
+    for (const double width : {0.025, 0.05})
+      for (int32_t h = 0; h <= 2 * (n - 1); ++h) {
+        TLine l;
+        l.Wi = width;
+        l.L0 = kFrom + kStep * h / 2;
+        TUNNO u;
+        testsupport::MakeFull(u, l, kFrom, kFrom + kStep * (n - 1), kStep);
+        ASSERT_EQ(u.NDL, n);
+        int32_t k = 1;
+        for (int32_t j = 2; j <= n; ++j)
+          if (u.UI[j] < u.UI[k]) k = j;
+        u.LDepth = -1;
+        const double d = u.GetDepth();
+        const std::string at = "n=" + std::to_string(n) + " width=" + std::to_string(width) +
+                               " centre at half step " + std::to_string(h);
+        EXPECT_GE(d, 1 - u.UI[k] - 1e-12) << at;
+        EXPECT_LE(d, l.D + 0.005) << at;
+        EXPECT_GE(u.IDepth, 1) << at;
+        EXPECT_LE(u.IDepth, n) << at;
+        if (u.LDepth != -1) {  // left alone at a single minimum on the grid's end
+          EXPECT_GE(u.LDepth, u.UL[std::max(k - 1, 1)] - 1e-9) << at;
+          EXPECT_LE(u.LDepth, u.UL[std::min(k + 1, n)] + 1e-9) << at;
+        }
+      }
   EXPECT_EQ(env.Count("этого не может быть"_cp), 0);
 }

@@ -66,6 +66,9 @@ int ScanPartly(const TLFITS& Scan, bool Cubes);
 // not be read.
 int SlitPixel(TLFITS& Scan, const std::string& File, const std::string& YArg, const char* FileName,
               const char* YName, bool ByName, TFITS*& F, int32_t& Y);
+// 0 when slit file F (Ix in Scan, F null when the scan has none) was read whole; else 1 with the
+// file named on standard error and what of it was not read (its header, or its cube).
+int SlitFileRead(TLFITS& Scan, const TFITS* F, int32_t Ix);
 // "--opts W1 W2 KRC SMOOTH" at Args[A] (the line options a scan is read with, as the FITS tab's
 // fields edd6301, edd6302, edKRC, edContSmooth): the four values into O and A onto the last of
 // them, each taken as the tab takes its field (ScanOptionsFromTexts: any number, 0 too); false,

@@ -1,6 +1,7 @@
 // Scan commands of the harness: a level-1 scan linked, its
 // headers and cubes read as jobs, its summary and one slit pixel's profiles printed.
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <iostream>
 
@@ -78,13 +79,18 @@ int SlitPixel(TLFITS& Scan, const std::string& File, const std::string& YArg, co
              Usage();
   }
   // a file whose header was not read has no pixels to count: the input is named, not the number
-  if (!F || F->Failed || !F->Bit(1)) {
-    const std::string name = F && !F->FileName.empty() ? F->FileName : Scan.fNam(ix);
-    std::cerr << "corvesta-batch: slit file " << U8(PathJoin(Scan.Path_Name, name))
-              << ": header not read, its pixels cannot be used\n";
-    return 1;
-  }
+  if (const int rc = SlitFileRead(Scan, F, ix); rc != 0) return rc;
   return IntArg(YArg, YName, 0, F->nY - 1, Y) ? 0 : Usage();
+}
+
+int SlitFileRead(TLFITS& Scan, const TFITS* F, int32_t Ix) {
+  if (F && !F->Failed && F->Bit(1)) return 0;
+  const std::string name = F && !F->FileName.empty() ? F->FileName : Scan.fNam(Ix);
+  std::cerr << "corvesta-batch: slit file " << U8(PathJoin(Scan.Path_Name, name))
+            << (F && F->Bit(1) ? ": cube not read" : ": header not read")
+            << (F && !F->OpenFail.empty() ? " (" + F->OpenFail + ")" : std::string())
+            << ", its pixels cannot be used\n";
+  return 1;
 }
 
 bool ScanOptsArg(const std::vector<std::string>& Args, size_t& A, TScanOptions& O) {
@@ -98,8 +104,13 @@ bool ScanOptsArg(const std::vector<std::string>& Args, size_t& A, TScanOptions& 
                                             Cp(Args[A + 4])};
   const int bad = ScanOptionsFromTexts(texts, O);
   if (bad >= 0) {
+    // a number beyond an int is told apart from text that is none
+    const std::string t = TrimCtl(texts[static_cast<size_t>(bad)]);
+    int32_t code = 0;
+    const double v = ValRealCode(t, code);
     BadArg(std::string(kNames[bad]) + " <" + Args[A + 1 + static_cast<size_t>(bad)] +
-           ">: not a number");
+           (code == 0 && !t.empty() && std::isfinite(v) ? ">: beyond -2147483647..2147483647"
+                                                         : ">: not a number"));
     return false;
   }
   A += 4;

@@ -80,11 +80,14 @@ int Measure(const std::vector<std::string>& Args) {
   if (rc != 0) return rc;
   // the slit file counts from 0, as the FITS tab's iX: one the scan lacks is a bad argument
   if (!batch::IntArg(fileArg, "--file", 0, scan.Count() - 1, file)) return batch::Usage();
+  // the printed file must be read: its header first, its cube after the load
+  if (rc = batch::SlitFileRead(scan, scan.FITSByIndex(file), file); rc != 0) return rc;
   TJob load("LFITS.LoadData " + folder);
   rc = batch::RunAsJob(load, [&](TJob& J) {
     if (!scan.LoadData(J) && !J.Cancelled()) J.Fail("data not read");
   });
   if (rc != 0) return rc;
+  if (rc = batch::SlitFileRead(scan, scan.FITSByIndex(file), file); rc != 0) return rc;
   TJob calc("LFITS.CalcIntegrVal " + folder);
   rc = batch::RunAsJob(calc, [&](TJob& J) {
     if (cancelAfter >= 0)
