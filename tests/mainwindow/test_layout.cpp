@@ -921,9 +921,12 @@ TEST_F(Layout, TheEndStatusReadsOnTheStrip) {
                           << "\" is not drawn whole on the strip";
   const QImage text = PanelText(status);
   const QRect onScreen(Corvesta->mapToGlobal(stripR.topLeft() + found), text.size());
-  // (a screen smaller than 1920 x 1040 leaves the tool windows no room beside the window)
-  const QRect A = Corvesta->screen()->availableGeometry();
-  const bool room = A.width() >= 1920 && A.height() >= 1040;
+  // (only a screen that leaves the picture tool room beside the window, centred on it, leaves
+  // the tool windows a place clear of it: a 1920 x 1080 screen leaves 281 px each side of the
+  // 1358 px window, less than the tool's width)
+  const QRect A = Corvesta->screen()->availableGeometry(), M = Corvesta->frameGeometry();
+  const bool room = std::max(M.left() - A.left(), A.right() - M.right()) >=
+                    FPicTool->frameGeometry().width();
   for (QWidget* W : {static_cast<QWidget*>(FPicTool), static_cast<QWidget*>(FPict),
                      static_cast<QWidget*>(FMap)})
     if (room && W && W->isVisible()) {
