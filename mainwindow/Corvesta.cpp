@@ -328,6 +328,7 @@ void TCorvesta::BuildDeferredTabs() {
   // the controls painted first keep the widths they were painted with
   platform::SettleFormWidths(this);
   if (!TabsBuilt()) {
+    const QSize placed = size();
     // in the generator's order, as at start
     for (const char* name : CorvestaForms::FormNames())
       for (const auto& T : Tabs_)
@@ -335,6 +336,9 @@ void TCorvesta::BuildDeferredTabs() {
     // the forms' layouts and the window's smallest size are settled now, not at a later event
     // (the requests go up one parent at a time)
     for (int k = 0; k < 8; ++k) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // a window grown for the tabs built now is centred again at its new size
+    if (windowState() == Qt::WindowNoState && size().expandedTo(minimumSize()) != placed)
+      CentreFormOnScreen(this, screen());
   }
   for (auto& W : std::exchange(afterPaint_, {})) W();
 }
@@ -474,7 +478,7 @@ void TCorvesta::RestoreWindowSize() {
   if (W > 0 && H > 0) {
     const QRect avail = screen() ? screen()->availableGeometry() : QRect(0, 0, W, H);
     resize(QSize(W, H).boundedTo(avail.size()).expandedTo(minimumSize()));
-    move(avail.center() - rect().center());
+    CentreFormOnScreen(this, screen());
   }
   if (App->TunSizes->GetIntDef("MainMax", 0) == 1)
     setWindowState(windowState() | Qt::WindowMaximized);

@@ -3,6 +3,7 @@
 #include <QLayout>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -60,6 +61,17 @@ TFormScale FitFormToScreen(QWidget* Form, const QScreen* Screen) {
     L->invalidate();
     L->activate();
   }
-  Form->move(avail.center() - Form->rect().center());
+  CentreFormOnScreen(Form, Screen);
   return S;
+}
+
+void CentreFormOnScreen(QWidget* Form, const QScreen* Screen) {
+  if (!Screen) return;
+  const QRect avail = Screen->availableGeometry();
+  // the size the window takes (a grown layout's minimum may not have reached the platform yet)
+  // with its frame, which is part of its position
+  const QSize inner = Form->size().expandedTo(Form->minimumSize());
+  QRect frame(QPoint(), inner + (Form->frameGeometry().size() - Form->size()));
+  frame.moveCenter(avail.center());
+  Form->move(std::max(frame.left(), avail.left()), std::max(frame.top(), avail.top()));
 }

@@ -38,3 +38,8 @@ TFormScale ScaleFormToScreen(int32_t ScreenW, int32_t ScreenH, int32_t PixelsPer
 // Of the whole-form scaling M : D, the layouts do the places and sizes of the controls for the
 // new size; its font part is left out, so that text keeps a readable size on a smaller screen.
 TFormScale FitFormToScreen(QWidget* Form, const QScreen* Screen);
+
+// Centres a window, frame included, in its screen's available area at the size it has now (no
+// smaller than its layout's minimum); a window larger than the area keeps its top left corner
+// in it. Nothing without a screen.
+void CentreFormOnScreen(QWidget* Form, const QScreen* Screen);

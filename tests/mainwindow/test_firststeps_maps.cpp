@@ -137,12 +137,19 @@ TEST_F(FirstSteps, MapsFromTwoRunsShownInTheMapWindow) {
   const TMapWinState& S = FMap->State();
   ASSERT_GT(S.PixX, 0);
   ASSERT_GT(S.PixY, 0);
-  // (on a real X server the pointer's moves arrive through the server; the first one enters)
-  QTest::mouseMove(FMap, FMap->rect().center());
-  QTest::qWait(20);
+  // (on a real X server the pointer's moves arrive through the server; the first one enters.
+  // The offscreen platform gives a point that two windows cover to either of them: on its small
+  // screen the main window, centred, lies under the map window, and the moves go to the map.)
+  auto pointTo = [](const QPoint& P) {
+    if (QGuiApplication::platformName() == "offscreen")
+      QTest::mouseMove(FMap->windowHandle(), P);
+    else
+      QTest::mouseMove(FMap, P);
+    QTest::qWait(20);
+  };
+  pointTo(FMap->rect().center());
   const QPoint p(S.PixX * 7 + 1, S.PixY * 3 + 1);
-  QTest::mouseMove(FMap, p);
-  QTest::qWait(20);
+  pointTo(p);
   EXPECT_EQ(T.lbMapIX->Caption(), "7");
   EXPECT_EQ(T.lbMapIY->Caption(), IntStr(S.MapNY - 4));
   for (platform::TLabel* l : {T.lbMapIX, T.lbMapIY}) {

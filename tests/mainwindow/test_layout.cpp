@@ -52,6 +52,8 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -65,7 +67,9 @@
 #include "app/qt/QtInfWidget.h"
 #include "app/cvGLib.h"
 #include "foundation/cvLit.h"
+#include "foundation/cvStr.h"
 #include "foundation/cvTunes.h"
+#include "foundation/cvUnitCalc.h"
 #include "grid/qt/cvGxForm.h"
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/FormScale.h"
@@ -83,6 +87,7 @@
 #include "plotting/qt/cvFPicTool.h"
 #include "plotting/qt/cvFPict.h"
 #include "plotting/qt/cvPictWindows.h"
+#include "scans/cvFIOut.h"
 
 namespace {
 
@@ -916,9 +921,12 @@ TEST_F(Layout, TheEndStatusReadsOnTheStrip) {
                           << "\" is not drawn whole on the strip";
   const QImage text = PanelText(status);
   const QRect onScreen(Corvesta->mapToGlobal(stripR.topLeft() + found), text.size());
-  // (a screen smaller than 1920 x 1040 leaves the tool windows no room beside the window)
-  const QRect A = Corvesta->screen()->availableGeometry();
-  const bool room = A.width() >= 1920 && A.height() >= 1040;
+  // (only a screen that leaves the picture tool room beside the window, centred on it, leaves
+  // the tool windows a place clear of it: a 1920 x 1080 screen leaves 281 px each side of the
+  // 1358 px window, less than the tool's width)
+  const QRect A = Corvesta->screen()->availableGeometry(), M = Corvesta->frameGeometry();
+  const bool room = std::max(M.left() - A.left(), A.right() - M.right()) >=
+                    FPicTool->frameGeometry().width();
   for (QWidget* W : {static_cast<QWidget*>(FPicTool), static_cast<QWidget*>(FPict),
                      static_cast<QWidget*>(FMap)})
     if (room && W && W->isVisible()) {
@@ -1095,16 +1103,22 @@ TEST_F(Layout, TheWindowGrowsAndKeepsItsSize) {
 
 // The labels, edits and combo boxes of the main window whose text the program writes (found by
 // a search of the window code and of the code it calls for "<control>->SetCaption(",
-// "->SetText(" and the controls set by name, "Set(\"<control>\"", "F[\"<control>\"]",
-// "{\"<control>\", ...}"), each with the widest value a session puts there: the cell numbers
+// "->SetText(" and the controls set by name, "Set("<control>"", "F["<control>"]",
+// "{"<control>", ...}"), each with the widest value a session puts there: the cell numbers
 // of a map up to 159, 2000 points, the counts of a quest, the fit's figures (21875.967), and
 // the CoPi tab's project and quest names of up to 12 characters. Free texts (paths, file and
 // map names, comments and status lines) are left out: they may be elided, whole in the hint.
 struct TWidest {
   const char* Name;
-  const char* Value;
+  std::string Value;
 };
-const TWidest kWidest[] = {
+// The number-format bench's line K (0, 1, 2) for the bench's number with its sign.
+std::string FormatLine(int K) {
+  std::string l[3];
+  NumberFormatLines("-6302.55578", "5", "2", l[0], l[1], l[2]);
+  return l[K];
+}
+const std::vector<TWidest> kWidest = {
     // FITS tab: the map's cell, the map list's figures, memory, the scan's header
     {"lbMapIX", "159"}, {"lbMapIY", "159"}, {"edFITSiX", "159"}, {"edFITSiY", "159"},
     {"ed_IX1", "159"}, {"ed_IX2", "159"}, {"ed_IY1", "159"}, {"ed_IY2", "159"},
@@ -1166,7 +1180,7 @@ const TWidest kWidest[] = {
     // VARI, Unno, Project
     {"lbVARI_Count", "12345"}, {"lbVARI_N", "/ 12"}, {"lbLVARI_Count", "123"},
     {"lbAppKQStep", "99"}, {"lbngUNNOpg", "999"}, {"lbngUNNOstrperpg", "99"},
-    {"lbLamCur", "6302.494"}, {"edngUNNOstr1", "99999"}, {"edSplitMin", "-12.34"},
+    {"edngUNNOstr1", "99999"}, {"edSplitMin", "-12.34"},
     {"edSplitMax", "12.34"}, {"edUnnoBlur", "12.34"}, {"edUnnoDLam", "12.34"},
     {"cbQuestStep", "99"},
     // Texts, GIF, Graf, Models, Start, DB, Zee, Di, VEMO, Dialog
@@ -1186,7 +1200,99 @@ const TWidest kWidest[] = {
     {"edCORAH", "2160"}, {"edEV", "2.2"}, {"edFPictW", "3840"}, {"edFPictH", "2160"},
     {"edLineThickness", "12"}, {"edZeeInColumn", "12"}, {"edZeeInRow", "12"},
     {"ed_ModP1", "100"}, {"edHeighGap", "0.5"}, {"lbTime1", "23:59:59.999"},
+    // FITS tab: the scan's totals (bytes and loads of a session), the slit's sizes, the extreme
+    // velocities, the binning, the map's load state, the Stokes choice
+    {"lb_nHeads", I64Str(999999999)}, {"lb_nData", I64Str(68719476736)},
+    {"lb_GrossCount", I64Str(9999999)}, {"lb_GrossN", I64Str(68719476736)},
+    {"lb_GrossDif", I64Str(-68719476736)}, {"lbFITS1n", IntStr(9999)}, {"lbFITS2n", IntStr(2048)},
+    {"lbdVlosMi", "[-12345]"}, {"lbdVlosMa", "[-12345]"}, {"lb_Binning", "16 16 16"},
+    {"lbFIOkload", IntStr(7) + " " + KLoadName(7)}, {"cb_FITS3", "I±V"_cp},
+    // Unno tab: the chosen row (the wavelength as the code writes it), its parameter
+    {"lbLamCur", FSt(9, 3, 15648.515)}, {"lbCurKV", IntStr(99999)},
+    {"lbCurSVari", "#LIN=FE6302 #NLAM=41 #H=2000"}, {"lbCurQUEST", "adjcalc_1234.99"},
+    {"lbKeyField", "Vari_12"}, {"lbKeyVal", "FE6302"},
+    // Test tab's benches: Zeeman splitting, disc position, units, number formats
+    {"edDLH", FDecSt(3, 1234.567)}, {"ed_H", FDecSt(2, 10000)}, {"edDVLOS", FDecSt(1, -100000)},
+    {"edFI", ShortSt(6, -89.12345)}, {"edL", ShortSt(6, 179.12345)},
+    {"edVRot", ShortSt(6, -2.012345)}, {"edMju", ShortSt(5, -0.12345)},
+    {"edEV_Calc", SigSt(7, 19.87654)}, {"edSM_1_Calc", SigSt(7, 161309.26)},
+    {"edT_Calc", SigSt(10, 50400.12345)}, {"edTETA_Calc", SigSt(10, 5040.0 / 5777)},
+    {"eddT", SigSt(7, -1234.567)}, {"eddTETA", SigSt(7, -0.0013975)},
+    {"lbRSt", FormatLine(0)}, {"lbFSt", FormatLine(1)}, {"lbESt", FormatLine(2)},
+    // DB, Di, Debug, Texts, Graf, Start, Project, VARI, Dialog
+    {"edSM_1", SigSt(7, 161309.26)}, {"edEwan", ShortSt(5, 123.456)},
+    {"ed_T_eff", ShortSt(9, 5777.12345)}, {"edNLin", IntStr(99)}, {"ed_NMod", IntStr(9)},
+    {"edIO", IntBin(0xFFFFFFFFu)}, {"edIOHex", HexInt8(0xFFFFFFFFu)},
+    {"lbCurTT", "Col99 IB=999 W=99-99"}, {"lbEdFileEnabled", "не ФАЙЛ"_cp},
+    {"lbEdHTMLEnabled", "не HTML"_cp}, {"lbCurCol", "Vari_12"}, {"edAtlasLine", "FE6302"},
+    {"edColLam", "99"}, {"edColRI", "99"}, {"edColCorrect", "99"},
+    {"edObsLoadQUEST", "adjcalc_1234"}, {"cbQuestName", "adjcalc_1234"},
+    {"lbAppQuest", "adjcalc_1234"}, {"cbVARI_Dia", "adjcalc_1234"},
+    {"cbVARI_Name", "adjcalc_1234 99"}, {"lbVARI_Name", "adjcalc_1234 99"},
 };
+
+// Texts that may be elided (whole in the hint): paths, file and map names, comments, status
+// lines and descriptions put together from free parts.
+const char* const kFreeTexts[] = {
+    "edFITSpath", "edBasePath", "edKuruczPath", "edAtlasPath", "EdDbgFile", "edFile",
+    "edNmGIF", "edNmGIFbk", "cbKuruczFile", "edFNamTpl", "edObsCaseName", "ListDB", "cb_Map",
+    "lbFIOCom", "edsId",
+};
+
+// The controls the code writes a text into, found in the window's code and in the code that
+// fills its controls by name: "<control>->SetCaption(", "<control>->SetText(", "Put(<control>,",
+// "setEdit(<control>,", "Set("<control>"", "SetField("<control>"", "put("<control>"",
+// "SetControlText("<control>"", "emplace_back("<control>"",
+// "Ctl("<control>").Text =" and "["<control>"] =". Names that are no control of the window
+// (variables, other windows' controls) are sorted out by the caller.
+std::set<std::string> WrittenNames() {
+  namespace fs = std::filesystem;
+  static const QRegularExpression kWrites[] = {
+      QRegularExpression(R"re(\b(\w+)\s*->\s*(?:SetCaption|SetText)\s*\()re"),
+      QRegularExpression(R"re(\b(?:Put|setEdit)\s*\(\s*(\w+)\s*,)re"),
+      QRegularExpression(R"re(\b(?:Set|SetField|put|Put|SetControlText|emplace_back)\s*\(\s*"(\w+)")re"),
+      QRegularExpression(R"re(\bCtl\s*\(\s*"(\w+)"\s*\)\s*\.\s*(?:Text|Caption)\s*=[^=])re"),
+      QRegularExpression(R"re(\[\s*"(\w+)"\s*\]\s*=[^=])re")};
+  std::set<std::string> out;
+  for (const char* dir : {"mainwindow", "scans", "synthesis", "app"})
+    for (const auto& e : fs::recursive_directory_iterator(fs::path(testsupport::SourceRoot()) / dir)) {
+      const std::string ext = e.path().extension().string();
+      if (ext != ".cpp" && ext != ".h") continue;
+      std::ifstream in(e.path(), std::ios::binary);
+      std::stringstream text;
+      text << in.rdbuf();
+      const QString code = QString::fromUtf8(text.str());
+      for (const QRegularExpression& r : kWrites)
+        for (auto m = r.globalMatch(code); m.hasNext();) out.insert(Utf8(m.next().captured(1)));
+    }
+  return out;
+}
+
+// A label, edit or editable combo box of the window whose text the code writes has its widest
+// value above, or is one of the free texts.
+TEST_F(Layout, EveryControlTheCodeWritesHasItsWidestValue) {
+  std::set<std::string> listed;
+  for (const TWidest& v : kWidest) listed.insert(v.Name);
+  for (const char* n : kFreeTexts) {
+    EXPECT_FALSE(listed.count(n)) << n << " has a widest value and is a free text";
+    listed.insert(n);
+  }
+  const std::set<std::string> written = WrittenNames();
+  EXPECT_GT(written.size(), 200u) << "the code's writes were not found under " << testsupport::SourceRoot();
+  std::string missing;
+  int controls = 0;
+  for (const std::string& n : written) {
+    auto* W = qobject_cast<QWidget*>(Corvesta->Registry.Find(n));
+    auto* C = dynamic_cast<platform::TComboBox*>(W);
+    const bool text = dynamic_cast<platform::TLabel*>(W) || dynamic_cast<platform::TEdit*>(W) ||
+                      (C && C->isEditable());
+    if (!text) continue;
+    ++controls;
+    if (!listed.count(n)) missing += " " + n;
+  }
+  std::cout << "[values] the code writes " << controls << " labels, edits and combo boxes\n";
+  EXPECT_EQ(missing, "") << "written by the code, with no widest value:";
+}
 
 // Each control above filled with its widest value shows it whole at the window's size on a
 // 1920 x 1080 and on a 1366 x 768 screen (an edit from its first digit), and nothing moves: the
@@ -1219,7 +1325,7 @@ TEST_F(Layout, EveryValueTheProgramWritesShowsWhole) {
     auto* W = qobject_cast<QWidget*>(Corvesta->Control(v.Name));
     EXPECT_NE(W, nullptr) << v.Name << " is no control of the window";
     if (!W) continue;
-    if (fill(W, v.Value))
+    if (fill(W, v.Value.c_str()))
       filled.emplace_back(W, &v);
     else
       ADD_FAILURE() << v.Name << " is no label, edit or editable combo box";
@@ -1255,7 +1361,7 @@ TEST_F(Layout, EveryValueTheProgramWritesShowsWhole) {
       }
       QApplication::processEvents();
       // (a tab that shows writes its own figures: the widest value again)
-      fill(W, v->Value);
+      fill(W, v->Value.c_str());
       QApplication::processEvents();
       if (W->isVisible()) ++shown;
       const QString whole = platform::CutText(W);
