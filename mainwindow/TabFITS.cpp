@@ -881,8 +881,9 @@ int32_t LabelRoom(const TGRAF& D, const TWorldWin& W, bool Across, int32_t& Arm)
 // The axes of the N x N matrix (its graphs numbered Mine): in every tile on the tile's
 // edges, the abscissa at the bottom, the first ordinate on the left and the second on the
 // right, labels outward, and the plot area's margins wide enough for the labels and titles
-// beside every tile (the tool's margins where they are wider). Axes of other graphs on those
-// lines over the tiles move to lines of their own.
+// beside every tile (the tool's margins where they are wider). The other graphs of the page
+// (kept in tile 1) hide their own axes (kOX -1) while the matrix shows: inside a tile they
+// would run through its curves.
 void MatrixAxes(TPLOTTER& P, const std::vector<int32_t>& Mine) {
   const TOneGraph* G0 = Mine.empty() ? nullptr : P.Graph(Mine.front());
   TArrPlot* A = P.ArrPlot();
@@ -907,20 +908,14 @@ void MatrixAxes(TPLOTTER& P, const std::vector<int32_t>& Mine) {
       edge(*Y, k == 0 ? 0 : 1);
       own.push_back(ys[k]);
     }
-  // the others' axes off the matrix's lines
+  // the others' axes hidden
   for (int32_t i = 1; i <= P.GraphCount(); ++i) {
     const TOneGraph* G = P.Graph(i);
     if (!G || G->Chain != A->sChain || std::find(Mine.begin(), Mine.end(), i) != Mine.end())
       continue;
     for (const int32_t w : {G->WinX, G->WinY}) {
       TWorldWin* W = P.LWorldWin->GetWin(w);
-      if (!W || W->kOX <= 0 || std::find(own.begin(), own.end(), w) != own.end()) continue;
-      bool on = false;
-      for (const int32_t o : own)
-        if (const TWorldWin* O = P.LWorldWin->GetWin(o); O && O->Kind == W->Kind)
-          on = on || std::fabs(O->PosOX - W->PosOX) < 0.05 ||
-               (W->Pos2 != 2 && std::fabs(O->PosOX - W->Pos2) < 0.05);
-      if (on) P.PlaceAxis(i, w);
+      if (W && W->kOX > 0 && std::find(own.begin(), own.end(), w) == own.end()) W->kOX = -1;
     }
   }
   // the room the labels and titles take beside each tile, in pixels
@@ -1159,6 +1154,10 @@ void TTabFITS::cbArrPlotNNChange(TSender) {
   double mX, mY, mX2, mY2, tX, tY;
   if (PLOTTER->Tools->GetMargins(mX, mY, mX2, mY2, tX, tY))
     a->SetLayout(n, n, 1, a->tileX, a->tileY, a->timeT, mX, mY, mX2, mY2);
+  // a single tile again: the axes the matrix hid shown
+  if (n == 1 && PLOTTER->LWorldWin)
+    for (int32_t w = 1; w < PLOTTER->LWorldWin->Count(); ++w)
+      if (TWorldWin* W = PLOTTER->LWorldWin->GetWin(w); W && W->kOX < 0) W->kOX = 1;
 }
 
 void TTabFITS::btCheck12LambClick(TSender) {

@@ -690,9 +690,16 @@ TEST_F(PictScreen, MatrixOverAPictureWithCurves) {
   ASSERT_GT(pixel, 0) << "the pixel plot was deleted";
   const int32_t corner = PLOTTER->FindPicByTitle("(-1,-1)Stokes_I(pix)");
   ASSERT_GT(corner, 0);
-  ExpectApart(*PLOTTER, pixel, corner, "pixel and matrix");
+  // the pixel on windows of its own whose axes hide while the matrix shows, back at N 1
+  const TOneGraph& P = *PLOTTER->Graph(pixel);
+  const TOneGraph& M = *PLOTTER->Graph(corner);
+  EXPECT_NE(P.WinX, M.WinX);
+  EXPECT_NE(P.WinY, M.WinY);
+  EXPECT_LE(PLOTTER->LWorldWin->GetWin(P.WinX)->kOX, 0);
+  EXPECT_LE(PLOTTER->LWorldWin->GetWin(P.WinY)->kOX, 0);
   ExpectOwnAxes(*PLOTTER, corner, "the matrix");
   Choose(F.cbArrPlotNN, "1");
+  ExpectOwnAxes(*PLOTTER, pixel, "the pixel at N 1");
 }
 
 // The Start tab's atlas window of one cosine: its profile in the picture window.
@@ -849,7 +856,8 @@ TEST_F(PictScreen, MapWindowAndItsCut) {
 // Unno "Plot" as well, on two picture sizes and N 3 and 5: each neighbour's curves inside its
 // tile, the matrix's axes on every tile's edges (the abscissa at the bottom, I on the left, V
 // on the right; never a line through the curves) and no label or title cut by the window's
-// edge. The graphs kept on the page (in tile 1) show their axes on lines of their own there.
+// edge. The graphs kept on the page (in tile 1) keep their curves there, inside the tile, but
+// show no axes of their own while the matrix shows; back at N 1 their axes are back.
 TEST_F(PictScreen, MatrixTilesAxesAtTheirEdges) {
   struct TCase {
     const char* Before;  // "clr", "pixel" or "unno" (a pixel plot, then Unno "Plot")
@@ -887,6 +895,11 @@ TEST_F(PictScreen, MatrixTilesAxesAtTheirEdges) {
       PlotFirstUnnoRow();
     }
     const int32_t kept = PLOTTER->GraphCount();
+    // the kept graphs' shown axes, to be shown again at N 1
+    std::set<int32_t> keptAxes;
+    for (int32_t i = 1; i <= kept; ++i)
+      for (const int32_t w : {PLOTTER->Graph(i)->WinX, PLOTTER->Graph(i)->WinY})
+        if (PLOTTER->LWorldWin->GetWin(w)->kOX > 0) keptAxes.insert(w);
     if (C.W > 0) {
       FPict->resize(C.W, C.H);
       QApplication::processEvents();
@@ -917,23 +930,24 @@ TEST_F(PictScreen, MatrixTilesAxesAtTheirEdges) {
       EXPECT_GT(InkIn(I, V.Left, V.Right, V.Bottom - 1, V.Bottom + 1, Bk), (V.Right - V.Left) * 9 / 10);
       EXPECT_GT(InkIn(I, V.Left - 1, V.Left + 1, V.Top, V.Bottom, Bk), (V.Bottom - V.Top) * 9 / 10);
       EXPECT_GT(InkIn(I, V.Right - 1, V.Right + 1, V.Top, V.Bottom, Bk), (V.Bottom - V.Top) * 9 / 10);
-      bool shared = false;
-      for (int32_t i = 1; i <= kept; ++i) shared = shared || PLOTTER->Graph(i)->nXnY_Index == t;
       // nothing beside the tile runs over the window's edge (labels cut)
-      if (!shared) {
-        EXPECT_EQ(InkIn(I, 0, 1, V.Top, V.Bottom, Bk), 0) << "cut on the left";
-        EXPECT_EQ(InkIn(I, I.width() - 2, I.width() - 1, V.Top, V.Bottom, Bk), 0) << "cut on the right";
-        EXPECT_EQ(InkIn(I, V.Left, V.Right, 0, 1, Bk), 0) << "cut at the top";
-        EXPECT_EQ(InkIn(I, V.Left, V.Right, I.height() - 2, I.height() - 1, Bk), 0) << "cut at the bottom";
-      }
+      EXPECT_EQ(InkIn(I, 0, 1, V.Top, V.Bottom, Bk), 0) << "cut on the left";
+      EXPECT_EQ(InkIn(I, I.width() - 2, I.width() - 1, V.Top, V.Bottom, Bk), 0) << "cut on the right";
+      EXPECT_EQ(InkIn(I, V.Left, V.Right, 0, 1, Bk), 0) << "cut at the top";
+      EXPECT_EQ(InkIn(I, V.Left, V.Right, I.height() - 2, I.height() - 1, Bk), 0) << "cut at the bottom";
       // labels under the abscissa and beside the ordinates
       EXPECT_GT(InkIn(I, V.Left, V.Right, V.Bottom + 3, V.Bottom + 20, Bk), 10);
       EXPECT_GT(InkIn(I, V.Left - 40, V.Left - 3, V.Top, V.Bottom, Bk), 10);
       EXPECT_GT(InkIn(I, V.Right + 3, V.Right + 40, V.Top, V.Bottom, Bk), 10);
       // the curves in the tile: every point inside it, ink along them, and inside the tile
-      // (off the ticks at its edges) no ink but theirs, where no kept graph shares the tile
+      // (off the ticks at its edges) no ink but theirs; the kept graphs' curves there as well
+      std::vector<const TOneGraph*> all = Gs;
+      for (int32_t i = 1; i <= kept; ++i)
+        if (PLOTTER->Graph(i)->nXnY_Index == t) all.push_back(PLOTTER->Graph(i));
       std::vector<std::vector<QPointF>> curves;
-      for (const TOneGraph* G : Gs) {
+      std::vector<double> marks;  // the markers' half size in pixels
+      for (const TOneGraph* G : all) {
+        marks.push_back(G->MarkCh == '.' || G->MarkCh == 0 ? 0 : G->MarkSize * D.PixPerMmX + 1.5);
         PLOTTER->SetGraphView(*G);
         std::vector<QPointF> pts;
         int missed = 0;
@@ -950,16 +964,18 @@ TEST_F(PictScreen, MatrixTilesAxesAtTheirEdges) {
         EXPECT_EQ(missed, 0) << G->Name;
         curves.push_back(std::move(pts));
       }
-      if (shared) continue;
       const int e = 6;
       int stray = 0;
       for (int y = V.Top + e; y <= V.Bottom - e; ++y)
         for (int x = V.Left + e; x <= V.Right - e; ++x) {
           if (InkIn(I, x, x, y, y, Bk) == 0) continue;
           bool near = false;
-          for (const auto& pts : curves)
-            for (size_t k = 0; k + 1 < pts.size() && !near; ++k) {
-              const QPointF a = pts[k], d = pts[k + 1] - a;
+          for (size_t c = 0; c < curves.size(); ++c)
+            for (size_t k = 0; k < curves[c].size() && !near; ++k) {
+              const QPointF a = curves[c][k];
+              near = std::fabs(x - a.x()) <= marks[c] && std::fabs(y - a.y()) <= marks[c];
+              if (near || k + 1 == curves[c].size()) continue;
+              const QPointF d = curves[c][k + 1] - a;
               const double l = d.x() * d.x() + d.y() * d.y();
               double u = l > 0 ? ((x - a.x()) * d.x() + (y - a.y()) * d.y()) / l : 0;
               u = std::clamp(u, 0.0, 1.0);
@@ -970,6 +986,8 @@ TEST_F(PictScreen, MatrixTilesAxesAtTheirEdges) {
       EXPECT_EQ(stray, 0) << "ink inside the tile off its curves (an axis or labels)";
     }
     Choose(F.cbArrPlotNN, "1");
+    for (const int32_t w : keptAxes)
+      EXPECT_GT(PLOTTER->LWorldWin->GetWin(w)->kOX, 0) << "a kept graph's axis not back at N 1";
     if (C.W > 0) FPict->resize(870, 640);
   }
 }
