@@ -425,6 +425,11 @@ class TGxComboBox : public TGxPopupEdit {
   TGxPopupList* List() { return static_cast<TGxPopupList*>(Popup()); }
   void PopupSelect(int Index, const QString& Text) override;
   void PopupKey(QKeyEvent* E) override;
+  // The item a text typed into a drop-down list selects (ignoring case): the item whose whole
+  // text it is, else the first item it begins, else, for one letter typed n times, the n-th item
+  // beginning with that letter (the last one when fewer); -1 when none.
+  static int TypedItem(const std::vector<WideString>& Items, TItemsDisplayMode Mode,
+                       const WideString& Typed);
 
  protected:
   TGxPopupControl* MakePopup() override;
@@ -436,4 +441,9 @@ class TGxComboBox : public TGxPopupEdit {
  private:
   int itemIndex_ = -1;
   bool settingText_ = false;
+  // Keys typed into a drop-down list since its item was last set otherwise, and that item: a
+  // typed text that selects none gives it back.
+  WideString typed_;
+  int typedFrom_ = -1;
+  void SelectTyped();
 };

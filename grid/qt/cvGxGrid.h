@@ -535,6 +535,8 @@ class TGxCustomGrid : public TGxCustomGridControl {
   void PlaceEditor();
   // The open editor is a typed-into combo box holding one of its items.
   bool PickSelected() const;
+  // The open editor is a drop-down list (a list cell's, or a combo column's in that style).
+  bool ListEditor() const;
   TGxCustomEdit* editor_ = nullptr;
   TGxEdit* textEd_ = nullptr;
   TGxSpinEdit* spinEd_ = nullptr;

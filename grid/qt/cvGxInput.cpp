@@ -189,6 +189,10 @@ bool TGxCustomGrid::PickSelected() const {
   return editor_ == comboEd_ && comboEd_->Style() == dsDropDown && comboEd_->TextIsItem();
 }
 
+bool TGxCustomGrid::ListEditor() const {
+  return editor_ == comboEd_ && comboEd_->Style() == dsDropDownList;
+}
+
 namespace {
 bool CanEditCell(TGxCustomGrid& G, int Col, int Row) {
   if (G.ReadOnly || !G.IsValidCell(Col, Row)) return false;
@@ -226,6 +230,13 @@ void TGxCustomGrid::EditCellWithKey(int Col, int Row, char16_t C) {
   if (!accept) return;
   ApplyAndEndEdit();
   OpenEditor(Col, Row);
+  if (ListEditor()) {  // a list starts on the cell's item: a typed text that is no item keeps it
+    WideString start;
+    GetCellText(Col, Row, start);
+    if (OnApplyEditText) OnApplyEditText(this, Col, Row, start);
+    SetEditorText(GxQString(start));
+    AfterEditorText(Columns().Column(Col));
+  }
   PlaceEditor();
   QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(C)));
   QApplication::sendEvent(editor_, &typed);  // through the editor's filter
@@ -307,9 +318,11 @@ void TGxCustomGrid::OpenInput(int Col, const WideString* Text, char16_t C) {
     pal.setColor(QPalette::Text, GxColor(c->Font().Color));
     editor_->setPalette(pal);
     settingText_ = true;
-    editor_->setText(Text ? GxQString(Text->empty() ? c->InputValue() : *Text) : QString());
+    editor_->setText(Text || ListEditor()
+                         ? GxQString(!Text || Text->empty() ? c->InputValue() : *Text)
+                         : QString());
     settingText_ = false;
-    if (Text) AfterEditorText(c);
+    if (Text || ListEditor()) AfterEditorText(c);
     if (!Text) {
       QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(C)));
       QApplication::sendEvent(editor_, &typed);

@@ -361,6 +361,7 @@ void TGxComboBox::PreparePopup() {
 }
 
 void TGxComboBox::SetItemIndex(int I) {
+  typed_.clear();
   itemIndex_ = I;
   settingText_ = true;
   const bool valid = I >= 0 && I < static_cast<int>(Items.size());
@@ -420,23 +421,54 @@ void TGxComboBox::keyPressEvent(QKeyEvent* E) {
     if (n > 0) SetItemIndex(to);
     return;
   }
+  // a drop-down list takes the item whose text is typed, key by key (Backspace takes one back)
+  const bool list =
+      Style() == dsDropDownList && !(E->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
   const QString t = E->text();
-  if (Style() == dsDropDownList && t.size() == 1 && t.at(0).isPrint() &&
-      !(E->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-    const std::string c = gx::LowerCp1251(gx::A(GxWide(t)));
-    auto starts = [&](int i) {
-      const WideString s = TGxPopupList::ItemText(Items[i], DisplayMode);
-      return !s.empty() && gx::LowerCp1251(gx::A(s.substr(0, 1))) == c;
-    };
-    const int start = itemIndex_ >= 0 && itemIndex_ < n && starts(itemIndex_) ? itemIndex_ + 1 : 0;
-    for (int i = start; i < n; ++i)
-      if (starts(i)) {
-        SetItemIndex(i);
-        break;
-      }
+  if (list && k == Qt::Key_Backspace && !typed_.empty()) {
+    typed_.pop_back();
+    SelectTyped();
+    return;
+  }
+  if (list && t.size() == 1 && t.at(0).isPrint()) {
+    if (typed_.empty()) typedFrom_ = itemIndex_;
+    typed_ += GxWide(t);
+    SelectTyped();
     return;
   }
   TGxPopupEdit::keyPressEvent(E);
+}
+
+int TGxComboBox::TypedItem(const std::vector<WideString>& Items, TItemsDisplayMode Mode,
+                           const WideString& Typed) {
+  const std::string t = gx::LowerCp1251(gx::A(Typed));
+  if (t.empty()) return -1;
+  const int n = static_cast<int>(Items.size());
+  std::vector<std::string> texts(n);
+  for (int i = 0; i < n; ++i)
+    texts[i] = gx::LowerCp1251(gx::A(TGxPopupList::ItemText(Items[i], Mode)));
+  for (int i = 0; i < n; ++i)
+    if (texts[i] == t) return i;
+  for (int i = 0; i < n; ++i)
+    if (texts[i].starts_with(t)) return i;
+  // a letter typed again walks to the next item beginning with it
+  if (t.size() < 2 || !QChar(Typed[0]).isLetter() || t.find_first_not_of(t[0]) != std::string::npos)
+    return -1;
+  int last = -1;
+  size_t seen = 0;
+  for (int i = 0; i < n && seen < t.size(); ++i)
+    if (!texts[i].empty() && texts[i][0] == t[0]) {
+      last = i;
+      ++seen;
+    }
+  return last;
+}
+
+void TGxComboBox::SelectTyped() {
+  const WideString typed = typed_;
+  const int i = TypedItem(Items, DisplayMode, typed);
+  SetItemIndex(typed.empty() || i < 0 ? typedFrom_ : i);
+  typed_ = typed;
 }
 
 void TGxComboBox::wheelEvent(QWheelEvent* E) {

@@ -315,3 +315,96 @@ TEST(GridComboEdit, TypingOverAnItemReplacesItAsAPickDoes) {
 }
 
 }  // namespace
+
+// ---- list cells typed into: the keys typed select the item whose whole text they are (else the
+// first item they begin, or, one letter typed again, the next item beginning with it), as a pick
+// from the list does; a typed text that is no item keeps the cell's item. Typed into the editor
+// a click opens, into a selected cell, and into the open list.
+
+namespace {
+
+TEST(GridListEdit, TypedTextTakesItsItemOrKeepsTheCell) {
+  TGridFixture f(0, 3);
+  TCvGrid& g = *f.G;
+  auto* op = g.Columns().Add<TGxListColumn>("Op");
+  op->SetItems({u"", u"=", u"<>", u">", u">=", u"<", u"<="});
+  auto* dir = g.Columns().Add<TGxListColumn>("Dir");
+  dir->SetItems({u"ASC", u"DESC"});
+  auto* elem = g.Columns().Add<TGxComboBoxColumn>("Elem");  // holds the text
+  elem->SetItems({u"Ca", u"Cr", u"Fe"});
+  elem->Style = cbsDropDownList;
+  for (TGxStringsColumn* c : {static_cast<TGxStringsColumn*>(op), static_cast<TGxStringsColumn*>(dir),
+                              static_cast<TGxStringsColumn*>(elem)})
+    c->SetOptions(c->Options() | Opt(coEditing));
+  (void)f.Focus();
+  auto items = [&](int C) { return static_cast<TGxStringsColumn*>(g.Columns().Column(C))->Items(); };
+  auto setItem = [&](int C, int R, const std::string& Item) {
+    if (C == 2) return g.SetCellTextA(C, R, Item);
+    const auto& it = items(C);
+    const auto i = std::find(it.begin(), it.end(), gx::W(Item)) - it.begin();
+    g.SetCellTextA(C, R, std::to_string(i));
+  };
+  auto item = [&](int C, int R) {
+    if (C == 2) return g.CellText(C, R);
+    const int i = static_cast<int>(g.CellAt(C, R)->GetAsInteger());
+    return i >= 0 && i < static_cast<int>(items(C).size()) ? gx::A(items(C)[i]) : "#" + std::to_string(i);
+  };
+  enum How { click, key, dropped };
+  auto type = [&](How H, int C, int R, const QString& Keys) -> std::string {
+    if (H == key) {
+      g.SelectCell(C, R, 0);
+      QTest::keyClicks(&g, Keys.left(1));
+      if (!g.Editing()) return "";  // a key that begins no item opens nothing
+      QTest::keyClicks(g.Editor(), Keys.mid(1));
+    } else {
+      const TGxRect r = g.GetCellRect(C, R);
+      QTest::mouseClick(g.viewport(), Qt::LeftButton, {},
+                        QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+      if (g.EditCell() != std::make_pair(C, R) || g.Editor() != g.ComboEditor()) return "no editor";
+      if (H == dropped) {
+        TGxComboBox* c = g.ComboEditor();
+        QTest::mousePress(c, Qt::LeftButton, {}, QPoint(5, c->height() / 2));
+        if (!c->Dropped()) return "not dropped";
+        QTest::mouseRelease(c->List(), Qt::LeftButton, {}, QPoint(-5, -5));
+        QTest::keyClicks(c->List(), Keys);
+      } else {
+        QTest::keyClicks(g.Editor(), Keys);
+      }
+    }
+    const std::string shown = g.Editor()->text().toStdString();
+    if (H == dropped) QTest::keyClick(g.ComboEditor()->List(), Qt::Key_Return);  // the pick
+    QTest::keyClick(g.Editor(), Qt::Key_Return);
+    return g.Editing() ? "still editing" : shown;
+  };
+  struct Case {
+    int C;
+    const char* From;
+    const char* Keys;
+    const char* Item;
+  } cases[] = {
+      // each operator typed whole
+      {0, "", "=", "="}, {0, "", "<>", "<>"}, {0, "", ">", ">"}, {0, "=", ">=", ">="},
+      {0, ">", "<", "<"}, {0, "<>", "<=", "<="}, {0, ">=", ">", ">"}, {0, "<", "<", "<"},
+      // no item: the cell keeps its item
+      {0, "<", "=>", "<"}, {0, "=", ">>", "="}, {0, ">=", "<<", ">="}, {0, "<=", "<>=", "<="},
+      {0, ">", "=<", ">"},
+      // Backspace takes a key back
+      {0, "", "<>\b=", "<="}, {0, "=", ">=\b", ">"}, {0, "<", "=>\b", "="},
+      // letters: a prefix, the whole, a letter again walks on, no item
+      {1, "ASC", "D", "DESC"}, {1, "ASC", "de", "DESC"}, {1, "ASC", "DESC", "DESC"},
+      {1, "DESC", "a", "ASC"}, {1, "ASC", "dx", "ASC"}, {1, "DESC", "dd", "DESC"},
+      {2, "Fe", "c", "Ca"}, {2, "Fe", "cc", "Cr"}, {2, "Fe", "CR", "Cr"}, {2, "Fe", "ccc", "Cr"},
+      {2, "Ca", "f", "Fe"}, {2, "Fe", "cf", "Fe"}, {2, "Cr", "fe", "Fe"},
+  };
+  int n = 0;
+  for (How h : {click, key, dropped})
+    for (const Case& c : cases) {
+      const int r = n++ % 3;  // the first, middle and last rows in turn
+      setItem(c.C, r, c.From);
+      const std::string shown = type(h, c.C, r, QString::fromUtf8(c.Keys));
+      EXPECT_EQ(item(c.C, r), c.Item) << h << " " << c.From << " + " << c.Keys;
+      EXPECT_EQ(shown, c.Item) << h << " " << c.From << " + " << c.Keys;
+    }
+}
+
+}  // namespace

@@ -182,22 +182,31 @@ TEST(GridEdits, ComboListHeightModesAndLetterWalk) {
   c.CloseUp();
   c.SetItemIndex(5);
   EXPECT_EQ(c.text(), "");  // outside the items
-  // the letter walk in drop-down-list style
+  // drop-down-list style: the keys typed since the item was set take the item whose whole text
+  // they are (ignoring case), else the first one they begin; a letter typed again walks to the
+  // next item beginning with it; a text that is no item gives back the item held before
   c.DisplayMode = dmDefault;
-  c.Items = {u"apple", u"Banana", u"", u"avocado", u"berry"};
+  c.Items = {u"apple", u"Banana", u"", u"avocado", u"berry", u"a"};
   c.SetStyle(dsDropDownList);
-  c.SetItemIndex(-1);
   c.setFocus();
-  QTest::keyClicks(&c, "a");
+  struct Case {
+    int From;
+    const char* Keys;
+    int Index;
+  } cases[] = {{-1, "ap", 0}, {-1, "aa", 3},  {-1, "av", 3}, {-1, "a", 5},   {4, "b", 1},
+               {4, "B", 1},   {0, "be", 4},   {0, "bz", 0},  {3, "z", 3},    {-1, "z", -1},
+               {1, "apple", 0}, {1, "apples", 1}, {0, "bb", 4}, {0, "bbb", 4}, {0, "be\b", 1}};
+  for (const Case& k : cases) {
+    c.SetItemIndex(k.From);
+    QTest::keyClicks(&c, k.Keys);
+    EXPECT_EQ(c.ItemIndex(), k.Index) << k.From << " + " << k.Keys;
+  }
+  QTest::keyClick(&c, Qt::Key_Backspace);  // all keys taken back: the item held before
   EXPECT_EQ(c.ItemIndex(), 0);
-  QTest::keyClicks(&c, "a");
-  EXPECT_EQ(c.ItemIndex(), 3);
-  QTest::keyClicks(&c, "b");
-  EXPECT_EQ(c.ItemIndex(), 1);  // B, ignoring case
-  QTest::keyClicks(&c, "z");
-  EXPECT_EQ(c.ItemIndex(), 1);  // no match: the selection stays
   QTest::keyClick(&c, Qt::Key_Down);
-  EXPECT_EQ(c.ItemIndex(), 2);
+  EXPECT_EQ(c.ItemIndex(), 1);
+  QTest::keyClicks(&c, "z");
+  EXPECT_EQ(c.ItemIndex(), 1);  // the item the arrow set is the one kept
   // dmDefault: a typed text that is no item clears the index
   c.SetStyle(dsDropDown);
   c.SetItemIndex(0);

@@ -280,3 +280,71 @@ TEST_F(DataTab, TableNameTypedWholeOpensThatTable) {
 }
 
 }  // namespace
+
+// ---- operators typed into the filter grid's list cells: the cell takes the operator typed whole
+// (">=" gave "=", the last key's item), or keeps its own when the text is none
+
+namespace {
+
+TEST_F(DataTab, OperatorsTypedIntoTheListCellsAreTaken) {
+  Corvesta->resize(1400, 900);
+  Corvesta->ShowPage("TabDB");
+  QApplication::processEvents();
+  TTabDB& T = Tab();
+  Click(T.btSFTunes);
+  ASSERT_TRUE(T.PanelSortFilt->isVisible());
+  Pick("Lines_");
+  ASSERT_TRUE(T.ResultOpen()) << mwtest::AllBoxes(*boxes);
+  auto lambs = [&] {  // the LAMB column of the result grid
+    const auto& f = T.Result().Fields;
+    const int c = static_cast<int>(std::find(f.begin(), f.end(), "LAMB") - f.begin());
+    std::vector<double> v;
+    for (int r = 0; c < static_cast<int>(f.size()) && r < T.DBGrid->RowCount(); ++r)
+      v.push_back(std::stod(T.DBGrid->CellAt(c, r)->GetAsText()));
+    return v;
+  };
+  const std::vector<double> all = lambs();
+  TFormCvGrid* F = T.ngDBFilter;
+  ClickCell(F, "gxFDBOnOff", Row(F, "gxFDBFld", "LAMB"));
+  ASSERT_EQ(Row(F, "gxFDBFld", "LAMB"), 0);
+  const int o1 = F->ColumnByName("gxFDBOper1")->Index(), o2 = F->ColumnByName("gxFDBOper2")->Index();
+  auto shown = [&](int C) {
+    WideString t;
+    F->GetDrawText(C, 0, t);
+    return gx::A(t);
+  };
+  // O1: ">=" typed into the editor a click opens; O2: "=>" (no operator) typed into the selected
+  // cell keeps its "<", then "<=" typed over it
+  TypeInto(F, "gxFDBOper1", 0, ">=");
+  EXPECT_EQ(shown(o1), ">=");
+  ChooseItem(F, "gxFDBOper2", 0, "<");
+  F->SelectCell(o2, 0, 0);
+  QTest::keyClick(F, '=');
+  QTest::keyClicks(F->Editor(), ">");
+  QTest::keyClick(F->Editor(), Qt::Key_Return);
+  EXPECT_EQ(shown(o2), "<");
+  F->SelectCell(o2, 0, 0);
+  QTest::keyClick(F, '<');
+  QTest::keyClicks(F->Editor(), "=");
+  QTest::keyClick(F->Editor(), Qt::Key_Return);
+  EXPECT_EQ(shown(o2), "<=");
+  // the bounds are FE6301's and FE6302's own wavelengths: both rows only with >= and <=
+  TypeInto(F, "gxFDBVal1", 0, "6301.5012");
+  TypeInto(F, "gxFDBVal2", 0, "6302.4936");
+
+  Click(T.btDBApply);
+  T.Jobs.Wait();
+  QApplication::processEvents();
+  ASSERT_EQ(T.MemoSQL->Lines(), std::vector<std::string>{"select * from Lines_ where (LAMB >= "
+                                                         "6301.5012) AND (LAMB <= 6302.4936)"});
+  EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
+  const std::vector<double> got = lambs();
+  const auto in = [](double L) { return L >= 6301.5012 && L <= 6302.4936; };
+  EXPECT_EQ(static_cast<long>(got.size()), std::count_if(all.begin(), all.end(), in));
+  EXPECT_TRUE(std::all_of(got.begin(), got.end(), in));
+  const std::string lin = ResultColumn("LIN6");  // the bounds themselves are in
+  EXPECT_NE(lin.find("FE6301"), std::string::npos) << lin;
+  EXPECT_NE(lin.find("FE6302"), std::string::npos) << lin;
+}
+
+}  // namespace
