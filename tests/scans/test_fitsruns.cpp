@@ -392,6 +392,16 @@ TEST_F(FODefs, OperandsAreResolvedInTurnAndTheFirstFailureEndsTheLine) {
       EXPECT_EQ(all.find(badBB), std::string::npos) << all;
     }
   }
+  // the line evaluated again after EE was computed tells its bracket warning once
+  testsupport::SinkRecorder rec;
+  bool ok = false, number = false;
+  EXPECT_TRUE(foops::CalcFO("Z=add(EE,CONT", kDa, kTi, ok, number));
+  EXPECT_EQ(std::count_if(rec.texts.begin(), rec.texts.end(),
+                          [](const std::string& T) {
+                            return T.find("<add(EE,CONT> лишняя открывающая скобка"_cp) !=
+                                   std::string::npos;
+                          }),
+            1);
 }
 
 TEST_F(FODefs, ErasingCutsEachBlockAndReloadsTheFilesMaps) {
