@@ -130,11 +130,12 @@ TEST(MapAlgHarness, MidOfTwoMapsSavedThenMaskCountsOfTwoFilters) {
           env + CORVESTA_BATCH + " mapalg 20190622 164505 '" + b.Line + "' 2>&1", &st);
       EXPECT_EQ(st, b.Status) << err.substr(0, 400);
       EXPECT_NE(err.find(b.Said), std::string::npos) << err.substr(0, 400);
-      if (b.Line[0] == 'Y')
+      if (b.Line[0] == 'Y') {
         EXPECT_NE(err.find("...>: Карта <Y> не может быть рассчитана: скобки вложены на глубину "
                            "25000, больше допустимой (256)"),
                   std::string::npos)
             << err.substr(0, 400);
+      }
     }
   }
   // A name without a definition ends the run, done partly: the maps before it printed.
