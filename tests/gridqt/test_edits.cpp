@@ -1,7 +1,7 @@
 // The editors offscreen: margins of the base edit, the button edit's typing and paste options,
 // the number edit's paste cleaning and spin buttons, the combo box's list (height, display
-// modes, the letter walk, opening and closing by the mouse, placement at the screen's bottom),
-// and a list cell of the grid edited through its list.
+// modes, the keys typed into a drop-down list, opening and closing by the mouse, placement at
+// the screen's bottom), and a list cell of the grid edited through its list.
 #include <gtest/gtest.h>
 
 #include <QApplication>
