@@ -859,6 +859,17 @@ void ProfileAxes(TPLOTTER& P, const std::vector<std::pair<int32_t, std::string>>
   }
 }
 
+// Each tick label of window W at its present tick count, as the axis writes it.
+template <class F>
+void ForTickLabels(const TWorldWin& W, F&& Each) {
+  const double a = W.ScFun ? W.ScFun->A : 0, b = W.ScFun ? W.ScFun->B : 1;
+  double step = 0, lo = 0, hi = 0;
+  int32_t dec = 0, count = 0;
+  CalcDelta(W.NMrk, a + b * W.P1, a + b * W.P2, step, dec);
+  CalcRange(step, a + b * W.P1, a + b * W.P2, lo, hi, count);
+  for (int32_t i = 0; i < count && i < MaxMarks; ++i) Each(DecadeSt(dec, true, lo + i * step));
+}
+
 // The pixels beside an axis line that its tick labels take (across the line: the widest label
 // for an ordinate, the label height for an abscissa) with its ticks' arm and a gap; Arm the arm.
 int32_t LabelRoom(const TGRAF& D, const TWorldWin& W, bool Across, int32_t& Arm) {
@@ -867,14 +878,8 @@ int32_t LabelRoom(const TGRAF& D, const TWorldWin& W, bool Across, int32_t& Arm)
   Arm = W.MrkSz > 0 && mm > 0 ? static_cast<int32_t>(std::ceil(W.MrkSz * mm)) : 0;
   if (!C) return 0;
   if (!Across) return C->TextHeight("0") + Arm + 4;
-  const double a = W.ScFun ? W.ScFun->A : 0, b = W.ScFun ? W.ScFun->B : 1;
-  double step = 0, lo = 0, hi = 0;
-  int32_t dec = 0, count = 0;
-  CalcDelta(W.NMrk, a + b * W.P1, a + b * W.P2, step, dec);
-  CalcRange(step, a + b * W.P1, a + b * W.P2, lo, hi, count);
   int32_t wide = 0;
-  for (int32_t i = 0; i < count && i < MaxMarks; ++i)
-    wide = std::max(wide, C->TextWidth(DecadeSt(dec, true, lo + i * step)));
+  ForTickLabels(W, [&](const std::string& T) { wide = std::max(wide, C->TextWidth(T)); });
   return wide + Arm + 4;
 }
 
@@ -954,15 +959,11 @@ void MatrixAxes(TPLOTTER& P, const std::vector<int32_t>& Mine) {
     TWorldWin& W = *P.LWorldWin->GetWin(own[k]);
     const bool IsX = W.Kind == 'X';
     const double len = IsX ? T.X2 - T.X1 : T.Y2 - T.Y1;
-    const double a = W.ScFun ? W.ScFun->A : 0, b = W.ScFun ? W.ScFun->B : 1;
     for (; W.NMrk > 2; --W.NMrk) {
-      double step = 0, lo = 0, hi = 0;
-      int32_t dec = 0, count = 0;
-      CalcDelta(W.NMrk, a + b * W.P1, a + b * W.P2, step, dec);
-      CalcRange(step, a + b * W.P1, a + b * W.P2, lo, hi, count);
       int32_t need = 0;
-      for (int32_t i = 0; i < count && i < MaxMarks; ++i)
-        need += (IsX ? D.Canvas->TextWidth(DecadeSt(dec, true, lo + i * step)) : h) + 6;
+      ForTickLabels(W, [&](const std::string& L) {
+        need += (IsX ? D.Canvas->TextWidth(L) : h) + 6;
+      });
       if (need <= len) break;
     }
   }

@@ -54,8 +54,8 @@ std::string RunText(const std::string& Line);
 // without a definition ends the run ("New FOs"); else every line runs ("Auto FOs"). A line of a
 // wrong form is warned about and the run goes on. Every warning of a line is told with its place:
 // "{Source}, строка {k} <{text}>: " (no Source part when empty; a text of more than 200
-// characters, here and in the steps, cut to its start and "..."). Cancel between lines. Made (when given) gets the maps
-// made that are still registered, in order.
+// characters, here and in the steps, cut to its start and "..."). Cancel between lines. Made
+// (when given) gets the maps made that are still registered, in order.
 // The number of lines that gave a map; when no line gave one the job fails, when some did not
 // it is done partly (K of M lines with text).
 int32_t RunFOLines(TJob& Job, const std::vector<std::string>& Lines, const std::string& Da,
