@@ -1,4 +1,4 @@
-// A box for computing code that the Parts give a box: outside a job the platform's box with OK
+// A message box for computing code that warns the user: outside a job the platform's box with OK
 // only; inside a job (`CurrentJob`) the text goes to the job's report through WARNAbs and no box
 // opens. The string units' error handler and warning channel (`StrErrBoxPos`, `CvStrBox`) and
 // the colour reduction report through it.
