@@ -63,6 +63,20 @@ void BottomNear(const TARe& X, const TARe& Y, int32_t N, int32_t Imin, int32_t F
   }
 }
 
+// The cubic through the points around the bottom follows the line only where the grid's steps
+// from point From to point To are nearly even: beside a step a few times wider it swings far
+// past the points (a 60 % line read 136 % deep beside a step 8 times its neighbour's).
+bool EvenSteps(const TARe& L, int32_t From, int32_t To) {
+  constexpr double kEven = 1.5;  // largest ratio of two steps
+  double lo = 0, hi = 0;
+  for (int32_t k = From; k < To; ++k) {
+    const double h = std::fabs(L[k + 1] - L[k]);
+    lo = k == From ? h : std::min(lo, h);
+    hi = k == From ? h : std::max(hi, h);
+  }
+  return hi <= kEven * lo;
+}
+
 }  // namespace
 
 double TUNNO::GetD0() {
@@ -86,9 +100,13 @@ void GetDMax(const TUNNO& U, const TARe& A, double& LamMin, int32_t& IMin, doubl
     YMin = 0;
     return;
   }
-  double ymin = A[1];
-  int32_t imin = 1, iEq = 0;
-  for (int32_t k = 2; k <= n; ++k) {
+  // a point without a number (NaN) is passed over, the first one too
+  int32_t imin = 1;
+  while (imin < n && std::isnan(A[imin])) ++imin;
+  if (std::isnan(A[imin])) imin = 1;
+  double ymin = A[imin];
+  int32_t iEq = 0;
+  for (int32_t k = imin + 1; k <= n; ++k) {
     if (A[k] < ymin) {
       ymin = A[k];
       imin = k;
@@ -102,14 +120,15 @@ void GetDMax(const TUNNO& U, const TARe& A, double& LamMin, int32_t& IMin, doubl
     IMin = (imin + iEq) / 2;
     LamMin = (L[imin] + L[iEq]) / 2;
     // two equal neighbours inside the grid: the line's bottom lies between them, below both
-    if (iEq == imin + 1 && imin > 1 && iEq < n) {
+    if (iEq == imin + 1 && imin > 1 && iEq < n && EvenSteps(L, imin - 1, iEq + 1)) {
       const double y = AReIpolCubic(imin, L, A, LamMin);
       if (y < ymin) ymin = y;
     }
   } else {
     IMin = imin;
   }
-  if (iEq == 0 && imin > 1 && imin < n) {
+  // beside uneven steps the deepest grid point stays
+  if (iEq == 0 && imin > 1 && imin < n && EvenSteps(L, imin - 1, imin + 1)) {
     // the zero of the derivative near the bottom and the cubic's value there; where that lies
     // above the deepest grid point (the hump of a split half profile, or a zero past the
     // bottom), the lowest point of the cubics beside it
@@ -136,7 +155,7 @@ void GetDMax(const TUNNO& U, const TARe& A, double& LamMin, int32_t& IMin, doubl
               ShortSt(6, A[imin - 2]) + " Y[" + IntStr(imin + 1) + "]=" +
               ShortSt(6, A[imin + 1]) + "\r\n" + "LMin=" + ShortSt(9, x) +
               " YMin=" + ShortSt(6, ymin) + " => " + ShortSt(6, y));
-    } else if (take) {
+    } else if (take && !std::isnan(y)) {
       ymin = y;
       LamMin = x;
     }

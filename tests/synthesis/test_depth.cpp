@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "foundation/cvLit.h"
 #include "support/Arrays1.h"
@@ -273,4 +274,101 @@ TEST(UnnoDepth, BottomLiesInsideTheProfileWhereverTheLineStands) {
         }
       }
   EXPECT_EQ(env.Count("этого не может быть"_cp), 0);
+}
+
+namespace {
+
+// A 60 % Gaussian line at L0 on the given grid (6302.4 + mA).
+void OnGrid(TUNNO& U, const TLine& Line, const std::vector<double>& GridMA) {
+  U.SetDefaults();
+  const int32_t n = static_cast<int32_t>(GridMA.size());
+  U.SetULEqd(n, Line.L0, 6302.4 + GridMA.back() / 1000, 6302.4 + GridMA.front() / 1000);
+  U.AllocU();
+  for (int32_t i = 1; i <= n; ++i) {
+    U.UL[i] = 6302.4 + GridMA[static_cast<size_t>(i - 1)] / 1000;
+    U.UI[i] = Line.I(U.UL[i]);
+  }
+  U.CONT = 1;
+}
+
+int32_t Deepest(const TUNNO& U) {
+  int32_t k = 1;
+  while (k < U.NDL && std::isnan(U.UI[k])) ++k;
+  for (int32_t j = k + 1; j <= U.NDL; ++j)
+    if (U.UI[j] < U.UI[k]) k = j;
+  return k;
+}
+
+}  // namespace
+
+// Gaussian lines 60 % deep (widths 25 and 50 mA) on 41-point 15 mA grids with one step 1.25 to
+// 8 times wider between points 20 and 21, the centre moved across it from a step before to a
+// step after (the deepest point on either side of the wide step, and beside it), and on grids
+// with a 120 mA hole over the core (the deepest points on both sides tie where the hole is
+// centred): the bottom is never above the deepest grid point nor deeper than 65 %, and lies
+// between the deepest point's neighbours. The cubic beside a step 8 times wider read the line
+// 136 % deep, beside one 4 times wider 85 %.
+TEST(UnnoDepth, BottomStaysInsideTheProfileBesideAWideStep) {
+  SynEnv env;
+  struct TGrid {
+    std::string Name;
+    std::vector<double> MA;
+    double From, To;  // the centre's range, mA
+  };
+  std::vector<TGrid> grids;
+  for (const double wide : {1.25, 2.0, 3.0, 4.0, 6.0, 8.0}) {
+    TGrid g{"step x" + std::to_string(wide), {}, 0, 0};
+    double x = 0;
+    for (int32_t i = 1; i <= 41; ++i) {
+      g.MA.push_back(x);
+      x += i == 20 ? 15 * wide : 15;
+    }
+    g.From = g.MA[18];  // point 19
+    g.To = g.MA[21];    // point 22
+    grids.push_back(g);
+  }
+  for (const double off : {-30.0, -15.0, -7.5, -4.0, 0.0, 4.0, 7.5, 15.0, 30.0}) {
+    // points every 15 mA from 0 to 600 but for 60 mA either side of 300 + off
+    TGrid g{"hole at " + std::to_string(off), {}, 300, 300};
+    for (int32_t i = 0; i <= 40; ++i)
+      if (std::fabs(15 * i - 300 - off) >= 60) g.MA.push_back(15 * i);
+    grids.push_back(g);
+  }
+  for (const TGrid& g : grids)
+    for (const double width : {0.025, 0.05})
+      for (int32_t t = 0; t <= 48; ++t) {
+        TLine l;
+        l.Wi = width;
+        l.L0 = 6302.4 + (g.From + (g.To - g.From) * t / 48) / 1000;
+        TUNNO u;
+        OnGrid(u, l, g.MA);
+        const int32_t n = u.NDL, k = Deepest(u);
+        u.LDepth = -1;
+        const double d = u.GetDepth();
+        const std::string at = g.Name + " width=" + std::to_string(width) + " centre " +
+                               std::to_string((l.L0 - 6302.4) * 1000);
+        EXPECT_GE(d, 1 - u.UI[k] - 1e-12) << at;
+        EXPECT_LE(d, 0.65) << at;
+        if (u.LDepth != -1) {  // left alone where the deepest grid point stays
+          EXPECT_GE(u.LDepth, u.UL[std::max(k - 1, 1)] - 1e-9) << at;
+          EXPECT_LE(u.LDepth, u.UL[std::min(k + 1, n)] + 1e-9) << at;
+        }
+      }
+  EXPECT_EQ(env.Count("этого не может быть"_cp), 0);
+}
+
+// A point without a number is passed over wherever it lies, the first one too.
+TEST(UnnoDepth, PointWithoutANumberIsPassedOver) {
+  SynEnv env;
+  for (const int32_t at : {1, 2, 10, 41}) {
+    TUNNO u;
+    testsupport::MakeFull(u, TLine{}, 6302.4, 6302.4 + 0.015 * 40, 0.015);
+    u.UI[at] = std::nan("");
+    const int32_t k = Deepest(u);
+    const double d = u.GetDepth();
+    EXPECT_TRUE(std::isfinite(d)) << at;
+    EXPECT_GE(d, 1 - u.UI[k] - 1e-12) << at;
+    EXPECT_LE(d, 0.605) << at;
+    EXPECT_EQ(u.IDepth, k) << at;
+  }
 }
