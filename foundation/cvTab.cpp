@@ -272,6 +272,89 @@ void TabRowsToCols(TStringList* SL, int32_t K, int32_t Row) {
 // ---------------------------------------------------------------------------------------------
 // Sorting
 
+namespace {
+
+// Counts over positions 0..n-1 (a Fenwick tree).
+class TCounts {
+ public:
+  explicit TCounts(size_t N) : t_(N + 1, 0) {}
+  void Add(size_t P) {
+    for (size_t i = P + 1; i < t_.size(); i += i & (~i + 1)) ++t_[i];
+  }
+  // how many of positions 0..P-1 are counted
+  size_t Below(size_t P) const {
+    size_t s = 0;
+    for (size_t i = P; i > 0; i -= i & (~i + 1)) s += t_[i];
+    return s;
+  }
+  // the J-th (from 0) position not counted, each position counted at most once
+  size_t NthFree(size_t J) const {
+    size_t pos = 0, step = 1;
+    while (step * 2 < t_.size()) step *= 2;
+    for (; step > 0; step /= 2)
+      if (pos + step < t_.size() && step - t_[pos + step] <= J) {
+        pos += step;
+        J -= step - t_[pos];
+      }
+    return pos;
+  }
+
+ private:
+  std::vector<size_t> t_;
+};
+
+// The order in which the exchange sort leaves positions 0..N-1: for each place i in turn every
+// later row that comes before the row at i (Before) changes places with it; equal keys never do.
+// A key's rows move only when the row at i, or a row on the chain of ever smaller rows after it,
+// has that key: the first of them, all rows before it larger, jumps to the first smaller row
+// after it. So a key's rows, taken left to right, wait as in a queue, and every smaller row
+// that lies after the first of them sends the queue's head to its back. This gives the exchange
+// sort's order in O(N log N) where the exchanges take O(N^2).
+template <class TBefore>
+std::vector<int32_t> ExchangeOrder(size_t N, TBefore Before) {
+  std::vector<int32_t> pos(N);
+  std::iota(pos.begin(), pos.end(), 0);
+  std::stable_sort(pos.begin(), pos.end(), Before);
+  TCounts smaller(N);  // positions of the rows with smaller keys
+  size_t nSmaller = 0;
+  std::vector<size_t> joins, cycle;
+  std::vector<int32_t> rows;
+  for (size_t g = 0; g < N;) {
+    size_t e = g + 1;
+    while (e < N && !Before(pos[g], pos[e])) ++e;  // one key's rows, left to right
+    const size_t k = e - g;
+    if (k > 1) {
+      // where each row joins the queue's cycle (before its head), and the head at the end
+      joins.assign(k, 0);
+      size_t h = 0;
+      for (size_t t = 0; t < k; ++t) {
+        const size_t p = static_cast<size_t>(pos[g + t]);
+        const size_t upTo = t + 1 < k ? smaller.Below(static_cast<size_t>(pos[g + t + 1])) : nSmaller;
+        joins[t] = h;
+        h = (h + 1 + (upTo - smaller.Below(p + 1)) % (t + 1)) % (t + 1);
+      }
+      // the cycle: the last row at the place it joined, each earlier one at its place among
+      // those the later ones leave free
+      TCounts taken(k);
+      cycle.assign(k, 0);
+      for (size_t t = k; t-- > 0;) {
+        const size_t at = taken.NthFree(joins[t]);
+        taken.Add(at);
+        cycle[at] = t;
+      }
+      rows.assign(pos.begin() + static_cast<std::ptrdiff_t>(g),
+                  pos.begin() + static_cast<std::ptrdiff_t>(e));
+      for (size_t j = 0; j < k; ++j) pos[g + j] = rows[cycle[(h + j) % k]];
+    }
+    for (size_t j = g; j < e; ++j) smaller.Add(static_cast<size_t>(pos[j]));
+    nSmaller += k;
+    g = e;
+  }
+  return pos;
+}
+
+}  // namespace
+
 void SortTabCol(TStringList* SL, int32_t Row, int32_t Pos, int32_t FirstRow, int32_t LastRow,
                 bool Descending) {
   if (!SL || FirstRow < 1 || Row < FirstRow || Row > LastRow || Row > SL->Count()) return;
@@ -293,24 +376,24 @@ void SortTabCol(TStringList* SL, int32_t Row, int32_t Pos, int32_t FirstRow, int
     }
   const bool byNumber = H <= 3;
   const int32_t top = byNumber ? H : 0;  // header rows that stay on top
-  std::vector<int32_t> order(static_cast<size_t>(n - top));
-  std::iota(order.begin(), order.end(), top);
+  const size_t m = static_cast<size_t>(n - top);
+  std::vector<int32_t> order;
   if (byNumber) {
     // Each cell is read once, so an unreadable cell is reported once.
-    std::vector<double> key(static_cast<size_t>(n), 0.0);
-    for (int32_t i = top; i < n; ++i)
-      key[static_cast<size_t>(i)] = ValReal(cells[static_cast<size_t>(i)]);
-    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+    std::vector<double> key(m, 0.0);
+    for (size_t i = 0; i < m; ++i) key[i] = ValReal(cells[static_cast<size_t>(top) + i]);
+    order = ExchangeOrder(m, [&](int32_t a, int32_t b) {
       const double ka = key[static_cast<size_t>(a)], kb = key[static_cast<size_t>(b)];
       return Descending ? ka > kb : ka < kb;
     });
   } else {
-    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-      const std::string& ka = cells[static_cast<size_t>(a)];
-      const std::string& kb = cells[static_cast<size_t>(b)];
+    order = ExchangeOrder(m, [&](int32_t a, int32_t b) {
+      const std::string& ka = cells[static_cast<size_t>(top + a)];
+      const std::string& kb = cells[static_cast<size_t>(top + b)];
       return Descending ? kb < ka : ka < kb;
     });
   }
+  for (int32_t& o : order) o += top;
   std::vector<std::string> text(order.size());
   std::vector<void*> objs(order.size());
   for (size_t i = 0; i < order.size(); ++i) {

@@ -259,6 +259,72 @@ TEST_F(TextTables, SortsByColumnUnderPosition) {
   EXPECT_TRUE(boxes.Shown().empty());
 }
 
+// Rows with equal keys end where the exchange sort leaves them: for each place in turn every
+// later row that comes first changes places with the row there, equal keys never.
+TEST_F(TextTables, EqualKeysEndWhereTheExchangesLeaveThem) {
+  struct Case {
+    const char* what;
+    Lines in;
+    bool descending;
+    Lines out;
+  } cases[] = {
+      {"a smaller row after two equal ones turns them round",
+       {"a 2", "b 2", "c 1"}, false, {"c 1", "b 2", "a 2"}},
+      {"a smaller row between them leaves them",
+       {"a 2", "c 1", "b 2"}, false, {"c 1", "a 2", "b 2"}},
+      {"descending: the larger row last turns them round",
+       {"a 1", "b 1", "c 2"}, true, {"c 2", "b 1", "a 1"}},
+      {"under a header row",
+       {"k v", "a 5", "b 5", "c 5", "d 3", "e 5", "f 3"}, false,
+       {"k v", "d 3", "f 3", "c 5", "a 5", "e 5", "b 5"}},
+      {"text keys",
+       {"k v", "x y", "z w", "q w", "a w", "b a"}, false,
+       {"b a", "k v", "q w", "a w", "z w", "x y"}},
+  };
+  for (const Case& c : cases) {
+    TStringList l = Make(c.in);
+    SortTabCol(&l, 1, 3, 1, static_cast<int32_t>(c.in.size()), c.descending);
+    EXPECT_EQ(Of(l), c.out) << c.what;
+  }
+  // random tables of few keys against the exchanges themselves: numbers under a header row
+  // that stays, or text (four rows or more), the header row sorted with the others
+  uint32_t seed = 12345;
+  auto next = [&seed](uint32_t m) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % m;
+  };
+  for (int round = 0; round < 400; ++round) {
+    const bool text = round % 3 == 2, descending = round % 2 == 1;
+    const int n = (text ? 3 : 1) + static_cast<int>(next(40));
+    const uint32_t keys = 1 + next(6);
+    Lines in = {text ? "name q" : "n k"};
+    std::vector<std::string> key = {text ? "q" : ""};
+    for (int i = 0; i < n; ++i) {
+      const uint32_t k = next(keys);
+      key.push_back(text ? std::string(1, static_cast<char>('p' + k)) : std::to_string(k));
+      in.push_back("r" + std::to_string(i) + " " + key.back());
+    }
+    std::vector<size_t> row;
+    for (size_t i = text ? 0 : 1; i < in.size(); ++i) row.push_back(i);
+    auto first = [&](size_t a, size_t b) {  // row a comes before row b
+      const std::string &ka = key[a], &kb = key[b];
+      const bool less = text ? ka < kb : std::stoi(ka) < std::stoi(kb);
+      const bool more = text ? kb < ka : std::stoi(kb) < std::stoi(ka);
+      return descending ? more : less;
+    };
+    for (size_t i = 0; i < row.size(); ++i)
+      for (size_t j = i + 1; j < row.size(); ++j)
+        if (first(row[j], row[i])) std::swap(row[i], row[j]);
+    Lines want;
+    if (!text) want.push_back(in[0]);
+    for (size_t r : row) want.push_back(in[r]);
+    TStringList l = Make(in);
+    SortTabCol(&l, 2, 3, 1, n + 1, descending);
+    ASSERT_EQ(Of(l), want) << "round " << round;
+  }
+  EXPECT_TRUE(boxes.Shown().empty());
+}
+
 TEST_F(TextTables, SortRefusesBadBounds) {
   const Lines in = {"a 3", "b 1", "c 2"};
   TStringList l = Make(in);
