@@ -1057,7 +1057,7 @@ TEST_F(PictScreen, MatrixFollowsN) {
   };
   const TCase Cases[] = {{"sequence", {"3", "5", "3", "7", "1", "5"}},
                          {"clr", {"5", "clr", "3", "5"}},
-                         {"kept", {"1", "3", "5", "3", "1", "9", "3"}}};
+                         {"kept", {"1", "3", "5", "3", "1", "7", "3"}}};
   TTabFITS& F = Corvesta->FITSTab();
   LoadScan();
   const int32_t ix = 6, iy = 47;
