@@ -207,11 +207,14 @@ TTabFITS::TTabFITS(TCorvesta& Shell) : TFormTab(Shell) {
     Ready();
     ShowScanInfo();
   });
+  // the matrix's labels laid out for the picture's new size
+  Plotting().PictResized = [this] { MatrixRelayout(); };
   InitMaps();
 }
 
 TTabFITS::~TTabFITS() {
   Plotting().PlotHistogram = nullptr;  // installed by the filters' handlers
+  Plotting().PictResized = nullptr;
   testlinks::THooks& h = testlinks::Hooks();
   h.CurLFITS.Reset();
   h.GetProfileSel.Reset();
@@ -888,10 +891,12 @@ int32_t LabelRoom(const TGRAF& D, const TWorldWin& W, bool Across, int32_t& Arm)
 // right, labels outward, and the plot area's margins wide enough for the labels and titles
 // beside every tile (the tool's margins where they are wider). The other graphs of the page
 // (kept in tile 1) hide their own axes (kOX -1) while the matrix shows: inside a tile they
-// would run through its curves.
-void MatrixAxes(TPLOTTER& P, const std::vector<int32_t>& Mine) {
+// would run through its curves. Marks keeps, per window, the tick count asked for and the count
+// set here, so that a layout for another size starts again from the count asked for.
+void MatrixAxes(TPLOTTER& P, const std::vector<int32_t>& Mine,
+                std::map<int32_t, std::pair<int32_t, int32_t>>& Marks) {
   const TOneGraph* G0 = Mine.empty() ? nullptr : P.Graph(Mine.front());
-  TArrPlot* A = P.ArrPlot();
+  TArrPlot* A = G0 ? P.PlotAreaOf(*G0) : nullptr;
   if (!G0 || !A || !P.LWorldWin || !P.Gra) return;
   std::vector<int32_t> ys;
   for (const int32_t i : Mine)
@@ -913,6 +918,13 @@ void MatrixAxes(TPLOTTER& P, const std::vector<int32_t>& Mine) {
       edge(*Y, k == 0 ? 0 : 1);
       own.push_back(ys[k]);
     }
+  // the tick counts asked for (the labels' room is taken for them)
+  for (const int32_t w : own) {
+    TWorldWin& W = *P.LWorldWin->GetWin(w);
+    auto& [asked, set] = Marks[w];
+    if (asked > 0 && set == W.NMrk) W.NMrk = asked;
+    else asked = W.NMrk;
+  }
   // the others' axes hidden
   for (int32_t i = 1; i <= P.GraphCount(); ++i) {
     const TOneGraph* G = P.Graph(i);
@@ -966,6 +978,7 @@ void MatrixAxes(TPLOTTER& P, const std::vector<int32_t>& Mine) {
       });
       if (need <= len) break;
     }
+    Marks[own[k]].second = W.NMrk;
   }
 }
 
@@ -981,22 +994,23 @@ bool TTabFITS::PLOTTER_INIT(bool Replace) {
   }
   if (busy()) return false;
   if (CurSessionName().empty()) return false;
-  // the picture window comes up with the first profile read (never empty for a failed read)
+  int32_t n = 1;
+  if (!ArrPlotN(n, true)) return false;
+  // the picture window comes up with the first profile read (never empty for a failed read),
+  // tiled for N when N was set while the window was away
   bool prepared = false;
-  auto prep = [&prepared] {
+  auto prep = [&] {
     if (!prepared && !PrepPictPlotter()) {
       WARNAbs("Corvesta.PLOTTER_INIT вернул FALSE!");
       return false;
     }
+    if (!prepared && n != MatrixN && !SetArrPlotN(n)) return false;
     return prepared = true;
   };
   if (CurLFITS->ContSmooth == 0) LFITS_SetOptions();
   const std::string mode = Trim(cbRI1_9->Text());
   const char norm = cbNormPix->Text().empty() ? 'p' : cbNormPix->Text()[0];
   const char xk = cbNormLen->Text().empty() ? 'p' : cbNormLen->Text()[0];
-  int32_t code = 0;
-  int32_t n = ValIntCode(Trim(cbArrPlotNN->Text()), code);
-  if (code != 0 || n <= 0) n = 1;
   const std::string units = xk == 'p' ? "pix" : xk == 'n' ? "Angstrom" : "km/s";
   const char pm = static_cast<char>(0xB1);
   double cont = 0;
@@ -1036,8 +1050,13 @@ bool TTabFITS::PLOTTER_INIT(bool Replace) {
         PLOTTER->NewGraph(*x, Y, Tile, PLOTTER->kT, fmt, name, units, Title, dimX, dimY);
       if (n == 1 && PLOTTER->CurPict() && PLOTTER->CurPict()->Name == name)
         drawn.emplace_back(PLOTTER->k, Title);
+      // a graph updated by name keeps its tile: the matrix's is its pixel's
       if (n > 1)
-        if (const int32_t g = PLOTTER->FindPicByTitle(name); g > 0) tiles.push_back(g);
+        if (const int32_t g = PLOTTER->FindPicByTitle(name); g > 0) {
+          PLOTTER->Graph(g)->nXnY_Index = Tile;
+          tiles.push_back(g);
+          MatrixNames.insert(name);
+        }
     };
     bool rest = true;
     if (sel.find(pm) != std::string::npos) {
@@ -1102,7 +1121,7 @@ bool TTabFITS::PLOTTER_INIT(bool Replace) {
             draw(sessions::MatrixTile(dx, dy, n), dx, dy);
             got = true;
           }
-      MatrixAxes(*PLOTTER, tiles);
+      MatrixAxes(*PLOTTER, tiles, MatrixMarks);
       cont = 0;
     }
   }
@@ -1142,14 +1161,55 @@ void TTabFITS::btFIT2EdClick(TSender) {
   ShowInEditor("FIT" + mode + norm + " " + IntStr(ix) + " " + IntStr(iy) + " " + sel, *t);
 }
 
-void TTabFITS::cbArrPlotNNChange(TSender) {
+bool TTabFITS::ArrPlotN(int32_t& N, bool Say) {
+  const std::string t = Trim(cbArrPlotNN->Text());
   int32_t code = 0;
-  int32_t n = ValIntCode(Trim(cbArrPlotNN->Text()), code);
-  if (code != 0 || n <= 0) n = 1;
-  if (!PLOTTER || !PrepPictPlotter()) return;
+  const int32_t v = t.empty() ? 0 : ValIntCode(t, code);
+  std::string items;
+  bool item = false;
+  for (int32_t i = 0; i < cbArrPlotNN->ItemCount(); ++i) {
+    const std::string it = Trim(cbArrPlotNN->Item(i));
+    int32_t c = 0;
+    item = item || (!t.empty() && code == 0 && ValIntCode(it, c) == v && c == 0);
+    items += (items.empty() ? "" : ", ") + it;
+  }
+  if (item) {
+    N = v;
+    return true;
+  }
+  if (Say) WARNAbs("N матрицы <"_cp + t + "> не из списка "_cp + items + "!");
+  return false;
+}
+
+// The graphs the matrix drew taken off the page (no replay meanwhile); true when any was there.
+bool TTabFITS::DropMatrix() {
+  bool any = false;
+  if (PLOTTER && !MatrixNames.empty()) {
+    struct TQuiet {
+      bool& Flag;
+      bool Was;
+      ~TQuiet() { Flag = Was; }
+    } quiet{PLOTTER->Playing, PLOTTER->Playing};
+    PLOTTER->Playing = true;
+    for (int32_t i = PLOTTER->GraphCount(); i >= 1; --i)
+      if (MatrixNames.count(PLOTTER->Graph(i)->Name)) {
+        PLOTTER->DelPic(i);
+        any = true;
+      }
+  }
+  MatrixNames.clear();
+  MatrixMarks.clear();
+  return any;
+}
+
+bool TTabFITS::SetArrPlotN(int32_t n) {
+  if (!PLOTTER || !PrepPictPlotter()) return false;
+  // the matrix of another N leaves the page
+  const bool dropped = n != MatrixN && DropMatrix();
+  MatrixN = n;
   PLOTTER->SelArrPlot();
   TArrPlot* a = PLOTTER->ArrPlot();
-  if (!a) return;
+  if (!a) return false;
   a->SetTiles(n, n, 1);
   // the tool's margins again in place of those a matrix widened for its labels
   double mX, mY, mX2, mY2, tX, tY;
@@ -1159,6 +1219,35 @@ void TTabFITS::cbArrPlotNNChange(TSender) {
   if (n == 1 && PLOTTER->LWorldWin)
     for (int32_t w = 1; w < PLOTTER->LWorldWin->Count(); ++w)
       if (TWorldWin* W = PLOTTER->LWorldWin->GetWin(w); W && W->kOX < 0) W->kOX = 1;
+  if (!dropped) return true;
+  // the page as it is now: the graphs kept, or blank
+  if (PLOTTER->GraphCount() > 0) {
+    PLOTTER->PlayOnce();
+  } else if (PLOTTER->Gra && PLOTTER->Gra->OnRun == TGRAF::RunMark) {
+    PLOTTER->ClearDevice();
+    PLOTTER->Gra->ShadeFlush();
+    if (PLOTTER->Window) PLOTTER->Window->PictureChanged();
+  }
+  return true;
+}
+
+void TTabFITS::MatrixRelayout() {
+  if (!PLOTTER || MatrixN < 2 || MatrixNames.empty()) return;
+  std::vector<int32_t> mine;
+  for (int32_t i = 1; i <= PLOTTER->GraphCount(); ++i)
+    if (MatrixNames.count(PLOTTER->Graph(i)->Name)) mine.push_back(i);
+  MatrixAxes(*PLOTTER, mine, MatrixMarks);
+}
+
+void TTabFITS::cbArrPlotNNChange(TSender) {
+  // a field emptied on the way to another number says nothing yet
+  if (Trim(cbArrPlotNN->Text()).empty()) return;
+  int32_t n = 1;
+  if (!ArrPlotN(n, true)) {
+    cbArrPlotNN->SetText(IntStr(MatrixN));
+    return;
+  }
+  SetArrPlotN(n);
 }
 
 void TTabFITS::btCheck12LambClick(TSender) {

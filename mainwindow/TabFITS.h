@@ -7,7 +7,9 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,12 @@ class TTabFITS : public TFormTab<TabFITSForm> {
   bool GetProfileSel(int32_t& IX, int32_t& IY, std::string& Sel);
   // A pixel's profiles drawn; false when nothing could be (the reason said once).
   bool PLOTTER_INIT(bool Replace);
+  // The matrix's side N from cbArrPlotNN: one of its items, else false (with Say, a warning).
+  bool ArrPlotN(int32_t& N, bool Say);
+  // The numbered plot area tiled N x N; the matrix graphs of another N taken off the page.
+  bool SetArrPlotN(int32_t N);
+  // The matrix's axes and margins laid out again for the picture's present size.
+  void MatrixRelayout();
   void FillFOFiltList();
   void ShowCalcState();
   void FillFiltSets();
@@ -136,6 +144,13 @@ class TTabFITS : public TFormTab<TabFITSForm> {
   void btSesMECV_structClick(TSender E);
   void btServClick(TSender E);
   void btFITSRepHeadersClick(TSender E);
+
+  // ---- the N x N matrix on the page ----
+  int32_t MatrixN = 1;                      // the side the numbered plot area is tiled for
+  std::set<std::string> MatrixNames;        // the names of the graphs drawn at that side
+  // per world window of the matrix: the tick count asked for and the count its tiles hold
+  std::map<int32_t, std::pair<int32_t, int32_t>> MatrixMarks;
+  bool DropMatrix();
 
   // ---- level filters, statistics and session constants (TabFITSFilters.cpp) ----
   int32_t FiltFocus = 1, FiltCombCount = 0, FiltCombCur = 0;

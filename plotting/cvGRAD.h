@@ -54,6 +54,9 @@ struct TPlotServices {
   std::function<void(const std::string& Page)> ShowPage;
   std::function<void(const TCalcStat& S)> ShowCalcStat;
   std::function<std::string(const std::string& Title, std::string& Err)> FilmFile;
+  // The picture window took another size, before its replay: a page laid out for its size in
+  // pixels is laid out again (unset: nothing).
+  std::function<void()> PictResized;
   // The program's job runner: Work on a worker thread, Done on the window's thread after it
   // (unset: both run in place, headless).
   std::function<void(const std::string& Name, std::function<void(TJob&)> Work,

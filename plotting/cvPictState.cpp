@@ -158,6 +158,7 @@ void TPictState::FormResize() {
   if (cw == 0 || ch == 0) return;
   if (PlotterOn && P) {
     W.Rebind();
+    if (Plotting().PictResized) Plotting().PictResized();
     if (P->GraphCount() > 0) P->PlayOnce();
   }
   W.OuterSize(ow, oh);

@@ -7,12 +7,14 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QPointF>
 #include <QScreen>
 #include <QTabBar>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -21,6 +23,7 @@
 
 #include "app/AppLinks.h"
 #include "app/cvApp.h"
+#include "foundation/cvLit.h"
 #include "foundation/cvStr.h"
 #include "grid/qt/cvGxForm.h"
 #include "mainwindow/Corvesta.h"
@@ -52,6 +55,7 @@
 #include "plotting/qt/cvPictWindows.h"
 #include "scans/cvLFITS.h"
 #include "scans/cvMapView.h"
+#include "scans/cvSessions.h"
 #include "synthesis/profiles/cvLUnno.h"
 
 namespace {
@@ -989,5 +993,204 @@ TEST_F(PictScreen, MatrixTilesAxesAtTheirEdges) {
     for (const int32_t w : keptAxes)
       EXPECT_GT(PLOTTER->LWorldWin->GetWin(w)->kOX, 0) << "a kept graph's axis not back at N 1";
     if (C.W > 0) FPict->resize(870, 640);
+  }
+}
+
+namespace {
+
+// The tick numbers under the abscissa of the graph's tile stand apart: between two neighbouring
+// ticks a run of at least Gap columns without ink in the numbers' row.
+::testing::AssertionResult AbscissaNumbersApart(const QImage& I, TPLOTTER& P, const TOneGraph& G,
+                                                QRgb Bk, int Gap = 3) {
+  TGRAF& D = *P.Gra;
+  const TWorldWin* X = P.LWorldWin->GetWin(G.WinX);
+  if (!X || !D.Canvas) return ::testing::AssertionFailure() << "no abscissa";
+  P.SetGraphView(G);
+  D.WINDOW(X->P1, X->P2, 0, 1);
+  const int row = static_cast<int>(std::lround(D.WYToPixR(X->PosOX)));
+  const int arm = static_cast<int>(std::ceil(X->MrkSz * D.PixPerMmY));
+  const int top = row + arm + 2, bottom = row + arm + 1 + D.Canvas->TextHeight("0");
+  const double a = X->ScFun ? X->ScFun->A : 0, b = X->ScFun ? X->ScFun->B : 1;
+  double step = 0, lo = 0, hi = 0;
+  int32_t dec = 0, count = 0;
+  CalcDelta(X->NMrk, a + b * X->P1, a + b * X->P2, step, dec);
+  CalcRange(step, a + b * X->P1, a + b * X->P2, lo, hi, count);
+  std::vector<int> at;
+  for (int32_t i = 0; i < count; ++i)
+    at.push_back(static_cast<int>(std::lround(D.WXToPixR((lo + i * step - a) / b))));
+  std::sort(at.begin(), at.end());
+  if (at.size() < 2) return ::testing::AssertionFailure() << count << " ticks";
+  for (size_t i = 0; i + 1 < at.size(); ++i) {
+    int run = 0, best = 0;
+    for (int x = at[i]; x <= at[i + 1]; ++x) {
+      run = InkIn(I, x, x, top, bottom, Bk) == 0 ? run + 1 : 0;
+      best = std::max(best, run);
+    }
+    if (best < Gap)
+      return ::testing::AssertionFailure()
+             << "the numbers at x " << at[i] << " and " << at[i + 1] << " run together (" << count
+             << " ticks over " << D.ViewRect.Right - D.ViewRect.Left << " pixels)";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// A matrix graph's name "(dx,dy)Title(units)": its pixel's offsets and its title.
+bool MatrixName(const std::string& Name, int& Dx, int& Dy, std::string& Title) {
+  int used = 0;
+  if (std::sscanf(Name.c_str(), "(%d,%d)%n", &Dx, &Dy, &used) != 2 || used == 0) return false;
+  Title = Name.substr(static_cast<size_t>(used));
+  return std::abs(Dx) <= 4 && std::abs(Dy) <= 4;
+}
+
+}  // namespace
+
+// The N x N matrix of FITS "<=" over changes of N: N 3, 5, 3, 7, 1, 5 (the pixel's own curves,
+// kept on the page from N 1 on); after "Clr"; over a pixel plot kept from the start. At every
+// step each matrix graph on the page is of the present N, in its pixel's tile c + dx + dy N
+// and holding that pixel's profile, two curves to a tile, and the screen shows those curves and
+// nothing else. A typed N that is not an item is refused with a message and changes nothing, as
+// is "<=" under one; after the picture window is resized the tiles' numbers stand apart.
+TEST_F(PictScreen, MatrixFollowsN) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Steps;  // N then "<=", or "clr" (the tool's "Clr")
+  };
+  const TCase Cases[] = {{"sequence", {"3", "5", "3", "7", "1", "5"}},
+                         {"clr", {"5", "clr", "3", "5"}},
+                         {"kept", {"1", "3", "5", "3", "1", "7", "3"}}};
+  TTabFITS& F = Corvesta->FITSTab();
+  LoadScan();
+  const int32_t ix = 6, iy = 47;
+  const uint32_t b = PLOTTER->bkColor;
+  const QRgb Bk = qRgb(b & 0xFF, (b >> 8) & 0xFF, (b >> 16) & 0xFF);
+  auto clear = [&] {
+    if (PLOTTER->GraphCount() == 0) return;
+    Click(FPicTool->Control("btClearView"));
+    Wait(50);
+    ASSERT_EQ(PLOTTER->GraphCount(), 0);
+  };
+  auto plot = [&] {
+    Corvesta->ShowPage("TabFITS");
+    QApplication::processEvents();
+    F.edFITSiX->SetText(std::to_string(ix));
+    F.edFITSiY->SetText(std::to_string(iy));
+    F.cb_FITS3->SetText("IV");
+    Click(F.btFIT2EdNorm);
+    Wait(100);
+  };
+  // the page's matrix graphs at side N, each checked against its pixel's profile; the screen
+  // into Shown
+  QImage Shown;
+  auto check = [&](int N, const std::string& What) {
+    SCOPED_TRACE(What);
+    const int h = N / 2;
+    std::map<int, int> perTile;
+    int matrix = 0;
+    for (int32_t i = 1; i <= PLOTTER->GraphCount(); ++i) {
+      const TOneGraph& G = *PLOTTER->Graph(i);
+      int dx = 0, dy = 0;
+      std::string title;
+      if (!MatrixName(G.Name, dx, dy, title)) {
+        EXPECT_EQ(G.nXnY_Index, 1) << G.Name << " kept outside tile 1";
+        continue;
+      }
+      ++matrix;
+      ASSERT_TRUE(N > 1 && std::abs(dx) <= h && std::abs(dy) <= h) << G.Name << " of another N";
+      EXPECT_EQ(G.nXnY_Index, sessions::MatrixTile(dx, dy, N)) << G.Name;
+      ++perTile[G.nXnY_Index];
+      TARe X, XD, I, Q, U, V, P, Dd;
+      ASSERT_TRUE(F.CurLFITS->GetFITNormArr(ix + dx, iy + dy, "IV", F.LamShift, X, XD, I, Q, U, V,
+                                            P, Dd));
+      const TARe& Y = title == "Stokes_I(pix)" ? I : V;
+      ASSERT_EQ(G.N + 1, static_cast<int32_t>(Y.size())) << G.Name;
+      for (int32_t k = 1; k <= G.N; ++k)
+        ASSERT_EQ(G.AY[static_cast<size_t>(k)], Y[static_cast<size_t>(k)]) << G.Name << " point " << k;
+    }
+    EXPECT_EQ(matrix, N > 1 ? 2 * N * N : 0);
+    for (const auto& [t, c] : perTile) EXPECT_EQ(c, 2) << "tile " << t;
+    if (const TArrPlot* A = PLOTTER->ArrPlot()) {
+      EXPECT_EQ(A->nx, N);
+      EXPECT_EQ(A->ny, N);
+    }
+    Shown = mwtest::OnScreen(FPict);
+    EXPECT_TRUE(mwtest::CurvesWhereValuesPutThem(Shown, *PLOTTER));
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    clear();
+    Choose(F.cbArrPlotNN, "1");
+    std::string trail;
+    int N = 1;
+    for (const std::string& s : C.Steps) {
+      trail += " " + s;
+      if (s == "clr") {
+        clear();
+        continue;
+      }
+      N = std::stoi(s);
+      Choose(F.cbArrPlotNN, s);
+      plot();
+      ASSERT_GT(PLOTTER->GraphCount(), 0) << mwtest::AllBoxes(*boxes);
+      check(N, trail);
+      if (N == 1) {
+        for (int32_t i = 1; i <= PLOTTER->GraphCount(); ++i)
+          for (const int32_t w : {PLOTTER->Graph(i)->WinX, PLOTTER->Graph(i)->WinY}) {
+            EXPECT_GT(PLOTTER->LWorldWin->GetWin(w)->kOX, 0) << "an axis hidden at N 1";
+          }
+      }
+      if (C.Name == std::string("sequence") && trail == " 3 5 3")
+        mwtest::Shot("plots-matrix-353-" + std::to_string(FPict->width()));
+    }
+    ASSERT_GT(N, 1);
+    // typed (or pasted) sides that are no item: a message, the field back at N, the page as it was
+    std::vector<std::string> names;
+    for (int32_t i = 1; i <= PLOTTER->GraphCount(); ++i) names.push_back(PLOTTER->Graph(i)->Name);
+    QLineEdit* E = F.cbArrPlotNN->lineEdit();
+    ASSERT_NE(E, nullptr);
+    for (const char* t : {"2", "4", "0", "-3", "11", "x"}) {
+      SCOPED_TRACE(std::string("typed ") + t);
+      boxes->Clear();
+      E->setText(t);
+      emit E->textEdited(t);
+      QApplication::processEvents();
+      EXPECT_TRUE(mwtest::BoxShown(*boxes, "N матрицы <"_cp + t + ">")) << mwtest::AllBoxes(*boxes);
+      EXPECT_EQ(TrimCtl(F.cbArrPlotNN->Text()), std::to_string(N));
+      std::vector<std::string> now;
+      for (int32_t i = 1; i <= PLOTTER->GraphCount(); ++i) now.push_back(PLOTTER->Graph(i)->Name);
+      EXPECT_EQ(now, names);
+      EXPECT_EQ(PLOTTER->ArrPlot()->nx, N);
+    }
+    // an emptied field says nothing until "<=", which refuses it
+    boxes->Clear();
+    E->setText("");
+    emit E->textEdited("");
+    QApplication::processEvents();
+    EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
+    for (const char* t : {"", "2"}) {
+      boxes->Clear();
+      F.cbArrPlotNN->SetText(t);
+      Click(F.btFIT2EdNorm);
+      EXPECT_TRUE(mwtest::BoxShown(*boxes, "N матрицы <"_cp + t + ">")) << mwtest::AllBoxes(*boxes);
+      EXPECT_EQ(PLOTTER->GraphCount(), static_cast<int32_t>(names.size()));
+    }
+    F.cbArrPlotNN->SetText(std::to_string(N));
+  }
+  // a smaller and a larger picture window over N 5: the tiles' numbers laid out for it
+  Choose(F.cbArrPlotNN, "5");
+  plot();
+  for (const QSize Z : {QSize(1100, 760), QSize(560, 420), QSize(870, 640)}) {
+    SCOPED_TRACE(std::to_string(Z.width()) + "x" + std::to_string(Z.height()));
+    FPict->resize(Z);
+    Wait(100);
+    check(5, "resized");
+    for (int32_t i = 1; i <= PLOTTER->GraphCount(); ++i) {
+      int dx = 0, dy = 0;
+      std::string t;
+      const TOneGraph& G = *PLOTTER->Graph(i);
+      if (MatrixName(G.Name, dx, dy, t)) {
+        EXPECT_TRUE(AbscissaNumbersApart(Shown, *PLOTTER, G, Bk)) << G.Name;
+      }
+    }
+    mwtest::Shot("plots-matrix-resized-" + std::to_string(Z.width()));
   }
 }

@@ -354,6 +354,28 @@ TEST_F(Interact, WheelPanKeysAndFilm) {
   EXPECT_EQ(PrevFrame(0, 3), 3);
 }
 
+// A new size of the picture window: the page is bound at the new size, then whoever laid it
+// out for its pixels lays it out again, then the one replay.
+TEST_F(Interact, AResizeLaysThePageOutAgainBeforeItsReplay) {
+  Add(Arr({0, 1}), Arr({0, 1}), "g");
+  Pict->PlotterOn = true;
+  std::vector<std::pair<int32_t, int32_t>> Seen;  // the page's width and the repaints so far
+  Plotting().PictResized = [&] { Seen.emplace_back(G.PagePixX, Win.Repaints); };
+  const int32_t Before = Win.Repaints;
+  Win.CW = 500;
+  Pict->FormResize();
+  ASSERT_EQ(Seen.size(), 1u);
+  EXPECT_EQ(Seen[0].first, 500);
+  EXPECT_EQ(Seen[0].second, Before);
+  EXPECT_EQ(Win.Repaints, Before + 1);
+  // the plotter switched off: no layout
+  Pict->PlotterOn = false;
+  Win.CW = 400;
+  Pict->FormResize();
+  EXPECT_EQ(Seen.size(), 1u);
+  Plotting().PictResized = nullptr;
+}
+
 TEST_F(Interact, SizesSettingsAndTheFilmTimer) {
   Pict->SetPictSize(600, 400);
   int32_t w, h;
