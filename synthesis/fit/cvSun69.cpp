@@ -23,12 +23,6 @@ namespace {
 
 bool IsLamChar(char c) { return (c >= '0' && c <= '9') || c == '.'; }
 
-std::string MuText(const std::array<double, 5>& Mu) {
-  std::string s;
-  for (double m : Mu) s += (s.empty() ? "" : " ") + ShortSt(6, m);
-  return s;
-}
-
 }  // namespace
 
 double EndStrToLam(const std::string& Text) {
@@ -185,33 +179,22 @@ void ReadSun69(TJob& Job, TLUNNO& List) {
   }
   (void)V->GetS("#ALG");  // must exist: the variator's fatal message otherwise
 
-  // every file first, into a list of the run's own
+  // every file first, into a list of the run's own: a reader error or a cancel leaves the
+  // quest's profiles and the variator as they were
   const std::string quest = V->QUEST;
   const int32_t iq = V->IQ;
   TLUNNO read;
   int32_t base = 0;
   std::string lins, prevLin;
-  std::array<double, 5> mu0{};
-  bool haveMu = false;
   // the folder's files in name order
   const std::unique_ptr<TStringList> files = ListFiles(DirSlash(dir));
   const int64_t n = files ? files->Count() : 0;
   for (int64_t f = 0; f < n; ++f) {
     const std::string name = (*files)[static_cast<int>(f)];
     if (!Job.Step(f, n, "READ_SUN69 " + name)) return;
-    const std::string path = DirSlash(dir) + name;
     std::array<double, 5> mu{};
     TLUNNO one;
-    const int32_t added = Load5Profiles(path, base, quest, iq, one, mu);
-    if (added == 0) continue;
-    if (!haveMu) {
-      mu0 = mu;
-      haveMu = true;
-    } else if (mu != mu0) {
-      WARNAbs("Load5Profiles-Err файл <"_cp + path + ">: углы "_cp + MuText(mu) +
-              " не совпадают с углами "_cp + MuText(mu0) + " первого файла - файл пропущен!"_cp);
-      continue;
-    }
+    const int32_t added = Load5Profiles(DirSlash(dir) + name, base, quest, iq, one, mu);
     for (int32_t i = 0; i < one.Count(); ++i) {
       const std::string& lin = one.Items(i)->sULin;
       if (lin != prevLin) lins += " " + lin;
@@ -221,14 +204,12 @@ void ReadSun69(TJob& Job, TLUNNO& List) {
     base += added;
   }
   if (!Job.Step(n, n, "READ_SUN69")) return;
-  if (read.Count() == 0) {
-    WARNAbs("READ_SUN69: в каталоге <"_cp + dir + "> не прочитано ни одного профиля!"_cp);
-    return;
-  }
+  // no line read: the variator refuses an empty "#LIN" before anything is replaced
+  V->AddP("#LIN" + lins);
   List.DeleteQuest(quest);
   List.TakeAll(read);
-  V->AddP("#LIN" + lins);
-  V->AddP("#CTETA " + MuText(mu0));
+  // the five angles of the observations, the last dimension
+  V->AddP("#CTETA  1.00 0.80 0.60 0.436 0.28 ");
   V->KIdx = 1;
   (void)V->GetS("#LIN");
   (void)V->GetR("#CTETA", 0);

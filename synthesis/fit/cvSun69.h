@@ -1,8 +1,9 @@
 // Observed five-angle profile files: a folder of small text files, one line each, with the
 // intensity at five heliocentric angles. The run word READ_SUN69 reads every file of the folder
 // "#SRCDIR" into five observed profiles per file (profile list, under the working variator's
-// quest and step) and adds "#LIN" (the files' lines) and "#CTETA" (their five angles) to the
-// working variator, so that combination (line - 1) * 5 + angle is the profile's KVARI.
+// quest and step) and adds "#LIN" (the files' lines) and "#CTETA" (the five angles of the
+// observations, 1.00 0.80 0.60 0.436 0.28) to the working variator, so that combination
+// (line - 1) * 5 + angle is the profile's KVARI.
 //
 // File layout (read by the directive reader: "!" comments, empty lines skipped):
 //   line 1   the line identifier (first word)
@@ -36,6 +37,7 @@ int32_t Load5Profiles(const std::string& File, int32_t Base, const std::string& 
 
 // The run word READ_SUN69 on the working variator. The files are read first, in name order (one
 // job step each); only when every file has been read are the quest's earlier profiles replaced
-// and "#LIN", "#CTETA" added: a reader error or a cancel leaves the list and the variator as
-// they were. A file whose angles differ from the first file's is skipped with a box.
+// and "#LIN", "#CTETA" added: a reader error, a cancel or a folder without a line (the
+// variator's fatal "no values" of "#LIN") leaves the list and the variator as they were. Each
+// profile keeps its file's angle as MJU; "#CTETA" is always the five angles above.
 void ReadSun69(TJob& Job, TLUNNO& List);

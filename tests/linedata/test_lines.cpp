@@ -792,6 +792,63 @@ TEST_F(KurImportTest, KurKeyListsTheRepeatedLine) {
   EXPECT_EQ(list[0], "8x000002 at_FE lam_6301_50el_0365");
 }
 
+// A negative energy marks a predicted level: its magnitude is the level's energy. The bundled
+// pair as published, then with the upper, the lower and both levels predicted: the import and the
+// read by Id give the published levels in their order.
+TEST_F(KurImportTest, PredictedLevelsKeepTheirEnergyAndRole) {
+  Put("KUR/gfhy0800.100",
+      "   630.1501 -0.718 26.00   45333.872  2.0 4s5s e5D     29469.022  2.0 4s4p z5P    7.93 "
+      "-5.46 -7.58     0 0  0 0.000  0 0.000    0    0           1503 1835     0\n"
+      "   630.1501 -0.718 26.00  -45333.872  2.0 4s5s e5D     29469.022  2.0 4s4p z5P    7.93 "
+      "-5.46 -7.58     0 0  0 0.000  0 0.000    0    0           1503 1835     0\n"
+      "   630.2494 -1.131 26.00   45595.083  0.0 4s5s e5D    -29732.734  1.0 4s4p z5P    7.93 "
+      "-5.43 -7.59     0 0  0 0.000  0 0.000    0    0              0 2487     0\n"
+      "   630.2494 -1.131 26.00  -45595.083  0.0 4s5s e5D    -29732.734  1.0 4s4p z5P    7.93 "
+      "-5.43 -7.59     0 0  0 0.000  0 0.000    0    0              0 2487     0\n");
+  OpenDb(false);
+  TJob job("Load KurLines");
+  TKurImportResult r;
+  ASSERT_TRUE(RunJob(job, [&](TJob& J) { EXPECT_TRUE(LoadKurLines(J, *DM, 6300, 6310, r)); }));
+  EXPECT_EQ(r.Added, 4);
+  EXPECT_EQ(job.WarningCount(), 0);
+  struct TCase {
+    const char* Id;
+    double ELo, EHi;
+    int JLo2, JHi2, GLo, GHi;
+  };
+  const TCase cases[] = {
+      {"8x000001", 29469.022, 45333.872, 4, 4, 1835, 1503},  // laboratory levels
+      {"8x000002", 29469.022, 45333.872, 4, 4, 1835, 1503},  // upper predicted, written first
+      {"8x000003", 29732.734, 45595.083, 2, 0, 2487, 0},     // lower predicted, written second
+      {"8x000004", 29732.734, 45595.083, 2, 0, 2487, 0},     // both predicted
+  };
+  TcvTable t(&DM->ADOConnection, "KurLines");
+  t.SetSort("Id");
+  t.Open();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Id);
+    ASSERT_EQ(t.FieldByName("Id").AsString(), c.Id);
+    EXPECT_NEAR(t.FieldByName("ELO").AsFloat() * EvToCm, c.ELo, 1e-6);
+    EXPECT_NEAR(t.FieldByName("EHI").AsFloat() * EvToCm, c.EHi, 1e-6);
+    EXPECT_EQ(t.FieldByName("JLO2").AsInteger(), c.JLo2);
+    EXPECT_EQ(t.FieldByName("JHI2").AsInteger(), c.JHi2);
+    EXPECT_EQ(t.FieldByName("g_LO").AsInteger(), c.GLo);
+    EXPECT_EQ(t.FieldByName("g_HI").AsInteger(), c.GHi);
+    EXPECT_EQ(t.FieldByName("LabelLO").AsString(), "4s4p_z5P");
+    // the levels' wavelength in vacuum against the catalogue's in air
+    EXPECT_NEAR(t.FieldByName("nAir").AsFloat(), 2.75e-4, 0.05e-4);
+    const auto L = KurLineById(c.Id);
+    ASSERT_TRUE(L);
+    EXPECT_NEAR(L->ELOW * EvToCm, c.ELo, 1e-6);
+    EXPECT_NEAR(L->EUP * EvToCm, c.EHi, 1e-6);
+    EXPECT_EQ(L->JL2, c.JLo2);
+    EXPECT_EQ(L->JU2, c.JHi2);
+    EXPECT_DOUBLE_EQ(L->GL, c.GLo / 1000.0);
+    EXPECT_DOUBLE_EQ(L->GU, c.GHi / 1000.0);
+    t.Next();
+  }
+}
+
 // The harness: a database made from the bundled root serves "#LIN FE6301 FE6302" lines, and the
 // import journey reaches the bundled Kurucz extract.
 TEST_F(LinesTest, HarnessJourneys) {

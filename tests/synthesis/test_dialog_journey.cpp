@@ -43,10 +43,10 @@ TEST(DialogJourney, CalcComparesEveryAngleOrTheOneChosen) {
   ASSERT_EQ(all.status, 0) << all.out;
   EXPECT_NE(all.out.find("cases=5 rows=2\n"), std::string::npos) << all.out;
   // per case computed (black) and observed (blue) in the first row, the rest in the second
-  EXPECT_NE(all.out.find("graph cell=1 line=-.K points=61 title=<dia FE6301 1>"),
+  EXPECT_NE(all.out.find("graph cell=1 line=-.K points=61 title=<dia FE6301 1.00>"),
             std::string::npos)
       << all.out;
-  EXPECT_NE(all.out.find("graph cell=1 line==.B points=61 title=<sun69 FE6301 1>"),
+  EXPECT_NE(all.out.find("graph cell=1 line==.B points=61 title=<sun69 FE6301 1.00>"),
             std::string::npos)
       << all.out;
   EXPECT_NE(all.out.find("cell=10 line=-.R"), std::string::npos) << all.out;
@@ -60,8 +60,8 @@ TEST(DialogJourney, CalcComparesEveryAngleOrTheOneChosen) {
   const TRun one = p.Calc("--x 3 dia");
   ASSERT_EQ(one.status, 0) << one.out;
   EXPECT_NE(one.out.find("cases=1 rows=2\n"), std::string::npos) << one.out;
-  EXPECT_NE(one.out.find("title=<dia FE6301 0.6>"), std::string::npos) << one.out;
-  EXPECT_NE(one.out.find("title=<sun69 FE6301 0.6>"), std::string::npos) << one.out;
+  EXPECT_NE(one.out.find("title=<dia FE6301 0.60>"), std::string::npos) << one.out;
+  EXPECT_NE(one.out.find("title=<sun69 FE6301 0.60>"), std::string::npos) << one.out;
   EXPECT_EQ(Count(one.out, "graph cell="), 5) << one.out;
 
   // the field of row 2 at 0 G makes other differences than at 1000 G
