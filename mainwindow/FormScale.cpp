@@ -73,5 +73,9 @@ void CentreFormOnScreen(QWidget* Form, const QScreen* Screen) {
   const QSize inner = Form->size().expandedTo(Form->minimumSize());
   QRect frame(QPoint(), inner + (Form->frameGeometry().size() - Form->size()));
   frame.moveCenter(avail.center());
-  Form->move(std::max(frame.left(), avail.left()), std::max(frame.top(), avail.top()));
+  // the room a tool window opens in at its left, kept where the screen is wide enough for both
+  const int room = Form->property("roomLeft").toInt();
+  int left = frame.left();
+  if (room > 0 && avail.width() >= frame.width() + room) left = std::max(left, avail.left() + room);
+  Form->move(std::max(left, avail.left()), std::max(frame.top(), avail.top()));
 }

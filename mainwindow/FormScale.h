@@ -41,5 +41,7 @@ TFormScale FitFormToScreen(QWidget* Form, const QScreen* Screen);
 
 // Centres a window, frame included, in its screen's available area at the size it has now (no
 // smaller than its layout's minimum); a window larger than the area keeps its top left corner
-// in it. Nothing without a screen.
+// in it. A window that keeps room at its left for a tool window (the property "roomLeft", in
+// pixels with the frame) stands no nearer the area's left edge than that, where the area is
+// wide enough for both. Nothing without a screen.
 void CentreFormOnScreen(QWidget* Form, const QScreen* Screen);

@@ -39,6 +39,7 @@
 #include "platform/SysInfo.h"
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/FFiltr.h"
+#include "mainwindow/FormScale.h"
 #include "mainwindow/FTAnalize.h"
 #include "mainwindow/MainLinks.h"
 #include "mainwindow/PictLinks.h"
@@ -302,7 +303,13 @@ void CorvestaStartup(const TStartOptions& Options) {
   // after the first paint: the picture tool's and the calculator's widgets (their values are
   // kept meanwhile) and the temperature-analysis window (its opening makes it when not made yet)
   Corvesta->AfterFirstPaint([] {
-    if (FPicTool) FPicTool->BuildWidgets();
+    if (FPicTool) {
+      FPicTool->BuildWidgets();
+      // the main window right of the room the tool opens in, where the screen has it
+      Corvesta->setProperty("roomLeft", PictToolsWidth(*Corvesta));
+      if (Corvesta->windowState() == Qt::WindowNoState)
+        CentreFormOnScreen(Corvesta, Corvesta->screen());
+    }
     if (FCalc) FCalc->BuildWidgets();
     if (!FTAnalize) FTAnalize = new TFTAnalize(Corvesta);
   });

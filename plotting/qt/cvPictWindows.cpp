@@ -54,6 +54,12 @@ void ShowPictTools() {
   FPicTool->raise();
 }
 
+int PictToolsWidth(const QWidget& MainWindow) {
+  if (!FPicTool) return 0;
+  return FPicTool->sizeHint().width() +
+         std::max(0, MainWindow.frameGeometry().width() - MainWindow.width());
+}
+
 namespace {
 
 // The window's size with its frame (the frame as the window system gives it once shown).

@@ -14,6 +14,9 @@ void CreatePictWindows(QWidget* MainWindow);
 void FreePictWindows();
 // The picture window's "Tools" item and the panel's "TG": the tool shown.
 void ShowPictTools();
+// The width the picture tool takes on the screen once shown, its frame (known only then) taken
+// as wide as the main window's.
+int PictToolsWidth(const QWidget& MainWindow);
 // The first place of a window that opens beside the main window (Anchor), at its own size (a
 // window is never made smaller to fit): where it covers neither the main window nor any other
 // shown window of the program and stays on the screen, nearest the main window, at the top (Top)

@@ -1,9 +1,13 @@
-// Where the main window stands at start, on a 1366 x 768 and on a 1920 x 1080 screen (an
-// offscreen screen of that size, set up before this test program's application is made: each
-// suite needs a process of its own, as ctest runs it): the window, frame included, lies inside
-// the screen's available area, centred at the size it has once every tab is built; every tab of
-// the window's page controls stands whole on the screen and inside its row of tabs, so that the
-// FITS tab's "Calc" page and its RUN button are reached.
+// Where the windows stand on a 1366 x 768 and on a 1920 x 1080 screen (an offscreen screen of
+// that size, set up before this test program's application is made, or the virtual X server's
+// own screen under xcb: each suite needs a process of its own, as ctest runs it).
+// At start the main window, frame included, lies inside the screen's available area: centred at
+// the size it has once every tab is built, or, where the screen is wide enough for both, right of
+// the room the picture tool opens in; every tab of the window's page controls stands whole on the
+// screen and inside its row of tabs, so that the FITS tab's "Calc" page and its RUN button are
+// reached. After the first steps of a session (a scan loaded, a pixel's Stokes profiles drawn, its
+// maps shown) the picture tool, the picture window and the map window stand on the screen, the
+// tool beside the main window where the screen has room for both.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,10 +16,18 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "mainwindow/Corvesta.h"
+#include "mainwindow/TabFITS.h"
+#include "mainwindow/support/PictScreen.h"
 #include "mainwindow/support/ProgramEnv.h"
+#include "plotting/qt/cvFMap.h"
+#include "plotting/qt/cvFPicTool.h"
+#include "plotting/qt/cvFPict.h"
+#include "plotting/qt/cvPictWindows.h"
 
 namespace {
 
@@ -30,9 +42,10 @@ QRect OnScreen(const QWidget* W, const QRect& R) {
 
 class ScreenStart : public mwtest::ProgramTest {
  protected:
-  // One offscreen screen of W x H, unless this program's application is made already.
+  // One offscreen screen of W x H, unless this program's application is made already or runs
+  // on an X server (whose screen it takes).
   static void UseScreen(int W, int H) {
-    if (QCoreApplication::instance()) return;
+    if (QCoreApplication::instance() || qgetenv("QT_QPA_PLATFORM").startsWith("xcb")) return;
     static testsupport::TempDir dir;
     const std::string config = dir.file("screen.json");
     testsupport::WriteFile(config, R"({"screens": [{"name": "S", "x": 0, "y": 0, "width": )" +
@@ -50,7 +63,17 @@ class ScreenStart : public mwtest::ProgramTest {
     const QRect avail = S->availableGeometry(), frame = Corvesta->frameGeometry();
     const std::string where = "screen " + At(avail) + ", window " + At(frame);
     EXPECT_TRUE(avail.contains(frame)) << where;
-    EXPECT_LE((frame.center() - avail.center()).manhattanLength(), 1) << where;
+    // centred, or right of the picture tool's room where the screen is wide enough for both
+    ASSERT_TRUE(FPicTool && FPicTool->WidgetsBuilt());
+    // (its frame, not known before it shows, as wide as the main window's)
+    const int tool = FPicTool->sizeHint().width() + frame.width() - Corvesta->width();
+    QRect centred = frame;
+    centred.moveCenter(avail.center());
+    const int left = avail.width() >= frame.width() + tool
+                         ? std::max(centred.left(), avail.left() + tool)
+                         : centred.left();
+    EXPECT_LE(std::abs(frame.left() - left), 1) << where << ", tool " << tool << " wide";
+    EXPECT_LE(std::abs(frame.center().y() - avail.center().y()), 1) << where;
 
     // every tab of every page control: whole on the screen and inside its row of tabs
     auto tabsOnScreen = [&](QTabWidget* Pages, const std::string& In) {
@@ -91,6 +114,91 @@ class ScreenStart : public mwtest::ProgramTest {
   }
 };
 
+// The first steps of a session on this screen, and the windows' frames against each other and
+// the screen after each.
+class ScreenSteps : public ScreenStart {
+ protected:
+  void Click(QWidget* W) {
+    QTest::mouseClick(W, Qt::LeftButton, {}, W->rect().center());
+    QApplication::processEvents();
+  }
+
+  void ExpectBeside(int W, int H) {
+    QScreen* S = Corvesta->screen();
+    ASSERT_NE(S, nullptr);
+    if (S->geometry().size() != QSize(W, H))
+      GTEST_SKIP() << "this program's screen is set up already: the suite runs in its own process";
+    QApplication::processEvents();
+    const QRect A = S->availableGeometry(), start = Corvesta->frameGeometry();
+    const std::string size = std::to_string(W) + "x" + std::to_string(H);
+
+    // 1. the month 2019_06, its session, "Ld"; 2. pixel (6, 47), its I, V, Q and U with "<="
+    ASSERT_EQ(mwtest::LoadScan(root->File("FITS")), 24) << mwtest::AllBoxes(*boxes);
+    TTabFITS& F = Corvesta->FITSTab();
+    F.edFITSiX->SetText("6");
+    F.edFITSiY->SetText("47");
+    F.cb_FITS3->SetText("IVQU");
+    Click(F.btFIT2EdNorm);
+    ASSERT_TRUE(FPict && FPict->isVisible() && FPicTool && FPicTool->isVisible())
+        << mwtest::AllBoxes(*boxes);
+    if (mwtest::OnXcb()) {
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(FPicTool));
+    }
+    QApplication::processEvents();
+    mwtest::Shot("steps12-" + size);
+    const QRect Main = Corvesta->frameGeometry(), Tool = FPicTool->frameGeometry(),
+                Pict = FPict->frameGeometry();
+    QTabBar* bar = Corvesta->PageControl->tabBar();
+    const QRect Tabs(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+    std::string where = "screen " + At(A) + " main " + At(Main) + " tool " + At(Tool) +
+                        " picture " + At(Pict);
+    // the main window stays where it started; every window whole on the screen
+    EXPECT_EQ(Main, start) << where;
+    for (const QRect& R : {Main, Tool, Pict}) EXPECT_TRUE(A.contains(R)) << where;
+    // where the screen has room for both, the tool beside the main window and off the picture
+    const bool room = A.width() >= Main.width() + Tool.width();
+    if (room) {
+      EXPECT_FALSE(Tool.intersects(Main)) << where;
+      EXPECT_FALSE(Tool.intersects(Pict)) << where;
+    }
+
+    // 3. the maps computed (RUN), loaded ("Load LFIO") and CONT shown in the map window
+    Click(F.btRunFOs);
+    F.Jobs.Wait();
+    QApplication::processEvents();
+    ASSERT_TRUE(mwtest::ChooseLoadLFIO());
+    F.Jobs.Wait();
+    QApplication::processEvents();
+    ASSERT_GT(F.ngFIO->RowCount(), 0) << mwtest::AllBoxes(*boxes);
+    F.cbMap->SetChecked(true);
+    platform::TFormEventArgs e;
+    e.Sender = F.ngFIO;
+    e.Control = "ngFIO";
+    e.Col = F.ngFIO->ColumnByName("GxFIO_Name")->Index();
+    e.Row = mwtest::MapListRow("CONT");
+    ASSERT_GE(e.Row, 0);
+    const auto* select = Corvesta->Handlers.Find("ngFIOSelectCell");
+    ASSERT_TRUE(select);
+    (*select)(e);
+    QApplication::processEvents();
+    ASSERT_TRUE(FMap && FMap->isVisible()) << mwtest::AllBoxes(*boxes);
+    if (mwtest::OnXcb()) {
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(FMap));
+    }
+    QApplication::processEvents();
+    mwtest::Shot("step3-" + size);
+    const QRect Map = FMap->frameGeometry();
+    where += " map " + At(Map);
+    EXPECT_EQ(Corvesta->frameGeometry(), Main) << where;
+    EXPECT_EQ(FPicTool->frameGeometry(), Tool) << where;
+    EXPECT_TRUE(A.contains(Map)) << where;
+    if (room) {
+      EXPECT_FALSE(Map.intersects(Tool)) << where;
+      EXPECT_FALSE(Map.intersects(Tabs)) << where;
+    }
+  }
+};
+
 class ScreenStart1366 : public ScreenStart {
  protected:
   static void SetUpTestSuite() { UseScreen(1366, 768); }
@@ -102,5 +210,17 @@ class ScreenStart1920 : public ScreenStart {
 
 TEST_F(ScreenStart1366, TheWindowStandsWhollyOnTheScreenCentred) { ExpectWhollyOnTheScreen(1366, 768); }
 TEST_F(ScreenStart1920, TheWindowStandsWhollyOnTheScreenCentred) { ExpectWhollyOnTheScreen(1920, 1080); }
+
+class ScreenStart1366Steps : public ScreenSteps {
+ protected:
+  static void SetUpTestSuite() { UseScreen(1366, 768); }
+};
+class ScreenStart1920Steps : public ScreenSteps {
+ protected:
+  static void SetUpTestSuite() { UseScreen(1920, 1080); }
+};
+
+TEST_F(ScreenStart1366Steps, TheToolAndPictureStandOnTheScreen) { ExpectBeside(1366, 768); }
+TEST_F(ScreenStart1920Steps, TheToolOpensBesideTheWindow) { ExpectBeside(1920, 1080); }
 
 }  // namespace
