@@ -341,8 +341,8 @@ void TTabUnno::ShowGroup(TUnnoSwitch S) {
   const TUnnoButton& b = UnnoButton(S);
   auto* btn = Shell.ControlAs<platform::TSpeedButton>(b.Control);
   const bool down = btn && btn->Down();
-  TGxCustomColumn* first = ngUnno->ColumnByName(b.Columns.front());
-  if (!first || first->Visible() == down) return;
+  // every column, not only when the first differs: a fill of intensity profiles hides the first
+  // M column and leaves the others of the group shown
   for (const char* n : b.Columns)
     if (TGxCustomColumn* c = ngUnno->ColumnByName(n)) c->SetVisible(down);
 }

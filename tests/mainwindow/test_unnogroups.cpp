@@ -162,6 +162,7 @@ TEST_F(UnnoGroups, EveryGroupShowsAndHidesItsColumns) {
     bool IQUV;
   };
   for (const TList& l : {TList{"pair", 6, true}, TList{"sun69", 10, false}}) {
+    LUNNO->Clear();  // the list of this quest alone
     RunQuest(l.Quest);
     ASSERT_EQ(LUNNO->Count(), l.Profiles) << mwtest::AllBoxes(*boxes);
     Corvesta->ShowPage("TabUnno");
