@@ -341,8 +341,8 @@ void TTabUnno::ShowGroup(TUnnoSwitch S) {
   const TUnnoButton& b = UnnoButton(S);
   auto* btn = Shell.ControlAs<platform::TSpeedButton>(b.Control);
   const bool down = btn && btn->Down();
-  TGxCustomColumn* first = ngUnno->ColumnByName(b.Columns.front());
-  if (!first || first->Visible() == down) return;
+  // every column, not only when the first differs: a fill of intensity profiles hides the first
+  // M column and leaves the others of the group shown
   for (const char* n : b.Columns)
     if (TGxCustomColumn* c = ngUnno->ColumnByName(n)) c->SetVisible(down);
 }
@@ -355,14 +355,21 @@ void TTabUnno::GroupClick(TUnnoSwitch S) {
   auto* btn = Shell.ControlAs<platform::TSpeedButton>(b.Control);
   const bool down = btn && btn->Down();
   SetCommonFlag(b.Key, down);
-  auto after = [this, S, down] {
+  if (!down || (S != US_b && S != US_b9 && S != US_B)) {
     ShowGroup(S);
     if (down) ngUnnoFill();
-  };
-  if (!down || (S != US_b && S != US_b9 && S != US_B)) {
-    after();
     return;
   }
+  // the computed group shows once its job has measured the rows; without the measures the
+  // button comes up again
+  auto ended = [this, S](bool Applied) {
+    if (!Applied) {
+      if (auto* b = Shell.ControlAs<platform::TSpeedButton>(UnnoButton(S).Control)) b->SetDown(false);
+      SetCommonFlag(UnnoButton(S).Key, false);
+    }
+    ShowGroup(S);
+    if (Applied) ngUnnoFill();
+  };
   const std::vector<int32_t> idx = RowIdxs();
   if (S == US_b) {
     double step = 0;
@@ -385,7 +392,8 @@ void TTabUnno::GroupClick(TUnnoSwitch S) {
           O.WingL = C.WingL;
           O.WingR = C.WingR;
           O.Width = C.Width;
-        });
+        },
+        ended);
   } else if (S == US_b9) {
     CopiesJob(
         "Bisector9", idx, [](TJob&, TUNNO& U) { U.Bisector9(); },
@@ -395,7 +403,8 @@ void TTabUnno::GroupClick(TUnnoSwitch S) {
           O.Bi9B = C.Bi9B;
           O.Bi9C = C.Bi9C;
           O.Bi9D = C.Bi9D;
-        });
+        },
+        ended);
   } else {
     const bool ang = cbQAngs->Checked();
     const double wl = WLine();
@@ -409,7 +418,8 @@ void TTabUnno::GroupClick(TUnnoSwitch S) {
           O.B06 = C.B06;
           O.B94 = C.B94;
           O.CoreB = C.CoreB;
-        });
+        },
+        ended);
   }
 }
 
@@ -432,13 +442,17 @@ int32_t TTabUnno::RowIdx(int32_t R) {
 
 void TTabUnno::CopiesJob(const std::string& Name, const std::vector<int32_t>& Idx,
                          std::function<void(TJob&, TUNNO&)> Work,
-                         std::function<void(TUNNO&, TUNNO&)> Apply) {
-  if (!LUNNO) return;
+                         std::function<void(TUNNO&, TUNNO&)> Apply,
+                         std::function<void(bool)> Ended) {
+  if (!LUNNO) {
+    if (Ended) Ended(false);
+    return;
+  }
   auto copies = std::make_shared<std::vector<std::unique_ptr<TUNNO>>>();
   for (int32_t i : Idx) copies->push_back(WorkCopy(*LUNNO->Items(i)));
   auto job = std::make_shared<TJob>(Name);
   TLUNNO* list = LUNNO;
-  Jobs.Start(
+  const bool started = Jobs.Start(
       job,
       [copies, Work](TJob& J) {
         const int64_t n = static_cast<int64_t>(copies->size());
@@ -449,15 +463,18 @@ void TTabUnno::CopiesJob(const std::string& Name, const std::vector<int32_t>& Id
         }
         J.Step(n, n, "");
       },
-      [this, copies, Idx, Apply, list](TJob& J) {
+      [this, copies, Idx, Apply, Ended, list](TJob& J) {
         if (J.Cancelled() || J.State() != TJobState::Done || list != LUNNO) {
           if (J.Cancelled()) J.Warn("Список профилей не изменён"_cp);
+          if (Ended) Ended(false);
           return;
         }
         for (size_t k = 0; k < Idx.size() && Idx[k] < list->Count(); ++k)
           Apply(*list->Items(Idx[k]), *(*copies)[k]);
-        ngUnnoFill();
+        if (Ended) Ended(true);
+        else ngUnnoFill();
       });
+  if (!started && Ended) Ended(false);
 }
 
 // ---------------------------------------------------------------- selection, keys, pages

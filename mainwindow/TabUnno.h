@@ -106,10 +106,13 @@ class TTabUnno : public TFormTab<TabUnnoForm>, public TUnnoTabLink {
   // The LUNNO indexes of every row.
   std::vector<int32_t> RowIdxs();
   // A job over copies of the profiles Idx: Work changes the copies (one step each); when the job
-  // completes Apply copies what changed back into the list's profiles, then the table refills.
+  // completes Apply copies what changed back into the list's profiles, then Ended(true) runs, or
+  // the table refills when there is no Ended. A job refused, cancelled or failed, or whose list
+  // was replaced meanwhile, changes no profile and runs Ended(false).
   void CopiesJob(const std::string& Name, const std::vector<int32_t>& Idx,
                  std::function<void(TJob&, TUNNO&)> Work,
-                 std::function<void(TUNNO& Orig, TUNNO& Copy)> Apply);
+                 std::function<void(TUNNO& Orig, TUNNO& Copy)> Apply,
+                 std::function<void(bool Applied)> Ended = {});
   QWidget* imageParent_ = nullptr;
   bool lastIQUV_ = false;
 };

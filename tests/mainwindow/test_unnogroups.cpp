@@ -1,0 +1,223 @@
+// The Unno tab's thirteen column-group buttons on the demo quest "pair", pressed and released as
+// a user does: a group's columns show with its numbers while its button is down (the bisector
+// and field groups once their job has measured the rows), stay over refills, read whole in their
+// cells, and hide when it comes up.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
+#include <QScrollBar>
+#include <QTest>
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/AppLinks.h"
+#include "app/cvApp.h"
+#include "app/qt/QtJobRunner.h"
+#include "foundation/cvStr.h"
+#include "foundation/cvTunes.h"
+#include "grid/qt/cvGxForm.h"
+#include "grid/qt/cvGxGrid.h"
+#include "mainwindow/Corvesta.h"
+#include "mainwindow/TabUnno.h"
+#include "mainwindow/support/ProgramEnv.h"
+#include "synthesis/profiles/cvLUnno.h"
+#include "synthesis/profiles/cvUnnoTable.h"
+
+namespace {
+
+using mwtest::ProgramTest;
+
+class UnnoGroups : public ProgramTest {
+ protected:
+  TTabUnno& Tab() { return Corvesta->UnnoTab(); }
+  platform::TSpeedButton* Button(TUnnoSwitch S) {
+    return Corvesta->Registry.As<platform::TSpeedButton>(UnnoButton(S).Control);
+  }
+  // A click on the button, and the job it starts waited for.
+  void Press(TUnnoSwitch S) {
+    platform::TSpeedButton* b = Button(S);
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, b->height() / 2));
+    QApplication::processEvents();
+    Tab().Jobs.Wait();
+    QApplication::processEvents();
+  }
+  // The table filled again as a user gets it: another tab, then back.
+  void Refill() {
+    Corvesta->ShowPage("TabProj");
+    Corvesta->ShowPage("TabUnno");
+    QApplication::processEvents();
+  }
+  std::string Cell(const char* Col, int Row) {
+    return Tab().ngUnno->CellAt(UnnoColumnIndex(Col), Row)->GetAsText();
+  }
+  bool Visible(const char* Col) { return Tab().ngUnno->ColumnByName(Col)->Visible(); }
+  // The group's columns not in the state On ("" when all are).
+  std::string NotInState(TUnnoSwitch S, bool On) {
+    std::string r;
+    for (const char* c : UnnoButton(S).Columns)
+      if (Visible(c) != On) r += std::string(c) + " ";
+    return r;
+  }
+  // The group's shown cells whose text is wider than its column (drawn 2 pixels in at each side).
+  std::string CutCells(TUnnoSwitch S) {
+    std::string r;
+    for (const char* n : UnnoButton(S).Columns) {
+      const TGxCustomColumn* c = Tab().ngUnno->ColumnByName(n);
+      if (!c->Visible()) continue;
+      const QFontMetrics fm(GxQFont(c->Font()));
+      for (int row = 0; row < Tab().ngUnno->RowCount(); ++row) {
+        const std::string t = Cell(n, row);
+        if (fm.horizontalAdvance(QString::fromStdString(t)) + 4 > c->Width())
+          r += std::string(n) + "[" + std::to_string(row) + "] <" + t + "> in " +
+               std::to_string(c->Width()) + " px; ";
+      }
+    }
+    return r;
+  }
+  // Row R's texts of the group's columns.
+  std::vector<std::string> RowCells(TUnnoSwitch S, int R) {
+    std::vector<std::string> r;
+    for (const char* c : UnnoButton(S).Columns) r.push_back(std::string(c) + "=" + TrimSp(Cell(c, R)));
+    return r;
+  }
+  void Shot(const std::string& Name, const char* Column) {
+    const char* d = std::getenv("CORVESTA_SHOTS");
+    if (!d) return;
+    // the column in view: row 1's cell chosen
+    Tab().ngUnno->SelectCell(UnnoColumnIndex(Column), 1, 0);
+    QApplication::processEvents();
+    QTest::qWait(30);
+    Corvesta->grab().toImage().save(QString(d) + "/" + QString::fromStdString(Name));
+  }
+};
+
+// "b", "b9" and "B", each pressed and released in turn: when its job has ended the button is
+// down, its columns show with row 1's numbers, and the numbers read whole; a refill and another
+// group's fill keep them; released, they hide and the key is cleared.
+TEST_F(UnnoGroups, BisectorAndFieldGroupsShowTheirColumnsAfterTheirJob) {
+  RunQuest("pair");
+  ASSERT_EQ(LUNNO->Count(), 6) << mwtest::AllBoxes(*boxes);
+  Corvesta->ShowPage("TabUnno");
+  TTabUnno& T = Tab();
+  ASSERT_EQ(T.ngUnno->RowCount(), 6);
+  struct TCase {
+    TUnnoSwitch S;
+    const char* Shot;
+    // a cell of row 1 that a measured profile gives a value other than 0
+    const char* Nonzero;
+  };
+  for (const TCase& k : {TCase{US_b, "unno_b.png", "GxUbiRIR"}, TCase{US_b9, "unno_b9.png", "GxUbi5"},
+                         TCase{US_B, "unno_B.png", "GxUivB5"}}) {
+    const char* key = UnnoButton(k.S).Key;
+    ASSERT_EQ(NotInState(k.S, false), "") << key << " hidden before";
+    Press(k.S);
+    ASSERT_TRUE(Button(k.S)->Down()) << key << mwtest::AllBoxes(*boxes);
+    EXPECT_TRUE(App->TunCommon->Flag(key)) << key;
+    EXPECT_EQ(NotInState(k.S, true), "") << key << " shown";
+    const std::vector<std::string> row1 = RowCells(k.S, 1);
+    for (const std::string& c : row1) {
+      const std::string v = c.substr(c.find('=') + 1);
+      double x = 0;
+      EXPECT_TRUE(!v.empty() && UnnoNumber(v, x) && std::isfinite(x)) << key << " " << c;
+    }
+    EXPECT_NE(ValRealOr0(Cell(k.Nonzero, 1)), 0.0) << key << " " << Cell(k.Nonzero, 1);
+    EXPECT_EQ(CutCells(k.S), "") << key;
+    Shot(k.Shot, UnnoButton(k.S).Columns.front());
+    // a refill, and another group's fill (W pressed and released): the columns and numbers stay
+    Refill();
+    EXPECT_EQ(NotInState(k.S, true), "") << key << " after a refill";
+    EXPECT_EQ(RowCells(k.S, 1), row1) << key;
+    Press(US_W);
+    Press(US_W);
+    EXPECT_EQ(NotInState(k.S, true), "") << key << " after W";
+    EXPECT_EQ(RowCells(k.S, 1), row1) << key;
+    EXPECT_EQ(CutCells(k.S), "") << key;
+    // released: hidden, the key cleared, and a refill does not bring them back
+    Press(k.S);
+    EXPECT_FALSE(Button(k.S)->Down()) << key;
+    EXPECT_FALSE(App->TunCommon->Flag(key)) << key;
+    EXPECT_EQ(NotInState(k.S, false), "") << key << " released";
+    Refill();
+    EXPECT_EQ(NotInState(k.S, false), "") << key << " released, refilled";
+  }
+  EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
+}
+
+// Every group button, on a full-Stokes list ("pair") and on one of intensity only ("sun69"):
+// pressed, its columns show (less the Stokes columns an intensity list hides) over two fills,
+// and released they all hide.
+TEST_F(UnnoGroups, EveryGroupShowsAndHidesItsColumns) {
+  struct TList {
+    const char* Quest;
+    int32_t Profiles;
+    bool IQUV;
+  };
+  for (const TList& l : {TList{"pair", 6, true}, TList{"sun69", 10, false}}) {
+    LUNNO->Clear();  // the list of this quest alone
+    RunQuest(l.Quest);
+    ASSERT_EQ(LUNNO->Count(), l.Profiles) << mwtest::AllBoxes(*boxes);
+    Corvesta->ShowPage("TabUnno");
+    ASSERT_GT(Tab().ngUnno->RowCount(), 0) << l.Quest;
+    std::array<bool, US_Count> on{};
+    for (int s = 0; s < US_Count; ++s) {
+      const auto S = static_cast<TUnnoSwitch>(s);
+      const std::string what = std::string(l.Quest) + " " + UnnoButton(S).Control;
+      if (Button(S)->Down()) Press(S);  // a restored group starts up
+      ASSERT_FALSE(Button(S)->Down()) << what;
+      EXPECT_EQ(NotInState(S, false), "") << what << " up";
+      Press(S);
+      ASSERT_TRUE(Button(S)->Down()) << what << mwtest::AllBoxes(*boxes);
+      on = {};
+      on[static_cast<size_t>(S)] = true;
+      // the columns an intensity list hides
+      std::vector<int> hidden;
+      for (const auto& [c, v] : UnnoIQUVColumns(l.IQUV, on))
+        if (!v) hidden.push_back(c);
+      for (int fill = 0; fill < 2; ++fill) {
+        for (const char* c : UnnoButton(S).Columns) {
+          const bool want =
+              std::find(hidden.begin(), hidden.end(), UnnoColumnIndex(c)) == hidden.end();
+          EXPECT_EQ(Visible(c), want) << what << " " << c << " fill " << fill;
+        }
+        EXPECT_EQ(CutCells(S), "") << what << " fill " << fill;
+        Refill();
+      }
+      Press(S);
+      EXPECT_FALSE(Button(S)->Down()) << what;
+      EXPECT_EQ(NotInState(S, false), "") << what << " released";
+    }
+  }
+}
+
+// "b" pressed while another job runs: the job is refused, the button comes up and the key is
+// not kept; the columns stay hidden.
+TEST_F(UnnoGroups, ARefusedBisectorJobLeavesTheButtonUp) {
+  RunQuest("pair");
+  ASSERT_EQ(LUNNO->Count(), 6) << mwtest::AllBoxes(*boxes);
+  Corvesta->ShowPage("TabUnno");
+  std::atomic<bool> go{false};
+  ASSERT_TRUE(Tab().Jobs.Start(std::make_shared<TJob>("hold"), [&go](TJob&) {
+    while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }));
+  platform::TSpeedButton* b = Button(US_b);
+  QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, b->height() / 2));
+  QApplication::processEvents();
+  EXPECT_FALSE(b->Down());
+  EXPECT_FALSE(App->TunCommon->Flag("UnnoB"));
+  EXPECT_EQ(NotInState(US_b, false), "");
+  go = true;
+  Tab().Jobs.Wait();
+  QApplication::processEvents();
+  EXPECT_EQ(NotInState(US_b, false), "");
+}
+
+}  // namespace
