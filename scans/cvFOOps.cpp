@@ -273,7 +273,7 @@ TFIOut* EvalLine(const std::string& Line, const std::string& Da, const std::stri
   // A definition run again replaces its earlier result (not one that has a place in a file).
   for (int32_t i = reg.Count() - 1; i >= 0; --i) {
     TFIOut* old = reg.Item(i);
-    if (FIOutAssigned(old) && old->Name == target && old->Da == Da && old->Ti == Ti &&
+    if (old && old->Name == target && FIOutAssigned(old) && old->Da == Da && old->Ti == Ti &&
         old->kSoft == 1 && old->nb0 == 0 && (old->kLoad & 8))
       reg.Remove(old);
   }
