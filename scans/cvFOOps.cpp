@@ -194,15 +194,43 @@ class TDefinitions {
   std::unordered_map<std::string, size_t> at_;
 };
 
-// The definitions of the CalcFO that is evaluating a line on this thread, none outside one.
-thread_local TDefinitions* tDefinitions = nullptr;
+// A defined name reached while a line is evaluated is computed there and then, nested in that
+// evaluation, up to these bounds on the names and brackets nested at once on the thread's stack;
+// past them the walk's loop takes the definition on (see CalcFO).
+constexpr size_t kInPlaceNames = 64;
+constexpr int32_t kInPlaceBrackets = 2 * kFOMaxNesting;
 
-// Thrown by CalcFO asked for a defined name from inside the evaluation of another line: the
-// outer CalcFO computes the definition, then evaluates that line again from its start, so a
-// chain of definitions of any length nests no call per name.
-struct TNeedsDefinition {
-  std::string Name, Line;
+// The walk of one CalcFO: the lines on the way, the one asked for first. Path[Top] is the line
+// the loop evaluates; those above it are definitions being computed nested in its evaluation.
+struct TWalk {
+  TDefinitions Defs;
+  std::vector<std::pair<std::string, std::string>> Path;  // name (empty: a line), line
+  std::unordered_map<std::string, size_t> OnPath;         // a name's place in Path
+  std::unordered_set<std::string> Failed;                 // failed, told where it began
+  size_t Top = 0;
+  int32_t Brackets = 0;  // the nesting of the lines under evaluation, added up
+  bool FailureTold = false;
+
+  void Push(const std::string& Name, const std::string& Line) {
+    if (!Name.empty()) OnPath[Name] = Path.size();
+    Path.emplace_back(Name, Line);
+  }
+  void Pop() {
+    OnPath.erase(Path.back().first);
+    Path.pop_back();
+  }
 };
+
+// The walk of the CalcFO that is evaluating a line on this thread, none outside one.
+thread_local TWalk* tWalk = nullptr;
+
+// Thrown where a definition would nest past the bounds: its entry and those of the definitions
+// it is nested in stay on the path, the loop evaluates it, then each line below again from its
+// start.
+struct TNeedsDefinition {};
+// Thrown to end the walk: a cycle was told, or a definition failed and the line that reached it
+// told where; the lines above end without a word each.
+struct TWalkEnded {};
 
 // A definition line evaluated and its result registered (see CalcFO).
 TFIOut* EvalLine(const std::string& Line, const std::string& Da, const std::string& Ti,
@@ -211,10 +239,20 @@ TFIOut* EvalLine(const std::string& Line, const std::string& Da, const std::stri
   const size_t eq = Line.find('=');
   const std::string target = Trimmed(Line.substr(0, eq));
   const std::string expr = DelBlanks(Line.substr(eq + 1));
-  if (const int32_t n = FONesting(expr); n > kFOMaxNesting) {
+  const int32_t n = FONesting(expr);
+  if (n > kFOMaxNesting) {
     WARNAbs("Карта <"_cp + target + "> не может быть рассчитана: "_cp + FONestingText(n));
     return nullptr;
   }
+  struct TNested {
+    int32_t N;
+    TNested(int32_t K) : N(K) {
+      if (tWalk) tWalk->Brackets += N;
+    }
+    ~TNested() {
+      if (tWalk) tWalk->Brackets -= N;
+    }
+  } nested(n);
   int32_t kind = 0;
   std::unique_ptr<TFIOut> m = FOOperN(expr, Da, Ti, kind);
   if (kind != 0) {
@@ -235,11 +273,37 @@ TFIOut* EvalLine(const std::string& Line, const std::string& Da, const std::stri
   // A definition run again replaces its earlier result (not one that has a place in a file).
   for (int32_t i = reg.Count() - 1; i >= 0; --i) {
     TFIOut* old = reg.Item(i);
-    if (FIOutAssigned(old) && old->Name == target && old->Da == Da && old->Ti == Ti &&
+    if (old && old->Name == target && FIOutAssigned(old) && old->Da == Da && old->Ti == Ti &&
         old->kSoft == 1 && old->nb0 == 0 && (old->kLoad & 8))
       reg.Remove(old);
   }
   return reg.Add(std::move(m));
+}
+
+// The definition Line of Name, reached by the evaluation of the line below it on the path:
+// computed nested in that evaluation. A failure returns no map once, so that the evaluation
+// that reached it says where ("Карта <..> - что дальше?" for a first operand, "... Карты <..>
+// нет в LFIO и вообще нигде!" for a second one); the lines further below end without a word.
+TFIOut* Reached(TWalk& W, const std::string& Name, const std::string& Line,
+                const std::string& Da, const std::string& Ti) {
+  if (W.Failed.count(Name)) return nullptr;
+  if (const auto at = W.OnPath.find(Name); at != W.OnPath.end()) {
+    std::vector<const std::string*> chain;
+    for (size_t i = at->second; i < W.Path.size(); ++i) chain.push_back(&W.Path[i].first);
+    WarnCycle(Name, ChainText(chain));
+    throw TWalkEnded{};
+  }
+  W.Push(Name, Line);
+  if (W.Path.size() - 1 - W.Top > kInPlaceNames || W.Brackets + FONesting(Line) > kInPlaceBrackets)
+    throw TNeedsDefinition{};
+  bool number = false;
+  TFIOut* m = EvalLine(Line, Da, Ti, number);
+  W.Pop();
+  if (!m) {
+    if (W.FailureTold) throw TWalkEnded{};
+    W.FailureTold = true;
+  }
+  return m;
 }
 
 }  // namespace
@@ -253,61 +317,52 @@ TFIOut* CalcFO(const std::string& Text, const std::string& Da, const std::string
   if (Text.find('=') == std::string::npos) {
     const std::string name = Trimmed(Text);
     if (reg.LoadOwnOrME(Da, Ti, name)) return reg.GetFIOutDT(Da, Ti, name);
-    const std::string* def = tDefinitions ? tDefinitions->Find(name) : nullptr;
-    line = def ? *def : tDefinitions ? std::string() : FODefinition(FOLines(), name);
+    const std::string* def = tWalk ? tWalk->Defs.Find(name) : nullptr;
+    line = def ? *def : tWalk ? std::string() : FODefinition(FOLines(), name);
     if (line.empty()) {
       WARNAbs("Карта с именем <"_cp + name + ">" + kNlRn +
               "не описана в файле FO.txt и не может быть рассчитана!"_cp);
       Ok = false;
       return nullptr;
     }
-    if (tDefinitions) throw TNeedsDefinition{name, line};
+    if (tWalk) return Reached(*tWalk, name, line, Da, Ti);
     root = name;
   }
-  // The lines on the way, the one asked for first: the last is evaluated; where its evaluation
-  // reaches a defined name that is not computed yet, that definition goes on top, and once its
-  // map is registered the line below is evaluated again. So the operands are taken in turn and
-  // the first failure ends it all, as one recursive evaluation would, without nesting a call per
-  // name.
-  TDefinitions defs;
-  TDefinitions* const outer = tDefinitions;
-  tDefinitions = &defs;
+  // The line asked for is evaluated; a defined name it reaches that is not computed yet is
+  // computed there (Reached), so the operands are taken in turn and the first failure ends it
+  // all, as one recursive evaluation would. Where the definitions would nest too deep, the
+  // evaluation ends, the deepest definition is evaluated here, and once its map is registered
+  // each line below it is evaluated again from its start: a chain of any length nests a bounded
+  // number of calls.
+  TWalk walk;
+  TWalk* const outer = tWalk;
+  tWalk = &walk;
   struct TRestore {
-    TDefinitions* Outer;
-    ~TRestore() { tDefinitions = Outer; }
+    TWalk* Outer;
+    ~TRestore() { tWalk = Outer; }
   } restore{outer};
   TFOReportOnce once;
-  std::vector<std::pair<std::string, std::string>> path{{root, line}};
-  std::unordered_map<std::string, size_t> onPath;  // a name's place in path
-  std::unordered_set<std::string> made;
-  if (!root.empty()) onPath[root] = 0;
+  walk.Push(root, line);
   for (;;) {
+    walk.Top = walk.Path.size() - 1;
     TFIOut* m = nullptr;
+    bool number = false;
+    const std::string top = walk.Path.back().second;  // the path grows while it is evaluated
     try {
-      m = EvalLine(path.back().second, Da, Ti, Number);
-    } catch (const TNeedsDefinition& need) {
-      if (const auto at = onPath.find(need.Name); at != onPath.end()) {
-        std::vector<const std::string*> chain;
-        for (size_t i = at->second; i < path.size(); ++i) chain.push_back(&path[i].first);
-        WarnCycle(need.Name, ChainText(chain));
-        return nullptr;
-      }
-      if (made.count(need.Name)) {  // made, yet not found by its name
-        WARNAbs("Карта <"_cp + need.Name + "> - что дальше?"_cp);
-        return nullptr;
-      }
-      onPath[need.Name] = path.size();
-      path.emplace_back(need.Name, need.Line);
+      m = EvalLine(top, Da, Ti, walk.Top == 0 ? Number : number);
+    } catch (const TNeedsDefinition&) {
       continue;
-    }
-    if (path.size() == 1) return m;
-    if (!m) {
-      if (!Number) WARNAbs("Карта <"_cp + path.back().first + "> - что дальше?"_cp);
+    } catch (const TWalkEnded&) {
       return nullptr;
     }
-    made.insert(path.back().first);
-    onPath.erase(path.back().first);
-    path.pop_back();
+    if (walk.Top == 0) return m;
+    if (!m) {
+      if (walk.FailureTold) return nullptr;
+      // the line below, evaluated again, reaches it and says where
+      walk.FailureTold = true;
+      walk.Failed.insert(walk.Path.back().first);
+    }
+    walk.Pop();
   }
 }
 

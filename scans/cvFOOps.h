@@ -35,7 +35,9 @@ std::string FODefinition(const std::vector<std::string>& Lines, const std::strin
 //    about; the evaluation goes on with what it parses. A line nested deeper than
 //    kFOMaxNesting brackets is refused with its NAME.
 // The operands are taken in turn, a defined name computed (and kept) when the evaluation reaches
-// it; the first failure ends it all. A chain of definitions of any length nests no call per name.
+// it; the first failure ends it all. A definition that fails is named once, by the line that
+// reached it as its operand's place says. Each name is computed once however many a line
+// reaches; a chain of definitions of any length nests a bounded number of calls.
 // The map registered (or loaded), null otherwise.
 TFIOut* CalcFO(const std::string& Text, const std::string& Da, const std::string& Ti, bool& Ok,
                bool& Number);

@@ -333,32 +333,53 @@ TEST_F(FODefs, LinesNestedTooDeepAreRefusedByName) {
 
 // The operands of a line are taken in turn and its first failure ends it: the definitions of the
 // names before it are computed and kept, none after it, also inside nested calls and through a
-// chain of definitions; the warnings come in that order.
+// chain of definitions. The warnings come in that order, each once: a definition that fails is
+// named by the line that reached it as that operand's place says (a first operand "что дальше?",
+// a second one "нет в LFIO и вообще нигде!"), and the lines below it end without a word more.
 TEST_F(FODefs, OperandsAreResolvedInTurnAndTheFirstFailureEndsTheLine) {
   Reg("CONT", 2);
-  const std::vector<std::string> defs = {"BB=abs(CONT)x", "EE=abs(CONT)", "FF=mul(GG,2)",
-                                         "GG=abs(CONT)", "HH=abs(NOSUCH)"};
+  const std::vector<std::string> defs = {"BB=abs(CONT)x", "EE=abs(CONT)",   "FF=mul(GG,2)",
+                                         "GG=abs(CONT)",  "HH=abs(NOSUCH)", "JJ=abs(HH)",
+                                         "KK=add(CONT,HH)"};
+  const std::string undefined = "Карта с именем <NOSUCH>\n\rне описана в файле FO.txt"_cp;
   const std::string noSuch = "Карта <NOSUCH> - что дальше?"_cp;
   const std::string badBB = "Неверная запись <abs(CONT)x>"_cp;
+  auto nowhere = [](const std::string& Expr, const std::string& Name) {
+    return "FOOperN(" + Expr + "->" + Name + ",Dt=20190622,Ti=164505\n\r) Карты <"_cp + Name +
+           "> нет в LFIO и вообще нигде!"_cp;
+  };
+  const std::string hhFirst = "Карта <HH> - что дальше?"_cp;
   struct TCase {
     const char* Line;
-    std::vector<std::string> Said;  // parts of the warnings, in order
+    std::vector<std::string> Said;  // the warnings, in order (each a part of its text)
     std::vector<std::string> Made;  // the definitions computed, in order
   };
   const TCase cases[] = {
-      {"Y=add(NOSUCH,BB)", {"Карта с именем <NOSUCH>"_cp, noSuch}, {}},
-      {"Y=add(NOSUCH,EE)", {"Карта с именем <NOSUCH>"_cp, noSuch}, {}},
-      {"Y=add(EE,NOSUCH)",
-       {"Карта с именем <NOSUCH>"_cp, "Карты <NOSUCH> нет в LFIO и вообще нигде!"_cp},
-       {"EE"}},
-      {"Y=add(BB,NOSUCH)", {badBB, "Карта с именем <NOSUCH>"_cp, "<NOSUCH> нет в LFIO"_cp}, {"BB"}},
-      {"Y=circsub(FF,NOSUCH,360)", {"<NOSUCH> нет в LFIO"_cp}, {"GG", "FF"}},
-      {"Y=add(add(EE,NOSUCH),FF)", {"<NOSUCH> нет в LFIO"_cp}, {"EE"}},
-      {"Y=add(abs(NOSUCH),EE)", {noSuch}, {}},
-      {"Y=add(EE,abs(add(FF,NOSUCH)))", {"<NOSUCH> нет в LFIO"_cp}, {"EE", "GG", "FF"}},
-      {"Y=add(HH,EE)", {noSuch, "Карта <HH> - что дальше?"_cp}, {}},
-      {"Y=add(EE,HH)", {noSuch, "Карта <HH> - что дальше?"_cp}, {"EE"}},
-      {"Y=add(foo(CONT),EE)", {"Функции foo(FO) не существует!"_cp}, {}},
+      {"Y=add(NOSUCH,BB)", {undefined, noSuch}, {}},
+      {"Y=add(NOSUCH,EE)", {undefined, noSuch}, {}},
+      {"Y=add(EE,NOSUCH)", {undefined, nowhere("add(EE,NOSUCH)", "NOSUCH")}, {"EE"}},
+      {"Y=add(BB,NOSUCH)", {badBB, undefined, nowhere("add(BB,NOSUCH)", "NOSUCH")}, {"BB"}},
+      {"Y=circsub(FF,NOSUCH,360)", {undefined, nowhere("circsub(FF,NOSUCH,360)", "NOSUCH")},
+       {"GG", "FF"}},
+      {"Y=add(add(EE,NOSUCH),FF)", {undefined, nowhere("add(EE,NOSUCH)", "NOSUCH")}, {"EE"}},
+      {"Y=add(abs(NOSUCH),EE)", {undefined, noSuch}, {}},
+      {"Y=add(EE,abs(add(FF,NOSUCH)))", {undefined, nowhere("add(FF,NOSUCH)", "NOSUCH")},
+       {"EE", "GG", "FF"}},
+      // a definition that fails, as a first and as a second operand, in the line or nested
+      {"Y=add(HH,EE)", {undefined, noSuch, hhFirst}, {}},
+      {"Y=add(EE,HH)", {undefined, noSuch, nowhere("add(EE,HH)", "HH")}, {"EE"}},
+      {"Y=add(EE,abs(HH))", {undefined, noSuch, hhFirst}, {"EE"}},
+      {"Y=add(EE,add(GG,HH))", {undefined, noSuch, nowhere("add(GG,HH)", "HH")}, {"EE", "GG"}},
+      {"Y=circsub(EE,HH,360)", {undefined, noSuch, nowhere("circsub(EE,HH,360)", "HH")}, {"EE"}},
+      // ... and one more definition down: told where it failed, JJ and KK end without a word
+      {"Y=add(EE,JJ)", {undefined, noSuch, hhFirst}, {"EE"}},
+      {"Y=add(JJ,EE)", {undefined, noSuch, hhFirst}, {}},
+      {"Y=add(EE,KK)", {undefined, noSuch, nowhere("add(CONT,HH)", "HH")}, {"EE"}},
+      {"JJ", {undefined, noSuch, hhFirst}, {}},
+      {"HH", {undefined, noSuch}, {}},
+      {"Y=add(foo(CONT),EE)",
+       {"Функции foo(FO) не существует!"_cp, "Неверная запись <foo(CONT)>: функции foo(FO) нет"_cp},
+       {}},
       {"Y=add(abs(3),BB)", {"Карта <3> - что дальше?"_cp}, {}},
       {"Y=mid(FF,add(BB,EE))", {badBB}, {"GG", "FF", "BB", "EE", "Y"}},
       {"FF", {}, {"GG", "FF"}},
@@ -372,25 +393,16 @@ TEST_F(FODefs, OperandsAreResolvedInTurnAndTheFirstFailureEndsTheLine) {
     bool ok = false, number = false;
     TFIOut* m = foops::CalcFO(c.Line, kDa, kTi, ok, number);
     EXPECT_EQ(m != nullptr, c.Made.size() > 0 && c.Made.back() == (c.Line[1] == '=' ? "Y" : c.Line));
+    EXPECT_TRUE(ok);
     std::vector<std::string> made;
     for (int32_t i = 0; i < LFIOReg().Count(); ++i)
       if (TFIOut* r = LFIOReg().Item(i); r && r->Name != "CONT") made.push_back(r->Name);
     EXPECT_EQ(made, c.Made);
     std::string all;
     for (const std::string& t : rec.texts) all += "[" + t + "] ";
-    size_t at = 0;
-    for (const std::string& w : c.Said) {
-      const size_t p = all.find(w, at);
-      EXPECT_NE(p, std::string::npos) << w << " in " << all;
-      if (p != std::string::npos) at = p + w.size();
-    }
-    if (c.Said.empty()) {
-      EXPECT_TRUE(rec.texts.empty()) << all;
-    }
-    // BB's form is told only where BB is computed
-    if (std::find(c.Made.begin(), c.Made.end(), "BB") == c.Made.end()) {
-      EXPECT_EQ(all.find(badBB), std::string::npos) << all;
-    }
+    ASSERT_EQ(rec.texts.size(), c.Said.size()) << all;
+    for (size_t i = 0; i < c.Said.size(); ++i)
+      EXPECT_NE(rec.texts[i].find(c.Said[i]), std::string::npos) << c.Said[i] << " in " << all;
   }
   // the line evaluated again after EE was computed tells its bracket warning once
   testsupport::SinkRecorder rec;
@@ -402,6 +414,60 @@ TEST_F(FODefs, OperandsAreResolvedInTurnAndTheFirstFailureEndsTheLine) {
                                    std::string::npos;
                           }),
             1);
+}
+
+// A chain of definitions of every length up to 150 whose last one fails, reached as a first or a
+// second operand: the chain's names are computed nested or, past the nesting the evaluation
+// allows at once, one after another from the deepest; either way the failure is told once, by
+// the line that reached it, and nothing of the chain is kept. The same chains whole give their
+// map; closed into a cycle they are refused with the whole chain.
+TEST_F(FODefs, ChainsOfEveryLengthTellAFailureOnceWhereItWasReached) {
+  Reg("CONT", 2);
+  for (int n = 1; n <= 150; ++n) {
+    for (const int variant : {0, 1, 2, 3}) {  // first operand fails, second fails, made, cycle
+      SCOPED_TRACE(std::to_string(n) + " names, variant " + std::to_string(variant));
+      for (int32_t i = LFIOReg().Count() - 1; i >= 0; --i)
+        if (TFIOut* m = LFIOReg().Item(i); m && m->Name != "CONT") LFIOReg().Remove(m);
+      // L0 needs L1, ..., L{n-1} needs the last one's operand; the line reaches L0 second
+      std::vector<std::string> defs;
+      for (int i = 0; i + 1 < n; ++i)
+        defs.push_back("L" + std::to_string(i) + "=" + (i % 2 ? "add(CONT,L" : "mid(L") +
+                       std::to_string(i + 1) + (i % 2 ? ")" : ",CONT)"));
+      const std::string last = "L" + std::to_string(n - 1);
+      const char* tails[] = {"=abs(MM)", "=mul(CONT,MM)", "=abs(CONT)", "=abs(L0)"};
+      defs.push_back(last + tails[variant]);
+      defs.push_back("MM=abs(NOSUCH)");
+      foops::FOLines() = defs;
+      testsupport::SinkRecorder rec;
+      bool ok = false, number = false;
+      TFIOut* m = foops::CalcFO("Y=add(CONT,L0)", kDa, kTi, ok, number);
+      EXPECT_TRUE(ok);
+      std::string all;
+      for (const std::string& t : rec.texts) all += "[" + t + "] ";
+      if (variant == 2) {
+        ASSERT_TRUE(m) << all;
+        EXPECT_TRUE(rec.texts.empty()) << all;
+        EXPECT_EQ(CountNamed(last), 1);
+        continue;
+      }
+      EXPECT_FALSE(m);
+      for (int i = 0; i < n; ++i) ASSERT_EQ(CountNamed("L" + std::to_string(i)), 0) << i;
+      if (variant == 3) {
+        ASSERT_EQ(rec.texts.size(), 1u) << all;
+        EXPECT_NE(rec.texts[0].find("через цепочку L0 -> "_cp), std::string::npos) << all;
+        EXPECT_NE(rec.texts[0].find(last + " -> L0"), std::string::npos) << all;
+        continue;
+      }
+      // MM fails in the last one's line, as its first or its second operand
+      ASSERT_EQ(rec.texts.size(), 3u) << all;
+      EXPECT_NE(rec.texts[1].find("Карта <NOSUCH> - что дальше?"_cp), std::string::npos) << all;
+      const std::string said =
+          variant == 0 ? "Карта <MM> - что дальше?"_cp
+                       : "FOOperN(mul(CONT,MM)->MM,Dt=20190622,Ti=164505\n\r) Карты <MM> нет в "_cp
+                         "LFIO и вообще нигде!"_cp;
+      EXPECT_NE(rec.texts[2].find(said), std::string::npos) << all;
+    }
+  }
 }
 
 TEST_F(FODefs, ErasingCutsEachBlockAndReloadsTheFilesMaps) {

@@ -48,10 +48,11 @@ TEST(MapAlgHarness, MidOfTwoMapsSavedThenMaskCountsOfTwoFilters) {
   EXPECT_NE(out.find("\nLG "), std::string::npos) << out;
   // Each line runs as "New FOs" runs it: a wrong form is warned about (named as written, with the
   // line) and evaluated as far as it parses; a definition that needs itself is refused with the
-  // chain of names; a line that makes no map fails the run.
+  // chain of names; a definition that fails is named by the line that reached it as its
+  // operand's place says; a line that makes no map fails the run.
   testsupport::WriteFile(home.str() + "/Corvesta/FITS/FO.txt",
                          testsupport::ReadFile(home.str() + "/Corvesta/FITS/FO.txt") +
-                             "AA=abs(AA)\nBB=abs(CC)\nCC=mul(BB,2)\n");
+                             "AA=abs(AA)\nBB=abs(CC)\nCC=mul(BB,2)\nDD=abs(NONE)\n");
   struct TBad {
     const char* Line;
     int Status;
@@ -67,6 +68,8 @@ TEST(MapAlgHarness, MidOfTwoMapsSavedThenMaskCountsOfTwoFilters) {
       {"Y=abs(CONT)x", 0, "<abs(CONT)x>: текст после закрывающей скобки функции"},
       {"Q=add(AA,CONT)", 1, "ссылается само на себя через цепочку AA -> AA"},
       {"Q=add(BB,CONT)", 1, "ссылается само на себя через цепочку BB -> CC -> BB"},
+      {"Q=add(DD,CONT)", 1, "Карта <DD> - что дальше?"},
+      {"Q=add(CONT,DD)", 1, "FOOperN(add(CONT,DD)->DD,Dt=20190622,Ti=164505\n\r) Карты <DD> нет в LFIO и вообще нигде!"},
   };
   for (const TBad& b : bad) {
     int st = 0;
