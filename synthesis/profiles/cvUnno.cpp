@@ -15,6 +15,7 @@ TUNNO::~TUNNO() = default;
 void TUNNO::SetDefaults() {
   KL = 0;
   KSym = 1;
+  StoredHalf = 0;
   ChDL = 'A';
   LAMB = 5000;
   ILAM = 1;
@@ -69,6 +70,7 @@ void TUNNO::SetDefaults() {
 void TUNNO::Clear() {
   FreeSplinesB();
   FreeSplines();
+  StoredHalf = 0;
   if (NDL == 0) return;
   for (TARe* a : {&UL, &UI, &UQ, &UU, &UV, &UIC, &UQC, &UUC, &UVC, &YInt, &BiSec, &WingL, &WingR,
                   &Width})
@@ -197,6 +199,7 @@ void TUNNO::CopyFrom(const TUNNO& S) {
   Vma9 = S.Vma9;
   dIRef = S.dIRef;
   dIR2 = S.dIR2;
+  StoredHalf = S.StoredHalf;
   // the line Id and the comparison references: a copy filed without them has no line
   sULin = S.sULin;
   sObs = S.sObs;
@@ -243,8 +246,10 @@ void TUNNO::MakeFull() {
   }
   SpreadBlurred();
   SpreadIdx();  // the per-point flags and numbers keep NDL + 1 elements
+  ILAM = SpreadIndex(ILAM);
   NDL = 2 * NDL - 1;
   KSym = 2;
+  StoredHalf = 1;
 }
 
 bool TUNNO::CheckKVARI(const std::string& Caption, const TVARIATOR& Vari) const {

@@ -53,6 +53,9 @@ class TUNNO {
   char ChDL = 0;     // 'A' absolute wavelengths, '0' offsets from LAMB (obsolete)
   double LAMB = 0;   // reference (line) wavelength
   int32_t ILAM = 0;  // index of the reference point in UL; 0 = none
+  // 1 = the arrays are the full form of a profile stored half (spread in place: UL[(NDL + 1) / 2]
+  // is the centre it was mirrored about); the equivalent width measures its stored form
+  int32_t StoredHalf = 0;
   std::string QUEST;
   int32_t IQ = 0;
   int32_t KVARI = 0;
@@ -143,7 +146,8 @@ class TUNNO {
   // This := a copy of Source (arrays independent; the line Id and the comparison references
   // included; UK, UNN, LamSh and the blurred arrays not).
   void CopyFrom(const TUNNO& Source);
-  // A half profile turned into its full form in place.
+  // A half profile turned into its full form in place (ILAM follows its point, StoredHalf := 1);
+  // any other profile keeps its points and becomes KSym 2.
   void MakeFull();
   // False, with a warning, when KVARI exceeds the variator's combinations.
   bool CheckKVARI(const std::string& Caption, const TVARIATOR& Vari) const;
@@ -203,8 +207,10 @@ class TUNNO {
   // Offset of point i from the shifted line in mA, and its absolute wavelength in A.
   double dl_mA(int32_t i) const;
   double dl_A(int32_t i) const;
-  // True when UL[ILAM] lies at LAMB + DLVD; tries to repair ILAM (and LAMB) first.
-  bool CheckLAMB(const std::string& Name);
+  // True when the reference point agrees with LAMB + DLVD. The repair works on a copy of ILAM and
+  // LAMB: Ref is the index of the point the agreement was found at (ILAM when it agrees as
+  // stored); the profile is not changed.
+  bool CheckLAMB(const std::string& Name, int32_t& Ref) const;
 
   // ---- Stokes arrays and their combinations (new arrays owned by the caller) ----
   void CopyUPar(const std::string& Word, TARe& A);
@@ -364,8 +370,12 @@ class TUNNO {
   // The wavelength grid of a half profile mirrored about its first point (absolute wavelengths or
   // offsets alike); empty when the profile has no points.
   void FullGrid(TARe& Full) const;
+  // Where point K of a half profile lies in its full form (the red wing's copy; 0 stays 0).
+  int32_t SpreadIndex(int32_t K) const { return K >= 1 && K <= NDL ? NDL - 1 + K : K; }
   // The line centre of the current set's depression; Stored false when it is an end point.
   double CentreOfDepression(bool& Stored) const;
+  // GetLam without storing LamC (Stored: whether GetLam would store it).
+  double LineCentre(bool& Stored) const;
   // The current-blur arrays of a half profile in full form (with the grid).
   void SpreadBlurred();
   void SmoothStokes(const TARe& SI, const TARe& SQ, const TARe& SU, const TARe& SV, double WmA,

@@ -214,7 +214,8 @@ double TUNNO::CentreOfDepression(bool& Stored) const {
   return DepressionCentre(UL, d, NDL, Stored);
 }
 
-double TUNNO::GetLam() {
+double TUNNO::LineCentre(bool& Stored) const {
+  Stored = false;
   if (NDL < 1) return 0;
   if (KSym == 1) {
     if (ILAM != 1)
@@ -223,8 +224,12 @@ double TUNNO::GetLam() {
               IntStr(ILAM));
     return dl_A(1);
   }
+  return CentreOfDepression(Stored);
+}
+
+double TUNNO::GetLam() {
   bool stored = false;
-  const double c = CentreOfDepression(stored);
+  const double c = LineCentre(stored);
   if (stored) LamC = c;
   return c;
 }
@@ -273,33 +278,40 @@ double TUNNO::dl_A(int32_t i) const {
   ErrAbs("UNNO.dl_A(" + IntStr(i) + ") ChDL=" + std::string(1, ChDL) + " <> 0,A!!!");
 }
 
-bool TUNNO::CheckLAMB(const std::string& Name) {
+bool TUNNO::CheckLAMB(const std::string& Name, int32_t& Ref) const {
+  // the repair moves a copy of the reference point and wavelength: the profile's own stay as
+  // the other measurements read them
+  int32_t ilam = ILAM;
+  double lamb = LAMB;
   auto valid = [&](int32_t k) { return k >= 1 && k <= NDL && k < static_cast<int32_t>(UL.size()); };
   auto agrees = [&] {
-    return valid(ILAM) && std::fabs((LAMB + DLVD) * 1000 - UL[ILAM] * 1000) < 0.01;
+    return valid(ilam) && std::fabs((lamb + DLVD) * 1000 - UL[ilam] * 1000) < 0.01;
   };
-  auto ulText = [&] { return valid(ILAM) ? ReSt(UL[ILAM]) : std::string("?"); };
+  auto ulText = [&] { return valid(ilam) ? ReSt(UL[ilam]) : std::string("?"); };
   const std::string head = "TUNNO(" + QUEST + "-" + IntStr(KVARI) + ")." + Name;
+  Ref = ilam;
   if (ChDL != 'A') {
-    WARNAbs(head + " ChDL=0, а должно быть ChDL=A "_cp + "\r\n" + " UL[" + IntStr(ILAM) +
-            "]= " + ulText() + " <> LAMB=" + ReSt(LAMB) + "+DLVD=" + FSt(6, 2, DLVD) + " ???");
+    WARNAbs(head + " ChDL=0, а должно быть ChDL=A "_cp + "\r\n" + " UL[" + IntStr(ilam) +
+            "]= " + ulText() + " <> LAMB=" + ReSt(lamb) + "+DLVD=" + FSt(6, 2, DLVD) + " ???");
     return false;
   }
   if (!agrees()) {
-    const int32_t k = FindLamIdx(*this, LAMB);
-    if (valid(k) && k != ILAM) ILAM = k;
+    const int32_t k = FindLamIdx(*this, lamb);
+    if (valid(k) && k != ilam) ilam = k;
   }
   if (!agrees()) {
-    const double lc = GetLamVD();
+    bool stored = false;
+    const double lc = LineCentre(stored) + DLVD;
     const int32_t k = FindLamIdx(*this, lc);
-    if (valid(k) && k != ILAM) {
-      ILAM = k;
-      LAMB = lc;
+    if (valid(k) && k != ilam) {
+      ilam = k;
+      lamb = lc;
     }
   }
+  Ref = ilam;
   if (agrees()) return true;
   WARNAbs(head + " нач.длина волны профиля задана неверно:"_cp + "\r\n" + "ChDL=A, UL[" +
-          IntStr(ILAM) + "]= " + ulText() + " <> (LAMB=" + ReSt(LAMB) + "+DLVD=" +
+          IntStr(ilam) + "]= " + ulText() + " <> (LAMB=" + ReSt(lamb) + "+DLVD=" +
           FSt(6, 2, DLVD) + ")");
   return false;
 }

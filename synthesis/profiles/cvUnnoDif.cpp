@@ -74,6 +74,7 @@ void TUNNO::Dif(const TUNNO& U1, const TUNNO& U2) {
   Reset(U2.NDL);
   UL = U2.UL;
   KSym = U2.KSym;
+  StoredHalf = U2.StoredHalf;
   KL = U2.KL;
   ChDL = U2.ChDL;
   KCONT = U2.KCONT;
@@ -123,6 +124,7 @@ void TUNNO::Dif2(const TUNNO& U1, const TUNNO& U2) {
   Reset(b.NDL);
   UL = b.UL;
   KSym = b.KSym;
+  StoredHalf = b.StoredHalf;
   KL = b.KL;
   ChDL = b.ChDL;
   KCONT = b.KCONT;
@@ -230,6 +232,7 @@ void TUNNO::Sum(const std::vector<const TUNNO*>& List) {
         ErrAbs("UNNO.Sum " + IntStr(j) + " UL[" + IntStr(i) + "]" + Both(u0, u));
   }
   KSym = u0.KSym;
+  StoredHalf = u0.StoredHalf;
   KL = u0.KL;
   ChDL = u0.ChDL;
   K4 = u0.K4;

@@ -229,6 +229,7 @@ void TUNNO::CloneBlurMA(const TUNNO& S, int32_t AIQ, double WmA) {
   UL = S.UL;
   KL = S.KL;
   KSym = S.KSym;
+  StoredHalf = S.StoredHalf;
   ChDL = S.ChDL;
   LAMB = S.LAMB;
   DLVD = S.DLVD;

@@ -19,13 +19,14 @@ namespace {
 
 enum class THalf { Double, Zero, Keep };
 
-// The reference point (mA) of the integrals: UL[ILAM] for absolute wavelengths (after the
-// reference-point check; false when it fails), 0 for offsets.
-bool RefPoint(TUNNO& U, const std::string& Name, double& Lam0) {
+// The reference point (mA) of the integrals: for absolute wavelengths the point the
+// reference-point check agrees at (false when it fails), 0 for offsets.
+bool RefPoint(const TUNNO& U, const std::string& Name, double& Lam0) {
   Lam0 = 0;
   if (U.ChDL != 'A') return true;
-  if (!U.CheckLAMB(Name)) return false;
-  Lam0 = U.UL[U.ILAM] * 1000;
+  int32_t ref = 0;
+  if (!U.CheckLAMB(Name, ref)) return false;
+  Lam0 = U.UL[ref] * 1000;
   return true;
 }
 
@@ -160,14 +161,25 @@ double TUNNO::EqWidth(char Kind, double A, double B) {
     A = -A;  // an offset limit given positive is the blue one
   }
   const bool limits = A != 0 || B != 0;
-  const bool full = KSym != 1 || (limits && A * B < 0);
+  // a profile stored half (spread since or not) is measured in its stored form
+  const bool spreadHalf = KSym == 2 && StoredHalf == 1 && NDL % 2 == 1;
+  const bool full = (KSym != 1 && !spreadHalf) || (limits && A * B < 0);
   thread_local TARe X, Y;
+  const TARe& src = Kind == 'I' ? CurI() : Kind == 'Q' ? CurQ() : Kind == 'U' ? CurU() : CurV();
   if (full && KSym == 1) {
     GetAbsLamFull(X);
     CopyUFull(Kind, Y);
+  } else if (!full && spreadHalf) {
+    // the stored half: the centre point it was mirrored about and the red wing
+    const int32_t c = (NDL + 1) / 2, n = std::min({NDL, NOf(UL), NOf(src)});
+    X.assign(1, 0.0);
+    Y.assign(1, 0.0);
+    for (int32_t k = c; k <= n; ++k) {
+      X.push_back(UL[k]);
+      Y.push_back(src[k]);
+    }
   } else {
     X = UL;
-    const TARe& src = Kind == 'I' ? CurI() : Kind == 'Q' ? CurQ() : Kind == 'U' ? CurU() : CurV();
     Y = src;
   }
   const int32_t n = std::min(NOf(X), NOf(Y));

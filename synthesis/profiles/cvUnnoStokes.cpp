@@ -442,6 +442,10 @@ void TUNNO::Spread() {
   GetU0('V', a);
   UVB = std::move(a);
   SpreadBlurred();
+  if (KSym == 1) {
+    ILAM = SpreadIndex(ILAM);
+    StoredHalf = 1;
+  }
   UL = std::move(L);
   NDL = NOf(UL);
   KSym = 2;

@@ -80,6 +80,11 @@ TEST(UnnoAccess, FindLamIdxCases) {
       {6302.6, 11, false},                 // the last point
       {6302.4, 1, false},                  // the first point
       {6302.48 - 1e-11, 5, false},         // a rounding error below a grid point
+      // a two-hundredth of a step beside point 5, below or above it: taken as the point
+      {6302.48 - step / 200, 5, false},
+      {6302.48 + step / 200, 5, false},
+      {6302.48 - step / 50, 5, true},      // a fiftieth of a step off: warned either way
+      {6302.48 + step / 50, 5, true},
   };
   for (const TCase& c : cases) {
     env.sink.texts.clear();
@@ -133,22 +138,39 @@ TEST(UnnoAccess, OffsetsOfThePoints) {
   EXPECT_NEAR(d[1], -120, 1e-7);
 }
 
-TEST(UnnoAccess, CheckLAMBMovesTheReferencePoint) {
+// The check repairs a copy of the reference point: the index it agrees at comes back, and the
+// profile's ILAM, LAMB and LamC stay as the other measurements read them.
+TEST(UnnoAccess, CheckLAMBRepairsItsOwnReferencePoint) {
   SynEnv env;
   TUNNO u;
   Parabola(u);
   ASSERT_EQ(u.ILAM, 6);
+  int32_t ref = 0;
   u.ILAM = 7;
-  EXPECT_TRUE(u.CheckLAMB("T"));
-  EXPECT_EQ(u.ILAM, 6);
-  // LAMB off the grid: the line centre's point and wavelength are taken
+  EXPECT_TRUE(u.CheckLAMB("T", ref));
+  EXPECT_EQ(ref, 6);
+  EXPECT_EQ(u.ILAM, 7);
+  // LAMB off the grid: the line centre's point is taken
+  u.ILAM = 6;
   u.LAMB = 6302.511;
-  EXPECT_TRUE(u.CheckLAMB("T"));
+  EXPECT_TRUE(u.CheckLAMB("T", ref));
+  EXPECT_EQ(ref, 6);
+  EXPECT_EQ(u.LAMB, 6302.511);
   EXPECT_EQ(u.ILAM, 6);
-  EXPECT_NEAR(u.LAMB, 6302.5, 1e-9);
+  EXPECT_EQ(u.LamC, 0);
+  // neither LAMB nor the line centre on a grid point: refused with the box, nothing moved
+  for (int32_t i = 1; i <= 11; ++i) {
+    const double x = (u.UL[i] - 6302.503) / 0.1;
+    u.UI[i] = 1 - 0.5 * (1 - x * x);
+  }
+  env.sink.texts.clear();
+  EXPECT_FALSE(u.CheckLAMB("T", ref));
+  EXPECT_TRUE(env.sink.Has("TUNNO(QTEST-1).T нач.длина волны профиля задана неверно"_cp));
+  EXPECT_EQ(u.LAMB, 6302.511);
+  EXPECT_EQ(u.ILAM, 6);
   // the obsolete scale is refused
   u.ChDL = '0';
-  EXPECT_FALSE(u.CheckLAMB("T"));
+  EXPECT_FALSE(u.CheckLAMB("T", ref));
   EXPECT_TRUE(env.sink.Has("TUNNO(QTEST-1).T ChDL=0, а должно быть ChDL=A"_cp));
 }
 

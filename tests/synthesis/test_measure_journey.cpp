@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <fstream>
@@ -186,6 +187,13 @@ TEST(MeasureJourney, UnnoTableOfThePairResultFile) {
   EXPECT_NE(r.out.find("\n  6  FE6302  2000"), std::string::npos) << r.out;
   r = testsupport::RunBatch(project + "--groups Q" + file);
   EXPECT_NE(r.status, 0);
+  // the slit: pair's half profiles integrate the whole line between -100 and 100 mA, and their
+  // stored half doubled between 0 and 100 mA (though the table reads them spread)
+  for (const char* slit : {"-100 100", "0 100", "100 -100"}) {
+    r = testsupport::RunBatch(project + "--groups W --slit " + slit + file);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find(" wI=105.577"), std::string::npos) << slit << "\n" << r.out;
+  }
 }
 
 // The Unno table of pair's half profiles from the harness in companies of groups, the b, b9 and
@@ -244,6 +252,75 @@ TEST(MeasureJourney, UnnoTableCellsDoNotDependOnTheCompanyOfGroups) {
   EXPECT_EQ(cell(2, "LIV"), "35.252755");
   EXPECT_EQ(cell(3, "dMax"), "70.396203");
   EXPECT_EQ(cell(3, "RVMax"), "29.0408");
+}
+
+// A result file of one full Stokes profile of N points from -200 to 200 mA about LAMB (none at
+// LAMB when N is even), written as the fixture is (its head, the rows of offsets): a line 60 %
+// deep and 50 mA wide centred Shift mA past LAMB, Q even and V odd about its centre.
+std::string ShiftedLineFile(const std::string& Dir, int N, double Shift) {
+  const std::string fixture =
+      testsupport::ReadFile(testsupport::SourceRoot() + "/tests/data/synth/unno_no_grid_point_at_lamb.txt");
+  std::string head = fixture.substr(0, fixture.find('\n', fixture.find(" D_LAMB")) + 1);
+  const std::string ndl = "NDL=" + std::to_string(N);
+  for (size_t at = 0; (at = head.find("NDL=64", at)) != std::string::npos; at += ndl.size())
+    head.replace(at, 6, ndl);
+  std::string rows;
+  char b[200];
+  for (int i = 1; i <= N; ++i) {
+    const double x = -200 + 400.0 * (i - 1) / (N - 1), t = (x - Shift) / 50, g = std::exp(-t * t);
+    const double q = 0.03 * (1 - 2 * t * t) * g;
+    std::snprintf(b, sizeof b, "%10.4f %.10f %.10f %.10f %.10f %.10f 1 %d\n", x, 1 - 0.6 * g, q,
+                  0.0, 0.08 * t * g, std::fabs(q), i);
+    rows += b;
+  }
+  const std::string path = Dir + "/shifted_" + std::to_string(N) + ".txt";
+  std::ofstream(path, std::ios::binary) << head << rows << "=====\n";
+  return path;
+}
+
+// Lines shifted off LAMB on grids without a point at LAMB, the fixture (64 points, 8 mA) among
+// them: the moments repair their reference point for themselves, so every cell is the same in
+// every company with and without M, and the V zero crossing and the bisector give the shift
+// (the fixture's far wings are flat to its ten decimals: no width or bisector there).
+TEST(MeasureJourney, UnnoTableOfLinesOffTheGridPointsDoesNotDependOnM) {
+  testsupport::TempDir tmp;
+  struct TFile {
+    std::string Path;
+    double Shift;
+    bool Wings;  // wings that rise to the end: a width and a bisector
+  };
+  const TFile files[] = {
+      {testsupport::SourceRoot() + "/tests/data/synth/unno_no_grid_point_at_lamb.txt", 8, false},
+      {ShiftedLineFile(tmp.str(), 64, -13.3), -13.3, true},
+      {ShiftedLineFile(tmp.str(), 40, 21.7), 21.7, true},
+      {ShiftedLineFile(tmp.str(), 50, 3.3), 3.3, true}};
+  const char* const companies[] = {"L", "M,L", "DD", "M,DD", "WH", "M,WH", "W,D,L", "M,W,D,L",
+                                   "T", "M,T"};
+  for (const TFile& f : files) {
+    std::map<std::string, std::pair<std::string, std::string>> seen;
+    for (const char* g : companies) {
+      const TRun r = testsupport::RunBatch(std::string("unno-table --groups ") + g + " '" + f.Path + "'");
+      ASSERT_EQ(r.status, 0) << g << "\n" << r.out;
+      const size_t at = r.out.find("\nrow ");
+      ASSERT_NE(at, std::string::npos) << g << "\n" << r.out;
+      std::istringstream w(r.out.substr(at + 5, r.out.find('\n', at + 1) - at - 5));
+      std::map<std::string, std::string> cell;
+      for (std::string t; w >> t;) {
+        const size_t eq = t.find('=');
+        if (eq == std::string::npos) continue;
+        cell[t.substr(0, eq)] = t.substr(eq + 1);
+        const auto it = seen.emplace(t.substr(0, eq), std::make_pair(t.substr(eq + 1), std::string(g)));
+        EXPECT_EQ(t.substr(eq + 1), it.first->second.first)
+            << f.Path << " " << t.substr(0, eq) << ": " << g << " against " << it.first->second.second;
+      }
+      if (cell.count("LVz")) {
+        EXPECT_NEAR(ValRealOr0(cell["LVz"]), f.Shift, 0.3) << f.Path << " " << g;
+      }
+      if (cell.count("dLam") && f.Wings) {
+        EXPECT_NEAR(ValRealOr0(cell["dLam"]), f.Shift, 0.5) << f.Path << " " << g;
+      }
+    }
+  }
 }
 
 // "#RUN PMOD1" inside a run: the keeper's report comes back once with the run's text results

@@ -123,10 +123,13 @@ TEST(UnnoRecord, MakeFullMirrorsAHalfProfile) {
   testsupport::MakeHalf(u, {}, 4, 10);
   const TARe i = u.UI, v = u.UV, l = u.UL;
   u.FillBlur(20);  // the current-blur arrays follow the grid
+  ASSERT_EQ(u.ILAM, 1);
   u.MakeFull();
   ASSERT_EQ(u.NDL, 7);
   EXPECT_EQ(u.KSym, 2);
   EXPECT_EQ(u.UL[4], l[1]);
+  EXPECT_EQ(u.ILAM, 4);  // still the centre it was mirrored about
+  EXPECT_EQ(u.StoredHalf, 1);
   EXPECT_NEAR(u.UL[1], 2 * l[1] - l[4], 1e-9);
   EXPECT_EQ(u.UI[1], i[4]);
   EXPECT_EQ(u.UV[1], -v[4]);

@@ -209,6 +209,8 @@ TEST(UnnoStokes, SlopeAndSpread) {
   EXPECT_EQ(h.UIC.size(), 6u);  // the current-blur arrays follow the grid
   EXPECT_EQ(h.NDL, 5);
   EXPECT_EQ(h.KSym, 2);
+  EXPECT_EQ(h.ILAM, 3);  // still the centre it was mirrored about
+  EXPECT_EQ(h.StoredHalf, 1);
   EXPECT_EQ(h.UV[1], -0.05);
   EXPECT_EQ(h.UNN.size(), 6u);
   EXPECT_EQ(env.Count("U0 Not Assigned!"), 4);
@@ -222,6 +224,7 @@ TEST(UnnoStokes, SlopeAndSpread) {
   z.Spread();
   EXPECT_EQ(z.NDL, 3);
   EXPECT_EQ(z.KSym, 2);
+  EXPECT_EQ(z.StoredHalf, 0);
 }
 
 TEST(UnnoStokes, FullLamSubtractsTheUnnoTabsWavelengthUnderChannel28) {

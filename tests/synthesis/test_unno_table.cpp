@@ -105,6 +105,35 @@ struct UnnoTableEnv {
       list.Add(std::move(u));
     }
   }
+  // "pair.1" of one combination: a full Stokes profile of N points from -200 to 200 mA about
+  // LAMB (none at LAMB when N is even), ILAM 1 as a result file gives it; a line 60 % deep and
+  // 50 mA wide whose centre lies Shift mA past LAMB: Q even and V odd about that centre.
+  TUNNO* Shifted(int32_t N, double Shift, int32_t KSym) {
+    if (lvari.Count() == 0) AddStep("pair", 1, {"#LIN FE6301", "#H 0"});
+    auto u = std::make_unique<TUNNO>();
+    u->SetDefaults();
+    u->AllocAll(N);
+    u->LAMB = 6301.5012;
+    for (int32_t i = 1; i <= N; ++i) {
+      const double x = -200 + 400.0 * (i - 1) / (N - 1);
+      const double t = (x - Shift) / 50, g = std::exp(-t * t);
+      u->UL[i] = u->LAMB + x / 1000;
+      u->UI[i] = 1 - 0.6 * g;
+      u->UQ[i] = 0.03 * (1 - 2 * t * t) * g;
+      u->UU[i] = 0;
+      u->UV[i] = 0.08 * t * g;
+    }
+    u->KSym = KSym;
+    u->ILAM = 1;
+    u->K4 = 4;
+    u->CONT = 1;
+    u->KCONT = 1;
+    u->QUEST = "pair";
+    u->IQ = 1;
+    u->KVARI = 1;
+    u->sULin = "FE6301";
+    return list.Add(std::move(u));
+  }
   TUnnoFillIn In(bool Paged = false) {
     TUnnoFillIn in;
     in.Paged = Paged;
@@ -504,6 +533,161 @@ TEST(UnnoTable, HalfProfilesReadInTheirFullFormWhicheverGroupsCameFirst) {
         }
       }
   }
+}
+
+// Lines shifted off LAMB on grids without a point at LAMB (and two with one): no group moves the
+// LAMB or ILAM the others measure from, so each cell is the same whichever groups were on in
+// this fill or an earlier one, the V zero crossing and the bisector give the shift, and the
+// profiles keep their LAMB and ILAM.
+TEST(UnnoTable, NoGroupMovesTheReferenceTheOthersMeasureFrom) {
+  struct TCase {
+    int32_t N;
+    double Shift;
+    int32_t KSym;
+  };
+  const TCase cases[] = {{64, 8, 0},    {64, -13.3, 2}, {40, 0, 2}, {40, 21.7, 0},
+                         {31, 8, 2},    {61, -4.2, 2}};  // 31 and 61 points: one at LAMB
+  const std::vector<std::vector<TUnnoSwitch>> companies = {
+      {US_L},  {US_M, US_L},  {US_DD}, {US_M, US_DD}, {US_WH}, {US_M, US_WH}, {US_W, US_D, US_L},
+      {US_M, US_W, US_D, US_L}, {US_T}, {US_M, US_T},
+      {US_K, US_W, US_M, US_D, US_T, US_WH, US_DD, US_L}};
+  const char* const earlier[] = {"none", "M", "all"};
+  std::map<std::pair<std::string, int>, std::pair<std::string, std::string>> seen;
+  for (const char* before : earlier)
+    for (const auto& groups : companies) {
+      UnnoTableEnv t;
+      for (const TCase& c : cases) t.Shifted(c.N, c.Shift, c.KSym);
+      TUnnoPageState p;
+      if (std::string(before) != "none") {
+        TUnnoFillIn e = t.In();
+        e.On[US_M] = true;
+        if (std::string(before) == "all")
+          for (TUnnoSwitch g : companies.back()) e.On[g] = true;
+        t.Fill(e, p);
+      }
+      TUnnoFillIn in = t.In();
+      in.Lines = {"FE6301"};
+      for (TUnnoSwitch g : groups) in.On[g] = true;
+      const TUnnoFillOut out = t.Fill(in, p);
+      ASSERT_EQ(out.Rows.size(), std::size(cases));
+      std::string where = std::string("earlier ") + before + ", groups";
+      for (TUnnoSwitch g : groups) where += " " + std::string(UnnoButton(g).Key);
+      for (size_t r = 0; r < out.Rows.size(); ++r) {
+        const auto& row = out.Rows[r];
+        const TCase& c = cases[r];
+        const std::string at = IntStr(c.N) + " points, shift " + ShortSt(6, c.Shift) + ", " + where;
+        for (TUnnoSwitch g : groups) {
+          if (g == US_K) continue;  // describes the profile as it is now
+          for (const char* name : UnnoButton(g).Columns) {
+            const auto it = seen.emplace(std::make_pair(row[C("GxUIdx")], C(name)),
+                                         std::make_pair(row[C(name)], at));
+            EXPECT_EQ(row[C(name)], it.first->second.first)
+                << name << ": " << at << " against " << it.first->second.second;
+          }
+        }
+        if (in.On[US_L]) {
+          EXPECT_NEAR(ValRealOr0(row[C("GxULVz")]), c.Shift, 0.3) << at;
+        }
+        if (in.On[US_WH]) {
+          EXPECT_NEAR(ValRealOr0(row[C("GxUDLam")]), c.Shift, 0.5) << at;
+        }
+        if (in.On[US_DD]) {
+          const double t = c.Shift / 50;
+          EXPECT_NEAR(ValRealOr0(row[C("GxURI")]), 1 - 0.6 * std::exp(-t * t), 2e-3) << at;
+        }
+        const TUNNO& u = *t.list.Items(static_cast<int32_t>(r));
+        EXPECT_EQ(u.LAMB, 6301.5012) << at;
+        EXPECT_EQ(u.ILAM, 1) << at;
+        if (in.On[US_K]) {
+          EXPECT_EQ(row[C("GxULAMB")], ShortSt(10, 6301.5012)) << at;
+          EXPECT_EQ(row[C("GxUILAM")], "1") << at;
+        }
+      }
+    }
+}
+
+// The W group with a slit measures a profile in the form it was stored in: a half profile with
+// limits on one side of the line (0 to 100 mA) integrates its half and doubles it, before the
+// table's full form and after it; limits on both sides, or none, integrate the whole line; a
+// full profile integrates what lies between the limits. Values as trapezoids over the stored
+// points (the limits fall on grid points).
+TEST(UnnoTable, SlitWidthsOfTheStoredForm) {
+  // 1 - I on the offsets (mA) of a line 60 % deep, 50 mA wide, centred on LAMB
+  auto depth = [](double x) { return 0.6 * std::exp(-(x / 50) * (x / 50)); };
+  // trapezoids of the depression from A to B (mA) over the points -200, -190, ..., 200
+  auto trap = [&](double A, double B) {
+    double w = 0;
+    for (double x = A; x < B - 1e-9; x += 10) w += 10 * (depth(x) + depth(x + 10)) / 2;
+    return w;
+  };
+  struct TSlit {
+    const char *Min, *Max;
+    double Half, Full;  // wI of the profile stored half, of the one stored full
+  };
+  const TSlit slits[] = {{"0", "0", 2 * trap(0, 200), trap(-200, 200)},
+                         {"0", "100", 2 * trap(0, 100), trap(0, 100)},
+                         {"-100", "100", trap(-100, 100), trap(-100, 100)},
+                         {"40", "100", trap(-40, 100), trap(-40, 100)},
+                         {"-100", "150", trap(-100, 150), trap(-100, 150)}};
+  const char* const before[] = {"as stored", "after a D fill", "after ==", "copied after =="};
+  for (const char* prep : before)
+    for (const TSlit& sl : slits) {
+      UnnoTableEnv t;
+      t.AddStep("pair", 1, {"#LIN FE6301", "#H 0"});
+      for (int32_t k = 0; k < 2; ++k) {
+        auto u = std::make_unique<TUNNO>();
+        u->SetDefaults();
+        const int32_t n = k == 0 ? 21 : 41;
+        u->AllocAll(n);
+        u->KSym = k == 0 ? 1 : 2;
+        u->LAMB = 6301.5;
+        for (int32_t i = 1; i <= n; ++i) {
+          const double x = k == 0 ? 10.0 * (i - 1) : -200 + 10.0 * (i - 1);
+          u->UL[i] = u->LAMB + x / 1000;
+          u->UI[i] = 1 - depth(x);
+          u->UQ[i] = u->UU[i] = u->UV[i] = 0;
+        }
+        u->ILAM = k == 0 ? 1 : 21;
+        u->CONT = 1;
+        u->QUEST = "pair";
+        u->IQ = 1;
+        u->KVARI = 1;
+        u->sULin = "FE6301";
+        u->K4 = 4;
+        TUNNO* in = t.list.Add(std::move(u));
+        if (std::string(prep) == "after ==" || std::string(prep) == "copied after ==") in->Spread();
+        if (std::string(prep) == "copied after ==") {
+          auto c = std::make_unique<TUNNO>();
+          c->CopyFrom(*in);
+          in->CopyFrom(*c);
+        }
+      }
+      TUnnoPageState p;
+      if (std::string(prep) == "after a D fill") {
+        TUnnoFillIn d = t.In();
+        d.On[US_D] = true;
+        t.Fill(d, p);
+      }
+      TUnnoFillIn in = t.In();
+      in.Lines = {"FE6301"};
+      in.On[US_W] = true;
+      in.On[US_K] = true;
+      in.SplitMin = sl.Min;
+      in.SplitMax = sl.Max;
+      const TUnnoFillOut out = t.Fill(in, p);
+      ASSERT_EQ(out.Rows.size(), 2u);
+      const std::string at = std::string(prep) + ", slit " + sl.Min + " " + sl.Max;
+      EXPECT_NEAR(ValRealOr0(out.Rows[0][C("GxUwI")]), sl.Half, 1e-6) << "stored half, " << at;
+      EXPECT_NEAR(ValRealOr0(out.Rows[1][C("GxUwI")]), sl.Full, 1e-6) << "stored full, " << at;
+      // K describes the half profile as the table left it: spread, its reference point the
+      // centre it was mirrored about
+      const auto& k = out.Rows[0];
+      EXPECT_EQ(k[C("GxUNDL")], "41") << at;
+      EXPECT_EQ(k[C("GxUSym")], "2") << at;
+      EXPECT_EQ(k[C("GxUILAM")], "21") << at;
+      EXPECT_EQ(k[C("GxULAM1")], ShortSt(10, 6301.5 - 0.2)) << at;
+      EXPECT_EQ(k[C("GxULAMB")], ShortSt(10, 6301.5)) << at;
+    }
 }
 
 }  // namespace

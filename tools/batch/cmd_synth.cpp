@@ -447,9 +447,10 @@ const TBatchCommand kUnnoLoad{"unno-load",
                               "[--cancel-after N] FILE",
                               UnnoLoad};
 // unno-table [--project DIR] [--quest Q.S] [--line ID] [--param KEY=VAL] [--groups K,W,D,...]
-// [--page N --rows R] [--report P|one|custom OPT STEP] FILE: a result file's profiles as the
-// Unno tab's table fills them (the b, b9 and B groups computed first), a row per profile with
-// the shown columns as caption=value; the reports as the tab's buttons make them.
+// [--slit MIN MAX] [--page N --rows R] [--report P|one|custom OPT STEP] FILE: a result file's
+// profiles as the Unno tab's table fills them (the b, b9 and B groups computed first; the slit
+// as the tab's two slit fields read it), a row per profile with the shown columns as
+// caption=value; the reports as the tab's buttons make them.
 int UnnoTable(const std::vector<std::string>& AllArgs) {
   std::vector<std::string> rest;
   std::vector<std::string> quests, lines;
@@ -496,6 +497,9 @@ int UnnoTable(const std::vector<std::string>& AllArgs) {
         if (c == std::string::npos) break;
         from = c + 1;
       }
+    } else if (a == "--slit") {
+      in.SplitMin = next();
+      in.SplitMax = next();
     } else if (a == "--page") {
       if (!whole("--page", 0, page)) return batch::Usage();
     } else if (a == "--rows") {
@@ -511,7 +515,8 @@ int UnnoTable(const std::vector<std::string>& AllArgs) {
                batch::Usage();
     } else rest.push_back(a);
     if (missing)
-      return batch::BadArg(a + ": value missing" + (a == "--report" ? " (custom OPT STEP)" : "")),
+      return batch::BadArg(a + ": value missing" +
+                           (a == "--report" ? " (custom OPT STEP)" : a == "--slit" ? " (MIN MAX)" : "")),
              batch::Usage();
   }
   TSynthOpts o = Options(rest);
@@ -607,7 +612,7 @@ int UnnoTable(const std::vector<std::string>& AllArgs) {
 const TBatchCommand kUnnoTable{
     "unno-table",
     "unno-table [--project DIR] [--quest Q.S]... [--line ID]... [--param KEY=VAL]... "
-    "[--groups K,T,TT,W,M,D,WH,R,L,DD,b,b9,B] [--page N --rows R] "
+    "[--groups K,T,TT,W,M,D,WH,R,L,DD,b,b9,B] [--slit MIN MAX] [--page N --rows R] "
     "[--report P|one|custom OPT STEP] FILE",
     UnnoTable};
 }  // namespace
