@@ -77,6 +77,7 @@ void TakeArrays(TUNNO& D, TUNNO& S) {
   D.NDL = S.NDL;
   D.KSym = S.KSym;
   D.ILAM = S.ILAM;
+  D.StoredHalf = S.StoredHalf;
   D.KCONT = S.KCONT;
   D.Vma = S.Vma;
   D.DLA = S.DLA;

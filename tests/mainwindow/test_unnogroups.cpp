@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/AppLinks.h"
@@ -29,6 +30,7 @@
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/TabUnno.h"
 #include "mainwindow/support/ProgramEnv.h"
+#include "platform/qt/FormControls.h"
 #include "synthesis/profiles/cvLUnno.h"
 #include "synthesis/profiles/cvUnnoTable.h"
 
@@ -196,6 +198,38 @@ TEST_F(UnnoGroups, EveryGroupShowsAndHidesItsColumns) {
       EXPECT_EQ(NotInState(S, false), "") << what << " released";
     }
   }
+}
+
+// W with a slit from the line's centre (0 to 100 mA) measures pair's half profiles in their stored
+// form, its half doubled, as the slit -100 to 100 does, after the "b" and "==" jobs that spread
+// working copies and move their arrays back.
+TEST_F(UnnoGroups, SlitFromTheCentreMeasuresTheStoredHalfAfterEveryJob) {
+  RunQuest("pair");
+  ASSERT_EQ(LUNNO->Count(), 6) << mwtest::AllBoxes(*boxes);
+  Corvesta->ShowPage("TabUnno");
+  auto slit = [&](const char* Min, const char* Max) {
+    for (auto [name, text] : {std::pair{"edSplitMin", Min}, std::pair{"edSplitMax", Max}}) {
+      auto* e = Corvesta->Registry.As<platform::TEdit>(name);
+      e->selectAll();
+      QTest::keyClicks(e, QString::fromLatin1(text));
+    }
+    Refill();
+    return ValRealOr0(Cell("GxUwI", 1));
+  };
+  // "b" first: its job spreads the profiles before any fill of the table has
+  Press(US_b);
+  Press(US_W);
+  const double both = slit("-100", "100");
+  ASSERT_GT(both, 50.0) << Cell("GxUwI", 1);
+  EXPECT_NEAR(slit("0", "100"), both, 1e-3) << "after b";
+  Press(US_b);
+  EXPECT_NEAR(slit("0", "100"), both, 1e-3) << "b released";
+  QTest::mouseClick(Corvesta->Registry.Widget("btUNSpreadAll"), Qt::LeftButton);
+  QApplication::processEvents();
+  Tab().Jobs.Wait();
+  QApplication::processEvents();
+  EXPECT_NEAR(slit("0", "100"), both, 1e-3) << "after ==";
+  EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
 }
 
 // "b" pressed while another job runs: the job is refused, the button comes up and the key is
