@@ -1134,6 +1134,7 @@ const std::vector<TWidest> kWidest = {
     {"cbHistMiMa", "0.0002 0.9998"},
     {"cbMapMiMa", "21875.9 31245.7"}, {"cbHistScale", "0.001"}, {"cbMapScale", "5"},
     {"cbFITS_YM", "2019_06"}, {"cbFITSrunCase", "CONT"}, {"cb_OpX", "LWr2"}, {"cb_OpY", "LWr2"},
+    {"cbArrPlotNN", "9"},
     {"edFilt11", "-1.2346E-5"}, {"edFilt21", "-1.2346E-5"}, {"edFilt31", "-1.2346E-5"},
     {"lbLFITS_kStep", "1"}, {"lbLFITS_nsHead", "12"}, {"lbLFITS_nX", "160"},
     {"lbLFITS_nY", "1024"}, {"lbLFITS_nXP", "160"}, {"lbLFITS_nbData", "123456789"},
