@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QThread>
 #include <QStyle>
@@ -354,6 +355,15 @@ bool TCorvesta::event(QEvent* Event) {
   if (Event->type() == QEvent::Paint && !DeferredPosted_) {
     DeferredPosted_ = true;
     QMetaObject::invokeMethod(this, [this] { BuildDeferredTabs(); }, Qt::QueuedConnection);
+  }
+  // a window that its layouts grew after it was placed (a tab built on a click before the others,
+  // a layout settled late) and that still stands where it was placed is placed again for its size
+  if (Event->type() == QEvent::Resize && DeferredPosted_ && windowState() == Qt::WindowNoState &&
+      isVisible() && screen()) {
+    const auto* R = static_cast<QResizeEvent*>(Event);
+    if (R->oldSize().isValid() && R->size() != R->oldSize() &&
+        pos() == FormPlaceOnScreen(this, R->oldSize(), screen()))
+      move(FormPlaceOnScreen(this, R->size(), screen()));
   }
   return QWidget::event(Event);
 }

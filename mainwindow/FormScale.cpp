@@ -65,17 +65,20 @@ TFormScale FitFormToScreen(QWidget* Form, const QScreen* Screen) {
   return S;
 }
 
-void CentreFormOnScreen(QWidget* Form, const QScreen* Screen) {
-  if (!Screen) return;
+QPoint FormPlaceOnScreen(const QWidget* Form, const QSize& Inner, const QScreen* Screen) {
   const QRect avail = Screen->availableGeometry();
-  // the size the window takes (a grown layout's minimum may not have reached the platform yet)
-  // with its frame, which is part of its position
-  const QSize inner = Form->size().expandedTo(Form->minimumSize());
-  QRect frame(QPoint(), inner + (Form->frameGeometry().size() - Form->size()));
+  // the size with its frame, which is part of its position
+  QRect frame(QPoint(), Inner + (Form->frameGeometry().size() - Form->size()));
   frame.moveCenter(avail.center());
   // the room a tool window opens in at its left, kept where the screen is wide enough for both
   const int room = Form->property("roomLeft").toInt();
   int left = frame.left();
   if (room > 0 && avail.width() >= frame.width() + room) left = std::max(left, avail.left() + room);
-  Form->move(std::max(left, avail.left()), std::max(frame.top(), avail.top()));
+  return {std::max(left, avail.left()), std::max(frame.top(), avail.top())};
+}
+
+void CentreFormOnScreen(QWidget* Form, const QScreen* Screen) {
+  if (!Screen) return;
+  // the size the window takes (a grown layout's minimum may not have reached the platform yet)
+  Form->move(FormPlaceOnScreen(Form, Form->size().expandedTo(Form->minimumSize()), Screen));
 }

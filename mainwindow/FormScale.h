@@ -1,6 +1,8 @@
 // The main window's rule for fitting its design to the screen. The design screen is 2560 by
 // 1440 pixels at 96 pixels per inch: there the form keeps its design size and fonts.
 #pragma once
+#include <QPoint>
+#include <QSize>
 #include <cstdint>
 
 class QScreen;
@@ -45,3 +47,5 @@ TFormScale FitFormToScreen(QWidget* Form, const QScreen* Screen);
 // pixels with the frame) stands no nearer the area's left edge than that, where the area is
 // wide enough for both. Nothing without a screen.
 void CentreFormOnScreen(QWidget* Form, const QScreen* Screen);
+// Where CentreFormOnScreen puts the window at the inner size Inner (without its frame).
+QPoint FormPlaceOnScreen(const QWidget* Form, const QSize& Inner, const QScreen* Screen);

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "mainwindow/Corvesta.h"
+#include "mainwindow/FormScale.h"
 #include "mainwindow/TabFITS.h"
 #include "mainwindow/support/PictScreen.h"
 #include "mainwindow/support/ProgramEnv.h"
@@ -113,6 +114,47 @@ class ScreenStart : public mwtest::ProgramTest {
         << "RUN at " << At(OnScreen(run, run->rect())) << ", " << where;
   }
 };
+
+// A window that grows after it was placed (its layouts settled late, a tab built on a click
+// before the others) is placed again for its new size while it stands where it was placed; once
+// the user has moved it, it stays where the user put it.
+class ScreenGrowth : public ScreenStart {
+ protected:
+  void ExpectPlacedAgainAsItGrows(int W, int H) {
+    QScreen* S = Corvesta->screen();
+    ASSERT_NE(S, nullptr);
+    if (S->geometry().size() != QSize(W, H))
+      GTEST_SKIP() << "this program's screen is set up already: the suite runs in its own process";
+    QApplication::processEvents();
+    const QRect A = S->availableGeometry();
+    ASSERT_EQ(Corvesta->pos(), FormPlaceOnScreen(Corvesta, Corvesta->size(), S));
+    for (const QSize grow : {QSize(0, 60), QSize(0, 40)}) {
+      Corvesta->resize(Corvesta->size() + grow);
+      QApplication::processEvents();
+      EXPECT_EQ(Corvesta->pos(), FormPlaceOnScreen(Corvesta, Corvesta->size(), S))
+          << "grown by " << grow.height() << " to " << At(Corvesta->frameGeometry());
+      EXPECT_TRUE(A.contains(Corvesta->frameGeometry())) << At(Corvesta->frameGeometry());
+    }
+    const QPoint user = Corvesta->pos() + QPoint(0, 7);
+    Corvesta->move(user);
+    QApplication::processEvents();
+    Corvesta->resize(Corvesta->size() + QSize(0, 20));
+    QApplication::processEvents();
+    EXPECT_EQ(Corvesta->pos(), user) << "moved by the user";
+  }
+};
+
+class ScreenStart1366Growth : public ScreenGrowth {
+ protected:
+  static void SetUpTestSuite() { UseScreen(1366, 768); }
+};
+class ScreenStart1920Growth : public ScreenGrowth {
+ protected:
+  static void SetUpTestSuite() { UseScreen(1920, 1080); }
+};
+
+TEST_F(ScreenStart1366Growth, PlacedAgainAsItGrowsUntilTheUserMovesIt) { ExpectPlacedAgainAsItGrows(1366, 768); }
+TEST_F(ScreenStart1920Growth, PlacedAgainAsItGrowsUntilTheUserMovesIt) { ExpectPlacedAgainAsItGrows(1920, 1080); }
 
 // The first steps of a session on this screen, and the windows' frames against each other and
 // the screen after each.
