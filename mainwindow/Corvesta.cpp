@@ -356,14 +356,17 @@ bool TCorvesta::event(QEvent* Event) {
     DeferredPosted_ = true;
     QMetaObject::invokeMethod(this, [this] { BuildDeferredTabs(); }, Qt::QueuedConnection);
   }
-  // a window that its layouts grew after it was placed (a tab built on a click before the others,
-  // a layout settled late) and that still stands where it was placed is placed again for its size
+  // a window that its layouts grew to their new minimum after it was placed (a tab built on a
+  // click before the others, a layout settled late) and that still stands where it was placed is
+  // placed again for its size; a size the user drags keeps the place
   if (Event->type() == QEvent::Resize && DeferredPosted_ && windowState() == Qt::WindowNoState &&
       isVisible() && screen()) {
     const auto* R = static_cast<QResizeEvent*>(Event);
-    if (R->oldSize().isValid() && R->size() != R->oldSize() &&
-        pos() == FormPlaceOnScreen(this, R->oldSize(), screen()))
-      move(FormPlaceOnScreen(this, R->size(), screen()));
+    const QSize n = R->size(), o = R->oldSize();
+    const bool pushed = o.isValid() && ((n.width() > o.width() && n.width() == minimumWidth()) ||
+                                        (n.height() > o.height() && n.height() == minimumHeight()));
+    if (pushed && pos() == FormPlaceOnScreen(this, o, screen()))
+      move(FormPlaceOnScreen(this, n, screen()));
   }
   return QWidget::event(Event);
 }

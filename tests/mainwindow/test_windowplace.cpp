@@ -115,9 +115,9 @@ class ScreenStart : public mwtest::ProgramTest {
   }
 };
 
-// A window that grows after it was placed (its layouts settled late, a tab built on a click
-// before the others) is placed again for its new size while it stands where it was placed; once
-// the user has moved it, it stays where the user put it.
+// A window that its layouts grow after it was placed (settled late, a tab built on a click
+// before the others) is placed again for its new size while it stands where it was placed; a
+// size the user drags, or a window the user has moved, keeps its place.
 class ScreenGrowth : public ScreenStart {
  protected:
   void ExpectPlacedAgainAsItGrows(int W, int H) {
@@ -128,17 +128,24 @@ class ScreenGrowth : public ScreenStart {
     QApplication::processEvents();
     const QRect A = S->availableGeometry();
     ASSERT_EQ(Corvesta->pos(), FormPlaceOnScreen(Corvesta, Corvesta->size(), S));
+    // its layouts grow it (they raise its minimum): placed again each time
     for (const QSize grow : {QSize(0, 60), QSize(0, 40)}) {
-      Corvesta->resize(Corvesta->size() + grow);
+      Corvesta->setMinimumSize(Corvesta->size() + grow);
       QApplication::processEvents();
       EXPECT_EQ(Corvesta->pos(), FormPlaceOnScreen(Corvesta, Corvesta->size(), S))
           << "grown by " << grow.height() << " to " << At(Corvesta->frameGeometry());
       EXPECT_TRUE(A.contains(Corvesta->frameGeometry())) << At(Corvesta->frameGeometry());
     }
+    // the user drags it larger: it keeps its place
+    const QPoint placed = Corvesta->pos();
+    Corvesta->resize(Corvesta->size() + QSize(0, 30));
+    QApplication::processEvents();
+    EXPECT_EQ(Corvesta->pos(), placed) << "a size the user drags";
+    // moved by the user, then grown by its layouts: it stays where the user put it
     const QPoint user = Corvesta->pos() + QPoint(0, 7);
     Corvesta->move(user);
     QApplication::processEvents();
-    Corvesta->resize(Corvesta->size() + QSize(0, 20));
+    Corvesta->setMinimumSize(Corvesta->size() + QSize(0, 20));
     QApplication::processEvents();
     EXPECT_EQ(Corvesta->pos(), user) << "moved by the user";
   }
