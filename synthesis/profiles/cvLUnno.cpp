@@ -468,6 +468,7 @@ void TLUNNO::LoadFromFile(const std::string& FileName, int32_t N) {
 
     auto U = std::make_unique<TUNNO>();
     U->Reset(NDL);
+    const int32_t titleNDL = NDL;
     for (int32_t i = 1; i <= NDL; ++i) {
       R.NextLine();
       if (R.Line.find("====") != std::string::npos || R.Line.empty()) {
@@ -486,6 +487,11 @@ void TLUNNO::LoadFromFile(const std::string& FileName, int32_t N) {
         }
       }
     }
+    // a table cut short (the file ends, or "=====" comes early) keeps the rows it has
+    if (NDL < titleNDL)
+      WARNAbs("LUNNO.LoadFromFile - профиль №"_cp + IntStr(k) + " файла <"_cp + FileName +
+              "> короче заголовка: NDL="_cp + IntStr(titleNDL) + ", прочитано строк "_cp +
+              IntStr(NDL) + " !");
     if (divided)
       for (TARe* a : {&U->UI, &U->UQ, &U->UU, &U->UV})
         for (size_t i = 1; i < a->size(); ++i) (*a)[i] *= CONT;

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <memory>
+#include <string>
 
+#include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
 #include "foundation/cvStr.h"
@@ -235,18 +238,49 @@ TEST(LUnnoText, ReaderRefusesCountAndOrderAndEndsShortTables) {
   QuestVari(env, 2);
   err = FatalText([&] { RoundTrip(dir, {a.get()}, 3); });
   EXPECT_NE(err.find("Число вариантов"_cp), std::string::npos) << err;
-  // a table with fewer rows than NDL ends at the "=====" line
+  // a table with fewer rows than NDL (it ends at the "=====" line, or the file ends after a
+  // row) keeps the rows it has, with a warning naming the file, its NDL and the rows read
   QuestVari(env, 1);
-  TStringList text = *UnnoReport(*a);
-  for (int i = text.Count() - 1; i >= 0; --i)
-    if (text[i].find(" 20.0000") != std::string::npos || text[i].find(" 30.0000") != std::string::npos)
-      text.Delete(i);
-  const std::string file = dir.file("short.txt");
-  text.SaveToFile(file);
-  TLUNNO L;
-  L.LoadFromFile(file, 1);
-  ASSERT_EQ(L.Count(), 1);
-  EXPECT_EQ(L.Items(0)->NDL, a->NDL - 2);
+  const TStringList whole = *UnnoReport(*a);
+  int first = 0;
+  while (first < whole.Count() && whole[first].find(" D_LAMB ") == std::string::npos) ++first;
+  ++first;
+  ASSERT_LT(first + a->NDL, whole.Count());
+  struct TCut {
+    const char* Name;
+    int Keep;      // rows kept
+    bool EndLine;  // the "=====" line after them
+  };
+  for (const TCut c : {TCut{"whole", a->NDL, true}, TCut{"early end", a->NDL - 2, true},
+                       TCut{"file cut", 4, false}, TCut{"no rows", 0, false}}) {
+    SCOPED_TRACE(c.Name);
+    TStringList text;
+    for (int i = 0; i < first + c.Keep; ++i) text.Add(whole[i]);
+    if (c.EndLine) text.Add("=====");
+    const std::string file = dir.file(std::string("cut ") + c.Name + ".txt");
+    text.SaveToFile(file);
+    TLUNNO L;
+    TJob job("load");
+    RunJob(job, [&](TJob&) { L.LoadFromFile(file, 1); });
+    ASSERT_EQ(L.Count(), 1);
+    EXPECT_EQ(L.Items(0)->NDL, c.Keep);
+    EXPECT_EQ(NOf(L.Items(0)->UI), c.Keep);
+    if (c.Keep > 0) {
+      EXPECT_NEAR(L.Items(0)->UL[c.Keep], a->UL[c.Keep], 1e-6);
+    }
+    std::string said;
+    for (const auto& w : job.Warnings()) said += w.Text + "\n";
+    if (c.Keep == a->NDL) {
+      EXPECT_EQ(said, "");
+      continue;
+    }
+    EXPECT_EQ(job.WarningCount(), 1) << said;
+    EXPECT_NE(said.find("LUNNO.LoadFromFile - профиль №1 файла <"_cp + file +
+                        "> короче заголовка: NDL="_cp + IntStr(a->NDL) +
+                        ", прочитано строк "_cp + IntStr(c.Keep) + " !"),
+              std::string::npos)
+        << said;
+  }
 }
 
 TEST(LUnnoText, ReportVarWritesTheCombinationsProfiles) {
@@ -304,3 +338,27 @@ TEST(LUnnoText, TransposedAndShortLayoutsMirrorAHalfProfile) {
 }
 
 }  // namespace
+
+// The same from the harness: a result file cut after a row loads the rows it has and the run
+// counts the warning; the whole file measures without one.
+TEST(LUnnoText, HarnessCountsACutResultFile) {
+  testsupport::TempDir dir;
+  const std::string whole =
+      testsupport::ReadFile(testsupport::SourceRoot() + "/tests/data/synth/unno_no_grid_point_at_lamb.txt");
+  size_t at = whole.find('\n', whole.find(" D_LAMB"));
+  for (int i = 0; i < 43 && at != std::string::npos; ++i) at = whole.find('\n', at + 1);
+  ASSERT_NE(at, std::string::npos);
+  const std::string cut = dir.file("cut.txt");
+  std::ofstream(cut, std::ios::binary) << whole.substr(0, at + 1);
+  const std::string full = testsupport::SourceRoot() + "/tests/data/synth/unno_no_grid_point_at_lamb.txt";
+  auto r = testsupport::RunBatch("unno-table --groups D '" + full + "'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("выполнено, предупреждений: 0"), std::string::npos) << r.out;
+  r = testsupport::RunBatch("unno-table --groups D '" + cut + "'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("rows 1 of 1"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("<" + cut + "> короче заголовка: NDL=64, прочитано строк 43 !"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("выполнено, предупреждений: 1"), std::string::npos) << r.out;
+}
