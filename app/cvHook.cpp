@@ -721,9 +721,9 @@ std::unique_ptr<TStringList> GIFReportHeader(const std::string& N, const TGIFWor
          " / разрез "_cp + (N.size() >= 2 ? N.substr(N.size() - 2) : N) + " ___");
   L->Add(W.Comment);
   L->Add(PadLeft(IntStr(W.Level20), 4) + " уровень 20%  автоматический"_cp);
-  L->Add(IntStr(W.LevelContA) + " уровень CONT автоматический"_cp);
-  L->Add(IntStr(W.LevelContM) + " уровень CONT ручной"_cp);
-  L->Add(IntStr(W.LevelMaxD) + " уровень MaxD"_cp);
+  L->Add(PadLeft(IntStr(W.LevelContA), 4) + " уровень CONT автоматический"_cp);
+  L->Add(PadLeft(IntStr(W.LevelContM), 4) + " уровень CONT ручной"_cp);
+  L->Add(PadLeft(IntStr(W.LevelMaxD), 4) + " уровень MaxD"_cp);
   L->Add("");
   L->Add(" Iauto  Imanu  Ipoint  W(мА)  bis(mA)  bis(km/s)  W    bisec"_cp);
   return L;

@@ -466,9 +466,9 @@ TEST_F(Hook, GIFPicking) {
       "6301x5xxxx07_12 = линия 6301x5 / спектрограмма №07 / разрез 12 ___"_cp,
       "comment",
       " 300 уровень 20%  автоматический"_cp,
-      "100 уровень CONT автоматический"_cp,
-      "120 уровень CONT ручной"_cp,
-      "400 уровень MaxD"_cp,
+      " 100 уровень CONT автоматический"_cp,
+      " 120 уровень CONT ручной"_cp,
+      " 400 уровень MaxD"_cp,
       "",
       " Iauto  Imanu  Ipoint  W(мА)  bis(mA)  bis(km/s)  W    bisec"_cp};
   EXPECT_EQ(memo.Lines(), head);

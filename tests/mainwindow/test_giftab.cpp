@@ -180,9 +180,9 @@ TEST_F(GIFTab, OpenDragFreezePickAndMeasure) {
       "FE6302_sp_07_12 = линия FE6302 / спектрограмма №07 / разрез 12 ___"_cp,
       "координаты загрузки -15 : -5"_cp,
       " 100 уровень 20%  автоматический"_cp,
-      "200 уровень CONT автоматический"_cp,
-      "190 уровень CONT ручной"_cp,
-      "300 уровень MaxD"_cp,
+      " 200 уровень CONT автоматический"_cp,
+      " 190 уровень CONT ручной"_cp,
+      " 300 уровень MaxD"_cp,
       "",
       " Iauto  Imanu  Ipoint  W(мА)  bis(mA)  bis(km/s)  W    bisec"_cp};
   EXPECT_EQ(Ed->Memo->Lines(), head);
