@@ -1240,8 +1240,6 @@ void TTabFITS::MatrixRelayout() {
 }
 
 void TTabFITS::cbArrPlotNNChange(TSender) {
-  // a field emptied on the way to another number says nothing yet
-  if (Trim(cbArrPlotNN->Text()).empty()) return;
   int32_t n = 1;
   if (!ArrPlotN(n, true)) {
     cbArrPlotNN->SetText(IntStr(MatrixN));

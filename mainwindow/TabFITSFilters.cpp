@@ -5,6 +5,8 @@
 // constants (CB0, the area summary) and "d2Circ". The computing is in scans/cvMapStats.h and
 // scans/cvSessionConsts.h.
 #include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
 #include <algorithm>
 #include <memory>
 
@@ -212,6 +214,14 @@ void TTabFITS::FormBuilt() {
   const auto& opts = FITSTabOptionTexts();
   platform::TEdit* e[] = {edd6301, edd6302, edKRC, edContSmooth};
   for (size_t i = 0; i < opts.size(); ++i) e[i]->SetText(opts[i]);
+  // the matrix's N takes an item when it is chosen, a typed N on Enter (or with "<=")
+  if (QLineEdit* ed = cbArrPlotNN->lineEdit())
+    QObject::connect(ed, &QLineEdit::returnPressed, cbArrPlotNN, [this] {
+      QTimer::singleShot(0, cbArrPlotNN, [this] {
+        if (TrimCtl(cbArrPlotNN->Text()) != IntStr(MatrixN))
+          Shell.Events.Fire("cbArrPlotNN", "OnSelect");
+      });
+    });
 }
 
 // ---------------------------------------------------------------- the filter fields

@@ -1142,7 +1142,8 @@ TEST_F(PictScreen, MatrixFollowsN) {
         mwtest::Shot("plots-matrix-353-" + std::to_string(FPict->width()));
     }
     ASSERT_GT(N, 1);
-    // typed (or pasted) sides that are no item: a message, the field back at N, the page as it was
+    // typed (or pasted) sides that are no item, on Enter: a message, the field back at N, the
+    // page as it was
     std::vector<std::string> names;
     for (int32_t i = 1; i <= PLOTTER->GraphCount(); ++i) names.push_back(PLOTTER->Graph(i)->Name);
     QLineEdit* E = F.cbArrPlotNN->lineEdit();
@@ -1152,6 +1153,7 @@ TEST_F(PictScreen, MatrixFollowsN) {
       boxes->Clear();
       E->setText(t);
       emit E->textEdited(t);
+      QTest::keyClick(E, Qt::Key_Return);
       QApplication::processEvents();
       EXPECT_TRUE(mwtest::BoxShown(*boxes, "N матрицы <"_cp + t + ">")) << mwtest::AllBoxes(*boxes);
       EXPECT_EQ(TrimCtl(F.cbArrPlotNN->Text()), std::to_string(N));
@@ -1193,4 +1195,91 @@ TEST_F(PictScreen, MatrixFollowsN) {
     }
     mwtest::Shot("plots-matrix-resized-" + std::to_string(Z.width()));
   }
+}
+
+// The matrix's N typed key by key takes nothing on the way: "11" leaves the page of N 3 as it
+// was after "1" (no N 1 drawn) and is refused whole on Enter and by "<="; a typed 5 is taken by
+// "<=", a typed 3 on Enter, and an item stepped to with the arrow key at once.
+TEST_F(PictScreen, MatrixTakesATypedNWhenUsed) {
+  TTabFITS& F = Corvesta->FITSTab();
+  LoadScan();
+  auto plot = [&] {
+    Corvesta->ShowPage("TabFITS");
+    QApplication::processEvents();
+    F.edFITSiX->SetText("6");
+    F.edFITSiY->SetText("47");
+    F.cb_FITS3->SetText("IV");
+    Click(F.btFIT2EdNorm);
+    Wait(100);
+  };
+  auto names = [&] {
+    std::vector<std::string> v;
+    for (int32_t i = 1; i <= PLOTTER->GraphCount(); ++i) v.push_back(PLOTTER->Graph(i)->Name);
+    return v;
+  };
+  auto matrixOf = [&](int N) {  // matrix graphs on the page, all of side N
+    int n = 0;
+    for (const std::string& g : names()) {
+      int dx = 0, dy = 0;
+      std::string title;
+      if (!MatrixName(g, dx, dy, title)) continue;
+      EXPECT_TRUE(std::abs(dx) <= N / 2 && std::abs(dy) <= N / 2) << g << " of another N";
+      ++n;
+    }
+    return n;
+  };
+  QLineEdit* E = F.cbArrPlotNN->lineEdit();
+  ASSERT_NE(E, nullptr);
+  auto type = [&](const char* T) {
+    E->selectAll();
+    QTest::keyClicks(E, T);
+    QApplication::processEvents();
+  };
+  Choose(F.cbArrPlotNN, "3");
+  plot();
+  ASSERT_EQ(matrixOf(3), 18) << mwtest::AllBoxes(*boxes);
+  const std::vector<std::string> page = names();
+  boxes->Clear();
+  E->selectAll();
+  for (const char k : {'1', '1'}) {
+    QTest::keyClick(E, k);
+    QApplication::processEvents();
+    EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
+    EXPECT_EQ(names(), page) << "after " << TrimCtl(F.cbArrPlotNN->Text());
+    EXPECT_EQ(PLOTTER->ArrPlot()->nx, 3);
+  }
+  EXPECT_EQ(TrimCtl(F.cbArrPlotNN->Text()), "11");
+  QTest::keyClick(E, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_TRUE(mwtest::BoxShown(*boxes, "N матрицы <11> не из списка 1, 3, 5, 7, 9!"_cp))
+      << mwtest::AllBoxes(*boxes);
+  EXPECT_EQ(TrimCtl(F.cbArrPlotNN->Text()), "3");
+  EXPECT_EQ(names(), page);
+  EXPECT_EQ(PLOTTER->ArrPlot()->nx, 3);
+  boxes->Clear();
+  type("11");
+  Click(F.btFIT2EdNorm);
+  EXPECT_TRUE(mwtest::BoxShown(*boxes, "N матрицы <11> не из списка 1, 3, 5, 7, 9!"_cp))
+      << mwtest::AllBoxes(*boxes);
+  EXPECT_EQ(names(), page);
+  EXPECT_EQ(PLOTTER->ArrPlot()->nx, 3);
+  // a typed item: taken when used
+  boxes->Clear();
+  type("5");
+  EXPECT_EQ(PLOTTER->ArrPlot()->nx, 3);
+  plot();
+  EXPECT_EQ(matrixOf(5), 50);
+  EXPECT_EQ(PLOTTER->ArrPlot()->nx, 5);
+  type("3");
+  EXPECT_EQ(PLOTTER->ArrPlot()->nx, 5);
+  QTest::keyClick(E, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(PLOTTER->ArrPlot()->nx, 3);
+  EXPECT_EQ(matrixOf(3), 0);  // the matrix of 5 taken off the page
+  // an item stepped to in the list: at once
+  QTest::keyClick(E, Qt::Key_Down);
+  QApplication::processEvents();
+  EXPECT_EQ(TrimCtl(F.cbArrPlotNN->Text()), "5");
+  EXPECT_EQ(PLOTTER->ArrPlot()->nx, 5);
+  EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
 }
