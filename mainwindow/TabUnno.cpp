@@ -912,7 +912,11 @@ void TTabUnno::btUNSpreadAllClick(TSender) {
 
 void TTabUnno::btUNsetWLClick(TSender) {
   double m = 0, p = 0;
-  if (!NumText(edSplitMin->Text(), m) || !NumText(edSplitMax->Text(), p)) return;
+  for (auto [e, x] : {std::pair{edSplitMin, &m}, std::pair{edSplitMax, &p}})
+    if (!UnnoFieldNumber("slit", e->Text(), *x)) {
+      e->setFocus();
+      return;
+    }
   for (int32_t i : RowIdxs()) {
     TUNNO& U = *LUNNO->Items(i);
     U.wL1 = m != 0 ? U.LAMB - std::abs(m) / 1000 : 0;
@@ -926,11 +930,12 @@ void TTabUnno::btUNsetWLClick(TSender) {
 void TTabUnno::ngUnnoAfterEdit(TSender E) {
   const int32_t i = RowIdx(E.Row);
   if (i < 0) return;
+  const bool l1 = E.Col == UnnoColumnIndex("GxUwL1"), l2 = E.Col == UnnoColumnIndex("GxUwL2");
   double v = 0;
-  if (!NumText(E.Value, v)) return;
+  if (!(l1 || l2) || !UnnoFieldNumber(l1 ? "wL1" : "wL2", E.Value, v)) return;
   TUNNO& U = *LUNNO->Items(i);
-  if (E.Col == UnnoColumnIndex("GxUwL1")) U.wL1 = v != 0 ? U.LAMB - v / 1000 : 0;
-  else if (E.Col == UnnoColumnIndex("GxUwL2")) U.wL2 = v != 0 ? U.LAMB + v / 1000 : 0;
+  if (l1) U.wL1 = v != 0 ? U.LAMB - v / 1000 : 0;
+  else U.wL2 = v != 0 ? U.LAMB + v / 1000 : 0;
 }
 
 void TTabUnno::btUNsetDCutClick(TSender) {

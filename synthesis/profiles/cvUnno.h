@@ -330,10 +330,14 @@ class TUNNO {
   // Half the distance (mA) between the centroids of the I+V and I-V depressions.
   double COGSplitIV() const;
   // Equivalent width (mA) of kind 'I', 'Q', 'U' or 'V' between A and B (absolute wavelengths
-  // when B > LAMB, else offsets in mA; 0, 0 the whole profile). A profile not divided by its
-  // continuum with CONT 0 is an error (ErrAbs naming the profile).
+  // when B > LAMB, a blue limit 0 then the centre, else offsets in mA; 0, 0 the whole profile;
+  // a limit beyond the grid measures to its end). A profile not divided by its continuum with
+  // CONT 0 is an error (ErrAbs naming the profile).
   double EqWidth(char Kind, double A, double B);
-  double EqWidthDef(char Kind) { return EqWidth(Kind, wL1, wL2); }
+  // the stored limits as the slit fields take theirs: without a red limit beyond LAMB, no slit
+  double EqWidthDef(char Kind) {
+    return wL2 > LAMB ? EqWidth(Kind, wL1, wL2) : EqWidth(Kind, 0, 0);
+  }
   // Longitudinal field (G) and velocity (km/s) from the centres of gravity of I+V and I-V in nine
   // slices (CogB fields, CogV velocities), the 0-6 % and 94-100 % slices (B06, B94) and the core
   // method (CoreB; WLine the weight's level, KMul the fall of the weight). Over wavelengths or

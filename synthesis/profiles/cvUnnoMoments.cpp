@@ -154,8 +154,9 @@ double TUNNO::EqWidth(char Kind, double A, double B) {
     ErrAbs("TUNNO.EqWidth LCONT=0!!! " + UnnoName(*this) + " LIN=" + sULin);
   if (K4 == 1 && (Kind == 'Q' || Kind == 'U' || Kind == 'V')) return 0;
   if (B > LAMB) {
-    // absolute wavelengths as signed offsets (a blue limit above LAMB is not mirrored)
-    A = (A - LAMB) * 1000;
+    // absolute wavelengths as signed offsets (a blue limit above LAMB is not mirrored; a blue
+    // limit of 0, not set, is the centre as an offset 0 is)
+    A = A != 0 ? (A - LAMB) * 1000 : 0;
     B = (B - LAMB) * 1000;
   } else if (A > 0) {
     A = -A;  // an offset limit given positive is the blue one
@@ -195,7 +196,7 @@ double TUNNO::EqWidth(char Kind, double A, double B) {
   int32_t i1 = 1, i2 = n;
   if (limits) {
     const double base = ChDL == '0' ? 0 : LAMB;
-    const double la = A / 1000 + base, lb = B / 1000 + base;
+    double la = A / 1000 + base, lb = B / 1000 + base;
     if (la > X[n] || lb < X[1]) {
       WARNAbs("EqWidth LAM1/2=" + FDecSt(4, la) + "/" + FDecSt(4, lb) + " UX[1]=" +
               FDecSt(4, X[1]) + " UX[" + IntStr(n) + "]=" + FDecSt(4, X[n]) + " LAMB=" +
@@ -204,6 +205,9 @@ double TUNNO::EqWidth(char Kind, double A, double B) {
               FDecSt(4, X[1] - LAMB) + " UX[" + IntStr(n) + "]=" + FDecSt(4, X[n] - LAMB));
       return 0;
     }
+    // a limit beyond the grid measures to its end
+    la = std::max(la, X[1]);
+    lb = std::min(lb, X[n]);
     i1 = 1;
     while (i1 <= n && X[i1] < la) ++i1;
     i2 = n;

@@ -487,6 +487,13 @@ bool UnnoNumber(const std::string& S, double& X) {
   return code == 0;
 }
 
+bool UnnoFieldNumber(const std::string& Field, const std::string& S, double& X) {
+  if (UnnoNumber(S, X)) return true;
+  if (!TrimSp(S).empty())
+    WARNAbs("Неправильное число в поле \""_cp + Field + "\" <" + S + "> - не число!"_cp);
+  return false;
+}
+
 const TUnnoColumn& UnnoColumn(int Index) { return kColumns[Index]; }
 
 std::string UnnoCaption(int Index) { return platform::Utf8ToCp1251(kColumns[Index].Caption); }
@@ -510,10 +517,10 @@ void UnnoFill(TLUNNO* List, TLVARI* LVARI, const TUnnoFillIn& In, TUnnoPageState
   if (!List) return;
   P.PageRows = std::max<int32_t>(1, In.PageRows);
   TRowCtx ctx{In, In.On};
-  // slit bounds
+  // slit bounds (a bound that is no number is told and set to 0)
   double smax = 0, smin = 0;
-  if (Num(In.SplitMax, smax)) {
-    if (!Num(In.SplitMin, smin)) {
+  if (UnnoFieldNumber("slit", In.SplitMax, smax)) {
+    if (!UnnoFieldNumber("slit", In.SplitMin, smin)) {
       Out.SplitMin = "0";
       smin = 0;
     }
@@ -523,6 +530,7 @@ void UnnoFill(TLUNNO* List, TLVARI* LVARI, const TUnnoFillIn& In, TUnnoPageState
     }
   } else {
     smax = 0;
+    if (!TrimSp(In.SplitMax).empty()) Out.SplitMax = "0";
   }
   ctx.SplitMin = smin;
   ctx.SplitMax = smax;

@@ -138,6 +138,9 @@ void UnnoKeyDown(TUnnoPageState& P, bool& Refill);
 
 // A field's text as a number (blanks around it allowed); false for an empty or bad text.
 bool UnnoNumber(const std::string& S, double& X);
+// The same for the field named Field; a text that is not empty and no number is refused with a
+// warning naming the field and the text.
+bool UnnoFieldNumber(const std::string& Field, const std::string& S, double& X);
 
 // ---- the selected cell ----
 struct TUnnoSIdFields {

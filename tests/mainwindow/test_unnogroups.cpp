@@ -28,6 +28,7 @@
 #include "grid/qt/cvGxForm.h"
 #include "grid/qt/cvGxGrid.h"
 #include "mainwindow/Corvesta.h"
+#include "mainwindow/TabProj.h"
 #include "mainwindow/TabUnno.h"
 #include "mainwindow/support/ProgramEnv.h"
 #include "platform/qt/FormControls.h"
@@ -230,6 +231,91 @@ TEST_F(UnnoGroups, SlitFromTheCentreMeasuresTheStoredHalfAfterEveryJob) {
   QApplication::processEvents();
   EXPECT_NEAR(slit("0", "100"), both, 1e-3) << "after ==";
   EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
+}
+
+// The slit fields' limits given to the rows with the "W" beside them: for each pair of limits
+// (a 0 among them) every row's wI, wV, wQ, wU read as the fields give them on rows without
+// limits, on pair and with sun69 appended (pair's rows keep their limits); a 0 typed into the
+// wL1 cell measures as the fields' 0; a slit or a cell that is no number is refused by name.
+TEST_F(UnnoGroups, RowLimitsMeasureAsTheSlitFields) {
+  auto click = [](QWidget* W) {
+    QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
+    QApplication::processEvents();
+  };
+  Corvesta->ShowPage("TabProj");
+  if (!Corvesta->ProjTab().cbAppendRes->Checked()) click(Corvesta->ProjTab().cbAppendRes);
+  RunQuest("pair");
+  ASSERT_EQ(LUNNO->Count(), 6) << mwtest::AllBoxes(*boxes);
+  Corvesta->ShowPage("TabUnno");
+  TTabUnno& T = Tab();
+  if (T.btngUNNOPages->Down()) click(T.btngUNNOPages);  // every row
+  Press(US_W);
+  auto type = [&](const char* Min, const char* Max) {
+    for (auto [e, text] : {std::pair{T.edSplitMin, Min}, std::pair{T.edSplitMax, Max}}) {
+      e->selectAll();
+      QTest::keyClicks(e, QString::fromLatin1(text));
+    }
+  };
+  auto widths = [&](int From, int To) {
+    std::vector<std::string> w;
+    for (int r = From; r < To; ++r)
+      for (const char* c : {"GxUwI", "GxUwV", "GxUwQ", "GxUwU"}) w.push_back(Cell(c, r));
+    return w;
+  };
+  // the rows' limits from the fields by the "W" beside them
+  auto setRows = [&](const char* Min, const char* Max) {
+    type(Min, Max);
+    click(T.btUNsetWL);
+    EXPECT_EQ(T.edSplitMin->Text() + T.edSplitMax->Text(), "");
+  };
+  const std::pair<const char*, const char*> lims[] = {
+      {"-100", "100"}, {"0", "100"}, {"40", "100"}, {"0", "150"}, {"-100", "0"}};
+  std::vector<std::vector<std::string>> byFields;
+  auto check = [&](const std::string& What) {
+    const int n = T.ngUnno->RowCount();
+    byFields.clear();
+    for (auto [mn, mx] : lims) {
+      setRows("0", "0");
+      type(mn, mx);
+      Refill();
+      byFields.push_back(widths(0, n));
+      ASSERT_GT(ValRealOr0(byFields.back()[0]), 10) << What << " " << mn << " " << mx;
+      setRows(mn, mx);
+      ASSERT_EQ(T.ngUnno->RowCount(), n);
+      EXPECT_EQ(widths(0, n), byFields.back()) << What << ", limits " << mn << " " << mx;
+    }
+  };
+  check("pair");
+  // pair's rows keep their limits 0 .. 100 when sun69 is appended; then every row as above
+  setRows("0", "100");
+  RunQuest("sun69");
+  ASSERT_EQ(LUNNO->Count(), 16) << mwtest::AllBoxes(*boxes);
+  Corvesta->ShowPage("TabUnno");
+  ASSERT_EQ(T.ngUnno->RowCount(), 16);
+  EXPECT_EQ(widths(0, 6), byFields[1]) << "pair's rows after sun69";
+  check("pair and sun69");
+  EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
+  // the wL1 cell: 0 typed into it, wL2 100, measures as the fields' 0 .. 100
+  setRows("-100", "100");
+  auto edit = [&](const char* Col, int Row, const char* Text) {
+    T.ngUnno->EditCell(UnnoColumnIndex(Col), Row, gx::W(Text));
+    QTest::keyClick(T.ngUnno->Editor(), Qt::Key_Return);
+    QApplication::processEvents();
+  };
+  for (int r = 0; r < 16; ++r) edit("GxUwL1", r, "0");
+  Refill();
+  EXPECT_EQ(Cell("GxUwL1", 3), "0");
+  EXPECT_EQ(widths(0, 16), byFields[1]) << "wL1 typed 0";
+  // no number: a box naming the field and the text, the limits as they were
+  edit("GxUwL1", 3, "nan");
+  type("nan", "100");
+  click(T.btUNsetWL);
+  EXPECT_TRUE(mwtest::BoxShown(*boxes, "\"wL1\" <nan>")) << mwtest::AllBoxes(*boxes);
+  EXPECT_TRUE(mwtest::BoxShown(*boxes, "\"slit\" <nan>")) << mwtest::AllBoxes(*boxes);
+  boxes->Clear();
+  type("", "");
+  Refill();
+  EXPECT_EQ(widths(0, 16), byFields[1]) << "after the refusals";
 }
 
 // "b" pressed while another job runs: the job is refused, the button comes up and the key is

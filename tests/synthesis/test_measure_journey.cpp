@@ -194,6 +194,20 @@ TEST(MeasureJourney, UnnoTableOfThePairResultFile) {
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find(" wI=105.577"), std::string::npos) << slit << "\n" << r.out;
   }
+  // a slit beyond the grid's ends (300 mA from the centre) measures to the ends
+  auto wI = [&](const std::string& Slit) {
+    const TRun w = testsupport::RunBatch(project + "--groups W --slit " + Slit + file);
+    EXPECT_EQ(w.status, 0) << Slit << "\n" << w.out;
+    std::vector<std::string> v;
+    for (size_t at = w.out.find(" wI="); at != std::string::npos; at = w.out.find(" wI=", at + 1))
+      v.push_back(w.out.substr(at, w.out.find(' ', at + 1) - at));
+    EXPECT_EQ(v.size(), 6u) << Slit << "\n" << w.out;
+    return v;
+  };
+  EXPECT_EQ(wI("0 1e20"), wI("0 300"));
+  EXPECT_EQ(wI("0 1000"), wI("0 300"));
+  EXPECT_EQ(wI("-1e20 100"), wI("-300 100"));
+  EXPECT_EQ(wI("-1e20 1e20"), wI("0 0"));
 }
 
 // The Unno table of pair's half profiles from the harness in companies of groups, the b, b9 and

@@ -609,7 +609,9 @@ TEST(UnnoTable, NoGroupMovesTheReferenceTheOthersMeasureFrom) {
 // The W group with a slit measures a profile in the form it was stored in: a half profile with
 // limits on one side of the line (0 to 100 mA) integrates its half and doubles it, before the
 // table's full form and after it; limits on both sides, or none, integrate the whole line; a
-// full profile integrates what lies between the limits. Values as trapezoids over the stored
+// full profile integrates what lies between the limits; a limit beyond the grid measures to its
+// end; a slit without a red limit above the centre is none. The same limits given to the rows
+// through the quest keys "#wL1"/"#wL2" measure alike. Values as trapezoids over the stored
 // points (the limits fall on grid points).
 TEST(UnnoTable, SlitWidthsOfTheStoredForm) {
   // 1 - I on the offsets (mA) of a line 60 % deep, 50 mA wide, centred on LAMB
@@ -628,7 +630,12 @@ TEST(UnnoTable, SlitWidthsOfTheStoredForm) {
                          {"0", "100", 2 * trap(0, 100), trap(0, 100)},
                          {"-100", "100", trap(-100, 100), trap(-100, 100)},
                          {"40", "100", trap(-40, 100), trap(-40, 100)},
-                         {"-100", "150", trap(-100, 150), trap(-100, 150)}};
+                         {"-100", "150", trap(-100, 150), trap(-100, 150)},
+                         {"0", "150", 2 * trap(0, 150), trap(0, 150)},
+                         {"-100", "0", 2 * trap(0, 200), trap(-200, 200)},
+                         {"0", "1000", 2 * trap(0, 200), trap(0, 200)},
+                         {"0", "1e20", 2 * trap(0, 200), trap(0, 200)},
+                         {"-1e20", "100", trap(-200, 100), trap(-200, 100)}};
   const char* const before[] = {"as stored", "after a D fill", "after ==", "copied after =="};
   for (const char* prep : before)
     for (const TSlit& sl : slits) {
@@ -679,6 +686,16 @@ TEST(UnnoTable, SlitWidthsOfTheStoredForm) {
       const std::string at = std::string(prep) + ", slit " + sl.Min + " " + sl.Max;
       EXPECT_NEAR(ValRealOr0(out.Rows[0][C("GxUwI")]), sl.Half, 1e-6) << "stored half, " << at;
       EXPECT_NEAR(ValRealOr0(out.Rows[1][C("GxUwI")]), sl.Full, 1e-6) << "stored full, " << at;
+      // the rows' limits from the quest keys, the slit fields empty
+      TVARIATOR keys("pair", 1);
+      keys.AddP(std::string("#wL1 ") + sl.Min);
+      keys.AddP(std::string("#wL2 ") + sl.Max);
+      for (int32_t k = 0; k < 2; ++k) t.list.Items(k)->SetWLimits(keys);
+      in.SplitMin = in.SplitMax = "";
+      const TUnnoFillOut rows = t.Fill(in, p);
+      ASSERT_EQ(rows.Rows.size(), 2u);
+      EXPECT_NEAR(ValRealOr0(rows.Rows[0][C("GxUwI")]), sl.Half, 1e-6) << "half, keys, " << at;
+      EXPECT_NEAR(ValRealOr0(rows.Rows[1][C("GxUwI")]), sl.Full, 1e-6) << "full, keys, " << at;
       // K describes the half profile as the table left it: spread, its reference point the
       // centre it was mirrored about
       const auto& k = out.Rows[0];

@@ -500,6 +500,11 @@ int UnnoTable(const std::vector<std::string>& AllArgs) {
     } else if (a == "--slit") {
       in.SplitMin = next();
       in.SplitMax = next();
+      double x = 0;
+      for (const std::string& t : {in.SplitMin, in.SplitMax})
+        if (!missing && !TrimSp(t).empty() && !UnnoNumber(t, x))
+          return batch::BadArg("--slit <" + batch::U8(t) + ">: not a finite number"),
+                 batch::Usage();
     } else if (a == "--page") {
       if (!whole("--page", 0, page)) return batch::Usage();
     } else if (a == "--rows") {
