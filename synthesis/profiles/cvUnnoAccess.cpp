@@ -40,14 +40,17 @@ double EvalKept(const std::unique_ptr<TSPLINE>& S, double x) {
     return v;
   const TARe &X = S->X, &Y = S->Y;
   const int32_t a = std::max(i - 1, 1), b = std::min(i + 2, n);
-  double hLo = X[a + 1] - X[a], hHi = hLo, yLo = Y[a], yHi = Y[a];
-  for (int32_t k = a + 1; k <= b; ++k) {
+  double hLo = X[a + 1] - X[a], hHi = hLo;
+  for (int32_t k = a + 2; k <= b; ++k) {
     hLo = std::min(hLo, X[k] - X[k - 1]);
     hHi = std::max(hHi, X[k] - X[k - 1]);
+  }
+  if (hHi <= 1.5 * hLo) return v;
+  double yLo = Y[a], yHi = Y[a];
+  for (int32_t k = a + 1; k <= b; ++k) {
     yLo = std::min(yLo, Y[k]);
     yHi = std::max(yHi, Y[k]);
   }
-  if (hHi <= 1.5 * hLo) return v;
   return std::min(std::max(v, yLo), yHi);
 }
 
@@ -178,7 +181,10 @@ double TUNNO::VRelB(double x) {
   return Rel(EvalKept(SplVB, x));
 }
 
-double TUNNO::IAt(double x) { return VmaCur != 0 ? IRelB(x) : IRel(x); }
+double TUNNO::IAt(double x) {
+  if (SPLINE == 1 && VmaCur == 0) return Rel(EvalKept(SplI, x));
+  return VmaCur != 0 ? IRelB(x) : IRel(x);
+}
 
 double TUNNO::QAt(double x) {
   if (K4 == 1) return 0;
