@@ -187,10 +187,7 @@ class TUNNO {
   double URelB(double x);
   double VRelB(double x);
   // The current set, relative (Q, U, V: 0 for an intensity-only profile).
-  double IAt(double x) {
-    if (SPLINE == 1 && VmaCur == 0) return Rel(SplI->Eval(x));
-    return VmaCur != 0 ? IRelB(x) : IRel(x);
-  }
+  double IAt(double x);
   double QAt(double x);
   double UAt(double x);
   double VAt(double x);

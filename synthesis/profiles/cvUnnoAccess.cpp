@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/cvLit.h"
+#include "foundation/cvSplineHint.h"
 #include "foundation/cvSayer.h"
 #include "foundation/cvStr.h"
 #include "synthesis/profiles/cvUnno.h"
@@ -26,6 +27,32 @@ void Free(std::unique_ptr<TSPLINE>& S) {
 }
 
 double EvalOr0(const std::unique_ptr<TSPLINE>& S, double x) { return S ? S->Eval(x) : 0; }
+
+// The spline's value between its knots, kept within the values of the four knots around x where
+// the steps between them are uneven (one more than 1.5 times another): across a wide step the
+// cubic swings far past them (0.281 beside a lowest point of 0.431).
+double EvalKept(const std::unique_ptr<TSPLINE>& S, double x) {
+  if (!S) return 0;
+  int32_t i = 0;
+  const double v = SplineEvalHint(*S, x, i);
+  const int32_t n = S->N;
+  if (i < 1 || n < 3 || NOf(S->X) < n || NOf(S->Y) < n || !(x >= S->X[1] && x <= S->X[n]))
+    return v;
+  const TARe &X = S->X, &Y = S->Y;
+  const int32_t a = std::max(i - 1, 1), b = std::min(i + 2, n);
+  double hLo = X[a + 1] - X[a], hHi = hLo;
+  for (int32_t k = a + 2; k <= b; ++k) {
+    hLo = std::min(hLo, X[k] - X[k - 1]);
+    hHi = std::max(hHi, X[k] - X[k - 1]);
+  }
+  if (hHi <= 1.5 * hLo) return v;
+  double yLo = Y[a], yHi = Y[a];
+  for (int32_t k = a + 1; k <= b; ++k) {
+    yLo = std::min(yLo, Y[k]);
+    yHi = std::max(yHi, Y[k]);
+  }
+  return std::min(std::max(v, yLo), yHi);
+}
 
 }  // namespace
 
@@ -119,14 +146,45 @@ double TUNNO::QAtD(double x) { return QSpl(x - DLVD); }
 double TUNNO::UAtD(double x) { return USpl(x - DLVD); }
 double TUNNO::VAtD(double x) { return VSpl(x - DLVD); }
 
-double TUNNO::IRel(double x) { return Rel(ISpl(x)); }
-double TUNNO::QRel(double x) { return Rel(QSpl(x)); }
-double TUNNO::URel(double x) { return Rel(USpl(x)); }
-double TUNNO::VRel(double x) { return Rel(VSpl(x)); }
-double TUNNO::IRelB(double x) { return Rel(ISplB(x)); }
-double TUNNO::QRelB(double x) { return Rel(QSplB(x)); }
-double TUNNO::URelB(double x) { return Rel(USplB(x)); }
-double TUNNO::VRelB(double x) { return Rel(VSplB(x)); }
+// The relative values (those the table reads between points) are kept within the points around
+// x beside uneven steps; ISpl ... and IAtD ... give the spline itself.
+double TUNNO::IRel(double x) {
+  BuildSplines();
+  return Rel(EvalKept(SplI, x));
+}
+double TUNNO::QRel(double x) {
+  BuildSplines();
+  return Rel(EvalKept(SplQ, x));
+}
+double TUNNO::URel(double x) {
+  BuildSplines();
+  return Rel(EvalKept(SplU, x));
+}
+double TUNNO::VRel(double x) {
+  BuildSplines();
+  return Rel(EvalKept(SplV, x));
+}
+double TUNNO::IRelB(double x) {
+  BuildSplinesB();
+  return Rel(EvalKept(SplIB, x));
+}
+double TUNNO::QRelB(double x) {
+  BuildSplinesB();
+  return Rel(EvalKept(SplQB, x));
+}
+double TUNNO::URelB(double x) {
+  BuildSplinesB();
+  return Rel(EvalKept(SplUB, x));
+}
+double TUNNO::VRelB(double x) {
+  BuildSplinesB();
+  return Rel(EvalKept(SplVB, x));
+}
+
+double TUNNO::IAt(double x) {
+  if (SPLINE == 1 && VmaCur == 0) return Rel(EvalKept(SplI, x));
+  return VmaCur != 0 ? IRelB(x) : IRel(x);
+}
 
 double TUNNO::QAt(double x) {
   if (K4 == 1) return 0;

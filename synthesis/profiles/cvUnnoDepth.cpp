@@ -357,7 +357,10 @@ double TUNNO::ExtrAt(const std::string& Name, char Side, int32_t Start) {
     AX[m] = UL[j];
     AY[m] = a[j];
   }
-  return GetExtremum3(AX, AY);
+  // the vertex of a parabola through three points of one slope lies far past them
+  const double lo = std::min({AX[1], AX[2], AX[3]}), hi = std::max({AX[1], AX[2], AX[3]});
+  const double x = GetExtremum3(AX, AY);
+  return std::isnan(x) ? x : std::clamp(x, lo, hi);
 }
 
 double TUNNO::VLobeAt(bool Absolute, double Fraction) {
@@ -427,7 +430,8 @@ double TUNNO::VZeroCross() const {
   const int32_t ne = static_cast<int32_t>(ext.size());
   if (ne < 2) {
     level = (vmin + vmax) / 4;
-    for (int32_t j = lo + 1; j <= hi - 1 && jc == 0; ++j)
+    // the crossing may lie in the step that ends at the far lobe (lobes on neighbouring points)
+    for (int32_t j = lo + 1; j <= hi && jc == 0; ++j)
       if ((V[j] - level) * (V[j - 1] - level) <= 0) jc = j;
   } else {
     const int32_t m = (ne - 1) / 2;

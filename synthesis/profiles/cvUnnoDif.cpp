@@ -74,7 +74,8 @@ void TUNNO::Dif(const TUNNO& U1, const TUNNO& U2) {
   Reset(U2.NDL);
   UL = U2.UL;
   KSym = U2.KSym;
-  StoredHalf = U2.StoredHalf;
+  // stored half only when both were
+  StoredHalf = U1.StoredHalf == 1 && U2.StoredHalf == 1 ? 1 : 0;
   KL = U2.KL;
   ChDL = U2.ChDL;
   KCONT = U2.KCONT;
@@ -124,7 +125,7 @@ void TUNNO::Dif2(const TUNNO& U1, const TUNNO& U2) {
   Reset(b.NDL);
   UL = b.UL;
   KSym = b.KSym;
-  StoredHalf = b.StoredHalf;
+  StoredHalf = a.StoredHalf == 1 && b.StoredHalf == 1 ? 1 : 0;
   KL = b.KL;
   ChDL = b.ChDL;
   KCONT = b.KCONT;
@@ -232,7 +233,10 @@ void TUNNO::Sum(const std::vector<const TUNNO*>& List) {
         ErrAbs("UNNO.Sum " + IntStr(j) + " UL[" + IntStr(i) + "]" + Both(u0, u));
   }
   KSym = u0.KSym;
-  StoredHalf = u0.StoredHalf;
+  StoredHalf = std::all_of(List.begin(), List.end(),
+                           [](const TUNNO* u) { return u->StoredHalf == 1; })
+                   ? 1
+                   : 0;
   KL = u0.KL;
   ChDL = u0.ChDL;
   K4 = u0.K4;

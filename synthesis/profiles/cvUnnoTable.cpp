@@ -427,25 +427,29 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
     R[c.RU] = EFSt(8, iOnly ? 0.0 : P.UAt(x));
   }
   if (on[US_L]) {
-    double lq = 0, lv = 0, lvg = 0, lvz = 0, liq = 0, liv = 0;
+    // a position past the grid's ends (0 where none was found) leaves its cell blank
+    const bool hasUL = P.NDL >= 1 && NOf(P.UL) >= P.NDL;
+    const double g1 = hasUL ? std::min(P.UL[1], P.UL[static_cast<size_t>(P.NDL)]) : 0;
+    const double g2 = hasUL ? std::max(P.UL[1], P.UL[static_cast<size_t>(P.NDL)]) : 0;
+    auto pos = [&](int Width, double Lam, double Scale) {
+      return hasUL && Lam >= g1 && Lam <= g2 ? EFSt(Width, (Lam - P.LAMB) * Scale)
+                                             : std::string();
+    };
     if (!iOnly) {
-      lq = P.ExtrQ() - P.LAMB;
-      lv = P.ExtrV() - P.LAMB;
-      lvg = P.VLobe20() - P.LAMB;
-      lvz = (P.VZeroCross() - P.LAMB) * 1000;
-      liq = P.ExtrIQ() - P.LAMB;
-      liv = P.ExtrIV() - P.LAMB;
+      R[c.LQ] = pos(8, P.ExtrQ(), 1);
+      R[c.LV] = pos(10, P.ExtrV(), 1);
+      R[c.LVG] = pos(10, P.VLobe20(), 1);
+      R[c.LVz] = pos(10, P.VZeroCross(), 1000);
+      R[c.LIQ] = pos(8, P.ExtrIQ(), 1);
+      R[c.LIV] = pos(8, P.ExtrIV(), 1);
       const double ipv = P.dl_IpV(), imv = P.dl_ImV();
       R[c.LIpV] = EFSt(8, ipv);
       R[c.LImV] = EFSt(8, imv);
       R[c.L_IV] = EFSt(8, ipv - imv);
+    } else {
+      R[c.LQ] = R[c.LIQ] = R[c.LIV] = EFSt(8, 0.0);
+      R[c.LV] = R[c.LVG] = R[c.LVz] = EFSt(10, 0.0);
     }
-    R[c.LQ] = EFSt(8, lq);
-    R[c.LV] = EFSt(10, lv);
-    R[c.LVG] = EFSt(10, lvg);
-    R[c.LVz] = EFSt(10, lvz);
-    R[c.LIQ] = EFSt(8, liq);
-    R[c.LIV] = EFSt(8, liv);
     const double h = FieldOfVari(V);
     R[c.LH] = FSt(8, 4, z * h);
     R[c.H] = FSt(6, 0, h);
@@ -946,6 +950,8 @@ std::unique_ptr<TStringList> UnnoTableDump(const std::vector<std::string>& Capti
     std::string l;
     for (const std::string& t : row) {
       std::string w = TrimSp(t);
+      // a blank cell as a blank inside one, so the cells after it stay under their captions
+      if (w.empty()) w = "_";
       std::replace(w.begin(), w.end(), ' ', '_');
       l += " " + w;
     }

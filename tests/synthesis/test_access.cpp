@@ -2,7 +2,14 @@
 // offsets of the points and the check of the reference point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "foundation/cvLit.h"
+#include "foundation/cvStr.h"
 #include "support/Arrays1.h"
 #include "support/SynEnv.h"
 
@@ -51,6 +58,69 @@ TEST(UnnoAccess, RelativeValuesAndKeptSplines) {
   EXPECT_EQ(u.VAtD(x), u.VSpl(x - 0.01));
   EXPECT_NEAR(u.VAtD(x), x - 0.01 - 6302.5, 1e-9);
   EXPECT_NEAR(u.VAt(x), (x - 6302.5) / 2, 1e-9);
+}
+
+// Values between points of a line 60 % deep (25 and 50 mA wide; V odd, Q even about it) on 15 mA
+// grids with one step 1.25 to 8 times wider, and with a hole over the core as the shared fault
+// file has it (points to -15 mA, then from 105 mA), the centre moved across the wide step: where
+// the steps of the four points around x are uneven (one more than 1.5 times another) I, Q, U
+// and V stay within those points' values, elsewhere they are the spline's. The spline across
+// the hole read I 0.281 below a lowest point of 0.431.
+TEST(UnnoAccess, ValueBetweenUnevenStepsStaysWithinItsPoints) {
+  SynEnv env;
+  std::vector<std::pair<std::string, std::vector<double>>> grids;  // mA about 6302.5
+  for (const double wide : {1.0, 1.25, 2.0, 4.0, 8.0}) {
+    std::vector<double> g;
+    for (double x = -300; g.size() < 41; x += g.size() == 20 ? 15 * wide : 15) g.push_back(x);
+    grids.emplace_back("step x" + ShortSt(3, wide), g);
+  }
+  std::vector<double> hole;
+  for (double x = -300; x <= 405; x += 15)
+    if (x <= -15 || x >= 105) hole.push_back(x);
+  grids.emplace_back("hole -15..105", hole);
+  for (const auto& [name, g] : grids)
+    for (const double width : {25.0, 50.0})
+      for (const double centre : {-20.0, 0.0, 7.5, 30.0, 60.0}) {
+        TUNNO u;
+        u.SetDefaults();
+        const int32_t n = static_cast<int32_t>(g.size());
+        u.AllocAll(n);
+        u.CONT = 2;  // not divided: the values are made relative
+        for (int32_t i = 1; i <= n; ++i) {
+          const double t = (g[static_cast<size_t>(i - 1)] - centre) / width, e = std::exp(-t * t);
+          u.UL[i] = 6302.5 + g[static_cast<size_t>(i - 1)] / 1000;
+          u.UI[i] = 2 * (1 - 0.6 * e);
+          u.UQ[i] = 2 * 0.03 * (1 - 2 * t * t) * e;
+          u.UU[i] = 2 * 0.01 * e;
+          u.UV[i] = 2 * 0.08 * t * e;
+        }
+        u.K4 = 4;
+        const std::string at = name + " width " + ShortSt(3, width) + " centre " + ShortSt(4, centre);
+        for (int32_t i = 1; i < n; ++i)
+          for (int32_t s = 1; s < 8; ++s) {
+            const double x = u.UL[i] + (u.UL[i + 1] - u.UL[i]) * s / 8;
+            const int32_t a = std::max(i - 1, 1), b = std::min(i + 2, n);
+            double hLo = 1e9, hHi = 0;
+            for (int32_t k = a + 1; k <= b; ++k) {
+              hLo = std::min(hLo, u.UL[k] - u.UL[k - 1]);
+              hHi = std::max(hHi, u.UL[k] - u.UL[k - 1]);
+            }
+            const bool uneven = hHi > 1.5 * hLo;
+            for (const char c : {'I', 'Q', 'U', 'V'}) {
+              const TARe& y = c == 'I' ? u.UI : c == 'Q' ? u.UQ : c == 'U' ? u.UU : u.UV;
+              const double v = c == 'I' ? u.IAt(x) : c == 'Q' ? u.QAt(x) : c == 'U' ? u.UAt(x) : u.VAt(x);
+              const double spline = (c == 'I' ? u.ISpl(x) : c == 'Q' ? u.QSpl(x) : c == 'U' ? u.USpl(x) : u.VSpl(x)) / 2;
+              if (!uneven) {
+                EXPECT_EQ(v, spline) << c << " at " << x << ", " << at;
+                continue;
+              }
+              double lo = y[a], hi = y[a];
+              for (int32_t k = a + 1; k <= b; ++k) lo = std::min(lo, y[k]), hi = std::max(hi, y[k]);
+              EXPECT_GE(v, lo / 2 - 1e-12) << c << " at " << x << ", " << at;
+              EXPECT_LE(v, hi / 2 + 1e-12) << c << " at " << x << ", " << at;
+            }
+          }
+      }
 }
 
 TEST(UnnoAccess, IntensityOnlyProfileBuildsNoSplineForQ) {

@@ -414,6 +414,54 @@ TEST(UnnoSum, WeightsAndRefusals) {
   EXPECT_NE(e.find("QS.1 KVARI=2"), std::string::npos) << e;
 }
 
+// A sum or difference is a stored half only when every profile it combines was one: the same
+// data stored half and spread, or stored full, in either order. Sum(spread half, full) measured
+// the slit 0..100 mA as the half doubled (61.40 against 44.31 with the order swapped).
+TEST(UnnoSum, StoredHalfOnlyWhenEveryProfileWasOne) {
+  SynEnv env;
+  TLine line;
+  line.D = 0.6;
+  auto half = std::make_unique<TUNNO>();
+  testsupport::MakeHalf(*half, line, 101, 2);
+  half->MakeFull();
+  half->KL = 0;
+  half->KCONT = 1;
+  half->K4 = 4;
+  half->LAMB = line.L0;
+  half->QUEST = "QS";
+  half->IQ = 1;
+  ASSERT_EQ(half->StoredHalf, 1);
+  auto full = std::make_unique<TUNNO>();
+  full->CopyFrom(*half);
+  full->StoredHalf = 0;
+  full->QUEST = "QS";
+  const double wFull = full->EqWidth('I', 0, 100), wHalf = half->EqWidth('I', 0, 100);
+  ASSERT_GT(std::fabs(wHalf - wFull), 1);
+  struct TCase {
+    const TUNNO *A, *B;
+    int32_t Half;
+  };
+  const TCase cases[] = {{half.get(), half.get(), 1}, {half.get(), full.get(), 0},
+                         {full.get(), half.get(), 0}, {full.get(), full.get(), 0}};
+  for (const TCase& c : cases) {
+    const std::string at = std::string(c.A == half.get() ? "half" : "full") + ", " +
+                           (c.B == half.get() ? "half" : "full");
+    TUNNO s, d, d2;
+    s.SetDefaults();
+    d.SetDefaults();
+    d2.SetDefaults();
+    s.Sum({c.A, c.B});
+    d.Dif(*c.A, *c.B);
+    d2.Dif2(*c.A, *c.B);
+    EXPECT_EQ(s.StoredHalf, c.Half) << "Sum " << at;
+    EXPECT_EQ(d.StoredHalf, c.Half) << "Dif " << at;
+    EXPECT_EQ(d2.StoredHalf, c.Half) << "Dif2 " << at;
+    s.LAMB = half->LAMB;  // the sum's reference wavelength is the caller's
+    s.ILAM = half->ILAM;
+    EXPECT_NEAR(s.EqWidth('I', 0, 100), c.Half == 1 ? wHalf : wFull, 1e-9) << "Sum " << at;
+  }
+}
+
 // ---------------------------------------------------------------- macroturbulence fit
 
 TEST(UnnoAdJust, GaussianAgainstItsConvolutionAtTwoKmPerSecond) {

@@ -337,6 +337,50 @@ TEST(MeasureJourney, UnnoTableOfLinesOffTheGridPointsDoesNotDependOnM) {
   }
 }
 
+// The shared fault files through the harness. V zero everywhere: no zero crossing and no red
+// lobe, LVz and LVgrav blank (they read -6302493.600 and -6302.493600, 0 less LAMB) with the
+// crossing's warning, and the dump keeps the blank cells in their columns. V's lobes with no
+// point between them where V changes sign (0 and 45 mA): LVz between those points (it read
+// -6302493.600). A hole over the core from -15 to 105 mA: DD's RI at LAMB not below the
+// profile's lowest point, 0.4314406785 at -15 mA (the spline across the hole read 0.2809635366).
+TEST(MeasureJourney, UnnoTableOfTheFaultFilesReadsWithinTheProfile) {
+  const std::string dir = testsupport::SourceRoot() + "/tests/data/synth/";
+  auto cells = [](const std::string& Out) {
+    std::map<std::string, std::string> c;
+    const size_t at = Out.find("\nrow ");
+    if (at == std::string::npos) return c;
+    std::istringstream w(Out.substr(at + 5, Out.find('\n', at + 1) - at - 5));
+    for (std::string t; w >> t;)
+      if (const size_t eq = t.find('='); eq != std::string::npos) c[t.substr(0, eq)] = t.substr(eq + 1);
+    return c;
+  };
+  TRun r = testsupport::RunBatch("unno-table --groups L,DD --report P '" + dir + "unno_v_zero.txt'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  auto c = cells(r.out);
+  ASSERT_EQ(c.count("LVz"), 1u) << r.out;
+  EXPECT_EQ(c["LVz"], "") << r.out;
+  EXPECT_EQ(c["LVgrav"], "") << r.out;
+  EXPECT_NE(r.out.find("UNNO.VZeroCross"), std::string::npos) << r.out;
+  {
+    std::istringstream in(r.out.substr(r.out.find("\n KV ") + 1));
+    std::string head, row;
+    std::getline(in, head);
+    std::getline(in, row);
+    EXPECT_EQ(WordCount(row), WordCount(head)) << head << "\n" << row;
+  }
+  r = testsupport::RunBatch("unno-table --groups L '" + dir + "unno_v_lobes_on_neighbouring_points.txt'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  c = cells(r.out);
+  ASSERT_FALSE(c["LVz"].empty()) << r.out;
+  EXPECT_GT(ValRealOr0(c["LVz"]), 0) << r.out;
+  EXPECT_LT(ValRealOr0(c["LVz"]), 45) << r.out;
+  r = testsupport::RunBatch("unno-table --groups DD '" + dir + "unno_bottom_wide_step_beside_core.txt'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  c = cells(r.out);
+  EXPECT_GE(ValRealOr0(c["RI"]), 0.4314406785) << r.out;
+  EXPECT_LE(ValRealOr0(c["RI"]), 1) << r.out;
+}
+
 // "#RUN PMOD1" inside a run: the keeper's report comes back once with the run's text results
 // (the run is a job; the editor belongs to the window's thread).
 TEST(MeasureJourney, Pmod1ReportComesBackWithTheTextResults) {

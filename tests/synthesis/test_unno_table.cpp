@@ -606,6 +606,78 @@ TEST(UnnoTable, NoGroupMovesTheReferenceTheOthersMeasureFrom) {
     }
 }
 
+// The L group's positions on lines 60 % deep and 50 mA wide, shifted off LAMB, on even grids from
+// 1 to 80 mA (the coarsest put V's lobes on neighbouring points), with V antisymmetric about the
+// line, zero, or of one sign: every position lies within the grid or its cell is blank (never a
+// failure value of 0 less LAMB), LVz reads the shift of an antisymmetric V within one step, and
+// a V that is zero leaves LVz and LVgrav blank with the zero crossing's warning. The dump writes
+// a blank cell as "_", so the cells after it stay under their captions.
+TEST(UnnoTable, LPositionsLieOnTheGridOrAreBlank) {
+  enum TV { Odd, Zero, Positive, Negative };
+  const char* const vName[] = {"antisymmetric", "zero", "positive", "negative"};
+  struct TCase {
+    int32_t N;
+    double Shift;  // in steps
+    TV V;
+  };
+  std::vector<TCase> cases;
+  for (const int32_t n : {401, 81, 27, 14, 9, 7, 6})
+    for (const double shift : {0.0, 0.25, -0.4, 0.5})
+      for (const TV v : {Odd, Zero, Positive, Negative}) cases.push_back({n, shift, v});
+  UnnoTableEnv t;
+  for (const TCase& c : cases) {
+    const double step = 400.0 / (c.N - 1), shift = c.Shift * step;
+    TUNNO& u = *t.Shifted(c.N, shift, 0);
+    for (int32_t i = 1; i <= c.N; ++i) {
+      const double x = (u.UL[i] - u.LAMB) * 1000, g = std::exp(-std::pow((x - shift) / 50, 2));
+      if (c.V == Zero) u.UV[i] = 0;
+      if (c.V == Positive) u.UV[i] = 0.05 * std::exp(-std::pow((x - shift - 40) / 50, 2));
+      if (c.V == Negative) u.UV[i] = -0.05 * std::exp(-std::pow((x - shift + 40) / 50, 2));
+      if (c.V != Odd) u.UQ[i] = 0.03 * g;
+    }
+  }
+  TUnnoPageState p;
+  TUnnoFillIn in = t.In();
+  in.On[US_L] = true;
+  const TUnnoFillOut out = t.Fill(in, p);
+  ASSERT_EQ(out.Rows.size(), cases.size());
+  for (size_t r = 0; r < cases.size(); ++r) {
+    const TCase& c = cases[r];
+    const TUNNO& u = *t.list.Items(static_cast<int32_t>(r));
+    const auto& row = out.Rows[r];
+    const double step = 400.0 / (c.N - 1);
+    const std::string at = IntStr(c.N) + " points, shift " + ShortSt(4, c.Shift) + " step, V " +
+                           vName[c.V];
+    for (const auto& [name, scale] : {std::pair{"GxULQ", 1.0}, {"GxULV", 1.0}, {"GxULVG", 1.0},
+                                      {"GxULVz", 1000.0}, {"GxULIQ", 1.0}, {"GxULIV", 1.0}}) {
+      const std::string& cell = row[C(name)];
+      if (cell.empty()) continue;
+      const double lam = u.LAMB + ValRealOr0(cell) / scale;
+      EXPECT_GE(lam, u.UL[1] - 1e-9) << name << " " << cell << ": " << at;
+      EXPECT_LE(lam, u.UL[u.NDL] + 1e-9) << name << " " << cell << ": " << at;
+    }
+    if (c.V == Odd) {
+      EXPECT_NEAR(ValRealOr0(row[C("GxULVz")]), c.Shift * step, step) << at;
+      EXPECT_FALSE(row[C("GxULVz")].empty()) << at;
+    }
+    if (c.V == Zero) {
+      EXPECT_EQ(row[C("GxULVz")], "") << at;
+      EXPECT_EQ(row[C("GxULVG")], "") << at;
+    }
+  }
+  EXPECT_TRUE(t.env.sink.Has("UNNO.VZeroCross"));
+  std::vector<std::string> caps;
+  std::vector<std::vector<std::string>> texts(2);
+  for (int k : UnnoShownColumns(out, in.On)) {
+    caps.push_back(UnnoCaption(k));
+    for (size_t r = 0; r < 2; ++r) texts[r].push_back(out.Rows[r + 1][static_cast<size_t>(k)]);
+  }
+  ASSERT_EQ(out.Rows[1][C("GxULVz")], "");  // the second case: V zero
+  auto dump = UnnoTableDump(caps, texts);
+  ASSERT_EQ(dump->Count(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(WordCount((*dump)[i]), static_cast<int32_t>(caps.size())) << (*dump)[i];
+}
+
 // The W group with a slit measures a profile in the form it was stored in: a half profile with
 // limits on one side of the line (0 to 100 mA) integrates its half and doubles it, before the
 // table's full form and after it; limits on both sides, or none, integrate the whole line; a
