@@ -334,11 +334,18 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
   if (on[US_W]) {
     double wi = 0, wv = 0, wq = 0, wu = 0, l1 = 0, l2 = 0;
     if (C.SplitMax > 0) {
-      wi = P.EqWidth('I', C.SplitMin, C.SplitMax);
+      // a red limit past the grid's red end is that end: as a number above LAMB it would be
+      // taken for an absolute wavelength, and the blue limit with it
+      double smax = C.SplitMax;
+      if (P.NDL >= 1 && NOf(P.UL) >= P.NDL) {
+        const double end = (P.UL[P.NDL] - (P.ChDL == '0' ? 0 : P.LAMB)) * 1000;
+        if (end > 0 && smax > end) smax = end;
+      }
+      wi = P.EqWidth('I', C.SplitMin, smax);
       if (!iOnly) {
-        wv = P.EqWidth('V', C.SplitMin, C.SplitMax);
-        wq = P.EqWidth('Q', C.SplitMin, C.SplitMax);
-        wu = P.EqWidth('U', C.SplitMin, C.SplitMax);
+        wv = P.EqWidth('V', C.SplitMin, smax);
+        wq = P.EqWidth('Q', C.SplitMin, smax);
+        wu = P.EqWidth('U', C.SplitMin, smax);
       }
     } else {
       wi = P.EqWidthDef('I');

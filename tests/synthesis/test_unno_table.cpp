@@ -707,7 +707,8 @@ TEST(UnnoTable, SlitWidthsOfTheStoredForm) {
                          {"-100", "0", 2 * trap(0, 200), trap(-200, 200)},
                          {"0", "1000", 2 * trap(0, 200), trap(0, 200)},
                          {"0", "1e20", 2 * trap(0, 200), trap(0, 200)},
-                         {"-1e20", "100", trap(-200, 100), trap(-200, 100)}};
+                         {"-1e20", "100", trap(-200, 100), trap(-200, 100)},
+                         {"-100", "7000", trap(-100, 200), trap(-100, 200)}};
   const char* const before[] = {"as stored", "after a D fill", "after ==", "copied after =="};
   for (const char* prep : before)
     for (const TSlit& sl : slits) {
@@ -766,8 +767,13 @@ TEST(UnnoTable, SlitWidthsOfTheStoredForm) {
       in.SplitMin = in.SplitMax = "";
       const TUnnoFillOut rows = t.Fill(in, p);
       ASSERT_EQ(rows.Rows.size(), 2u);
-      EXPECT_NEAR(ValRealOr0(rows.Rows[0][C("GxUwI")]), sl.Half, 1e-6) << "half, keys, " << at;
-      EXPECT_NEAR(ValRealOr0(rows.Rows[1][C("GxUwI")]), sl.Full, 1e-6) << "full, keys, " << at;
+      // a red key above LAMB makes both keys absolute wavelengths (the slit fields hold mA):
+      // -100 A and 7000 A lie beyond both ends, the whole line
+      const bool absolute = ValRealOr0(sl.Max) > 6301.5 && ValRealOr0(sl.Min) != 0;
+      EXPECT_NEAR(ValRealOr0(rows.Rows[0][C("GxUwI")]), absolute ? trap(-200, 200) : sl.Half, 1e-6)
+          << "half, keys, " << at;
+      EXPECT_NEAR(ValRealOr0(rows.Rows[1][C("GxUwI")]), absolute ? trap(-200, 200) : sl.Full, 1e-6)
+          << "full, keys, " << at;
       // K describes the half profile as the table left it: spread, its reference point the
       // centre it was mirrored about
       const auto& k = out.Rows[0];
