@@ -251,6 +251,8 @@ class TUNNO {
   void UnDivCont();
 
   // ---- depth, extrema and amplitudes ----
+  // Central depth: 1 - I/Ic at the grid point halving the area under the stored intensity (a
+  // half profile's first point).
   double GetD0();
   double GetDepth();
   int32_t FindMonoRuns();
