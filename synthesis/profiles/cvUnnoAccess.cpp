@@ -184,7 +184,8 @@ double DepressionCentre(const TARe& X, const TARe& D, int32_t N, bool& Stored) {
       dL = d(j);
       sL += (dL + pL) * (X[j] - X[j - 1]) / 2;
     }
-    while (sL > sR && i - j >= 2) {
+    // (a sum without a number moves the right side: every pass moves one)
+    while (!(sR >= sL) && i - j >= 2) {
       pR = dR;
       --i;
       dR = d(i);
@@ -202,16 +203,24 @@ double DepressionCentre(const TARe& X, const TARe& D, int32_t N, bool& Stored) {
             " ixl=" + IntStr(j) + " ixr=" + IntStr(i));
   }
   Stored = true;
-  return X[j] + f * delta;
+  // the halving point lies in the last interval or in one of its neighbours (the step each side
+  // took last): the straight line through a last interval of little area (a near-duplicate
+  // point in a shallow wing) goes no further (it ran past the grid's end)
+  return std::max(X[std::max(j - 1, 1)], std::min(X[std::min(i + 1, N)], X[j] + f * delta));
 }
 
 double TUNNO::CentreOfDepression(bool& Stored) const {
   Stored = false;
   const TARe& a = CurI();
   if (NDL < 1 || NOf(a) < NDL || NOf(UL) < NDL) return 0;
-  TARe d(static_cast<size_t>(NDL) + 1, 0.0);
-  for (int32_t k = 1; k <= NDL; ++k) d[k] = 1 - Rel(a[k]);
-  return DepressionCentre(UL, d, NDL, Stored);
+  // the points with a number
+  TARe x(1, 0.0), d(1, 0.0);
+  for (int32_t k = 1; k <= NDL; ++k)
+    if (!std::isnan(a[k])) {
+      x.push_back(UL[k]);
+      d.push_back(1 - Rel(a[k]));
+    }
+  return DepressionCentre(x, d, NOf(d), Stored);
 }
 
 double TUNNO::LineCentre(bool& Stored) const {
