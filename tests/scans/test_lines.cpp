@@ -273,6 +273,40 @@ TEST(Bisec9, EdgeBelowTheContinuumIsBandOnesTop) {
   EXPECT_NEAR(bis[1], 30, 1e-9);
 }
 
+// A window cut inside a Gaussian line, further on its red side than on its blue one: the real
+// form measures band 1 from the lower edge's level on both wings and no band above a wing's
+// edge point (NaN); the bisector of the bands measured is the line's centre. The raw form keeps
+// its values. The bands above the edge were extrapolated past the window (up to 4 A on a grid of
+// a few points) and band 1 averaged the wings over different levels.
+TEST(Bisec9, RealFormMeasuresTheBandsBothWingsReach) {
+  const TAIn A = RawGauss(20000, 0.6, 4, 30);
+  TARe X(113), Y(113);
+  for (int i = 1; i <= 112; ++i) {
+    X[i] = i;
+    Y[i] = 20000 * (1 - 0.6 * Gauss((i - 30) / 4.0));
+  }
+  struct TCase {
+    int32_t I1, I2;
+    int Measured;  // slots
+  };
+  for (const TCase& c : {TCase{23, 40, 9}, TCase{26, 40, 5}, TCase{28, 33, 1}}) {
+    double xm = 0, ym = 0;
+    TBand9 bis{}, wid{}, xl{}, xr{};
+    int32_t next = 0;
+    Warnings([&] { CalcBisec9(c.I1, c.I2, X, Y, 20000, xm, ym, bis, wid, xl, xr, next); });
+    int measured = 0;
+    for (int m = 1; m <= 9; ++m) {
+      if (std::isnan(bis[m])) continue;
+      ++measured;
+      EXPECT_NEAR(bis[m], 30, 1e-6) << c.I1 << " slot " << m;
+    }
+    EXPECT_EQ(measured, c.Measured) << c.I1;
+    TBand9 b2{}, w2{}, l2{}, r2{};
+    Warnings([&] { CalcBisec9I(c.I1, c.I2, A, 20000, xm, ym, b2, w2, l2, r2, next); });
+    for (int k = 1; k <= 9; ++k) EXPECT_FALSE(std::isnan(b2[k])) << c.I1 << " band " << k;
+  }
+}
+
 // ---------------------------------------------------------------- crossings
 
 TEST(Wings, CrossingsOfARawWing) {
