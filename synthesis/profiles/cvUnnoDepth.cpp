@@ -131,13 +131,21 @@ void GetDMax(const TUNNO& U, const TARe& A, double& LamMin, int32_t& IMin, doubl
     }
   }
   const TARe& L = U.UL;
+  // a bottom found further below the deepest point than the higher of points J1 and J2 lies
+  // above it is the cubic's swing (over noise): the deepest grid point stays
+  auto near = [&](double Y, int32_t J1, int32_t J2) {
+    double rise = 0;
+    for (const int32_t j : {J1, J2})
+      if (!std::isnan(A[j])) rise = std::max(rise, A[j] - ymin);
+    return Y >= ymin - rise;
+  };
   if (iEq != 0) {
     IMin = (imin + iEq) / 2;
     LamMin = (L[imin] + L[iEq]) / 2;
     // two equal neighbours inside the grid: the line's bottom lies between them, below both
     if (iEq == imin + 1 && imin > 1 && iEq < n && EvenCubic(L, imin, n)) {
       const double y = AReIpolCubic(imin, L, A, LamMin);
-      if (y < ymin) ymin = y;
+      if (y < ymin && near(y, imin - 1, iEq + 1)) ymin = y;
     }
   } else {
     IMin = imin;
@@ -170,7 +178,7 @@ void GetDMax(const TUNNO& U, const TARe& A, double& LamMin, int32_t& IMin, doubl
               ShortSt(6, A[imin - 2]) + " Y[" + IntStr(imin + 1) + "]=" +
               ShortSt(6, A[imin + 1]) + "\r\n" + "LMin=" + ShortSt(9, x) +
               " YMin=" + ShortSt(6, ymin) + " => " + ShortSt(6, y));
-    } else if (take && !std::isnan(y)) {
+    } else if (take && !std::isnan(y) && near(y, imin - 1, imin + 1)) {
       ymin = y;
       LamMin = x;
     }

@@ -387,9 +387,10 @@ TEST(UnnoDepth, BottomStaysInsideTheProfileBesideAWideStep) {
 }
 
 // Grids where one step of the four-point cubic beside the bottom is a near duplicate of a point
-// while the two steps around the deepest point are even: the bottom stays between the deepest
-// point's depth and that depth plus the larger difference to its neighbours. The cubics read
-// 202 % (4 points, the step 200 to 200.78) and 11.4 % for a line 5.5 % deep (8 points).
+// while the two steps around the deepest point are even, and noise beside a flat bottom on an
+// even grid: the bottom stays between the deepest point's depth and that depth plus the larger
+// difference to its neighbours. The cubics read 202 % (4 points, the step 200 to 200.78) and
+// 11.4 % for a line 5.5 % deep (8 points).
 TEST(UnnoDepth, BottomStaysByItsNeighboursWhereAStepOfItsCubicIsUneven) {
   SynEnv env;
   struct TCase {
@@ -398,7 +399,8 @@ TEST(UnnoDepth, BottomStaysByItsNeighboursWhereAStepOfItsCubicIsUneven) {
   const TCase cases[] = {
       {{-200, 0, 200, 200.78}, {0.941, 0.610, 1.012, 1.051}},
       {{-229.69, -153.13, -76.56, 0, 0.1653, 76.56, 153.13, 229.69},
-       {1, 0.9999999, 0.944974, 0.952221, 0.952925, 0.9999999, 1, 1}}};
+       {1, 0.9999999, 0.944974, 0.952221, 0.952925, 0.9999999, 1, 1}},
+      {{-30, -15, 0, 15, 30}, {0.6333, 0.50042, 0.5, 0.50016, 0.6968}}};
   for (const TCase& c : cases) {
     TUNNO u;
     OnGrid(u, TLine{}, c.MA);
