@@ -129,14 +129,19 @@ bool WingPass(const P& p, int32_t Side, int32_t i1, int32_t i2, int32_t iMin, do
   const int32_t edge = Side == 1 ? i1 : i2;
   double prev = p.Pos(edge);
   int32_t K = edge;
-  // the bands' mean positions base + num / den, set for bands 1..K; a band whose top the wing's
-  // edge point does not reach (band 1's top is that point when it lies below C) has none
-  double base[10], num[10], den[10];
+  // the bands' mean positions base + num / den, set for bands 1..K; the real form has none for
+  // a band whose top the wing's edge point does not reach (band 1's top is that point when it
+  // lies below C) nor where the mean leaves the band's crossings (a wing that turns back up)
+  double base[10], num[10], den[10], low[10];
   bool reached[10];
   const auto means = [&](int32_t K) {
-    for (int32_t k = 1; k <= K; ++k)
+    for (int32_t k = 1; k <= K; ++k) {
+      const double m = base[k] + num[k] / den[k], e = 1e-9 * std::fabs(low[k] - base[k]);
+      const bool inside =
+          std::min(base[k], low[k]) - e <= m && m <= std::max(base[k], low[k]) + e;
       Out[static_cast<size_t>(Slotted ? kSlot9[k] : k)] =
-          P::kReachedOnly && !reached[k] ? NAN : base[k] + num[k] / den[k];
+          P::kReachedOnly && !(reached[k] && inside) ? NAN : m;
+    }
   };
   // each band's walked level and where its walk over the far wing ended (none: NaN)
   double walked[10];
@@ -148,7 +153,7 @@ bool WingPass(const P& p, int32_t Side, int32_t i1, int32_t i2, int32_t iMin, do
   for (int32_t k = 1; k <= 9; ++k) {
     double lo = 0, up = 0;
     BandLevels(k, C, s, lo, up);
-    reached[k] = p.Val(edge) >= (k == 1 ? lo : up);
+    reached[k] = s > 0 && p.Val(edge) >= (k == 1 ? lo : up);  // (no depression below C: none)
     double xU = 0, yU = 0;
     // upper crossing
     if (k == 1 && p.Val(edge) <= top1) {
@@ -203,6 +208,7 @@ bool WingPass(const P& p, int32_t Side, int32_t i1, int32_t i2, int32_t iMin, do
       return false;
     }
     base[k] = xU;
+    low[k] = xD;
     num[k] = (xD - xU) * S;
     den[k] = D;
   }

@@ -243,26 +243,29 @@ TEST(UnnoBisector, LevelsNoGridPointReachesAreRefused) {
 }
 
 // The nine-level bisector measures a band only where both wings reach it (blank, NaN, else):
-// on grids that do not reach the continuum, over one wing only, of a line 5 points wide, and of
-// the stored half of a line off its centre (two dips once spread: more than four turning points,
-// not measured); a symmetric line's bisector lies within a step of its centre. The bands above a
-// wing's edge were extrapolated up to 4 A off, and the half read 0.
+// on grids that do not reach the continuum, over one wing only, of a line 3 points wide, of an
+// emission line, and of the stored half of a line off its centre (two dips once spread: more than
+// four turning points, not measured); a symmetric line's bisector lies within a step of its
+// centre. The bands above a wing's edge were extrapolated up to angstroms off, and the half read
+// 0.
 TEST(UnnoBisector, NineLevelsWhereBothWingsReachThem) {
   SynEnv env;
   struct TCase {
     const char* Name;
     int32_t N;
     double H, L0;   // the grid's points and step (mA), the centre (mA from its start)
+    double D;       // the line's depth
     int Measured;   // bands measured (-1: some, not all)
   };
-  const TCase cases[] = {{"41 points, half a step off", 41, 15, 307.5, 9},
-                         {"5 points short of the continuum", 5, 23.25, 48, -1},
-                         {"one wing", 9, 10, 80, 0},
-                         {"a line 3 points wide", 3, 20, 20, 9}};
+  const TCase cases[] = {{"41 points, half a step off", 41, 15, 307.5, 0.8, 9},
+                         {"5 points short of the continuum", 5, 23.25, 48, 0.8, -1},
+                         {"one wing", 9, 10, 80, 0.8, 0},
+                         {"a line 3 points wide", 3, 20, 20, 0.8, 9},
+                         {"an emission line (nothing below C)", 41, 15, 307.5, -0.05, 0}};
   for (const TCase& c : cases) {
     TUNNO u;
     const double l0 = 6302.4 + c.L0 / 1000;
-    SymLine(u, 0, 0.8, c.N == 41 ? 0.025 : 0.03, l0, c.N, c.H);
+    SymLine(u, 0, c.D, c.N == 41 ? 0.025 : 0.03, l0, c.N, c.H);
     if (c.N == 3) u.UI[1] = u.UI[3] = 1;
     u.Bisector9();
     int measured = 0;
