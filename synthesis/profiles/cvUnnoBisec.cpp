@@ -251,19 +251,21 @@ void TUNNO::Bisector() {
 void TUNNO::Bisector9() {
   const double cont = KCONT == 1 ? 1 : CONT;
   if (KSym == 1) Spread();
-  if (NDL < 2 || NOf(UL) < NDL || NOf(UI) < NDL) return;
-  // the line centre and the core level go in as copies: CalcBisec9 finds the minimum itself and
-  // leaves the profile's own values alone
-  double xmin = LamC, ymin = 1 - (DepthOK ? Depth : 0);
-  // a band left unmeasured reads NaN; CalcBisec9 gives 0 for a profile of more than four
-  // turning points (the stored half of a line off its centre, spread, has two dips)
+  // a band left unmeasured (every band of a profile of fewer than three points) reads NaN;
+  // CalcBisec9 gives 0 for a profile of more than four turning points (the stored half of a
+  // line off its centre, spread, has two dips)
   TBand9 bis, wid, xl, xr;
   for (TBand9* b : {&bis, &wid, &xl, &xr}) b->fill(NAN);
-  int32_t next = 0;
-  CalcBisec9(1, NDL, UL, UI, cont, xmin, ymin, bis, wid, xl, xr, next);
-  if (next > 4) {
-    bis.fill(NAN);
-    wid.fill(NAN);
+  if (NDL >= 2 && NOf(UL) >= NDL && NOf(UI) >= NDL) {
+    // the line centre and the core level go in as copies: CalcBisec9 finds the minimum itself
+    // and leaves the profile's own values alone
+    double xmin = LamC, ymin = 1 - (DepthOK ? Depth : 0);
+    int32_t next = 0;
+    CalcBisec9(1, NDL, UL, UI, cont, xmin, ymin, bis, wid, xl, xr, next);
+    if (next > 4) {
+      bis.fill(NAN);
+      wid.fill(NAN);
+    }
   }
   for (int k = 1; k <= 9; ++k) {
     Bi9A[k - 1] = bis[k];

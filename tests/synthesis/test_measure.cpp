@@ -293,6 +293,15 @@ TEST(UnnoBisector, NineLevelsWhereBothWingsReachThem) {
   h.Bisector9();
   EXPECT_EQ(h.KSym, 2);
   for (const double b : h.Bi9A) EXPECT_TRUE(std::isnan(b)) << b;
+  // a half profile of one point (one point spread)
+  TUNNO one;
+  one.SetDefaults();
+  one.PureUL(1, 0, 6302.5, 0, 0);
+  one.AllocU();
+  one.UI[1] = 0.5;
+  one.CONT = 1;
+  one.Bisector9();
+  for (const double b : one.Bi9A) EXPECT_TRUE(std::isnan(b)) << b;
 }
 
 // ---------------------------------------------------------------- equivalent widths, moments
