@@ -214,13 +214,16 @@ double TUNNO::BisecAt(char ChLev, double dLev) {
 void TUNNO::Bisector() {
   if (RStep == 0) RStep = 0.005;
   const double d = GetDepth();
-  int32_t n = static_cast<int32_t>(std::trunc(d / RStep)) + 1;
-  // the levels stop at the deepest one a grid point reaches (the refined bottom may lie below)
+  // the levels stop at the deepest one a grid point reaches (the refined bottom may lie below);
+  // the continuum's at least (a depth without a number, or below the continuum)
   double lowest = NAN;  // of the points with a number
   for (int32_t k = 1; k <= NDL; ++k) {
     const double r = RI(k);
     if (!std::isnan(r) && !(r >= lowest)) lowest = r;
   }
+  const double reach = d < 1 - lowest ? d : 1 - lowest;
+  int32_t n = 1;
+  if (RStep > 0 && reach >= RStep) n = static_cast<int32_t>(std::trunc(reach / RStep)) + 1;
   while (n > 1 && 1 - (n - 1) * RStep < lowest) --n;
   Size(YInt, n);
   Size(BiSec, n);

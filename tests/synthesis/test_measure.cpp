@@ -25,6 +25,7 @@
 #include "synthesis/cvSynServices.h"
 #include "synthesis/profiles/cvLUnno.h"
 #include "synthesis/profiles/cvUnnoMeasure.h"
+#include "synthesis/profiles/cvUnnoTable.h"
 
 using testsupport::SynEnv;
 using testsupport::TLine;
@@ -240,6 +241,33 @@ TEST(UnnoBisector, LevelsNoGridPointReachesAreRefused) {
         }
   EXPECT_GT(env.Count("Err rLev Below DMax!"), 0);
   EXPECT_EQ(env.Count("ERROR LAM="), 0);
+}
+
+// The level-curve table of a profile without a depth below the continuum (a half profile of a
+// point and a point without a number, points without a number only, an emission line) holds the
+// continuum's level alone: the level count from a depth without a number, or below -RStep, sized
+// the table past its limit and the fill stopped with an error.
+TEST(UnnoBisector, LevelCurvesOfAProfileWithoutADepth) {
+  SynEnv env;
+  TCalc calc;
+  for (const std::vector<double>& I : {std::vector<double>{0.5, NAN}, {NAN, NAN, NAN},
+                                       {1.02, 1.1, 1.3, 1.1, 1.02}}) {
+    TUNNO u;
+    u.SetDefaults();
+    if (I.size() == 2) {
+      u.PureUL(2, 0, 6302.5, 10, 0);
+    } else {
+      u.SetULEqd(static_cast<int32_t>(I.size()), 6302.5, 6302.52, 6302.48);
+    }
+    u.AllocU();
+    for (size_t k = 0; k < I.size(); ++k) u.UI[k + 1] = I[k];
+    u.CONT = 1;
+    UnnoFullForm(u);
+    u.RStep = 0.005;
+    EXPECT_NO_THROW(u.Bisector()) << I[1];
+    ASSERT_GE(NOf(u.YInt), 1) << I[1];
+    EXPECT_EQ(u.YInt[1], 1) << I[1];
+  }
 }
 
 // The nine-level bisector measures a band only where both wings reach it (blank, NaN, else):
