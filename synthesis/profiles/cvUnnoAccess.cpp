@@ -246,7 +246,7 @@ double TUNNO::GetLam() {
 double TUNNO::LamIdxF(double x) const {
   constexpr double e = 1E-10;
   if (NDL < 1 || NOf(UL) < NDL) return -1;
-  if (x + e < UL[1] || x > UL[NDL] + e) return -1;
+  if (!(x + e >= UL[1] && x <= UL[NDL] + e)) return -1;  // (a wavelength without a number too)
   if (x - e < UL[1]) return 1;
   // the last k with UL[k] < x + 1E-9 (UL ascending)
   const auto it = std::lower_bound(UL.begin() + 1, UL.begin() + NDL + 1, x + 1E-9);

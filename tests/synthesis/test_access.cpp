@@ -88,6 +88,7 @@ TEST(UnnoAccess, FindLamIdxCases) {
       {6302.48 + step / 200, 5, false},
       {6302.48 - step / 50, 5, true},      // a fiftieth of a step off: warned either way
       {6302.48 + step / 50, 5, true},
+      {std::nan(""), -1, true},             // no number: no index (the cast was undefined)
   };
   for (const TCase& c : cases) {
     env.sink.texts.clear();
