@@ -130,8 +130,8 @@ bool WingPass(const P& p, int32_t Side, int32_t i1, int32_t i2, int32_t iMin, do
   double prev = p.Pos(edge);
   int32_t K = edge;
   // the bands' mean positions base + num / den, set for bands 1..K; the real form has none for
-  // a band whose top the wing's edge point does not reach (band 1's top is that point when it
-  // lies below C) nor where the mean leaves the band's crossings (a wing that turns back up)
+  // a band whose top the wing's edge point does not reach (band 1: whose bottom either edge
+  // point does not) nor where the mean leaves the band's crossings (a wing that turns back up)
   double base[10], num[10], den[10], low[10];
   bool reached[10];
   const auto means = [&](int32_t K) {
@@ -148,12 +148,15 @@ bool WingPass(const P& p, int32_t Side, int32_t i1, int32_t i2, int32_t iMin, do
   int32_t outer[10];
   for (double& w : walked) w = NAN;
   // band 1's top: C, or the edge point below it; the real form takes the lower of the two
-  // wings' tops for both, so that they average over the same levels
-  const double top1 = P::kReachedOnly ? std::min({C, p.Val(i1), p.Val(i2)}) : C;
+  // wings' tops for both where both edge points reach its bottom, so that they average over the
+  // same levels
+  const bool both1 = std::min(p.Val(i1), p.Val(i2)) >= C - s;
+  const double top1 = P::kReachedOnly && both1 ? std::min({C, p.Val(i1), p.Val(i2)}) : C;
   for (int32_t k = 1; k <= 9; ++k) {
     double lo = 0, up = 0;
     BandLevels(k, C, s, lo, up);
-    reached[k] = s > 0 && p.Val(edge) >= (k == 1 ? lo : up);  // (no depression below C: none)
+    // (band 1 where both edge points reach its bottom; none without a depression below C)
+    reached[k] = s > 0 && (k == 1 ? both1 : p.Val(edge) >= up);
     double xU = 0, yU = 0;
     // upper crossing
     if (k == 1 && p.Val(edge) <= top1) {

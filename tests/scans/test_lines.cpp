@@ -296,6 +296,12 @@ TEST(Bisec9, RealFormMeasuresTheBandsBothWingsReach) {
     Warnings([&] { CalcBisec9(c.I1, c.I2, X, Y, 20000, xm, ym, bis, wid, xl, xr, next); });
     int measured = 0;
     for (int m = 1; m <= 9; ++m) {
+      // a wing measured alone lies inside the window too
+      for (const double w : {xl[m], xr[m]})
+        if (!std::isnan(w)) {
+          EXPECT_GE(w, c.I1) << c.I1 << " slot " << m;
+          EXPECT_LE(w, c.I2) << c.I1 << " slot " << m;
+        }
       if (std::isnan(bis[m])) continue;
       ++measured;
       EXPECT_NEAR(bis[m], 30, 1e-6) << c.I1 << " slot " << m;
@@ -304,6 +310,21 @@ TEST(Bisec9, RealFormMeasuresTheBandsBothWingsReach) {
     TBand9 b2{}, w2{}, l2{}, r2{};
     Warnings([&] { CalcBisec9I(c.I1, c.I2, A, 20000, xm, ym, b2, w2, l2, r2, next); });
     for (int k = 1; k <= 9; ++k) EXPECT_FALSE(std::isnan(b2[k])) << c.I1 << " band " << k;
+  }
+  // band 1 out of the red wing's reach: the blue wing's band 1 is measured down from C, so that
+  // band 2 starts at its bottom (from the red edge's level it ended 167 points off the grid)
+  {
+    const TARe X4 = {0, 1, 2, 3, 4, 5}, Y4 = {0, 0.95, 0.501, 0.499, 0.2, 0.5};
+    double xm = 0, ym = 0;
+    TBand9 bis{}, wid{}, xl{}, xr{};
+    int32_t next = 0;
+    Warnings([&] { CalcBisec9(1, 5, X4, Y4, 1, xm, ym, bis, wid, xl, xr, next); });
+    for (int m = 1; m <= 9; ++m)
+      for (const double w : {xl[m], xr[m]})
+        if (!std::isnan(w)) {
+          EXPECT_GE(w, 1) << m;
+          EXPECT_LE(w, 5) << m;
+        }
   }
   // a noisy red wing turning back up inside band 1 (its mean 5 A off) and a profile with nothing
   // below the continuum: those bands are not measured, the others lie on the grid
