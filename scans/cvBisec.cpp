@@ -66,6 +66,8 @@ __attribute__((noinline)) void WalkPoints(const P& p, int32_t Dir, int32_t& N, i
 
 // The two kinds of profile behind one bisector procedure.
 struct TRealProf {
+  // each band measured over levels both wings reach (else NaN), band 1 from the same top
+  static constexpr bool kReachedOnly = true;
   const TARe& X;
   const TARe& Y;
   int32_t Len() const { return static_cast<int32_t>(std::min(NOf(X), NOf(Y))); }
@@ -89,6 +91,7 @@ struct TRealProf {
 };
 
 struct TRawProf {
+  static constexpr bool kReachedOnly = false;
   const TAIn& A;
   int32_t Len() const { return static_cast<int32_t>(NOf(A)); }
   double Val(int32_t k) const { return A[k]; }
@@ -126,27 +129,42 @@ bool WingPass(const P& p, int32_t Side, int32_t i1, int32_t i2, int32_t iMin, do
   const int32_t edge = Side == 1 ? i1 : i2;
   double prev = p.Pos(edge);
   int32_t K = edge;
-  // the bands' mean positions base + num / den, set for bands 1..K
-  double base[10], num[10], den[10];
+  // the bands' mean positions base + num / den, set for bands 1..K; the real form has none for
+  // a band whose top the wing's edge point does not reach (band 1: whose bottom either edge
+  // point does not) nor where the mean leaves the band's crossings (a wing that turns back up)
+  double base[10], num[10], den[10], low[10];
+  bool reached[10];
   const auto means = [&](int32_t K) {
-    for (int32_t k = 1; k <= K; ++k)
-      Out[static_cast<size_t>(Slotted ? kSlot9[k] : k)] = base[k] + num[k] / den[k];
+    for (int32_t k = 1; k <= K; ++k) {
+      const double m = base[k] + num[k] / den[k], e = 1e-9 * std::fabs(low[k] - base[k]);
+      const bool inside =
+          std::min(base[k], low[k]) - e <= m && m <= std::max(base[k], low[k]) + e;
+      Out[static_cast<size_t>(Slotted ? kSlot9[k] : k)] =
+          P::kReachedOnly && !(reached[k] && inside) ? NAN : m;
+    }
   };
   // each band's walked level and where its walk over the far wing ended (none: NaN)
   double walked[10];
   int32_t outer[10];
   for (double& w : walked) w = NAN;
+  // band 1's top: C, or the edge point below it; the real form takes the lower of the two
+  // wings' tops for both where both edge points reach its bottom, so that they average over the
+  // same levels
+  const bool both1 = std::min(p.Val(i1), p.Val(i2)) >= C - s;
+  const double top1 = P::kReachedOnly && both1 ? std::min({C, p.Val(i1), p.Val(i2)}) : C;
   for (int32_t k = 1; k <= 9; ++k) {
     double lo = 0, up = 0;
     BandLevels(k, C, s, lo, up);
+    // (band 1 where both edge points reach its bottom; none without a depression below C)
+    reached[k] = s > 0 && (k == 1 ? both1 : p.Val(edge) >= up);
     double xU = 0, yU = 0;
     // upper crossing
-    if (k == 1 && p.Val(edge) <= C) {
+    if (k == 1 && p.Val(edge) <= top1) {
       xU = p.Pos(edge);
       yU = p.Val(edge);
       K = edge;
     } else {
-      yU = k == 1 ? C : up;
+      yU = k == 1 ? top1 : up;
       // resumed where the band one level above (bands 2-5: the one before, 6-9: five before)
       // ended its walk over the far wing, when that level is not below this one
       int32_t from = Side == 1 ? i2 : i1;
@@ -193,6 +211,7 @@ bool WingPass(const P& p, int32_t Side, int32_t i1, int32_t i2, int32_t iMin, do
       return false;
     }
     base[k] = xU;
+    low[k] = xD;
     num[k] = (xD - xU) * S;
     den[k] = D;
   }

@@ -22,7 +22,12 @@ void BandLevels(int32_t k, double C, double s, double& Lower, double& Upper);
 // Bisector and widths of the real profile X, Y over the window [i1, i2] with the continuum C.
 // NExt = the number of turning points (thinned); above 4 the profile is not measured: Bis and Wid
 // read 0 and XL, XR, XMin and YMin keep what they held. A zero band area warns and ends the
-// computation: Bis and Wid are left as they were, XL and XR hold the bands done so far.
+// computation: Bis and Wid are left as they were, XL and XR hold the bands done so far. Both
+// wings measure band 1 from the same top: C, or the lower edge point's level when an edge point
+// of the window lies below C. A band whose top a wing does not reach (the window's edge point on
+// that side lies below it; band 1: either edge point below its bottom), or whose mean position
+// leaves its two crossings (a wing that turns back up inside it), is not measured: its slots
+// read NaN.
 void CalcBisec9(int32_t i1, int32_t i2, const TARe& X, const TARe& Y, double C, double& XMin,
                 double& YMin, TBand9& Bis, TBand9& Wid, TBand9& XL, TBand9& XR, int32_t& NExt);
 // The same on a raw profile (positions are pixel indices, XMin the pixel of the minimum).

@@ -248,6 +248,8 @@ class TUNNO {
   void UnDivCont();
 
   // ---- depth, extrema and amplitudes ----
+  // Central depth: 1 - I/Ic at the grid point halving the area under the stored intensity (a
+  // half profile's first point).
   double GetD0();
   double GetDepth();
   int32_t FindMonoRuns();
@@ -303,9 +305,11 @@ class TUNNO {
   double WidthAt(char ChLev, double dLev);
   double BisecAt(char ChLev, double dLev);
   // The level-curve table YInt, WingL, WingR, BiSec, Width from the continuum down in RStep
-  // (0 is replaced by 0.005 and stored). The arrays are reused from call to call.
+  // (0 is replaced by 0.005 and stored) to the deepest level a grid point reaches. The arrays
+  // are reused from call to call.
   void Bisector();
-  // The nine-level bisector into Bi9A..Bi9D (a half profile is spread for good first).
+  // The nine-level bisector into Bi9A..Bi9D (a half profile is spread for good first); NaN
+  // where a band is not measured.
   void Bisector9();
   // Eight characteristic points of the level-curve table (zeros without five usable levels).
   void BisecPoints(double& Mean, double& Deepest, double& Half, double& First, double& MaxB,

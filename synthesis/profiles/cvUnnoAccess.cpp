@@ -242,7 +242,8 @@ double DepressionCentre(const TARe& X, const TARe& D, int32_t N, bool& Stored) {
       dL = d(j);
       sL += (dL + pL) * (X[j] - X[j - 1]) / 2;
     }
-    while (sL > sR && i - j >= 2) {
+    // (a sum without a number moves the right side: every pass moves one)
+    while (!(sR >= sL) && i - j >= 2) {
       pR = dR;
       --i;
       dR = d(i);
@@ -260,16 +261,24 @@ double DepressionCentre(const TARe& X, const TARe& D, int32_t N, bool& Stored) {
             " ixl=" + IntStr(j) + " ixr=" + IntStr(i));
   }
   Stored = true;
-  return X[j] + f * delta;
+  // the halving point lies in the last interval or in one of its neighbours (the step each side
+  // took last): the straight line through a last interval of little area (a near-duplicate
+  // point in a shallow wing) goes no further (it ran past the grid's end)
+  return std::max(X[std::max(j - 1, 1)], std::min(X[std::min(i + 1, N)], X[j] + f * delta));
 }
 
 double TUNNO::CentreOfDepression(bool& Stored) const {
   Stored = false;
   const TARe& a = CurI();
   if (NDL < 1 || NOf(a) < NDL || NOf(UL) < NDL) return 0;
-  TARe d(static_cast<size_t>(NDL) + 1, 0.0);
-  for (int32_t k = 1; k <= NDL; ++k) d[k] = 1 - Rel(a[k]);
-  return DepressionCentre(UL, d, NDL, Stored);
+  // the points with a number
+  TARe x(1, 0.0), d(1, 0.0);
+  for (int32_t k = 1; k <= NDL; ++k)
+    if (!std::isnan(a[k])) {
+      x.push_back(UL[k]);
+      d.push_back(1 - Rel(a[k]));
+    }
+  return DepressionCentre(x, d, NOf(d), Stored);
 }
 
 double TUNNO::LineCentre(bool& Stored) const {
@@ -295,7 +304,7 @@ double TUNNO::GetLam() {
 double TUNNO::LamIdxF(double x) const {
   constexpr double e = 1E-10;
   if (NDL < 1 || NOf(UL) < NDL) return -1;
-  if (x + e < UL[1] || x > UL[NDL] + e) return -1;
+  if (!(x + e >= UL[1] && x <= UL[NDL] + e)) return -1;  // (a wavelength without a number too)
   if (x - e < UL[1]) return 1;
   // the last k with UL[k] < x + 1E-9 (UL ascending)
   const auto it = std::lower_bound(UL.begin() + 1, UL.begin() + NDL + 1, x + 1E-9);

@@ -81,7 +81,14 @@ double WingFrom(TUNNO& U, char Side, int32_t& IOut, int32_t& IIn, double rLev, d
   }
   const int32_t other = Side == 'R' ? 1 : n;
   int32_t k = From && *From >= 1 && *From <= n ? *From : e;
-  while (U.RI(k) > rLev && k != other) k -= s;
+  // (a point without a number is passed as one above the level)
+  while (!(U.RI(k) <= rLev) && k != other) k -= s;
+  // no grid point reaches the level (the refined bottom lies below the deepest point): refused
+  // as a level below the bottom is, never taken between two points of the far wing
+  if (!(U.RI(k) <= rLev)) {
+    WARN("UNNO.WingPoint" + side + " Err rLev Below DMax!");
+    return -1;
+  }
   if (From) *From = k;
   if (std::fabs(U.RI(k) - rLev) <= LevelTolerance()) {
     IOut = IIn = k;
@@ -96,7 +103,7 @@ double WingFrom(TUNNO& U, char Side, int32_t& IOut, int32_t& IIn, double rLev, d
   const double rIn = U.RI(IIn), rOut = U.RI(IOut);
   const double lam = LinIpol2(rLev, rOut, rIn, U.UL[IOut], U.UL[IIn]);
   const double lo = std::min(U.UL[IIn], U.UL[IOut]), hi = std::max(U.UL[IIn], U.UL[IOut]);
-  if (lam < lo || lam > hi) {
+  if (!(lam >= lo && lam <= hi)) {
     const int32_t nOut = Side == 'R' ? n - IOut : IOut - 1;
     int32_t nIn = 0;
     for (int32_t j = IIn; j - s >= 1 && j - s <= n && U.RI(j - s) < U.RI(j); j -= s) ++nIn;
@@ -107,6 +114,7 @@ double WingFrom(TUNNO& U, char Side, int32_t& IOut, int32_t& IIn, double rLev, d
             IntStr(IOut) + "]=" + ShortSt(9, rOut) + "\r\n" +
             "число точек правее пересечения (\"в крыло\")="_cp + IntStr(nOut) + "\r\n" +
             "число точек левее  пересечения (\"в ядро\") ="_cp + IntStr(nIn));
+    if (std::isnan(lam)) return -1;  // a point without a number beside the crossing
   }
   return lam;
 }
@@ -206,7 +214,17 @@ double TUNNO::BisecAt(char ChLev, double dLev) {
 void TUNNO::Bisector() {
   if (RStep == 0) RStep = 0.005;
   const double d = GetDepth();
-  const int32_t n = static_cast<int32_t>(std::trunc(d / RStep)) + 1;
+  // the levels stop at the deepest one a grid point reaches (the refined bottom may lie below);
+  // the continuum's at least (a depth without a number, or below the continuum)
+  double lowest = NAN;  // of the points with a number
+  for (int32_t k = 1; k <= NDL; ++k) {
+    const double r = RI(k);
+    if (!std::isnan(r) && !(r >= lowest)) lowest = r;
+  }
+  const double reach = d < 1 - lowest ? d : 1 - lowest;
+  int32_t n = 1;
+  if (RStep > 0 && reach >= RStep) n = static_cast<int32_t>(std::trunc(reach / RStep)) + 1;
+  while (n > 1 && 1 - (n - 1) * RStep < lowest) --n;
   Size(YInt, n);
   Size(BiSec, n);
   Size(WingL, n);
@@ -236,13 +254,22 @@ void TUNNO::Bisector() {
 void TUNNO::Bisector9() {
   const double cont = KCONT == 1 ? 1 : CONT;
   if (KSym == 1) Spread();
-  if (NDL < 2 || NOf(UL) < NDL || NOf(UI) < NDL) return;
-  // the line centre and the core level go in as copies: CalcBisec9 finds the minimum itself and
-  // leaves the profile's own values alone
-  double xmin = LamC, ymin = 1 - (DepthOK ? Depth : 0);
-  TBand9 bis{}, wid{}, xl{}, xr{};
-  int32_t next = 0;
-  CalcBisec9(1, NDL, UL, UI, cont, xmin, ymin, bis, wid, xl, xr, next);
+  // a band left unmeasured (every band of a profile of fewer than three points) reads NaN;
+  // CalcBisec9 gives 0 for a profile of more than four turning points (the stored half of a
+  // line off its centre, spread, has two dips)
+  TBand9 bis, wid, xl, xr;
+  for (TBand9* b : {&bis, &wid, &xl, &xr}) b->fill(NAN);
+  if (NDL >= 2 && NOf(UL) >= NDL && NOf(UI) >= NDL) {
+    // the line centre and the core level go in as copies: CalcBisec9 finds the minimum itself
+    // and leaves the profile's own values alone
+    double xmin = LamC, ymin = 1 - (DepthOK ? Depth : 0);
+    int32_t next = 0;
+    CalcBisec9(1, NDL, UL, UI, cont, xmin, ymin, bis, wid, xl, xr, next);
+    if (next > 4) {
+      bis.fill(NAN);
+      wid.fill(NAN);
+    }
+  }
   for (int k = 1; k <= 9; ++k) {
     Bi9A[k - 1] = bis[k];
     Bi9B[k - 1] = wid[k];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/cvCentre.h"
 #include "foundation/cvInterp.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvPhys.h"
@@ -14,13 +15,35 @@ namespace {
 
 int Sign(double x) { return x > 0 ? 1 : (x < 0 ? -1 : 0); }
 
+// The cubic through the points around the bottom follows the line only where the grid's steps
+// from point From to point To are nearly even: beside a step a few times wider it swings far
+// past the points (a 60 % line read 136 % deep beside a step 8 times its neighbour's).
+bool EvenSteps(const TARe& L, int32_t From, int32_t To) {
+  constexpr double kEven = 1.5;  // largest ratio of two steps
+  double lo = 0, hi = 0;
+  for (int32_t k = From; k < To; ++k) {
+    const double h = std::fabs(L[k + 1] - L[k]);
+    lo = k == From ? h : std::min(lo, h);
+    hi = k == From ? h : std::max(hi, h);
+  }
+  return hi <= kEven * lo;
+}
+
+// EvenSteps over the steps of the four-point cubic AReIpolCubic(I, ...) through the grid's
+// first N points (of them all when N < 4).
+bool EvenCubic(const TARe& L, int32_t I, int32_t N) {
+  if (N < 4) return EvenSteps(L, 1, N);
+  const int32_t from = std::clamp(I, 2, N - 2) - 1;
+  return EvenSteps(L, from, from + 3);
+}
+
 // The bottom beside the deepest grid point Imin (1 < Imin < N) where the derivative's zero gives
 // none below it: the lowest point of the four-point cubic over each of the two intervals that
 // end at Imin (a golden-section search) that lie from point First to point N - 1 (the grid's
-// last interval, and a full profile's first, have no four points around them). Each cubic passes
-// through the deepest point at the interval's end, so the bottom found is never above it but for
-// rounding; then the grid point itself is the bottom. Only the profile's N points count (the
-// arrays may run longer).
+// last interval, and a full profile's first, have no four points around them) and whose cubic
+// spans nearly even steps. Each cubic passes through the deepest point at the interval's end, so
+// the bottom found is never above it but for rounding; then the grid point itself is the bottom.
+// Only the profile's N points count (the arrays may run longer).
 void BottomNear(const TARe& X, const TARe& Y, int32_t N, int32_t Imin, int32_t First, double& XB,
                 double& YB) {
   XB = X[Imin];
@@ -36,7 +59,7 @@ void BottomNear(const TARe& X, const TARe& Y, int32_t N, int32_t Imin, int32_t F
   const TARe& y = trim ? yc : Y;
   constexpr double kG = 0.6180339887498949;
   for (const int32_t b : {Imin - 1, Imin}) {
-    if (b < First || b + 1 > N - 1) continue;
+    if (b < First || b + 1 > N - 1 || !EvenCubic(x, b, N)) continue;
     double lo = x[b], hi = x[b + 1];
     auto f = [&](double t) { return AReIpolCubic(b, x, y, t); };
     double t1 = hi - kG * (hi - lo), t2 = lo + kG * (hi - lo), f1 = f(t1), f2 = f(t2);
@@ -63,34 +86,26 @@ void BottomNear(const TARe& X, const TARe& Y, int32_t N, int32_t Imin, int32_t F
   }
 }
 
-// The cubic through the points around the bottom follows the line only where the grid's steps
-// from point From to point To are nearly even: beside a step a few times wider it swings far
-// past the points (a 60 % line read 136 % deep beside a step 8 times its neighbour's).
-bool EvenSteps(const TARe& L, int32_t From, int32_t To) {
-  constexpr double kEven = 1.5;  // largest ratio of two steps
-  double lo = 0, hi = 0;
-  for (int32_t k = From; k < To; ++k) {
-    const double h = std::fabs(L[k + 1] - L[k]);
-    lo = k == From ? h : std::min(lo, h);
-    hi = k == From ? h : std::max(hi, h);
-  }
-  return hi <= kEven * lo;
-}
-
 }  // namespace
 
 double TUNNO::GetD0() {
   if (KSym == 1) return NOf(CurI()) >= 1 ? 1 - RI(1) : 0;
-  // the centre of the depression 1 - I/Ic, and the intensity there
-  bool stored = false;
-  const double c = CentreOfDepression(stored);
-  if (!stored || LamIdxF(c) < 0) {
+  // the grid point that halves the area under the stored intensity (a point without a number
+  // leaves no area to halve, and the halving would never end)
+  int32_t k = 0;
+  auto finite = [this](const TARe& A) {
+    return std::all_of(A.begin() + 1, A.begin() + NDL + 1,
+                       [](double v) { return std::isfinite(v); });
+  };
+  if (NDL >= 1 && NOf(UL) >= NDL && NOf(UI) >= NDL && finite(UL) && finite(UI))
+    k = LineCenterIdx(TARe(UL.begin(), UL.begin() + NDL + 1),
+                      TARe(UI.begin(), UI.begin() + NDL + 1));
+  if (k < 1 || k > NDL) {
     WARNAbs("UNNO.GetD0.Err: Ошибка при определении центра линии "_cp + sULin +
             " из расчета "_cp + QUEST + " KVari=" + IntStr(KVARI));
     return 0;
   }
-  LamC = c;
-  return 1 - IAt(c);
+  return 1 - RI(k);
 }
 
 void GetDMax(const TUNNO& U, const TARe& A, double& LamMin, int32_t& IMin, double& YMin) {
@@ -116,19 +131,27 @@ void GetDMax(const TUNNO& U, const TARe& A, double& LamMin, int32_t& IMin, doubl
     }
   }
   const TARe& L = U.UL;
+  // a bottom found further below the deepest point than the higher of points J1 and J2 lies
+  // above it is the cubic's swing (over noise): the deepest grid point stays
+  auto near = [&](double Y, int32_t J1, int32_t J2) {
+    double rise = 0;
+    for (const int32_t j : {J1, J2})
+      if (!std::isnan(A[j])) rise = std::max(rise, A[j] - ymin);
+    return Y >= ymin - rise;
+  };
   if (iEq != 0) {
     IMin = (imin + iEq) / 2;
     LamMin = (L[imin] + L[iEq]) / 2;
     // two equal neighbours inside the grid: the line's bottom lies between them, below both
-    if (iEq == imin + 1 && imin > 1 && iEq < n && EvenSteps(L, imin - 1, iEq + 1)) {
+    if (iEq == imin + 1 && imin > 1 && iEq < n && EvenCubic(L, imin, n)) {
       const double y = AReIpolCubic(imin, L, A, LamMin);
-      if (y < ymin) ymin = y;
+      if (y < ymin && near(y, imin - 1, iEq + 1)) ymin = y;
     }
   } else {
     IMin = imin;
   }
   // beside uneven steps the deepest grid point stays
-  if (iEq == 0 && imin > 1 && imin < n && EvenSteps(L, imin - 1, imin + 1)) {
+  if (iEq == 0 && imin > 1 && imin < n && EvenCubic(L, imin - 1, n)) {
     // the zero of the derivative near the bottom and the cubic's value there; where that lies
     // above the deepest grid point (the hump of a split half profile, or a zero past the
     // bottom), the lowest point of the cubics beside it
@@ -155,7 +178,7 @@ void GetDMax(const TUNNO& U, const TARe& A, double& LamMin, int32_t& IMin, doubl
               ShortSt(6, A[imin - 2]) + " Y[" + IntStr(imin + 1) + "]=" +
               ShortSt(6, A[imin + 1]) + "\r\n" + "LMin=" + ShortSt(9, x) +
               " YMin=" + ShortSt(6, ymin) + " => " + ShortSt(6, y));
-    } else if (take && !std::isnan(y)) {
+    } else if (take && !std::isnan(y) && near(y, imin - 1, imin + 1)) {
       ymin = y;
       LamMin = x;
     }

@@ -6,6 +6,8 @@ void MeasureUnno(TUNNO& U, const TUnnoMeasureOpts& Opts, TUnnoMeasure& R) {
   R = TUnnoMeasure();
   R.Depth = U.GetDepth();
   R.D0 = U.GetD0();
+  // the line centre (LamC) the centres of gravity below measure the velocities from
+  if (U.KSym != 1) U.GetLam();
   R.EqWidth = U.EqWidthDef('I');
   U.RStep = Opts.RStep;
   U.Bisector();

@@ -476,8 +476,11 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
     R[c.biRIR] = FSt(5, 3, r[6]);
     R[c.biRIL] = FSt(5, 3, r[7]);
   }
-  if (on[US_b9])
-    for (int k = 0; k < 9; ++k) R[c.bi1 + k] = FSt(10, 6, P.Bi9A[static_cast<size_t>(k)]);
+  if (on[US_b9])  // a band not measured stays blank
+    for (int k = 0; k < 9; ++k) {
+      const double b = P.Bi9A[static_cast<size_t>(k)];
+      R[c.bi1 + k] = std::isnan(b) ? std::string() : FSt(10, 6, b);
+    }
   if (on[US_B]) {
     for (int k = 0; k < 9; ++k) R[c.ivB1 + k] = FSt(10, 6, P.CogB[static_cast<size_t>(k)]);
     R[c.ivBCore] = FSt(10, 6, P.CoreB);

@@ -273,6 +273,77 @@ TEST(Bisec9, EdgeBelowTheContinuumIsBandOnesTop) {
   EXPECT_NEAR(bis[1], 30, 1e-9);
 }
 
+// A window cut inside a Gaussian line, further on its red side than on its blue one: the real
+// form measures band 1 from the lower edge's level on both wings and no band above a wing's
+// edge point (NaN); the bisector of the bands measured is the line's centre. The raw form keeps
+// its values. The bands above the edge were extrapolated past the window (up to angstroms on a
+// grid of a few points) and band 1 averaged the wings over different levels.
+TEST(Bisec9, RealFormMeasuresTheBandsBothWingsReach) {
+  const TAIn A = RawGauss(20000, 0.6, 4, 30);
+  TARe X(113), Y(113);
+  for (int i = 1; i <= 112; ++i) {
+    X[i] = i;
+    Y[i] = 20000 * (1 - 0.6 * Gauss((i - 30) / 4.0));
+  }
+  struct TCase {
+    int32_t I1, I2;
+    int Measured;  // slots
+  };
+  for (const TCase& c : {TCase{23, 40, 9}, TCase{26, 40, 5}, TCase{28, 33, 1}}) {
+    double xm = 0, ym = 0;
+    TBand9 bis{}, wid{}, xl{}, xr{};
+    int32_t next = 0;
+    Warnings([&] { CalcBisec9(c.I1, c.I2, X, Y, 20000, xm, ym, bis, wid, xl, xr, next); });
+    int measured = 0;
+    for (int m = 1; m <= 9; ++m) {
+      // a wing measured alone lies inside the window too
+      for (const double w : {xl[m], xr[m]})
+        if (!std::isnan(w)) {
+          EXPECT_GE(w, c.I1) << c.I1 << " slot " << m;
+          EXPECT_LE(w, c.I2) << c.I1 << " slot " << m;
+        }
+      if (std::isnan(bis[m])) continue;
+      ++measured;
+      EXPECT_NEAR(bis[m], 30, 1e-6) << c.I1 << " slot " << m;
+    }
+    EXPECT_EQ(measured, c.Measured) << c.I1;
+    TBand9 b2{}, w2{}, l2{}, r2{};
+    Warnings([&] { CalcBisec9I(c.I1, c.I2, A, 20000, xm, ym, b2, w2, l2, r2, next); });
+    for (int k = 1; k <= 9; ++k) EXPECT_FALSE(std::isnan(b2[k])) << c.I1 << " band " << k;
+  }
+  // band 1 out of the red wing's reach: the blue wing's band 1 is measured down from C, so that
+  // band 2 starts at its bottom (from the red edge's level it ended 167 points off the grid)
+  {
+    const TARe X4 = {0, 1, 2, 3, 4, 5}, Y4 = {0, 0.95, 0.501, 0.499, 0.2, 0.5};
+    double xm = 0, ym = 0;
+    TBand9 bis{}, wid{}, xl{}, xr{};
+    int32_t next = 0;
+    Warnings([&] { CalcBisec9(1, 5, X4, Y4, 1, xm, ym, bis, wid, xl, xr, next); });
+    for (int m = 1; m <= 9; ++m)
+      for (const double w : {xl[m], xr[m]})
+        if (!std::isnan(w)) {
+          EXPECT_GE(w, 1) << m;
+          EXPECT_LE(w, 5) << m;
+        }
+  }
+  // a noisy red wing turning back up inside band 1 (its mean 5 A off) and a profile with nothing
+  // below the continuum: those bands are not measured, the others lie on the grid
+  const TARe X5 = {0, -898.70, -433.73, 31.24, 496.20, 961.17};
+  for (const TARe& Y5 : {TARe{0, 0.998107, 0.973299, 0.987142, 0.998449, 0.994769},
+                         TARe{0, 1.0071, 1.0031, 1.0026, 1.0139, 1.0102}}) {
+    double xm = 0, ym = 0;
+    TBand9 bis{}, wid{}, xl{}, xr{};
+    int32_t next = 0;
+    Warnings([&] { CalcBisec9(1, 5, X5, Y5, 1, xm, ym, bis, wid, xl, xr, next); });
+    EXPECT_TRUE(std::isnan(bis[1])) << Y5[1];
+    for (int m = 2; m <= 9; ++m)
+      if (!std::isnan(bis[m])) {
+        EXPECT_GE(bis[m], X5[1]) << m;
+        EXPECT_LE(bis[m], X5[5]) << m;
+      }
+  }
+}
+
 // ---------------------------------------------------------------- crossings
 
 TEST(Wings, CrossingsOfARawWing) {

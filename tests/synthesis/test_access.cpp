@@ -155,6 +155,7 @@ TEST(UnnoAccess, FindLamIdxCases) {
       {6302.48 + step / 200, 5, false},
       {6302.48 - step / 50, 5, true},      // a fiftieth of a step off: warned either way
       {6302.48 + step / 50, 5, true},
+      {std::nan(""), -1, true},             // no number: no index (the cast was undefined)
   };
   for (const TCase& c : cases) {
     env.sink.texts.clear();
@@ -188,6 +189,38 @@ TEST(UnnoAccess, LineCentreOfAnOffGridLine) {
   testsupport::MakeHalf(h, TLine{}, 5, 10);
   EXPECT_EQ(h.GetLam(), 6302.513);
   EXPECT_EQ(h.GetLamVD(), 6302.513);
+}
+
+// The line centre lies on the grid: a line in a hole of the grid over its core, with a
+// near-duplicate point in its red wing where the equal areas meet (the straight line through
+// that last interval of little area ran 32 mA past the grid's start); a line with points without
+// a number in its wing and at its core (the equal-areas walk never ended on their sums).
+TEST(UnnoAccess, LineCentreLiesOnTheGrid) {
+  SynEnv env;
+  TLine l;
+  l.D = 0.684;
+  l.Wi = 0.0323;
+  l.L0 = 6302.5 - 0.18382;
+  const double ma[] = {-268.380, -242.288, -112.362, -112.356, 57.911, 263.761};
+  TUNNO u;
+  u.SetDefaults();
+  u.SetULEqd(6, 6302.5, 6302.8, 6302.2);
+  u.AllocU();
+  for (int32_t i = 1; i <= 6; ++i) {
+    u.UL[i] = 6302.5 + ma[i - 1] / 1000;
+    u.UI[i] = l.I(u.UL[i]);
+  }
+  // the area halves between the two points either side of the hole
+  EXPECT_GE(u.GetLam(), u.UL[2]);
+  EXPECT_LE(u.GetLam(), u.UL[3]);
+  for (const std::vector<int32_t>& nan : {std::vector<int32_t>{10}, {31}, {10, 31, 50}}) {
+    TUNNO n;
+    TLine sym;
+    sym.L0 = 6302.5;
+    testsupport::MakeFull(n, sym, 6302.2, 6302.8, 0.01);
+    for (const int32_t k : nan) n.UI[k] = std::nan("");
+    EXPECT_NEAR(n.GetLam(), 6302.5, 0.01) << nan.size();
+  }
 }
 
 TEST(UnnoAccess, OffsetsOfThePoints) {

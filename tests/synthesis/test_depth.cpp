@@ -27,28 +27,57 @@ void Points(TUNNO& U, const TARe& I) {
   U.UI = I;
 }
 
-TEST(UnnoDepth, CentralDepthAtTheCentreOfTheDepression) {
+// The central depth is read at the grid point that halves the area under I: the line's own
+// centre point on a grid even about it, a point far in the wing where the grid reaches further to
+// the red (the middle of the area under I lies far from the line). It is never deeper than the
+// bottom: the spline's value at the centre of the depression read 49.27 % for a bottom of 48.82.
+TEST(UnnoDepth, CentralDepthAtThePointHalvingTheAreaUnderI) {
   SynEnv env;
-  // the grid reaches further to the red than to the blue: the middle of the area under I
-  // lies far from the line
-  TUNNO u;
-  testsupport::MakeFull(u, TLine{}, 6302.0, 6303.5, 0.002);
-  EXPECT_NEAR(u.GetD0(), 0.6, 1e-3);
-  // not divided by the continuum: relative
-  TUNNO c;
+  struct TCase {
+    double From, To, C, D0;  // the grid, the continuum, d0 (-1: below 1e-6)
+  };
+  for (const TCase& c : {TCase{6302.013, 6303.013, 1, 0.6}, TCase{6302.013, 6303.013, 2, 0.6},
+                         TCase{6302.0, 6303.5, 1, -1}}) {
+    TLine l;
+    l.C = c.C;
+    TUNNO u;
+    testsupport::MakeFull(u, l, c.From, c.To, 0.002);
+    const double d0 = u.GetD0();
+    if (c.D0 < 0) {
+      EXPECT_LT(d0, 1e-6) << c.From;
+    } else {
+      EXPECT_NEAR(d0, c.D0, 1e-12) << c.From;
+    }
+    EXPECT_LE(d0, u.GetDepth()) << c.From;
+  }
+  // a half profile: 1 - I[1]/CONT
   TLine l2;
   l2.C = 2;
-  testsupport::MakeFull(c, l2, 6302.0, 6303.5, 0.002);
-  EXPECT_NEAR(c.GetD0(), 0.6, 1e-3);
-  // a half profile: 1 - I[1]/CONT
   TUNNO h;
   testsupport::MakeHalf(h, l2, 5, 10);
   EXPECT_NEAR(h.GetD0(), 0.6, 1e-12);
-  // a profile without a line: 0 with a warning
-  TUNNO f;
-  Points(f, R1({1, 0.9, 0.8, 0.7}));
-  EXPECT_EQ(f.GetD0(), 0);
-  EXPECT_TRUE(env.sink.Has("UNNO.GetD0.Err: Ошибка при определении центра линии"_cp));
+  // lines 50 % deep centred a quarter and half a step off a point of a 15 mA grid
+  for (const double off : {0.00375, 0.0075, -0.00375}) {
+    TLine q;
+    q.D = 0.5;
+    q.Wi = 0.03;
+    q.L0 = 6302.4 + 0.015 * 20 + off;
+    TUNNO u;
+    testsupport::MakeFull(u, q, 6302.4, 6302.4 + 0.015 * 40, 0.015);
+    EXPECT_LE(u.GetD0(), u.GetDepth()) << off;
+  }
+  EXPECT_EQ(env.Count("UNNO.GetD0.Err"), 0);
+  // no halving point (a point without a number, a grid that is not ascending): 0 with the box
+  for (const int32_t bad : {1, 2}) {
+    TUNNO f;
+    testsupport::MakeFull(f, TLine{}, 6302.4, 6302.6, 0.01);
+    if (bad == 1)
+      f.UI[7] = std::nan("");
+    else
+      std::swap(f.UL[7], f.UL[8]);
+    EXPECT_EQ(f.GetD0(), 0) << bad;
+    EXPECT_EQ(env.Count("UNNO.GetD0.Err: Ошибка при определении центра линии"_cp), bad) << bad;
+  }
 }
 
 TEST(UnnoDepth, DepthOfAnOffGridLine) {
@@ -355,6 +384,35 @@ TEST(UnnoDepth, BottomStaysInsideTheProfileBesideAWideStep) {
         }
       }
   EXPECT_EQ(env.Count("этого не может быть"_cp), 0);
+}
+
+// Grids where one step of the four-point cubic beside the bottom is a near duplicate of a point
+// while the two steps around the deepest point are even, and noise beside a flat bottom on an
+// even grid: the bottom stays between the deepest point's depth and that depth plus the larger
+// difference to its neighbours. The cubics read 202 % (4 points, the step 200 to 200.78) and
+// 11.4 % for a line 5.5 % deep (8 points).
+TEST(UnnoDepth, BottomStaysByItsNeighboursWhereAStepOfItsCubicIsUneven) {
+  SynEnv env;
+  struct TCase {
+    std::vector<double> MA, I;
+  };
+  const TCase cases[] = {
+      {{-200, 0, 200, 200.78}, {0.941, 0.610, 1.012, 1.051}},
+      {{-229.69, -153.13, -76.56, 0, 0.1653, 76.56, 153.13, 229.69},
+       {1, 0.9999999, 0.944974, 0.952221, 0.952925, 0.9999999, 1, 1}},
+      {{-30, -15, 0, 15, 30}, {0.6333, 0.50042, 0.5, 0.50016, 0.6968}}};
+  for (const TCase& c : cases) {
+    TUNNO u;
+    OnGrid(u, TLine{}, c.MA);
+    for (size_t i = 0; i < c.I.size(); ++i) u.UI[i + 1] = c.I[i];
+    const int32_t k = Deepest(u), n = u.NDL;
+    double rise = 0;  // to the higher neighbour
+    for (const int32_t j : {k - 1, k + 1})
+      if (j >= 1 && j <= n) rise = std::max(rise, u.UI[j] - u.UI[k]);
+    const double d = u.GetDepth();
+    EXPECT_GE(d, 1 - u.UI[k] - 1e-12) << n;
+    EXPECT_LE(d, 1 - u.UI[k] + rise + 1e-12) << n;
+  }
 }
 
 // A point without a number is passed over wherever it lies, the first one too.

@@ -42,7 +42,10 @@ TEST(ProfileJourney, SyntheticLineAndItsBlurredCopy) {
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NEAR(Value(r, "GetLam", 0), 6302.513, 2e-4) << r.out;
   EXPECT_NEAR(Value(r, "GetDepth", 0), 0.6, 1e-4);
-  EXPECT_NEAR(Value(r, "GetD0", 0), 0.6, 1e-3);
+  // the central depth at the point halving the area under I (6302.484: the line lies 13 mA red
+  // of the grid's middle), not at the line's bottom
+  EXPECT_NEAR(Value(r, "GetD0", 0), 0.428602, 1e-6);
+  EXPECT_LE(Value(r, "GetD0", 0), Value(r, "GetDepth", 0));
   EXPECT_NEAR(Value(r, "VZeroCross", 0), 6302.513, 1e-4);
   EXPECT_NEAR(Value(r, "ExtrV", 0), 6302.513 + 0.04 / std::sqrt(2.0), 5e-4);
   EXPECT_EQ(Value(r, "FindMonoRuns", 0), 1);

@@ -25,6 +25,7 @@
 #include "synthesis/cvSynServices.h"
 #include "synthesis/profiles/cvLUnno.h"
 #include "synthesis/profiles/cvUnnoMeasure.h"
+#include "synthesis/profiles/cvUnnoTable.h"
 
 using testsupport::SynEnv;
 using testsupport::TLine;
@@ -174,6 +175,161 @@ TEST(UnnoBisector, BisecPointsNeedFiveUsableLevels) {
   EXPECT_GE(r[0], r[5]);
   EXPECT_LE(r[0], r[4]);
   EXPECT_NEAR(r[2], c + ((1 - std::sqrt(0.5)) * 0.1 - 0.05) / 2, 2e-5);
+}
+
+namespace {
+
+// A symmetric line of depth D and width W (A) centred at L0: Gaussian (Kind 0; with a faint
+// Lorentzian, so that its far wings still rise) or Voigt-like (1), on a grid from 6302.4 in
+// steps of H mA (N points).
+void SymLine(TUNNO& U, int Kind, double D, double W, double L0, int32_t N, double H) {
+  U.SetDefaults();
+  U.SetULEqd(N, 6302.5, 6302.4 + (N - 1) * H / 1000, 6302.4);
+  U.AllocU();
+  for (int32_t i = 1; i <= N; ++i) {
+    U.UL[i] = 6302.4 + (i - 1) * H / 1000;
+    const double t = (U.UL[i] - L0) / W;
+    const double g = std::exp(-t * t), l = 1 / (1 + 4 * t * t);
+    U.UI[i] = 1 - D * (Kind == 0 ? 0.99 * g + 0.01 * l : 0.7 * g + 0.3 * l);
+  }
+  U.CONT = 1;
+}
+
+double Lowest(const TUNNO& U) {
+  double m = U.UI[1];
+  for (int32_t i = 2; i <= U.NDL; ++i) m = std::min(m, U.UI[i]);
+  return m;
+}
+
+}  // namespace
+
+// Symmetric lines 50 to 90 % deep, 20 and 25 mA wide, a quarter and half a step off a point of a
+// 41-point 15 mA grid: the refined bottom lies below the deepest point, and a level between them
+// is refused as a level below the bottom is; the level-curve table stops at the deepest level a
+// point reaches, and its bisector and characteristic points lie within a step of the centre. The
+// wing walk went on past the core and read them tens of angstroms off (biLD 90502.88 mA).
+TEST(UnnoBisector, LevelsNoGridPointReachesAreRefused) {
+  SynEnv env;
+  TCalc calc(0.001);
+  for (const int kind : {0, 1})
+    for (const double d : {0.5, 0.8, 0.9})
+      for (const double w : {0.02, 0.025})
+        for (const double off : {0.00375, 0.0075}) {
+          const std::string at = "kind " + std::to_string(kind) + " depth " + std::to_string(d) +
+                                 " width " + std::to_string(w) + " off " + std::to_string(off);
+          TUNNO u;
+          const double l0 = 6302.7 + off;
+          SymLine(u, kind, d, w, l0, 41, 15);
+          const double low = Lowest(u);
+          ASSERT_LT(1 - u.GetDepth(), low) << at;
+          EXPECT_EQ(u.WingRAt((1 - u.Depth + low) / 2, 0), -1) << at;
+          EXPECT_EQ(u.WingLAt((1 - u.Depth + low) / 2, 0), -1) << at;
+          u.RStep = 0.005;
+          u.Bisector();
+          const int32_t n = NOf(u.YInt);
+          EXPECT_GE(u.YInt[n], low) << at;
+          EXPECT_LT(u.YInt[n] - 0.005, low) << at;
+          for (int32_t k = 1; k <= n; ++k)
+            if (u.WingL[k] != -1 && u.WingR[k] != -1) {
+              EXPECT_NEAR(u.BiSec[k], l0, 0.015) << at << " level " << u.YInt[k];
+              EXPECT_GE(u.WingL[k], u.UL[1]) << at;
+              EXPECT_LE(u.WingR[k], u.UL[u.NDL]) << at;
+            }
+          double r[8];
+          u.BisecPoints(r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]);
+          for (int m = 0; m < 6; ++m) EXPECT_NEAR(r[m], l0, 0.015) << at << " point " << m;
+        }
+  EXPECT_GT(env.Count("Err rLev Below DMax!"), 0);
+  EXPECT_EQ(env.Count("ERROR LAM="), 0);
+}
+
+// The level-curve table of a profile without a depth below the continuum (a half profile of a
+// point and a point without a number, points without a number only, an emission line) holds the
+// continuum's level alone: the level count from a depth without a number, or below -RStep, sized
+// the table past its limit and the fill stopped with an error.
+TEST(UnnoBisector, LevelCurvesOfAProfileWithoutADepth) {
+  SynEnv env;
+  TCalc calc;
+  for (const std::vector<double>& I : {std::vector<double>{0.5, NAN}, {NAN, NAN, NAN},
+                                       {1.02, 1.1, 1.3, 1.1, 1.02}}) {
+    TUNNO u;
+    u.SetDefaults();
+    if (I.size() == 2) {
+      u.PureUL(2, 0, 6302.5, 10, 0);
+    } else {
+      u.SetULEqd(static_cast<int32_t>(I.size()), 6302.5, 6302.52, 6302.48);
+    }
+    u.AllocU();
+    for (size_t k = 0; k < I.size(); ++k) u.UI[k + 1] = I[k];
+    u.CONT = 1;
+    UnnoFullForm(u);
+    u.RStep = 0.005;
+    EXPECT_NO_THROW(u.Bisector()) << I[1];
+    ASSERT_GE(NOf(u.YInt), 1) << I[1];
+    EXPECT_EQ(u.YInt[1], 1) << I[1];
+  }
+}
+
+// The nine-level bisector measures a band only where both wings reach it (blank, NaN, else):
+// on grids that do not reach the continuum, over one wing only, of a line 3 points wide, of an
+// emission line, and of the stored half of a line off its centre (two dips once spread: more than
+// four turning points, not measured); a symmetric line's bisector lies within a step of its
+// centre. The bands above a wing's edge were extrapolated up to angstroms off, and the half read
+// 0.
+TEST(UnnoBisector, NineLevelsWhereBothWingsReachThem) {
+  SynEnv env;
+  struct TCase {
+    const char* Name;
+    int32_t N;
+    double H, L0;   // the grid's points and step (mA), the centre (mA from its start)
+    double D;       // the line's depth
+    int Measured;   // bands measured (-1: some, not all)
+  };
+  const TCase cases[] = {{"41 points, half a step off", 41, 15, 307.5, 0.8, 9},
+                         {"5 points short of the continuum", 5, 23.25, 48, 0.8, -1},
+                         {"one wing", 9, 10, 80, 0.8, 0},
+                         {"a line 3 points wide", 3, 20, 20, 0.8, 9},
+                         {"an emission line (nothing below C)", 41, 15, 307.5, -0.05, 0}};
+  for (const TCase& c : cases) {
+    TUNNO u;
+    const double l0 = 6302.4 + c.L0 / 1000;
+    SymLine(u, 0, c.D, c.N == 41 ? 0.025 : 0.03, l0, c.N, c.H);
+    if (c.N == 3) u.UI[1] = u.UI[3] = 1;
+    u.Bisector9();
+    int measured = 0;
+    for (const double b : u.Bi9A) {
+      if (std::isnan(b)) continue;
+      ++measured;
+      EXPECT_GE(b, u.UL[1]) << c.Name;
+      EXPECT_LE(b, u.UL[u.NDL]) << c.Name;
+      EXPECT_NEAR(b, l0, c.H / 1000) << c.Name;
+    }
+    if (c.Measured >= 0) {
+      EXPECT_EQ(measured, c.Measured) << c.Name;
+    } else {
+      EXPECT_TRUE(measured > 0 && measured < 9) << c.Name << " " << measured;
+    }
+  }
+  // the stored half of a line centred 60 mA from its first point
+  TUNNO h;
+  h.SetDefaults();
+  h.PureUL(31, 0, 6302.5, 300, 0);
+  h.AllocU();
+  for (int32_t i = 1; i <= 31; ++i)
+    h.UI[i] = 1 - 0.7 * std::exp(-std::pow((h.UL[i] - 6302.56) / 0.03, 2));
+  h.CONT = 1;
+  h.Bisector9();
+  EXPECT_EQ(h.KSym, 2);
+  for (const double b : h.Bi9A) EXPECT_TRUE(std::isnan(b)) << b;
+  // a half profile of one point (one point spread)
+  TUNNO one;
+  one.SetDefaults();
+  one.PureUL(1, 0, 6302.5, 0, 0);
+  one.AllocU();
+  one.UI[1] = 0.5;
+  one.CONT = 1;
+  one.Bisector9();
+  for (const double b : one.Bi9A) EXPECT_TRUE(std::isnan(b)) << b;
 }
 
 // ---------------------------------------------------------------- equivalent widths, moments

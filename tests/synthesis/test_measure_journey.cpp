@@ -5,6 +5,7 @@
 // "cfrf" stored in the keeper.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -379,6 +380,95 @@ TEST(MeasureJourney, UnnoTableOfTheFaultFilesReadsWithinTheProfile) {
   c = cells(r.out);
   EXPECT_GE(ValRealOr0(c["RI"]), 0.4314406785) << r.out;
   EXPECT_LE(ValRealOr0(c["RI"]), 1) << r.out;
+}
+
+// A result file of one profile (I at the offsets MA from LAMB, Q, U, V zero) with the head of the
+// deep-line fixture.
+std::string ProfileFile(const std::string& Dir, const std::string& Name,
+                        const std::vector<double>& MA, const std::vector<double>& I) {
+  const std::string fixture = testsupport::ReadFile(
+      testsupport::SourceRoot() + "/tests/data/synth/unno_bisector_deep_line_between_points.txt");
+  std::string head = fixture.substr(0, fixture.find('\n', fixture.find(" D_LAMB")) + 1);
+  const std::string ndl = "NDL=" + std::to_string(MA.size());
+  for (size_t at = 0; (at = head.find("NDL=121", at)) != std::string::npos; at += ndl.size())
+    head.replace(at, 7, ndl);
+  std::string rows;
+  char b[200];
+  for (size_t i = 0; i < MA.size(); ++i) {
+    std::snprintf(b, sizeof b, "%12.4f %.10f 0 0 0 0 1 %zu\n", MA[i], I[i], i + 1);
+    rows += b;
+  }
+  const std::string path = Dir + "/" + Name + ".txt";
+  std::ofstream(path, std::ios::binary) << head << rows << "=====\n";
+  return path;
+}
+
+// The cells of the first row of an unno-table run (blank cells included, the blanks that pad a
+// cell dropped).
+std::map<std::string, std::string> FirstRow(const std::string& Out) {
+  std::map<std::string, std::string> cell;
+  const size_t at = Out.find("\nrow ");
+  if (at == std::string::npos) return cell;
+  std::istringstream w(Out.substr(at + 5, Out.find('\n', at + 1) - at - 5));
+  for (std::string t; w >> t;)
+    if (const size_t eq = t.find('='); eq != std::string::npos) {
+      std::string v = t.substr(eq + 1);
+      v.erase(std::remove(v.begin(), v.end(), '_'), v.end());
+      cell[t.substr(0, eq)] = v;
+    }
+  return cell;
+}
+
+// The depth, bisector and nine-level groups stay on the profile's grid: a symmetric line 80 %
+// deep and 25 mA wide half a step past LAMB on a 15 mA grid (its refined bottom below the deepest
+// point), a 4-point profile beside a near-duplicate point, and a 5-point grid from -48 to 45 mA
+// short of the continuum (a line 100 mA wide, 30 mA red of LAMB). The bisector read 1960.84 and
+// 90502.88 mA for 7.5 (the wing walk past the core), the bottom 202 % for 39, and the nine bands
+// up to 564 mA off LAMB.
+TEST(MeasureJourney, UnnoTableDepthAndBisectorsStayOnTheGrid) {
+  testsupport::TempDir tmp;
+  const std::string deep =
+      testsupport::SourceRoot() + "/tests/data/synth/unno_bisector_deep_line_between_points.txt";
+  TRun r = testsupport::RunBatch("unno-table --groups b,D,b9 '" + deep + "'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.find("ERROR LAM="), std::string::npos) << r.out;
+  auto c = FirstRow(r.out);
+  for (const char* b : {"biLC", "biLD", "biL5", "biL1", "biLR", "biLL"})
+    EXPECT_NEAR(ValRealOr0(c[b]), 7.5, 15) << b << " " << c[b];
+  for (int k = 1; k <= 9; ++k)
+    EXPECT_NEAR(ValRealOr0(c["bi" + std::to_string(k)]), 6302.5011, 0.015) << k;
+  EXPECT_EQ(c["dMax"], "72.735108");
+  EXPECT_LE(ValRealOr0(c["d0"]), ValRealOr0(c["dMax"]));
+
+  r = testsupport::RunBatch("unno-table --groups D '" +
+                            ProfileFile(tmp.str(), "four", {-200, 0, 200, 200.78},
+                                        {0.941, 0.610, 1.012, 1.051}) + "'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  c = FirstRow(r.out);
+  EXPECT_GE(ValRealOr0(c["dMax"]), 39 - 1e-6) << r.out;
+  EXPECT_LE(ValRealOr0(c["dMax"]), 39 + 40.2) << r.out;
+  EXPECT_LE(ValRealOr0(c["d0"]), ValRealOr0(c["dMax"])) << r.out;
+
+  std::vector<double> ma, in;
+  for (const double x : {-48.0, -24.75, -1.5, 21.75, 45.0}) {
+    ma.push_back(x);
+    in.push_back(1 - 0.8 * std::exp(-std::pow((x - 30) / 100, 2)));
+  }
+  r = testsupport::RunBatch("unno-table --groups b9 '" + ProfileFile(tmp.str(), "five", ma, in) +
+                            "'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  c = FirstRow(r.out);
+  int blank = 0;
+  for (int k = 1; k <= 9; ++k) {
+    const std::string& b = c["bi" + std::to_string(k)];
+    if (b.empty()) {
+      ++blank;
+      continue;
+    }
+    EXPECT_GE(ValRealOr0(b), 6302.4936 - 0.048) << k << " " << b;
+    EXPECT_LE(ValRealOr0(b), 6302.4936 + 0.045) << k << " " << b;
+  }
+  EXPECT_GT(blank, 0) << r.out;
 }
 
 // "#RUN PMOD1" inside a run: the keeper's report comes back once with the run's text results

@@ -352,6 +352,63 @@ TEST(UnnoTable, GroupsOnIntensityAndStokesProfiles) {
   EXPECT_EQ(withH, 2);
 }
 
+// The depth, bisector and nine-level groups of a profile with points without a number (in the
+// wing and at the core) and of the stored half of a line off its centre: the fill ends, the
+// central depth reads 0 with its box, the line centre and the bisector's points lie on the grid,
+// and the nine bands not measured stay blank. The equal-areas walk of the line centre never
+// ended on a sum without a number; the half's bands read 0.000000.
+TEST(UnnoTable, PointsWithoutANumberAndAnOffCentreHalf) {
+  UnnoTableEnv t;
+  t.Pair();
+  TUNNO& nan = *t.list.Items(0);
+  nan.UI[10] = nan.UI[31] = std::nan("");
+  TUNNO& half = *t.list.Items(1);
+  const std::string quest = half.QUEST, lin = half.sULin;
+  const int32_t kvari = half.KVARI;
+  half.PureUL(31, 0, half.LAMB, 300, 0);
+  half.QUEST = quest;
+  half.IQ = 1;
+  half.KVARI = kvari;
+  half.sULin = lin;
+  half.AllocU();
+  for (int32_t i = 1; i <= 31; ++i)
+    half.UI[i] = 1 - 0.7 * std::exp(-std::pow((half.UL[i] - half.LAMB - 0.06) / 0.03, 2));
+  half.CONT = 1;
+  for (int32_t i = 0; i < t.list.Count(); ++i) {
+    TUNNO& u = *t.list.Items(i);
+    UnnoFullForm(u);
+    u.RStep = 0.005;
+    u.Bisector();
+    u.Bisector9();
+  }
+  TUnnoPageState p;
+  TUnnoFillIn in = t.In();
+  for (TUnnoSwitch s : {US_D, US_b, US_b9}) in.On[s] = true;
+  const TUnnoFillOut out = t.Fill(in, p);
+  ASSERT_EQ(out.Rows.size(), 6u);
+  for (size_t r = 0; r < out.Rows.size(); ++r) {
+    const auto& row = out.Rows[r];
+    const TUNNO& u = *t.list.Items(static_cast<int32_t>(r));
+    const double lo = u.UL[1], hi = u.UL[u.NDL];
+    const double lamC = ValRealOr0(row[C("GxULamC")]);
+    EXPECT_GE(lamC, lo - 1e-4) << r;
+    EXPECT_LE(lamC, hi + 1e-4) << r;
+    for (int k = 0; k < 9; ++k) {
+      const std::string& b = row[C("GxUbi1") + k];
+      if (r == 1) {
+        EXPECT_EQ(b, "") << k;
+      }
+      if (b.empty()) continue;
+      EXPECT_GE(ValRealOr0(b), lo) << r << " bi" << k + 1;
+      EXPECT_LE(ValRealOr0(b), hi) << r << " bi" << k + 1;
+    }
+    for (const char* name : {"GxUbiLamC", "GxUbiLamD0", "GxUbiLamD5", "GxUbiLam1"})
+      EXPECT_LE(std::fabs(ValRealOr0(row[C(name)])), (hi - lo) * 1000) << r << " " << name;
+  }
+  EXPECT_EQ(out.Rows[0][C("GxUd0")], "0");
+  EXPECT_TRUE(t.env.sink.Has("UNNO.GetD0.Err"));
+}
+
 TEST(UnnoTable, BadFieldsStopTheFill) {
   UnnoTableEnv t;
   t.Pair();

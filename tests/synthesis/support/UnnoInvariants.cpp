@@ -1,0 +1,1156 @@
+#include "UnnoInvariants.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <limits>
+
+#include "foundation/cvStr.h"
+#include "foundation/cvStrList.h"
+#include "models/variator/cvLVari.h"
+#include "models/variator/cvVari.h"
+#include "platform/CodePage.h"
+#include "synthesis/cvSynServices.h"
+#include "synthesis/drivers/cvDoCont.h"
+#include "synthesis/profiles/cvLUnno.h"
+#include "synthesis/profiles/cvUnnoTable.h"
+
+namespace unnoinv {
+
+const char* const kInvariants[] = {
+    "returns",         // every measure returns: no hang, no crash, no error
+    "dmax",            // dMax between the deepest grid point's depth and that plus its step
+    "d0<=dmax",        // the central depth not below the bottom
+    "span",            // every wavelength cell blank or within the grid's span
+    "symmetric",       // on a symmetric line each bisector point within a local step of the centre
+    "lvz",             // on a shifted symmetric line with antisymmetric V, LVz its shift
+    "between-points",  // a value read between uneven points within the four points around it
+    "w-beyond-ends",   // W with limits beyond the grid's ends equals W to the ends
+    "w-limits",        // a limit (0 included) means the same wherever it is given
+    "company",         // a row's cells the same in every company and order, after any fill
+};
+const int kInvariantCount = static_cast<int>(std::size(kInvariants));
+
+// ------------------------------------------------------------------ choices
+
+double TChoices::LogUniform(double A, double B) { return A * std::exp(Unit() * std::log(B / A)); }
+
+int TChoices::Int(int A, int B) {
+  const int k = A + static_cast<int>(Unit() * (B - A + 1));
+  return std::clamp(k, A, B);
+}
+
+double TChoices::Normal() {
+  const double u = std::max(Unit(), 1e-12), v = Unit();
+  return std::sqrt(-2 * std::log(u)) * std::cos(2 * M_PI * v);
+}
+
+namespace {
+uint64_t SplitMix(uint64_t& S) {
+  uint64_t z = (S += 0x9E3779B97F4A7C15ull);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+double UnitOf(uint64_t& S) { return static_cast<double>(SplitMix(S) >> 11) * 0x1.0p-53; }
+}  // namespace
+
+TSeeded::TSeeded(uint64_t Seed, uint64_t Index) : s_(Seed * 0x2545F4914F6CDD1Dull ^ Index) {
+  SplitMix(s_);
+}
+double TSeeded::Unit() { return UnitOf(s_); }
+
+TBytes::TBytes(const uint8_t* Data, size_t Size) : d_(Data), n_(Size), s_(Size) {
+  for (size_t i = 0; i < Size; ++i) s_ = s_ * 131 + Data[i];
+}
+double TBytes::Unit() {
+  if (at_ + 2 <= n_) {
+    const unsigned v = d_[at_] | (static_cast<unsigned>(d_[at_ + 1]) << 8);
+    at_ += 2;
+    return v / 65536.0;
+  }
+  return UnitOf(s_);
+}
+
+// ------------------------------------------------------------------ the generator
+
+namespace {
+
+constexpr double kLn2 = 0.6931471805599453;
+
+// A number as the profile list's text keeps it (its writer's format, its reader's parse).
+double AsWritten(double v) {
+  if (!std::isfinite(v)) return v;
+  int32_t code = 0;
+  return ValRealPlainCode(ExpLetterFix(ShortSt(11, v)), code);
+}
+
+// A wavelength offset in mA as the text keeps it: four decimals.
+double Offset4(double x) { return std::nearbyint(x * 1e4) / 1e4; }
+
+struct TShape {
+  int Kind = 0;  // 0 Gaussian, 1 Voigt-like, 2 two components
+  double Fwhm = 50, Eta = 0;
+  double Sep = 0, A2 = 1, F2 = 50;  // the second component: distance, weight, width
+  double Norm = 1;
+
+  double One(double x, double f) const {
+    const double t = 2 * x / f;
+    const double g = std::exp(-kLn2 * t * t);
+    return Kind == 1 ? Eta / (1 + t * t) + (1 - Eta) * g : g;
+  }
+  // The depression's shape at offset x from the centre, 1 at its deepest.
+  double At(double x) const {
+    if (Kind != 2) return One(x, Fwhm);
+    return (One(x + Sep / 2, Fwhm) + A2 * One(x - Sep / 2, F2)) / Norm;
+  }
+};
+
+std::string Num(double x, int Digits = 4) { return ShortSt(Digits, x); }
+
+}  // namespace
+
+void Generate(TChoices& R, TGenProfile& G) {
+  G = TGenProfile{};
+  const bool half = R.Chance(0.3);
+  G.SpreadFirst = half && R.Chance(0.4);
+  // points: the stored half's for a half profile (its full form has 2 n - 1)
+  const int size = R.Int(0, 9);
+  int n = size < 2 ? R.Int(3, 12) : size < 8 ? R.Int(13, 81) : R.Int(82, 241);
+  if (half) n = std::max(2, (n + 1) / 2);
+  // the line
+  TShape sh;
+  sh.Kind = R.Int(0, 2);
+  const double depth = R.Uniform(0.05, 0.95);
+  sh.Fwhm = R.Uniform(10, 150);
+  sh.Eta = R.Uniform(0.1, 0.9);
+  bool symmetricShape = true;
+  if (sh.Kind == 2) {
+    sh.Sep = R.Uniform(0.2, 2) * sh.Fwhm;
+    if (R.Chance(0.5)) {
+      sh.A2 = 1;
+      sh.F2 = sh.Fwhm;
+    } else {
+      sh.A2 = R.Uniform(0.2, 1.5);
+      sh.F2 = R.Uniform(0.5, 1.5) * sh.Fwhm;
+      symmetricShape = false;
+    }
+    double m = 0;
+    const double lo = -sh.Sep - 2 * sh.Fwhm, hi = sh.Sep + 2 * sh.F2;
+    for (int k = 0; k <= 400; ++k) m = std::max(m, sh.At(lo + (hi - lo) * k / 400));
+    sh.Norm = m > 0 ? m : 1;
+  }
+  // the grid: its steps, then points taken out and put in
+  const double perFwhm = R.LogUniform(0.3, 30);
+  double h = std::min(sh.Fwhm / perFwhm, 10000.0 / std::max(1, n - 1));
+  h = std::max(h, 0.05);
+  const int base = R.Int(0, 2);  // even, stretched, jittered
+  const int steps = n - 1;
+  // the point nearest the core (a half profile's core is its first point)
+  const int kc = half ? 0 : R.Int(0, n - 1);
+  std::vector<double> st(static_cast<size_t>(std::max(steps, 0)), h);
+  const double g = R.Uniform(1.01, 1.12), jit = R.Uniform(0.1, 0.45);
+  for (int k = 0; k < steps; ++k) {
+    if (base == 1) st[static_cast<size_t>(k)] = h * std::pow(g, std::min(std::abs(k - kc), 60));
+  }
+  std::string grid = base == 0 ? "even" : base == 1 ? "stretched" : "jittered";
+  if (R.Chance(0.3) && steps > 2) {
+    // widened steps: beyond a distance from the core on one or both sides, or a few single steps
+    const double f = R.Uniform(2, 8);
+    if (R.Chance(0.5)) {
+      const int r = R.Int(1, std::max(1, steps / 3));
+      const int sides = R.Int(0, 2);  // blue, red, both
+      for (int k = 0; k < steps; ++k)
+        if ((k >= kc + r && sides != 0) || (k < kc - r && sides != 1))
+          st[static_cast<size_t>(k)] *= f;
+    } else {
+      for (int m = R.Int(1, 3); m > 0; --m) st[static_cast<size_t>(R.Int(0, steps - 1))] *= f;
+    }
+    grid += " widened x" + Num(f, 2);
+  }
+  std::vector<double> p(1, 0.0);
+  for (int k = 0; k < steps; ++k) p.push_back(p.back() + st[static_cast<size_t>(k)]);
+  if (base == 2)
+    for (size_t k = half ? 1 : 0; k < p.size(); ++k) {
+      const double left = k > 0 ? p[k] - p[k - 1] : st.empty() ? h : st[0];
+      const double right = k + 1 < p.size() ? p[k + 1] - p[k] : left;
+      p[k] += R.Uniform(-jit, jit) * std::min(left, right);
+    }
+  // the line's centre in grid coordinates
+  double pc = p[static_cast<size_t>(kc)];
+  if (!half) {
+    const double left = kc > 0 ? p[static_cast<size_t>(kc)] - p[static_cast<size_t>(kc - 1)] : 0;
+    const double right = kc + 1 < static_cast<int>(p.size())
+                             ? p[static_cast<size_t>(kc + 1)] - p[static_cast<size_t>(kc)]
+                             : 0;
+    pc += R.Uniform(-0.5 * left, 0.5 * right);
+  } else if (R.Chance(0.25)) {
+    // the stored half of a line off its centre: its full form is symmetric about the first point
+    pc = R.Uniform(-0.5, 0.5) * sh.Fwhm;
+  }
+  // a hole over the core
+  if (R.Chance(0.15) && p.size() > 4) {
+    const int m = R.Int(1, std::min(4, static_cast<int>(p.size()) - 4));
+    size_t at = 0;
+    for (size_t k = 0; k < p.size(); ++k)
+      if (std::fabs(p[k] - pc) < std::fabs(p[at] - pc)) at = k;
+    size_t from =
+        half ? 1 : (at > static_cast<size_t>(m) / 2 ? at - static_cast<size_t>(m) / 2 : 0);
+    from = std::max<size_t>(from, half ? 1 : 1);
+    const size_t to = std::min(from + static_cast<size_t>(m), p.size() - 1);
+    if (to > from)
+      p.erase(p.begin() + static_cast<std::ptrdiff_t>(from),
+              p.begin() + static_cast<std::ptrdiff_t>(to));
+    grid += " hole" + IntStr(static_cast<int32_t>(to - from));
+  }
+  // near-duplicate points
+  if (R.Chance(0.12) && p.size() >= 2) {
+    for (int m = R.Int(1, 2); m > 0; --m) {
+      size_t k = static_cast<size_t>(R.Int(0, static_cast<int>(p.size()) - 2));
+      if (R.Chance(0.5))
+        for (size_t j = 0; j + 1 < p.size(); ++j)
+          if (std::fabs(p[j] - pc) < std::fabs(p[k] - pc)) k = j;
+      const double e = R.LogUniform(0.002, 0.05);
+      if (p[k + 1] - p[k] > 2 * e)
+        p.insert(p.begin() + static_cast<std::ptrdiff_t>(k) + 1, p[k] + e);
+    }
+    grid += " near-duplicate";
+  }
+  while (p.size() > (half ? 121u : 241u)) p.pop_back();
+  // LAMB: on a point or between two (a half profile's is its first point)
+  double pl = 0;
+  bool atPoint = true;
+  if (!half) {
+    size_t j = 0;
+    if (R.Chance(0.6)) {
+      for (size_t k = 0; k < p.size(); ++k)
+        if (std::fabs(p[k] - pc) < std::fabs(p[j] - pc)) j = k;
+    } else {
+      j = static_cast<size_t>(R.Int(0, static_cast<int>(p.size()) - 1));
+    }
+    atPoint = R.Chance(0.5);
+    if (!atPoint && j + 1 == p.size()) --j;
+    pl = atPoint ? p[j] : p[j] + R.Uniform(0.1, 0.9) * (p[j + 1] - p[j]);
+  }
+  const int N = static_cast<int>(p.size());
+  std::vector<double> x(p.size());
+  for (size_t k = 0; k < p.size(); ++k) x[k] = Offset4(p[k] - pl);
+  if (half) x[0] = 0;
+  if (!atPoint && std::find(x.begin(), x.end(), 0.0) != x.end()) atPoint = true;
+  const double c = pc - pl;  // the centre's offset from LAMB, mA
+  // Stokes: V antisymmetric, zero, of one sign, or with its lobes on neighbouring points
+  const bool stokes = R.Chance(0.8);
+  int vKind = R.Int(0, 3);
+  if (half && vKind == 2) vKind = 0;  // the mirror makes any V of a half profile antisymmetric
+  double localStep = h;
+  for (int k = 0; k + 1 < N; ++k)
+    if (x[static_cast<size_t>(k)] <= c && c <= x[static_cast<size_t>(k + 1)])
+      localStep = x[static_cast<size_t>(k + 1)] - x[static_cast<size_t>(k)];
+  const double vc = half ? 0 : c;
+  const double sv = vKind == 3 ? R.Uniform(0.1, 0.35) * localStep
+                               : sh.Fwhm / (2 * std::sqrt(kLn2)) * R.Uniform(0.6, 1.2);
+  const double va = R.Uniform(0.005, 0.3) * (R.Chance(0.5) ? 1 : -1);
+  const double qa = R.Chance(0.3) ? 0 : R.Uniform(-0.05, 0.05),
+               ua = R.Chance(0.4) ? 0 : R.Uniform(-1, 1);
+  const bool noise = R.Chance(0.15);
+  const double sigma = noise ? R.LogUniform(1e-4, 5e-3) : 0;
+  // the continuum: divided, or not with CONT 1, 2 or 0.5
+  const bool divided = R.Chance(0.85);
+  const double cont =
+      divided ? 1 : std::array<double, 3>{1, 2, 0.5}[static_cast<size_t>(R.Int(0, 2))];
+  const double lamb = std::nearbyint(R.Uniform(5000, 7000) * 1e4) / 1e4;
+
+  auto u = std::make_unique<TUNNO>();
+  u->SetDefaults();
+  u->AllocAll(N);
+  u->LAMB = lamb;
+  u->ILAM = 1;
+  u->ChDL = 'A';
+  u->KL = 0;
+  u->KSym = half ? 1 : (R.Chance(0.2) ? 0 : 2);
+  u->K4 = stokes ? 4 : 1;
+  u->CONT = cont;
+  u->KCONT = divided ? 1 : 0;
+  u->QUEST = "inv";
+  u->IQ = 1;
+  u->KVARI = 1;
+  u->sULin = "FE6302";
+  for (int k = 1; k <= N; ++k) {
+    const double xk = x[static_cast<size_t>(k - 1)];
+    u->UL[k] = xk / 1000 + lamb;  // as the profile list's reader makes it
+    const double t = (xk - vc) / sv;
+    double v = 0;
+    switch (vKind) {
+      case 0:
+      case 3:
+        v = va * 2.3316 * t * std::exp(-t * t);
+        break;
+      case 2:
+        v = va * std::exp(-t * t);
+        break;
+      default:
+        break;
+    }
+    const double tq = (xk - c) / sv;
+    const double q = qa * (1 - 2 * tq * tq) * std::exp(-tq * tq);
+    double i = 1 - depth * sh.At(xk - c);
+    double qq = q, uu = ua * q;
+    if (noise) {
+      i += sigma * R.Normal();
+      v += sigma / 2 * R.Normal();
+      qq += sigma / 2 * R.Normal();
+      uu += sigma / 2 * R.Normal();
+    }
+    if (half && k == 1) v = 0;
+    u->UI[k] = AsWritten(i) * cont;
+    u->UQ[k] = AsWritten(qq) * cont;
+    u->UU[k] = AsWritten(uu) * cont;
+    u->UV[k] = AsWritten(v) * cont;
+  }
+  // NaN points, in I or in the polarisation
+  if (R.Chance(0.05)) {
+    G.NaN = true;
+    for (int m = R.Int(1, 3); m > 0; --m) {
+      const int k = R.Int(1, N);
+      TARe* a =
+          !stokes || R.Chance(0.7)
+              ? &u->UI
+              : std::array<TARe*, 3>{&u->UQ, &u->UU, &u->UV}[static_cast<size_t>(R.Int(0, 2))];
+      (*a)[static_cast<size_t>(k)] = std::numeric_limits<double>::quiet_NaN();
+    }
+  }
+  if (!stokes)
+    for (TARe* a : {&u->UQ, &u->UU, &u->UV}) TARe().swap(*a);
+  G.Symmetric = (half || symmetricShape) && !noise && !G.NaN;
+  {
+    // one minimum: the depth falls away from the deepest point on both sides
+    const double from = -sh.Sep - 3 * std::max(sh.Fwhm, sh.F2) - std::fabs(pc), to = -from;
+    std::vector<double> d(801);
+    size_t deepest = 0;
+    for (size_t k = 0; k < d.size(); ++k) {
+      const double xk = from + (to - from) * static_cast<double>(k) / 800;
+      d[k] = sh.At(half ? std::fabs(xk) - pc : xk);
+      if (d[k] > d[deepest]) deepest = k;
+    }
+    G.OneDip = true;
+    for (size_t k = 1; k < d.size(); ++k)
+      if ((k <= deepest && d[k] < d[k - 1] - 1e-12) || (k > deepest && d[k] > d[k - 1] + 1e-12))
+        G.OneDip = false;
+  }
+  G.VAnti = stokes && (vKind == 0 || vKind == 3) && !noise && !G.NaN;
+  G.Centre = half ? u->UL[1] : lamb + c / 1000;
+  const char* shapes[] = {"gauss", "voigt", "two-comp"};
+  const char* vkinds[] = {"anti", "zero", "one-sign", "lobes-neighbouring"};
+  G.Text = std::string(half           ? (G.SpreadFirst ? "half spread" : "half")
+                       : u->KSym == 0 ? "full KSym0"
+                                      : "full") +
+           " N=" + IntStr(N) + " LAMB=" + FDecSt(4, lamb) + " " + grid + " step=" + Num(h) + "mA " +
+           shapes[sh.Kind] + (sh.Kind == 2 ? (symmetricShape ? " symmetric" : " asymmetric") : "") +
+           " depth=" + Num(depth, 3) + " fwhm=" + Num(sh.Fwhm, 3) + "mA centre=" + Num(c, 5) +
+           "mA" + (atPoint ? " point at LAMB" : " no point at LAMB") +
+           (stokes ? std::string(" V ") + vkinds[vKind] : std::string(" I only")) +
+           (noise ? " noise=" + Num(sigma, 2) : "") + (G.NaN ? " NaN" : "") +
+           (divided ? "" : " CONT=" + Num(cont, 2));
+  G.U = std::move(u);
+}
+
+// ------------------------------------------------------------------ the environment
+
+TEnv::TEnv()
+    : Sink(testsupport::SinkRecorder::kWarnOn | testsupport::SinkRecorder::kStripWarnPrefix),
+      vs_(Vari),
+      cs_(Calc) {
+  ResetSynthesisServices();
+  Synthesis().Quest.Install([] { return std::string("inv"); });
+  auto v = std::make_unique<TVARIATOR>("inv", 1);
+  v->AddP("#LIN FE6302");
+  v->GetNJPar();
+  Vari.LVARI->Append(std::move(v));
+}
+
+TEnv::~TEnv() { ResetSynthesisServices(); }
+
+// ------------------------------------------------------------------ the table
+
+namespace {
+
+constexpr TUnnoSwitch kMeasuring[] = {US_W,  US_M, US_D, US_WH, US_L,
+                                      US_DD, US_T, US_b, US_b9, US_B};
+constexpr TUnnoSwitch kJobs[] = {US_b, US_b9, US_B};
+const char* const kGroupName[US_Count] = {"K", "T", "TT", "W", "M",  "D", "WH",
+                                          "R", "L", "DD", "b", "b9", "B"};
+
+using TOn = std::array<bool, US_Count>;
+using TRow = std::vector<std::string>;
+
+struct TSettings {
+  std::string SplitMin = "0", SplitMax = "0", DLam = "0", LevelMode = "1", Level = "0.50";
+};
+
+int Col(const char* Name) { return UnnoColumnIndex(Name); }
+
+// A slit's red limit in mA that exceeds LAMB in number (the equivalent width reads such limits
+// as wavelengths): said in a failure's text.
+std::string AboveLamb(double LimitMA, double Lamb) {
+  return LimitMA > Lamb ? " (the limit " + ShortSt(8, LimitMA) + " mA exceeds LAMB " +
+                              ShortSt(10, Lamb) + " in number)"
+                        : "";
+}
+
+std::string Groups(const TOn& On) {
+  std::string s;
+  for (int g = 0; g < US_Count; ++g)
+    if (On[static_cast<size_t>(g)]) s += (s.empty() ? "" : ",") + std::string(kGroupName[g]);
+  return s;
+}
+
+std::string U8(const std::string& S) { return platform::Cp1251ToUtf8(S); }
+
+std::string Fixed6(double x) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%.6f", x);
+  return b;
+}
+
+// One profile in a list of its own, filled as the Unno tab fills it; its groups' jobs (the level
+// curves, the nine-level bisector, the field from I+V and I-V) run as the tab's buttons run them.
+class TTable {
+ public:
+  TTable(TEnv& Env, const TGenProfile& G) : env_(Env) {
+    auto u = std::make_unique<TUNNO>();
+    u->CopyFrom(*G.U);
+    if (G.SpreadFirst) u->Spread();
+    list_.Add(std::move(u));
+  }
+  TUNNO& U() { return *list_.Items(0); }
+
+  // The jobs of the groups switched on in Order, then the fill. False with Error on an exception.
+  bool Fill(const TOn& On, const TSettings& S, const std::vector<TUnnoSwitch>& Order, TRow& Row,
+            std::string& Error) {
+    try {
+      TUNNO& u = U();
+      for (TUnnoSwitch s : Order) {
+        if (!On[s]) continue;
+        if (s == US_b) {
+          UnnoFullForm(u);
+          u.RStep = 0.005;
+          u.Bisector();
+        } else if (s == US_b9) {
+          u.Bisector9();
+        } else if (s == US_B) {
+          u.COGivField(true);
+        }
+      }
+      TUnnoFillIn in;
+      in.On = On;
+      in.Paged = false;
+      in.Quests = {"inv.1"};
+      in.Lines = {u.sULin};
+      in.SplitMin = S.SplitMin;
+      in.SplitMax = S.SplitMax;
+      in.DLam = S.DLam;
+      in.LevelMode = S.LevelMode;
+      in.Level = S.Level;
+      TUnnoPageState p;
+      TUnnoFillOut out;
+      UnnoFill(&list_, env_.Vari.LVARI, in, p, out);
+      if (out.Stop != TUnnoStop::None || out.Rows.size() != 1) {
+        Error = "the fill gave " + std::to_string(out.Rows.size()) + " rows";
+        return false;
+      }
+      Row = std::move(out.Rows[0]);
+      return true;
+    } catch (const std::exception& e) {
+      Error = "error: " + U8(e.what());
+    } catch (...) {
+      Error = "unknown exception";
+    }
+    return false;
+  }
+
+ private:
+  TEnv& env_;
+  TLUNNO list_;
+};
+
+// A cell as a number; false for a blank or a text that is no number.
+bool CellNum(const std::string& T, double& X) { return UnnoNumber(T, X); }
+
+// One unit of the last digit a cell's text shows (its exponent written with or without E).
+double TextUlp(const std::string& T) {
+  const std::string t = TrimSp(T);
+  size_t i = 0;
+  if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
+  int decimals = 0;
+  bool point = false;
+  for (; i < t.size() && (std::isdigit(static_cast<unsigned char>(t[i])) || t[i] == '.'); ++i) {
+    if (t[i] == '.')
+      point = true;
+    else if (point)
+      ++decimals;
+  }
+  int e = 0;
+  if (i < t.size()) {
+    if (t[i] == 'E' || t[i] == 'e') ++i;
+    e = std::atoi(t.c_str() + i);
+  }
+  return std::pow(10.0, e - decimals);
+}
+
+// The measured grid (the table's full form).
+struct TGrid {
+  const TARe& L;
+  int N;
+  double Lo() const { return L[1]; }
+  double Hi() const { return L[static_cast<size_t>(N)]; }
+  // The step of the interval holding x (the larger of the two beside a point); -1 outside.
+  double StepAt(double x) const {
+    if (N < 2 || x < Lo() || x > Hi()) return -1;
+    const auto it = std::upper_bound(L.begin() + 1, L.begin() + N + 1, x);
+    int k = static_cast<int>(it - L.begin()) - 1;  // L[k] <= x < L[k+1]
+    k = std::clamp(k, 1, N - 1);
+    double s = L[static_cast<size_t>(k + 1)] - L[static_cast<size_t>(k)];
+    if (x == L[static_cast<size_t>(k)] && k > 1)
+      s = std::max(s, L[static_cast<size_t>(k)] - L[static_cast<size_t>(k - 1)]);
+    return s;
+  }
+};
+
+class TChecker {
+ public:
+  TChecker(TEnv& Env, const TGenProfile& G, TChoices& R, std::vector<TFailure>& F)
+      : env_(Env), g_(G), r_(R), f_(F) {}
+  void Run();
+
+ private:
+  TEnv& env_;
+  const TGenProfile& g_;
+  TChoices& r_;
+  std::vector<TFailure>& f_;
+  std::array<bool, kInvariantCount> failed_{};
+
+  void Fail(int Inv, const std::string& Detail) {
+    if (failed_[static_cast<size_t>(Inv)]) return;  // the first failure of each invariant
+    failed_[static_cast<size_t>(Inv)] = true;
+    f_.push_back({kInvariants[Inv], Detail});
+  }
+  bool Fill(TTable& T, const TOn& On, const TSettings& S, const std::vector<TUnnoSwitch>& Order,
+            TRow& Row, const std::string& Where) {
+    std::string err;
+    if (env_.Progress) env_.Progress(Where);
+    if (T.Fill(On, S, Order, Row, err)) return true;
+    Fail(0, Where + ": " + err);
+    return false;
+  }
+  std::vector<TUnnoSwitch> JobOrder() {
+    std::vector<TUnnoSwitch> o(std::begin(kJobs), std::end(kJobs));
+    for (size_t i = o.size(); i > 1; --i)
+      std::swap(o[i - 1], o[static_cast<size_t>(r_.Int(0, static_cast<int>(i) - 1))]);
+    return o;
+  }
+
+  void Depths(const TUNNO& M, const TRow& Row);
+  void Span(TUNNO& M, const TRow& Row);
+  void Symmetric(TUNNO& M, const TRow& Row, const TSettings& S);
+  void LVz(const TUNNO& M, const TRow& Row);
+  void Between(TEnv& Env);
+  void WLimits();
+  void Companies(const TRow& Ref, const TSettings& S);
+};
+
+// dMax between the deepest grid point's depth d and d plus the larger depth difference to its
+// neighbours; d0 not below dMax.
+void TChecker::Depths(const TUNNO& M, const TRow& Row) {
+  const int n = M.NDL;
+  int k = 1;
+  for (int i = 2; i <= n; ++i)
+    if (M.RI(i) < M.RI(k)) k = i;
+  const double d = 1 - M.RI(k);
+  double step = 0;
+  if (k > 1) step = std::max(step, d - (1 - M.RI(k - 1)));
+  if (k < n) step = std::max(step, d - (1 - M.RI(k + 1)));
+  double dmax = 0, d0 = 0;
+  const std::string& tm = Row[static_cast<size_t>(Col("GxUdMax"))];
+  const std::string& t0 = Row[static_cast<size_t>(Col("GxUd0"))];
+  if (!CellNum(tm, dmax)) {
+    Fail(1, "dMax '" + tm + "' no number");
+    return;
+  }
+  const double tol = TextUlp(tm) + 1e-9;
+  if (dmax < 100 * d - tol || dmax > 100 * (d + step) + tol)
+    Fail(1, "dMax " + tm + " % outside " + Num(100 * d, 8) + " .. " + Num(100 * (d + step), 8) +
+                " % (deepest point " + IntStr(k) + " of " + IntStr(n) + ")");
+  if (CellNum(t0, d0) && d0 > dmax + tol + TextUlp(t0))
+    Fail(2, "d0 " + TrimSp(t0) + " % > dMax " + TrimSp(tm) + " %");
+}
+
+// Every wavelength cell blank or within the grid's span; the level curves' and the nine-level
+// bisector's wing points likewise.
+void TChecker::Span(TUNNO& M, const TRow& Row) {
+  const TGrid grid{M.UL, M.NDL};
+  enum TUnit { AbsA, OffA, OffMA };
+  struct TCell {
+    const char* Name;
+    TUnit Unit;
+  };
+  static const TCell cells[] = {
+      {"GxULamC", AbsA},    {"GxULQ", OffA},       {"GxULV", OffA},       {"GxULVG", OffA},
+      {"GxULVz", OffMA},    {"GxULIQ", OffA},      {"GxULIV", OffA},      {"GxUDLam", OffMA},
+      {"GxUbiLamC", OffMA}, {"GxUbiLamD0", OffMA}, {"GxUbiLamD5", OffMA}, {"GxUbiLam1", OffMA},
+      {"GxUbiLamR", OffMA}, {"GxUbiLamL", OffMA},  {"GxUbi1", AbsA},      {"GxUbi2", AbsA},
+      {"GxUbi3", AbsA},     {"GxUbi4", AbsA},      {"GxUbi5", AbsA},      {"GxUbi6", AbsA},
+      {"GxUbi7", AbsA},     {"GxUbi8", AbsA},      {"GxUbi9", AbsA}};
+  // every cell outside named in one failure
+  std::string bad;
+  for (const TCell& c : cells) {
+    const std::string& t = Row[static_cast<size_t>(Col(c.Name))];
+    if (TrimSp(t).empty()) continue;
+    double v = 0;
+    const std::string name = UnnoColumn(Col(c.Name)).Caption;
+    const double scale = c.Unit == OffMA ? 1e-3 : 1;
+    const double tol = TextUlp(t) * scale + 1e-9;
+    if (!CellNum(t, v))
+      bad += "; " + name + " '" + t + "' no number";
+    else if (const double a = (c.Unit == AbsA ? 0 : M.LAMB) + v * scale;
+             !(a >= grid.Lo() - tol && a <= grid.Hi() + tol))
+      bad += "; " + name + " " + TrimSp(t) +
+             (c.Unit == AbsA   ? " A"
+              : c.Unit == OffA ? " A from LAMB"
+                               : " mA from LAMB") +
+             " = " + Fixed6(a) + " A";
+  }
+  const int nl = std::min(NOf(M.WingL), NOf(M.WingR));
+  for (int k = 1; k <= nl; ++k) {
+    const double l = M.WingL[static_cast<size_t>(k)], r = M.WingR[static_cast<size_t>(k)];
+    if ((l != -1 && !(l >= grid.Lo() - 1e-9 && l <= grid.Hi() + 1e-9)) ||
+        (r != -1 && !(r >= grid.Lo() - 1e-9 && r <= grid.Hi() + 1e-9))) {
+      bad += "; the level curves' wing points (level " + IntStr(k) + ", " +
+             Num(M.YInt[static_cast<size_t>(k)], 5) + ": " + Fixed6(l) + ", " + Fixed6(r) + " A)";
+      break;
+    }
+  }
+  for (int k = 0; k < 9; ++k) {
+    const double l = M.Bi9C[static_cast<size_t>(k)], r = M.Bi9D[static_cast<size_t>(k)];
+    if ((l != 0 && !(l >= grid.Lo() - 1e-9 && l <= grid.Hi() + 1e-9)) ||
+        (r != 0 && !(r >= grid.Lo() - 1e-9 && r <= grid.Hi() + 1e-9))) {
+      bad += "; the nine-level bisector's wing points (band " + IntStr(k + 1) + ": " + Fixed6(l) +
+             ", " + Fixed6(r) + " A)";
+      break;
+    }
+  }
+  if (!bad.empty())
+    Fail(3, bad.substr(2) + " outside the grid " + Fixed6(grid.Lo()) + " .. " + Fixed6(grid.Hi()));
+}
+
+// On a symmetric line each bisector point lies within one local step of the centre: the step
+// of the intervals holding its two wing points (for a point made of several levels, the largest
+// of theirs). A bisector point that is not given (0, the measures' "none") is not checked.
+void TChecker::Symmetric(TUNNO& M, const TRow& Row, const TSettings& S) {
+  // A line of two dips is seen as symmetric only where the grid is (a half profile's mirrored
+  // form): a full grid may miss one dip's crossings, and the nine-level bisector takes one of two
+  // equal minima as the core.
+  if (!g_.OneDip && g_.U->KSym != 1) return;
+  const TGrid grid{M.UL, M.NDL};
+  const double c = g_.Centre;
+  auto off = [&](double a) { return Num((a - c) * 1000, 6) + " mA"; };
+  // the level curves
+  double tolB = 0;
+  const int nl = std::min({NOf(M.WingL), NOf(M.WingR), NOf(M.BiSec)});
+  for (int k = 1; k <= nl; ++k) {
+    const double l = M.WingL[static_cast<size_t>(k)], r = M.WingR[static_cast<size_t>(k)];
+    if (l == -1 || r == -1) continue;
+    const double tol = std::max(grid.StepAt(l), grid.StepAt(r));
+    if (grid.StepAt(l) < 0 || grid.StepAt(r) < 0) {
+      Fail(4, "level curve " + IntStr(k) + " (level " + Num(M.YInt[static_cast<size_t>(k)], 5) +
+                  ") wings " + off(l) + ", " + off(r) + " from the centre: beyond the grid");
+      return;
+    }
+    tolB = std::max(tolB, tol);
+    const double b = M.BiSec[static_cast<size_t>(k)];
+    if (!(std::fabs(b - c) <= tol + 1e-9)) {
+      double low = 1;
+      for (int i = 1; i <= M.NDL; ++i) low = std::min(low, M.RI(i));
+      Fail(4, "level curve " + IntStr(k) + " (level " + Num(M.YInt[static_cast<size_t>(k)], 5) +
+                  ") bisector " + off(b) + " off the centre, its step " + Num(tol * 1000, 4) +
+                  " mA (the deepest grid point at " + Num(low, 5) + ")");
+      return;
+    }
+  }
+  static const char* const b[] = {"GxUbiLamC", "GxUbiLamD0", "GxUbiLamD5",
+                                  "GxUbiLam1", "GxUbiLamR",  "GxUbiLamL"};
+  for (const char* name : b) {
+    const std::string& t = Row[static_cast<size_t>(Col(name))];
+    double v = 0;
+    if (!CellNum(t, v) || v == 0) continue;
+    const double a = M.LAMB + v / 1000;
+    if (!(std::fabs(a - c) <= tolB + TextUlp(t) / 1000 + 1e-9)) {
+      Fail(4, std::string(UnnoColumn(Col(name)).Caption) + " " + TrimSp(t) + " mA: " + off(a) +
+                  " off the centre, the levels' largest step " + Num(tolB * 1000, 4) + " mA");
+      return;
+    }
+  }
+  // the width and bisector at the WH level
+  {
+    const std::string& t = Row[static_cast<size_t>(Col("GxUDLam"))];
+    double v = 0;
+    double l = 0, r = 0;
+    const char kind = S.LevelMode == "D0" ? 'C' : S.LevelMode == "Dmax" ? 'P' : '1';
+    M.WingsLamAt(kind, ValRealOr0(S.Level), l, r);
+    if (CellNum(t, v) && v != 0 && r != -1 && l != -1) {
+      const double tol = std::max(grid.StepAt(l), grid.StepAt(r));
+      const double a = M.LAMB + v / 1000;
+      if (!(std::fabs(a - c) <= tol + TextUlp(t) / 1000 + 1e-9)) {
+        Fail(4, "dLam " + TrimSp(t) + " mA at level " + S.LevelMode + " " + S.Level + ": " +
+                    off(a) + " off the centre, its step " + Num(tol * 1000, 4) + " mA");
+        return;
+      }
+    }
+  }
+  // The nine-level bisector's top band reaches up to the continuum: its mean position depends
+  // on how far the grid runs while the wings stay below the continuum, so the band is measurable
+  // only where both wings reach it within the grid (both ends within 0.1 % of the depth of it).
+  // Its step: the largest of the intervals the line's depression spans.
+  if (!g_.OneDip) return;
+  const int n = M.NDL;
+  double dmin = 1;
+  for (int k = 1; k <= n; ++k) dmin = std::min(dmin, M.RI(k));
+  const double depth = 1 - dmin;
+  if (1 - M.RI(1) > 1e-3 * depth || 1 - M.RI(n) > 1e-3 * depth) return;
+  double tol9 = 0;
+  for (int k = 1; k < n; ++k)
+    if (std::max(1 - M.RI(k), 1 - M.RI(k + 1)) > 1e-3 * depth)
+      tol9 = std::max(tol9, M.UL[static_cast<size_t>(k + 1)] - M.UL[static_cast<size_t>(k)]);
+  for (int k = 1; k <= 9; ++k) {
+    const std::string& t = Row[static_cast<size_t>(Col("GxUbi1") + k - 1)];
+    double v = 0;
+    if (!CellNum(t, v) || v == 0) continue;
+    if (!(std::fabs(v - c) <= tol9 + TextUlp(t) + 1e-9)) {
+      Fail(4, "bi" + IntStr(k) + " " + TrimSp(t) + " A: " + off(v) +
+                  " off the centre, the line's largest step " + Num(tol9 * 1000, 4) + " mA");
+      return;
+    }
+  }
+}
+
+// A shifted symmetric line with antisymmetric V on a grid whose steps between the V lobes are
+// nearly even (within 1.5 times): LVz reads the shift within the largest of those steps.
+void TChecker::LVz(const TUNNO& M, const TRow& Row) {
+  const int n = M.NDL;
+  const TARe& v = M.UV;
+  int iMin = 1, iMax = 1;
+  for (int k = 2; k <= n; ++k) {
+    if (v[static_cast<size_t>(k)] < v[static_cast<size_t>(iMin)])
+      iMin = k;
+    else if (v[static_cast<size_t>(k)] > v[static_cast<size_t>(iMax)])
+      iMax = k;
+  }
+  const int lo = std::min(iMin, iMax), hi = std::max(iMin, iMax);
+  if (lo == hi || lo == 1 || hi == n) return;  // V zero, or a lobe at the grid's end
+  double smin = 1e300, smax = 0;
+  for (int k = lo; k < hi; ++k) {
+    const double s = M.UL[static_cast<size_t>(k + 1)] - M.UL[static_cast<size_t>(k)];
+    smin = std::min(smin, s);
+    smax = std::max(smax, s);
+  }
+  if (smax > 1.5 * smin) return;
+  const std::string& t = Row[static_cast<size_t>(Col("GxULVz"))];
+  double z = 0;
+  const double shift = (g_.Centre - M.LAMB) * 1000;
+  if (!CellNum(t, z) || std::fabs(z - shift) > smax * 1000 + TextUlp(t) + 1e-6)
+    Fail(5, "LVz '" + TrimSp(t) + "' mA, the shift " + Num(shift, 6) +
+                " mA, the step between the lobes " + Num(smax * 1000, 4) + " mA (points " +
+                IntStr(lo) + ".." + IntStr(hi) + ")");
+}
+
+// A value read between points where the steps around it are uneven (beyond 1.5 times) lies
+// within the range of the four points around it: DD's RI, RV, RQ, RU at such places, and a slit's
+// ends there (its width between the widths the extremes of the four points give).
+void TChecker::Between(TEnv& Env) {
+  TTable t(Env, g_);
+  UnnoFullForm(t.U());
+  TUNNO& M = t.U();
+  const int n = M.NDL;
+  if (n < 3) return;
+  auto uneven = [&](int k) {  // the interval k .. k+1
+    double lo = 1e300, hi = 0;
+    for (int j = std::max(1, k - 1); j <= std::min(n - 1, k + 1); ++j) {
+      const double s = M.UL[static_cast<size_t>(j + 1)] - M.UL[static_cast<size_t>(j)];
+      lo = std::min(lo, s);
+      hi = std::max(hi, s);
+    }
+    return hi > 1.5 * lo;
+  };
+  std::vector<int> spots;
+  for (int k = 1; k < n; ++k)
+    if (uneven(k)) spots.push_back(k);
+  if (spots.empty()) return;
+  const bool stokes = M.K4 != 1;
+  for (int m = 0; m < 2; ++m) {
+    const int k = spots[static_cast<size_t>(r_.Int(0, static_cast<int>(spots.size()) - 1))];
+    const double a = M.UL[static_cast<size_t>(k)], b = M.UL[static_cast<size_t>(k + 1)];
+    TSettings s;
+    s.DLam = Fixed6((a + r_.Uniform(0.05, 0.95) * (b - a) - M.LAMB) * 1000);
+    const double x = M.LAMB + ValRealOr0(s.DLam) / 1000;
+    if (!(x > a && x < b)) continue;
+    TOn on{};
+    on[US_DD] = true;
+    TRow row;
+    if (!Fill(t, on, s, {}, row, "DD at " + s.DLam + " mA")) return;
+    struct TQ {
+      const char* Col;
+      const TARe* A;
+    };
+    const TQ qs[] = {{"GxURI", &M.UI}, {"GxURV", &M.UV}, {"GxURQ", &M.UQ}, {"GxURU", &M.UU}};
+    for (const TQ& q : qs) {
+      if (q.A != &M.UI && !stokes) continue;
+      double lo = 1e300, hi = -1e300;
+      for (int j = std::max(1, k - 1); j <= std::min(n, k + 2); ++j) {
+        const double y = M.Rel((*q.A)[static_cast<size_t>(j)]);
+        lo = std::min(lo, y);
+        hi = std::max(hi, y);
+      }
+      const std::string& tt = row[static_cast<size_t>(Col(q.Col))];
+      double v = 0;
+      const double tol = TextUlp(tt) + 1e-12;
+      if (!CellNum(tt, v) || v < lo - tol || v > hi + tol) {
+        std::string steps;
+        for (int j = std::max(1, k - 1); j <= std::min(n - 1, k + 1); ++j)
+          steps += " " +
+                   Num((M.UL[static_cast<size_t>(j + 1)] - M.UL[static_cast<size_t>(j)]) * 1000, 4);
+        Fail(6, std::string(UnnoColumn(Col(q.Col)).Caption) + " " + TrimSp(tt) + " at " + s.DLam +
+                    " mA between points " + IntStr(k) + " and " + IntStr(k + 1) +
+                    ": the four points span " + Num(lo, 8) + " .. " + Num(hi, 8) + " (steps" +
+                    steps + " mA)");
+        return;
+      }
+    }
+  }
+  // the slit's ends at such places, on a profile stored full (a stored half's form is the W
+  // invariants' business)
+  if (g_.U->KSym == 1) return;
+  const int k = spots[static_cast<size_t>(r_.Int(0, static_cast<int>(spots.size()) - 1))];
+  const double la =
+      M.UL[static_cast<size_t>(k)] +
+      r_.Uniform(0.05, 0.95) * (M.UL[static_cast<size_t>(k + 1)] - M.UL[static_cast<size_t>(k)]);
+  const int k2 = r_.Int(k, n - 1);
+  const double lb = std::max(la, M.UL[static_cast<size_t>(k2)]) +
+                    r_.Uniform(0.05, 0.95) * (M.UL[static_cast<size_t>(k2 + 1)] -
+                                              std::max(la, M.UL[static_cast<size_t>(k2)]));
+  TSettings s;
+  s.SplitMin = Fixed6((la - M.LAMB) * 1000);
+  s.SplitMax = Fixed6((lb - M.LAMB) * 1000);
+  double smin = ValRealOr0(s.SplitMin), smax = ValRealOr0(s.SplitMax);
+  if (!(smax > 0) || smin > 0) return;  // the slit edits mirror a positive blue limit
+  const double A = M.LAMB + smin / 1000, B = M.LAMB + smax / 1000;
+  TOn on{};
+  on[US_W] = true;
+  TRow row;
+  if (!Fill(t, on, s, {}, row, "W with the slit " + s.SplitMin + " " + s.SplitMax)) return;
+  struct TW {
+    const char* Col;
+    char Kind;
+    const TARe* A;
+  };
+  const TW ws[] = {
+      {"GxUwI", 'I', &M.UI}, {"GxUwV", 'V', &M.UV}, {"GxUwQ", 'Q', &M.UQ}, {"GxUwU", 'U', &M.UU}};
+  for (const TW& w : ws) {
+    if (w.Kind != 'I' && !stokes) continue;
+    auto f = [&](int j) {
+      const double y = M.Rel((*w.A)[static_cast<size_t>(j)]);
+      return w.Kind == 'I' ? 1 - y : std::fabs(y);
+    };
+    auto range = [&](int j, double& lo, double& hi) {  // the four points around interval j
+      lo = 1e300;
+      hi = -1e300;
+      for (int i = std::max(1, j - 1); i <= std::min(n, j + 2); ++i) {
+        lo = std::min(lo, f(i));
+        hi = std::max(hi, f(i));
+      }
+    };
+    int i1 = 1;
+    while (i1 <= n && M.UL[static_cast<size_t>(i1)] < A) ++i1;
+    int i2 = n;
+    while (i2 >= 1 && M.UL[static_cast<size_t>(i2)] > B) --i2;
+    double wlo = 0, whi = 0;
+    double alo, ahi, blo, bhi;
+    range(i1 - 1, alo, ahi);
+    range(i2, blo, bhi);
+    if (i2 < i1) {
+      wlo = (B - A) * (alo + blo) / 2;
+      whi = (B - A) * (ahi + bhi) / 2;
+    } else {
+      for (int j = i1; j < i2; ++j) {
+        const double tr = (M.UL[static_cast<size_t>(j + 1)] - M.UL[static_cast<size_t>(j)]) *
+                          (f(j) + f(j + 1)) / 2;
+        wlo += tr;
+        whi += tr;
+      }
+      const double ea = M.UL[static_cast<size_t>(i1)] - A, eb = B - M.UL[static_cast<size_t>(i2)];
+      wlo += ea * (f(i1) + alo) / 2 + eb * (f(i2) + blo) / 2;
+      whi += ea * (f(i1) + ahi) / 2 + eb * (f(i2) + bhi) / 2;
+    }
+    const std::string& tt = row[static_cast<size_t>(Col(w.Col))];
+    double v = 0;
+    const double tol = TextUlp(tt) + 1e-9 * std::fabs(whi * 1000) + 1e-9;
+    if (!CellNum(tt, v) || v < wlo * 1000 - tol || v > whi * 1000 + tol) {
+      Fail(6, std::string(UnnoColumn(Col(w.Col)).Caption) + " " + TrimSp(tt) + " with the slit " +
+                  s.SplitMin + " " + s.SplitMax +
+                  " mA, ends between uneven steps: the ends' four points bound it to " +
+                  Num(wlo * 1000, 8) + " .. " + Num(whi * 1000, 8) + AboveLamb(smax, M.LAMB));
+      return;
+    }
+  }
+}
+
+// W with limits beyond the grid's ends equals W to the ends; a limit (0 included) means the
+// same given to the slit edits and given to the rows (a quest's "#wL1", "#wL2").
+void TChecker::WLimits() {
+  TTable t(env_, g_);
+  UnnoFullForm(t.U());
+  TUNNO& M = t.U();
+  const int n = M.NDL;
+  const double e1 = (M.UL[1] - M.LAMB) * 1000, e2 = (M.UL[static_cast<size_t>(n)] - M.LAMB) * 1000;
+  const bool stokes = M.K4 != 1;
+  const char* const cols[] = {"GxUwI", "GxUwV", "GxUwQ", "GxUwU"};
+  TOn on{};
+  on[US_W] = true;
+  auto widths = [&](const TSettings& S, const std::string& Where, std::array<std::string, 4>& W) {
+    TRow row;
+    if (!Fill(t, on, S, {}, row, Where)) return false;
+    for (size_t i = 0; i < 4; ++i) W[i] = row[static_cast<size_t>(Col(cols[i]))];
+    return true;
+  };
+  // the first of the four cells that differ beyond the texts' precision
+  auto differ = [&](const std::array<std::string, 4>& A,
+                    const std::array<std::string, 4>& B) -> int {
+    for (size_t i = 0; i < (stokes ? 4u : 1u); ++i) {
+      double a = 0, b = 0;
+      const bool na = CellNum(A[i], a), nb = CellNum(B[i], b);
+      if (na != nb) return static_cast<int>(i);
+      if (!na) continue;
+      if (std::fabs(a - b) >
+          2 * std::max(TextUlp(A[i]), TextUlp(B[i])) + 1e-6 * std::max(std::fabs(a), std::fabs(b)))
+        return static_cast<int>(i);
+    }
+    return -1;
+  };
+  auto slit = [](double A, double B) {
+    TSettings s;
+    s.SplitMin = Fixed6(A);
+    s.SplitMax = Fixed6(B);
+    return s;
+  };
+  auto caption = [&](int i) { return std::string(UnnoColumn(Col(cols[i])).Caption); };
+  // beyond the ends
+  const double far1 = e1 - r_.LogUniform(0.01, 1e4), far2 = e2 + r_.LogUniform(0.01, 1e4);
+  const double in1 = r_.Chance(0.3) ? 0 : r_.Uniform(e1, std::min(0.0, e2)),
+               in2 = r_.Uniform(std::max(0.0, e1), e2);
+  struct TPair {
+    double A, B, EA, EB;
+  };
+  std::vector<TPair> beyond = {{far1, far2, e1, e2}, {in1, far2, in1, e2}};
+  if (in2 > 0) beyond.push_back({far1, in2, e1, in2});
+  for (const TPair& p : beyond) {
+    if (!(p.B > 0) || !(p.EB > 0)) continue;  // a slit ends above LAMB
+    std::array<std::string, 4> a, b;
+    const TSettings sa = slit(p.A, p.B), sb = slit(p.EA, p.EB);
+    if (!widths(sa, "W with the slit " + sa.SplitMin + " " + sa.SplitMax, a) ||
+        !widths(sb, "W with the slit " + sb.SplitMin + " " + sb.SplitMax, b))
+      return;
+    const int i = differ(a, b);
+    if (i >= 0) {
+      Fail(7, caption(i) + " " + TrimSp(a[static_cast<size_t>(i)]) + " with the slit " +
+                  sa.SplitMin + " " + sa.SplitMax + ", " + TrimSp(b[static_cast<size_t>(i)]) +
+                  " to the grid's ends " + sb.SplitMin + " " + sb.SplitMax + " mA" +
+                  AboveLamb(p.B, M.LAMB));
+      break;
+    }
+  }
+  // the same limits given to the slit edits and to the rows; a 0 on either side
+  const double a = r_.Uniform(e1, std::min(0.0, e2)), b = r_.Uniform(std::max(0.0, e1), e2);
+  std::vector<std::pair<double, double>> pairs = {{0, b}, {a, 0}, {a, b}, {0, far2}};
+  for (const auto& [m, q] : pairs) {
+    TSettings s = slit(m, q);
+    std::array<std::string, 4> ws, wr;
+    if (!widths(s, "W with the slit " + s.SplitMin + " " + s.SplitMax, ws)) return;
+    TVARIATOR v("inv", 9);
+    v.AddP("#wL1 " + s.SplitMin);
+    v.AddP("#wL2 " + s.SplitMax);
+    v.GetNJPar();
+    v.KIdx = 1;
+    M.SetWLimits(v);
+    const bool ok = widths(
+        TSettings{}, "W with the rows' limits #wL1 " + s.SplitMin + " #wL2 " + s.SplitMax, wr);
+    M.wL1 = M.wL2 = 0;
+    if (!ok) return;
+    const int i = differ(ws, wr);
+    if (i >= 0) {
+      Fail(8, caption(i) + " " + TrimSp(ws[static_cast<size_t>(i)]) + " with the slit " +
+                  s.SplitMin + " " + s.SplitMax + " mA, " + TrimSp(wr[static_cast<size_t>(i)]) +
+                  " with the rows' limits #wL1 " + s.SplitMin + " #wL2 " + s.SplitMax +
+                  AboveLamb(q, M.LAMB));
+      break;
+    }
+  }
+}
+
+// A row's measured cells the same in every company and order of groups and after any earlier
+// fill (K describes the profile as it is now, TT and R measure nothing: left out).
+void TChecker::Companies(const TRow& Ref, const TSettings& S) {
+  std::unique_ptr<TTable> t;
+  std::string before = "fresh";
+  for (int round = 0; round < 3; ++round) {
+    if (!t || r_.Chance(0.5)) {
+      t = std::make_unique<TTable>(env_, g_);
+      before = "fresh";
+    }
+    TOn on{};
+    bool any = false;
+    while (!any) {
+      for (TUnnoSwitch s : kMeasuring) any = (on[s] = r_.Chance(0.3)) || any;
+    }
+    on[US_K] = r_.Chance(0.3);
+    const std::vector<TUnnoSwitch> order = JobOrder();
+    TRow row;
+    const std::string where = "groups " + Groups(on) + " (" + before + ")";
+    if (!Fill(*t, on, S, order, row, where)) return;
+    for (TUnnoSwitch s : kMeasuring) {
+      if (!on[s]) continue;
+      for (const char* name : UnnoButton(s).Columns) {
+        const size_t c = static_cast<size_t>(Col(name));
+        if (row[c] != Ref[c]) {
+          Fail(9, std::string(UnnoColumn(static_cast<int>(c)).Caption) + " '" + TrimSp(row[c]) +
+                      "' with " + where + ", '" + TrimSp(Ref[c]) + "' with every group");
+          return;
+        }
+      }
+    }
+    before = "after a fill of " + Groups(on);
+  }
+}
+
+void TChecker::Run() {
+  // the settings every fill of the comparison shares: a slit (or none), DD's offset, WH's level
+  TSettings s;
+  TTable first(env_, g_);
+  UnnoFullForm(first.U());
+  {
+    const TUNNO& m = first.U();
+    const double e1 = (m.UL[1] - m.LAMB) * 1000,
+                 e2 = (m.UL[static_cast<size_t>(m.NDL)] - m.LAMB) * 1000;
+    if (r_.Chance(0.5)) {
+      s.SplitMin = Fixed6(r_.Chance(0.3) ? 0 : r_.Uniform(e1, std::min(0.0, e2)));
+      s.SplitMax = Fixed6(r_.Uniform(std::max(0.0, e1), e2));
+    }
+    if (r_.Chance(0.5)) s.DLam = Fixed6(r_.Uniform(e1, e2));
+    s.LevelMode = std::array<const char*, 3>{"1", "D0", "Dmax"}[static_cast<size_t>(r_.Int(0, 2))];
+    s.Level = Fixed6(r_.Uniform(0.1, 0.9));
+  }
+  // every group at once, the jobs in a random order
+  TOn all{};
+  for (TUnnoSwitch g : kMeasuring) all[g] = true;
+  all[US_K] = true;
+  TRow ref;
+  {
+    TTable t(env_, g_);
+    if (!Fill(t, all, s, JobOrder(), ref, "groups " + Groups(all))) return;
+    TUNNO& m = t.U();
+    if (!g_.NaN) {
+      // NaN points: only that the measures return
+      Depths(m, ref);
+      Span(m, ref);
+      if (g_.Symmetric) Symmetric(m, ref, s);
+      if (g_.Symmetric && g_.VAnti && m.K4 != 1) LVz(m, ref);
+    }
+  }
+  Companies(ref, s);
+  Between(env_);
+  WLimits();
+  if (g_.NaN)  // the values of a profile with NaN points are not checked
+    f_.erase(std::remove_if(f_.begin(), f_.end(),
+                            [](const TFailure& x) { return x.Invariant != kInvariants[0]; }),
+             f_.end());
+}
+
+}  // namespace
+
+void Check(TEnv& Env, const TGenProfile& G, TChoices& R, std::vector<TFailure>& F) {
+  Env.Sink.texts.clear();
+  TChecker(Env, G, R, F).Run();
+  Env.Sink.texts.clear();
+}
+
+// ------------------------------------------------------------------ the profile as a file
+
+std::string WriteProfileFile(const TGenProfile& G, const std::string& Path, bool& Same) {
+  Same = false;
+  const std::string quest = std::filesystem::path(Path).stem().string();
+  try {
+    TOwnVariContext vctx;
+    TVariScope scope(vctx);
+    auto v = std::make_unique<TVARIATOR>(quest, 1);
+    v->AddP("#LIN " + G.U->sULin);
+    v->GetNJPar();
+    v->KIdx = 1;
+    v->GetS("LIN");  // read: the control text names it
+    TVARIATOR* vp = v.get();
+    vctx.LVARI->Append(std::move(v));
+    // the step's control text closed by its "#RUN", as a synthesis writes it
+    TStringList text;
+    auto ctl = vp->CtrlTextUse();
+    bool run = false;
+    for (int i = 0; i < ctl->Count(); ++i) {
+      if (!run && TrimSp((*ctl)[i]).rfind("#EXIT", 0) == 0) {
+        text.Add("#RUN CONT #");
+        run = true;
+      }
+      text.Add((*ctl)[i]);
+    }
+    TUNNO u;
+    u.CopyFrom(*G.U);
+    u.QUEST = quest;
+    u.AllocAll(u.NDL);  // the point numbers the writer adds (CopyFrom leaves them)
+    u.UL = G.U->UL;
+    u.UI = G.U->UI;
+    u.UQ = G.U->UQ;
+    u.UU = G.U->UU;
+    u.UV = G.U->UV;
+    text.AddStrings(*UnnoReport(u));
+    std::filesystem::create_directories(std::filesystem::path(Path).parent_path());
+    TResultFiles::Write(Path, text);
+    // read back as the harness reads a result file
+    TOwnVariContext rctx;
+    TVariScope rscope(rctx);
+    rctx.LVARI->LoadFromFile(quest, Path, true);
+    rctx.VARI = rctx.LVARI->GetQuestVARI(quest);
+    if (!rctx.VARI) return "no step of " + quest + " in the file";
+    TLUNNO list;
+    Synthesis().Quest.Install([quest] { return quest; });
+    list.LoadFromFile(Path, rctx.VARI->NK);
+    Synthesis().Quest.Install([] { return std::string("inv"); });
+    if (list.Count() != 1)
+      return "the file read back holds " + std::to_string(list.Count()) + " profiles";
+    const TUNNO& b = *list.Items(0);
+    auto same = [](const TARe& x, const TARe& y) {
+      if (x.size() != y.size()) return x.size() <= 1 && y.size() <= 1;
+      for (size_t i = 1; i < x.size(); ++i)
+        if (!(x[i] == y[i] || (std::isnan(x[i]) && std::isnan(y[i])))) return false;
+      return true;
+    };
+    const TUNNO& a = *G.U;
+    Same = a.NDL == b.NDL && a.KSym == b.KSym && a.K4 == b.K4 && a.LAMB == b.LAMB &&
+           a.CONT == b.CONT && a.KCONT == b.KCONT && a.ILAM == b.ILAM && same(a.UL, b.UL) &&
+           same(a.UI, b.UI) &&
+           (a.K4 == 1 || (same(a.UQ, b.UQ) && same(a.UU, b.UU) && same(a.UV, b.UV)));
+  } catch (const std::exception& e) {
+    Synthesis().Quest.Install([] { return std::string("inv"); });
+    return U8(e.what());
+  }
+  return {};
+}
+
+}  // namespace unnoinv
