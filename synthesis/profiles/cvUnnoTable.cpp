@@ -334,18 +334,18 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
   if (on[US_W]) {
     double wi = 0, wv = 0, wq = 0, wu = 0, l1 = 0, l2 = 0;
     if (C.SplitMax > 0) {
-      // a red limit past the grid's red end is that end: as a number above LAMB it would be
-      // taken for an absolute wavelength, and the blue limit with it
-      double smax = C.SplitMax;
-      if (P.NDL >= 1 && NOf(P.UL) >= P.NDL) {
-        const double end = (P.UL[P.NDL] - (P.ChDL == '0' ? 0 : P.LAMB)) * 1000;
-        if (end > 0 && smax > end) smax = end;
+      // the slit is in mA; a red limit above LAMB in number would be taken for an absolute
+      // wavelength, and the blue limit with it: such a slit goes as the wavelengths it means
+      double smin = C.SplitMin, smax = C.SplitMax;
+      if (smax > P.LAMB) {
+        smin = P.LAMB - std::fabs(smin) / 1000;
+        smax = P.LAMB + smax / 1000;
       }
-      wi = P.EqWidth('I', C.SplitMin, smax);
+      wi = P.EqWidth('I', smin, smax);
       if (!iOnly) {
-        wv = P.EqWidth('V', C.SplitMin, smax);
-        wq = P.EqWidth('Q', C.SplitMin, smax);
-        wu = P.EqWidth('U', C.SplitMin, smax);
+        wv = P.EqWidth('V', smin, smax);
+        wq = P.EqWidth('Q', smin, smax);
+        wu = P.EqWidth('U', smin, smax);
       }
     } else {
       wi = P.EqWidthDef('I');
