@@ -200,7 +200,7 @@ void Generate(TChoices& R, TGenProfile& G) {
       if (std::fabs(p[k] - pc) < std::fabs(p[at] - pc)) at = k;
     size_t from =
         half ? 1 : (at > static_cast<size_t>(m) / 2 ? at - static_cast<size_t>(m) / 2 : 0);
-    from = std::max<size_t>(from, half ? 1 : 1);
+    from = std::max<size_t>(from, 1);  // the first point stays
     const size_t to = std::min(from + static_cast<size_t>(m), p.size() - 1);
     if (to > from)
       p.erase(p.begin() + static_cast<std::ptrdiff_t>(from),
@@ -954,6 +954,8 @@ void TChecker::WLimits() {
   };
   std::vector<TPair> beyond = {{far1, far2, e1, e2}, {in1, far2, in1, e2}};
   if (in2 > 0) beyond.push_back({far1, in2, e1, in2});
+  // every pair that differs named in one failure
+  std::string bad;
   for (const TPair& p : beyond) {
     if (!(p.B > 0) || !(p.EB > 0)) continue;  // a slit ends above LAMB
     std::array<std::string, 4> a, b;
@@ -962,14 +964,14 @@ void TChecker::WLimits() {
         !widths(sb, "W with the slit " + sb.SplitMin + " " + sb.SplitMax, b))
       return;
     const int i = differ(a, b);
-    if (i >= 0) {
-      Fail(7, caption(i) + " " + TrimSp(a[static_cast<size_t>(i)]) + " with the slit " +
-                  sa.SplitMin + " " + sa.SplitMax + ", " + TrimSp(b[static_cast<size_t>(i)]) +
-                  " to the grid's ends " + sb.SplitMin + " " + sb.SplitMax + " mA" +
-                  AboveLamb(p.B, M.LAMB));
-      break;
-    }
+    if (i >= 0)
+      bad += "; " + caption(i) + " " + TrimSp(a[static_cast<size_t>(i)]) + " with the slit " +
+             sa.SplitMin + " " + sa.SplitMax + ", " + TrimSp(b[static_cast<size_t>(i)]) +
+             " to the grid's ends " + sb.SplitMin + " " + sb.SplitMax + " mA" +
+             AboveLamb(p.B, M.LAMB);
   }
+  if (!bad.empty()) Fail(7, bad.substr(2));
+  bad.clear();
   // the same limits given to the slit edits and to the rows; a 0 on either side
   const double a = r_.Uniform(e1, std::min(0.0, e2)), b = r_.Uniform(std::max(0.0, e1), e2);
   std::vector<std::pair<double, double>> pairs = {{0, b}, {a, 0}, {a, b}, {0, far2}};
@@ -988,14 +990,13 @@ void TChecker::WLimits() {
     M.wL1 = M.wL2 = 0;
     if (!ok) return;
     const int i = differ(ws, wr);
-    if (i >= 0) {
-      Fail(8, caption(i) + " " + TrimSp(ws[static_cast<size_t>(i)]) + " with the slit " +
-                  s.SplitMin + " " + s.SplitMax + " mA, " + TrimSp(wr[static_cast<size_t>(i)]) +
-                  " with the rows' limits #wL1 " + s.SplitMin + " #wL2 " + s.SplitMax +
-                  AboveLamb(q, M.LAMB));
-      break;
-    }
+    if (i >= 0)
+      bad += "; " + caption(i) + " " + TrimSp(ws[static_cast<size_t>(i)]) + " with the slit " +
+             s.SplitMin + " " + s.SplitMax + " mA, " + TrimSp(wr[static_cast<size_t>(i)]) +
+             " with the rows' limits #wL1 " + s.SplitMin + " #wL2 " + s.SplitMax +
+             AboveLamb(q, M.LAMB);
   }
+  if (!bad.empty()) Fail(8, bad.substr(2));
 }
 
 // A row's measured cells the same in every company and order of groups and after any earlier
@@ -1008,12 +1009,17 @@ void TChecker::Companies(const TRow& Ref, const TSettings& S) {
       t = std::make_unique<TTable>(env_, g_);
       before = "fresh";
     }
+    // a group alone first (K too), then random companies
     TOn on{};
-    bool any = false;
-    while (!any) {
-      for (TUnnoSwitch s : kMeasuring) any = (on[s] = r_.Chance(0.3)) || any;
+    if (round == 0) {
+      const int g = r_.Int(0, static_cast<int>(std::size(kMeasuring)));
+      on[g < static_cast<int>(std::size(kMeasuring)) ? kMeasuring[g] : US_K] = true;
+    } else {
+      bool any = false;
+      while (!any)
+        for (TUnnoSwitch s : kMeasuring) any = (on[s] = r_.Chance(0.3)) || any;
+      on[US_K] = r_.Chance(0.3);
     }
-    on[US_K] = r_.Chance(0.3);
     const std::vector<TUnnoSwitch> order = JobOrder();
     TRow row;
     const std::string where = "groups " + Groups(on) + " (" + before + ")";
