@@ -635,8 +635,9 @@ void TChecker::Span(TUNNO& M, const TRow& Row) {
   }
   for (int k = 0; k < 9; ++k) {
     const double l = M.Bi9C[static_cast<size_t>(k)], r = M.Bi9D[static_cast<size_t>(k)];
-    if ((l != 0 && !(l >= grid.Lo() - 1e-9 && l <= grid.Hi() + 1e-9)) ||
-        (r != 0 && !(r >= grid.Lo() - 1e-9 && r <= grid.Hi() + 1e-9))) {
+    // 0 or NaN: a band not measured
+    if ((l != 0 && !std::isnan(l) && !(l >= grid.Lo() - 1e-9 && l <= grid.Hi() + 1e-9)) ||
+        (r != 0 && !std::isnan(r) && !(r >= grid.Lo() - 1e-9 && r <= grid.Hi() + 1e-9))) {
       bad += "; the nine-level bisector's wing points (band " + IntStr(k + 1) + ": " + Fixed6(l) +
              ", " + Fixed6(r) + " A)";
       break;
@@ -976,6 +977,8 @@ void TChecker::WLimits() {
   const double a = r_.Uniform(e1, std::min(0.0, e2)), b = r_.Uniform(std::max(0.0, e1), e2);
   std::vector<std::pair<double, double>> pairs = {{0, b}, {a, 0}, {a, b}, {0, far2}};
   for (const auto& [m, q] : pairs) {
+    // a key above LAMB in number makes both keys wavelengths (the slit edits hold mA)
+    if (q > M.LAMB) continue;
     TSettings s = slit(m, q);
     std::array<std::string, 4> ws, wr;
     if (!widths(s, "W with the slit " + s.SplitMin + " " + s.SplitMax, ws)) return;
