@@ -281,7 +281,7 @@ void TUNNO::GetUL(TARe& A) const {
   f[n] = UL[1];
   for (int32_t i = 2; i <= n; ++i) {
     f[n - 1 + i] = UL[i];
-    f[n + 1 - i] = UL[1] - (UL[i] - UL[1]);
+    f[n + 1 - i] = 2 * UL[1] - UL[i];  // as FullGrid: every full form the same grid
   }
   A = std::move(f);
 }
@@ -308,7 +308,7 @@ void TUNNO::GetAbsLamFull(TARe& A) const {
   for (int32_t i = 2; i <= n; ++i) {
     const double x = dl_A(i);
     f[n - 1 + i] = x;
-    f[n + 1 - i] = c - (x - c);
+    f[n + 1 - i] = 2 * c - x;
   }
   A = std::move(f);
 }

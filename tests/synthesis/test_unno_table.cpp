@@ -592,6 +592,32 @@ TEST(UnnoTable, HalfProfilesReadInTheirFullFormWhicheverGroupsCameFirst) {
   }
 }
 
+// A stored half made full by the fill and by the bisectors' spread lies on the same grid, to the
+// last bit, so a cell does not depend on which of them came first: on a grid stretched further
+// from LAMB than LAMB itself, the mirrored points read c - (x - c) against 2c - x, a last bit
+// apart, and the first moment of I changed its sign with the company of groups.
+TEST(UnnoTable, EveryFullFormOfAStoredHalfLiesOnTheSameGrid) {
+  UnnoTableEnv t;
+  auto half = [&] {
+    TUNNO* u = t.Shifted(61, 0, 1);
+    for (int32_t i = 1; i <= 61; ++i) {
+      const double x = 40 * std::expm1(0.215 * (i - 1));  // mA, out to 16000 A
+      const double g = std::exp(-x * x / 2500);
+      u->UL[i] = u->LAMB + x / 1000;
+      u->UI[i] = 1 - 0.9 * g;
+      u->UQ[i] = u->UV[i] = 0;
+    }
+    return u;
+  };
+  TUNNO &filled = *half(), &spread = *half();
+  UnnoFullForm(filled);
+  spread.Spread();
+  ASSERT_EQ(filled.NDL, 121);
+  ASSERT_EQ(spread.NDL, 121);
+  for (int32_t i = 1; i <= 121; ++i) EXPECT_EQ(filled.UL[i], spread.UL[i]) << i;
+  EXPECT_EQ(filled.IMoment1(), spread.IMoment1());
+}
+
 // Lines shifted off LAMB on grids without a point at LAMB (and two with one): no group moves the
 // LAMB or ILAM the others measure from, so each cell is the same whichever groups were on in
 // this fill or an earlier one, the V zero crossing and the bisector give the shift, and the
