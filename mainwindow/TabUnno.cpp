@@ -411,7 +411,7 @@ void TTabUnno::GroupClick(TUnnoSwitch S) {
     const double wl = WLine();
     const int32_t km = KMul();
     CopiesJob(
-        "COGivField", idx, [ang, wl, km](TJob&, TUNNO& U) { U.COGivField(ang, wl, km); },
+        "COGivField", idx, [ang, wl, km](TJob&, TUNNO& U) { UnnoCOGField(U, ang, wl, km); },
         [](TUNNO& O, TUNNO& C) {
           if (C.KSym != O.KSym) TakeArrays(O, C);
           O.CogB = C.CogB;

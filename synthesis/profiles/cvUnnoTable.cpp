@@ -711,6 +711,13 @@ void UnnoFullForm(TUNNO& U) {
   if (U.KSym == 1) U.MakeFull();
 }
 
+void UnnoCOGField(TUNNO& U, bool WavelengthAxis, double WLine, int32_t KMul) {
+  UnnoFullForm(U);  // as the table measures it
+  U.LamC = 0;        // kept 0 (the grid's middle) where no centre is found
+  U.GetLam();
+  U.COGivField(WavelengthAxis, WLine, KMul);
+}
+
 std::vector<std::pair<int, bool>> UnnoIQUVColumns(bool IQUV,
                                                   const std::array<bool, US_Count>& On) {
   std::vector<std::pair<int, bool>> r;

@@ -118,6 +118,10 @@ void UnnoFill(TLUNNO* List, TLVARI* LVARI, const TUnnoFillIn& In, TUnnoPageState
 // The form the table measures a profile in: a half profile spread in place for good (the b
 // group's level curves are computed on it too); any other profile stays as it is.
 void UnnoFullForm(TUNNO& U);
+// The B group's measure on the table's full form: the fields from the centres of gravity of I+V
+// and I-V about the line centre taken first (the stored one depended on what was measured
+// before).
+void UnnoCOGField(TUNNO& U, bool WavelengthAxis, double WLine = 0.1, int32_t KMul = 2);
 
 // Visibility of the Stokes-dependent columns (ShowUnnoIQUVColumns): (column, visible) pairs.
 std::vector<std::pair<int, bool>> UnnoIQUVColumns(bool IQUV, const std::array<bool, US_Count>& On);

@@ -3,6 +3,7 @@
 // descriptor, the blur-unit conversion, the contribution-function checks and the reports.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <exception>
 #include <functional>
@@ -866,6 +867,35 @@ TEST(UnnoTable, SlitWidthsOfTheStoredForm) {
       EXPECT_EQ(k[C("GxULAM1")], ShortSt(10, 6301.5 - 0.2)) << at;
       EXPECT_EQ(k[C("GxULAMB")], ShortSt(10, 6301.5)) << at;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The B group measures about the line centre it takes itself: a stale stored centre (left by an
+// earlier group, or by none) shifted every slice's velocity by its error and every field by the
+// square of its error; a half profile goes in its table's full form.
+TEST(UnnoTable, FieldFromIVDoesNotDependOnWhatWasMeasuredBefore) {
+  for (const int32_t ksym : {2, 1}) {
+    UnnoTableEnv t;
+    t.HalfPair(4);
+    TUNNO& u = *t.list.Items(2);  // FE6301, 2000 G
+    if (ksym == 2) UnnoFullForm(u);
+    std::vector<std::array<double, 9>> fields;
+    for (const double stale : {0.0, -1.0, 1.0}) {
+      auto c = std::make_unique<TUNNO>();
+      c->CopyFrom(u);
+      c->LamC = stale < 0 ? c->UL[1] : stale > 0 ? c->UL[c->NDL] : 0;
+      UnnoCOGField(*c, true);
+      std::array<double, 9> b{};
+      for (size_t k = 0; k < 9; ++k) b[k] = c->CogV[k];
+      fields.push_back(b);
+    }
+    for (const double v : fields[0]) EXPECT_NEAR(v, 0, 0.01) << "KSym " << ksym;  // no shift
+    EXPECT_EQ(fields[1], fields[0]) << "KSym " << ksym << ", a stale centre at the blue end";
+    EXPECT_EQ(fields[2], fields[0]) << "KSym " << ksym << ", a stale centre at the red end";
+  }
 }
 
 }  // namespace

@@ -552,7 +552,7 @@ int UnnoTable(const std::vector<std::string>& AllArgs) {
         U.Bisector();
       }
       if (in.On[US_b9]) U.Bisector9();
-      if (in.On[US_B]) U.COGivField(true);
+      if (in.On[US_B]) UnnoCOGField(U, true);
     }
     if (!quests.empty()) in.Quests = quests;
     if (!lines.empty()) in.Lines = lines;

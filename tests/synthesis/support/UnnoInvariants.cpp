@@ -442,7 +442,7 @@ class TTable {
         } else if (s == US_b9) {
           u.Bisector9();
         } else if (s == US_B) {
-          u.COGivField(true);
+          UnnoCOGField(u, true);
         }
       }
       TUnnoFillIn in;
