@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TestSupport.h"
 #include "support/UnnoInvariants.h"
 
 namespace {
@@ -263,4 +264,26 @@ TEST(UnnoInvariants, GeneratedProfilesReadBackFromTheirFiles) {
     ++written;
   }
   std::filesystem::remove_all(dir);
+}
+
+// Inputs the fuzz target stopped on where the invariant, not the measure, was wrong: a symmetric
+// line of two components far from the grid's first point taken for a line of one dip (the
+// nine-level bisector's lowest band ends at the deeper dip, not at the centre), and LVz compared
+// with the shift where V shows one lobe on the grid (the line on the grid's first point).
+TEST(UnnoInvariants, TheFuzzTargetsStoredInputsRunClean) {
+  unnoinv::TEnv env;
+  for (const char* name : {"fuzz_unno_measures_b9_two_dips.bin",
+                           "fuzz_unno_measures_lvz_line_on_first_point.bin"}) {
+    const std::string bytes =
+        testsupport::ReadFile(testsupport::SourceRoot() + "/tests/data/fuzz/" + name);
+    ASSERT_FALSE(bytes.empty()) << name;
+    unnoinv::TBytes r(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    unnoinv::TGenProfile g;
+    unnoinv::Generate(r, g);
+    std::vector<unnoinv::TFailure> f;
+    unnoinv::Check(env, g, r, f);
+    std::string all;
+    for (const auto& x : f) all += "\n  " + x.Invariant + ": " + x.Detail;
+    EXPECT_TRUE(f.empty()) << name << ": " << g.Text << all;
+  }
 }

@@ -62,6 +62,20 @@ struct TGenProfile {
   bool NaN = false;          // NaN points
   double Centre = 0;         // A: the line's centre; a half profile's first point
   std::string Text;          // a short description for messages
+  // What the generator made true: the stored I is 1 - Depression at every point (to the text's
+  // digits) where Known (no noise, no NaN points).
+  struct TTruth {
+    bool Known = false;
+    bool Kink = false;  // a half profile of a line off its first point or asymmetric: its
+                        // full form's mirror point is a kink
+    double Depth = 0;   // the depression's deepest value
+    double Fwhm = 0;    // mA: the line's (of two components the narrower one's)
+    double VLobe = 0;   // mA: antisymmetric V's lobes lie this far either side of Centre
+    double CoreLo = 0, CoreHi = 0;  // mA from LAMB: past these the line's wings are smooth on
+                                    // the scale of their distance from them
+    // 1 - I/Ic of the table's full form at X mA from LAMB
+    std::function<double(double)> Depression;
+  } Truth;
 };
 
 void Generate(TChoices& R, TGenProfile& G);
