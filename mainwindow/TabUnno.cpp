@@ -919,8 +919,8 @@ void TTabUnno::btUNsetWLClick(TSender) {
     }
   for (int32_t i : RowIdxs()) {
     TUNNO& U = *LUNNO->Items(i);
-    U.wL1 = m != 0 ? U.LAMB - std::abs(m) / 1000 : 0;
-    U.wL2 = p != 0 ? U.LAMB + p / 1000 : 0;
+    U.wL1 = U.WLimitLam(false, m);
+    U.wL2 = U.WLimitLam(true, p);
   }
   edSplitMin->SetText("");
   edSplitMax->SetText("");
@@ -934,8 +934,7 @@ void TTabUnno::ngUnnoAfterEdit(TSender E) {
   double v = 0;
   if (!(l1 || l2) || !UnnoFieldNumber(l1 ? "wL1" : "wL2", E.Value, v)) return;
   TUNNO& U = *LUNNO->Items(i);
-  if (l1) U.wL1 = v != 0 ? U.LAMB - v / 1000 : 0;
-  else U.wL2 = v != 0 ? U.LAMB + v / 1000 : 0;
+  (l1 ? U.wL1 : U.wL2) = U.WLimitLam(l2, v);
 }
 
 void TTabUnno::btUNsetDCutClick(TSender) {

@@ -269,8 +269,8 @@ void TUNNO::SetWLimits(TVARIATOR& Vari) {
     wL2 = b;
     return;
   }
-  wL1 = a != 0 ? LAMB - std::fabs(a) / 1000 : 0;
-  wL2 = b != 0 ? LAMB + b / 1000 : 0;
+  wL1 = WLimitLam(false, a);
+  wL2 = WLimitLam(true, b);
 }
 
 bool TUNNO::PolarZero() const {

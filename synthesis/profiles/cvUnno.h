@@ -15,6 +15,7 @@
 // repeated text counted once) and the work goes on; the fatal cases end in ErrAbs.
 #pragma once
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -153,6 +154,11 @@ class TUNNO {
   bool CheckKVARI(const std::string& Caption, const TVARIATOR& Vari) const;
   // wL1, wL2 from the variator's "#wL1", "#wL2" (absolute, or offsets in mA).
   void SetWLimits(TVARIATOR& Vari);
+  // A limit given in mA from LAMB as the wavelength wL1 (Red false: blue whatever its sign) or
+  // wL2 keeps; 0 is not set.
+  double WLimitLam(bool Red, double MA) const {
+    return MA == 0 ? 0 : Red ? LAMB + MA / 1000 : LAMB - std::fabs(MA) / 1000;
+  }
   bool PolarZero() const;
   void DropQUV();
   std::string QuestIQStr() const;

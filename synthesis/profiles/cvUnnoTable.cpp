@@ -334,18 +334,12 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
   if (on[US_W]) {
     double wi = 0, wv = 0, wq = 0, wu = 0, l1 = 0, l2 = 0;
     if (C.SplitMax > 0) {
-      // the slit is in mA; a red limit above LAMB in number would be taken for an absolute
-      // wavelength, and the blue limit with it: such a slit goes as the wavelengths it means
-      double smin = C.SplitMin, smax = C.SplitMax;
-      if (smax > P.LAMB) {
-        smin = P.LAMB - std::fabs(smin) / 1000;
-        smax = P.LAMB + smax / 1000;
-      }
-      wi = P.EqWidth('I', smin, smax);
+      // mA from LAMB; a red limit above LAMB in number makes both wavelengths (EqWidth)
+      wi = P.EqWidth('I', C.SplitMin, C.SplitMax);
       if (!iOnly) {
-        wv = P.EqWidth('V', smin, smax);
-        wq = P.EqWidth('Q', smin, smax);
-        wu = P.EqWidth('U', smin, smax);
+        wv = P.EqWidth('V', C.SplitMin, C.SplitMax);
+        wq = P.EqWidth('Q', C.SplitMin, C.SplitMax);
+        wu = P.EqWidth('U', C.SplitMin, C.SplitMax);
       }
     } else {
       wi = P.EqWidthDef('I');

@@ -318,6 +318,79 @@ TEST_F(UnnoGroups, RowLimitsMeasureAsTheSlitFields) {
   EXPECT_EQ(widths(0, 16), byFields[1]) << "after the refusals";
 }
 
+// The wL1 and wL2 cells typed as a user does (a click, the text, Enter) read a limit as the slit
+// fields and the "W" beside them do: a blue limit with or without its minus sign, one limit typed
+// alone beside the other's; on pair's row 2 each pair of limits reads the wI, wV, wQ, wU of the
+// same limits in the fields. A text that is no number is refused by name, the limits kept.
+TEST_F(UnnoGroups, LimitCellsReadAsTheSlitFields) {
+  RunQuest("pair");
+  ASSERT_EQ(LUNNO->Count(), 6) << mwtest::AllBoxes(*boxes);
+  Corvesta->ShowPage("TabUnno");
+  TTabUnno& T = Tab();
+  Press(US_W);
+  // the slit fields clicked, their texts selected and typed over (erased when Min, Max are "")
+  auto fields = [&](const char* Min, const char* Max) {
+    for (auto [e, text] : {std::pair{T.edSplitMin, Min}, std::pair{T.edSplitMax, Max}}) {
+      QTest::mouseClick(e, Qt::LeftButton);
+      e->selectAll();
+      QTest::keyClick(e, Qt::Key_Backspace);
+      QTest::keyClicks(e, QString::fromLatin1(text));
+      EXPECT_EQ(e->Text(), text);
+    }
+    Refill();
+  };
+  auto widths = [&](int Row) {
+    std::vector<std::string> w;
+    for (const char* c : {"GxUwI", "GxUwV", "GxUwQ", "GxUwU"}) w.push_back(TrimSp(Cell(c, Row)));
+    return w;
+  };
+  auto type = [&](const char* Col, int Row, const char* Text) {
+    TFormCvGrid* g = T.ngUnno;
+    g->SelectCell(UnnoColumnIndex(Col), Row, 0);  // scrolled into view
+    QApplication::processEvents();
+    const TGxRect r = g->GetCellRect(UnnoColumnIndex(Col), Row);
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
+                      QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+    QApplication::processEvents();
+    QWidget* to = g->Editing() ? static_cast<QWidget*>(g->Editor()) : g;
+    if (g->Editing()) g->Editor()->selectAll();
+    QTest::keyClicks(to, QString::fromLatin1(Text));
+    QTest::keyClick(g->Editing() ? static_cast<QWidget*>(g->Editor()) : g, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(TrimSp(Cell(Col, Row)), Text) << "typed into " << Col;
+  };
+  struct TLim {
+    const char *Min, *Max;  // in the fields
+    const char *L1, *L2;    // typed into the cells (nullptr: left as it is)
+  };
+  const TLim lims[] = {{"-100", "100", "-100", "100"}, {"-40", "100", "-40", nullptr},
+                       {"40", "100", "40", nullptr},   {"-40", "150", nullptr, "150"},
+                       {"0", "150", "0", nullptr},     {"-100", "100", "100", "100"}};
+  for (const TLim& l : lims) {
+    fields(l.Min, l.Max);
+    const std::vector<std::string> want = widths(1);
+    ASSERT_GT(ValRealOr0(want[0]), 10) << l.Min << " " << l.Max;
+    fields("", "");
+    if (l.L1) type("GxUwL1", 1, l.L1);
+    if (l.L2) type("GxUwL2", 1, l.L2);
+    Refill();
+    EXPECT_EQ(widths(1), want) << "cells " << (l.L1 ? l.L1 : "-") << " " << (l.L2 ? l.L2 : "-")
+                               << " against the fields " << l.Min << " " << l.Max;
+  }
+  EXPECT_EQ(TrimSp(Cell("GxUwI", 1)), "116.1810796");
+  EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
+  // no number: a box naming the cell and the text, the limits as they were
+  const std::vector<std::string> kept = widths(1);
+  for (const char* bad : {"nan", "inf", "1e400", "abc"}) {
+    type("GxUwL1", 1, bad);
+    Refill();
+    EXPECT_TRUE(mwtest::BoxShown(*boxes, std::string("\"wL1\" <") + bad + ">"))
+        << bad << mwtest::AllBoxes(*boxes);
+    EXPECT_EQ(widths(1), kept) << bad;
+    boxes->Clear();
+  }
+}
+
 // "b" pressed while another job runs: the job is refused, the button comes up and the key is
 // not kept; the columns stay hidden.
 TEST_F(UnnoGroups, ARefusedBisectorJobLeavesTheButtonUp) {

@@ -14,6 +14,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/cvStr.h"
@@ -209,6 +210,29 @@ TEST(MeasureJourney, UnnoTableOfThePairResultFile) {
   EXPECT_EQ(wI("0 1000"), wI("0 300"));
   EXPECT_EQ(wI("-1e20 100"), wI("-300 100"));
   EXPECT_EQ(wI("-1e20 1e20"), wI("0 0"));
+  // a slit whose red limit lies above LAMB in number is in wavelengths: on FE6301's rows (LAMB
+  // 6301.5012) it measures as the same limits in mA
+  auto fe6301 = [&](const std::string& Slit) {
+    const TRun w = testsupport::RunBatch(project + "--groups W --slit " + Slit + file);
+    EXPECT_EQ(w.status, 0) << Slit << "\n" << w.out;
+    std::vector<std::string> v;
+    std::istringstream in(w.out);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("row ", 0) == 0 && line.find(" LIN=FE6301 ") != std::string::npos) {
+        const size_t at = line.find(" wI=");
+        v.push_back(at == std::string::npos ? "" : line.substr(at, line.find(' ', at + 1) - at));
+      }
+    EXPECT_EQ(v.size(), 3u) << Slit << "\n" << w.out;
+    return v;
+  };
+  const std::pair<const char*, const char*> inLambda[] = {{"6301.4012 6301.6012", "-100 100"},
+                                                          {"6301.6012 6301.4012", "-100 100"},
+                                                          {"6301.5012 6301.6012", "0 100"},
+                                                          {"0 6301.6012", "0 100"},
+                                                          {"6301.4612 6301.6512", "-40 150"},
+                                                          {"-100 7000", "0 0"}};
+  for (const auto& [lam, mA] : inLambda) EXPECT_EQ(fe6301(lam), fe6301(mA)) << lam << " and " << mA;
+  EXPECT_EQ(fe6301("6301.4012 6301.6012").front(), " wI=105.5774606");
 }
 
 // The Unno table of pair's half profiles from the harness in companies of groups, the b, b9 and

@@ -766,9 +766,10 @@ TEST(UnnoTable, LPositionsLieOnTheGridOrAreBlank) {
 // limits on one side of the line (0 to 100 mA) integrates its half and doubles it, before the
 // table's full form and after it; limits on both sides, or none, integrate the whole line; a
 // full profile integrates what lies between the limits; a limit beyond the grid measures to its
-// end; a slit without a red limit above the centre is none. The same limits given to the rows
-// through the quest keys "#wL1"/"#wL2" measure alike. Values as trapezoids over the stored
-// points (the limits fall on grid points).
+// end; a slit without a red limit above the centre is none; a red limit above LAMB in number
+// makes both limits wavelengths. The same limits given to the rows through the quest keys
+// "#wL1"/"#wL2" measure alike. Values as trapezoids over the stored points (the limits fall on
+// grid points).
 TEST(UnnoTable, SlitWidthsOfTheStoredForm) {
   // 1 - I on the offsets (mA) of a line 60 % deep, 50 mA wide, centred on LAMB
   auto depth = [](double x) { return 0.6 * std::exp(-(x / 50) * (x / 50)); };
@@ -792,7 +793,12 @@ TEST(UnnoTable, SlitWidthsOfTheStoredForm) {
                          {"0", "1000", 2 * trap(0, 200), trap(0, 200)},
                          {"0", "1e20", 2 * trap(0, 200), trap(0, 200)},
                          {"-1e20", "100", trap(-200, 100), trap(-200, 100)},
-                         {"-100", "7000", trap(-100, 200), trap(-100, 200)}};
+                         {"-100", "7000", trap(-200, 200), trap(-200, 200)},
+                         {"6301.4", "6301.6", trap(-100, 100), trap(-100, 100)},
+                         {"6301.5", "6301.6", 2 * trap(0, 100), trap(0, 100)},
+                         {"6301.46", "6301.65", trap(-40, 150), trap(-40, 150)},
+                         {"0", "6301.6", 2 * trap(0, 100), trap(0, 100)},
+                         {"6301.2", "6301.8", trap(-200, 200), trap(-200, 200)}};
   const char* const before[] = {"as stored", "after a D fill", "after ==", "copied after =="};
   for (const char* prep : before)
     for (const TSlit& sl : slits) {
@@ -851,13 +857,8 @@ TEST(UnnoTable, SlitWidthsOfTheStoredForm) {
       in.SplitMin = in.SplitMax = "";
       const TUnnoFillOut rows = t.Fill(in, p);
       ASSERT_EQ(rows.Rows.size(), 2u);
-      // a red key above LAMB makes both keys absolute wavelengths (the slit fields hold mA):
-      // -100 A and 7000 A lie beyond both ends, the whole line
-      const bool absolute = ValRealOr0(sl.Max) > 6301.5 && ValRealOr0(sl.Min) != 0;
-      EXPECT_NEAR(ValRealOr0(rows.Rows[0][C("GxUwI")]), absolute ? trap(-200, 200) : sl.Half, 1e-6)
-          << "half, keys, " << at;
-      EXPECT_NEAR(ValRealOr0(rows.Rows[1][C("GxUwI")]), absolute ? trap(-200, 200) : sl.Full, 1e-6)
-          << "full, keys, " << at;
+      EXPECT_NEAR(ValRealOr0(rows.Rows[0][C("GxUwI")]), sl.Half, 1e-6) << "half, keys, " << at;
+      EXPECT_NEAR(ValRealOr0(rows.Rows[1][C("GxUwI")]), sl.Full, 1e-6) << "full, keys, " << at;
       // K describes the half profile as the table left it: spread, its reference point the
       // centre it was mirrored about
       const auto& k = out.Rows[0];

@@ -1106,6 +1106,7 @@ void TChecker::Between(TEnv& Env) {
   s.SplitMax = Fixed6((lb - M.LAMB) * 1000);
   double smin = ValRealOr0(s.SplitMin), smax = ValRealOr0(s.SplitMax);
   if (!(smax > 0) || smin > 0) return;  // the slit edits mirror a positive blue limit
+  if (smax > M.LAMB) return;             // above LAMB in number the limits are wavelengths
   const double A = M.LAMB + smin / 1000, B = M.LAMB + smax / 1000;
   TOn on{};
   on[US_W] = true;
@@ -1219,6 +1220,7 @@ void TChecker::WLimits() {
   std::string bad;
   for (const TPair& p : beyond) {
     if (!(p.B > 0) || !(p.EB > 0)) continue;  // a slit ends above LAMB
+    if (p.B > M.LAMB) continue;                // above LAMB in number the limits are wavelengths
     std::array<std::string, 4> a, b;
     const TSettings sa = slit(p.A, p.B), sb = slit(p.EA, p.EB);
     if (!widths(sa, "W with the slit " + sa.SplitMin + " " + sa.SplitMax, a) ||
@@ -1237,8 +1239,6 @@ void TChecker::WLimits() {
   const double a = r_.Uniform(e1, std::min(0.0, e2)), b = r_.Uniform(std::max(0.0, e1), e2);
   std::vector<std::pair<double, double>> pairs = {{0, b}, {a, 0}, {a, b}, {0, far2}};
   for (const auto& [m, q] : pairs) {
-    // a key above LAMB in number makes both keys wavelengths (the slit edits hold mA)
-    if (q > M.LAMB) continue;
     TSettings s = slit(m, q);
     std::array<std::string, 4> ws, wr;
     if (!widths(s, "W with the slit " + s.SplitMin + " " + s.SplitMax, ws)) return;
