@@ -273,7 +273,10 @@ class TUNNO {
   double ExtrV() { return ExtrR("V", -1); }
   double VLobeAt(bool Absolute, double Fraction);
   double VLobe20() { return VLobeAt(false, 0.2); }
-  double VZeroCross() const;
+  // Found (when given): false where V has no crossing between its lobes, or shows one lobe on
+  // the grid (an extreme of V at an end point, or V of one sign; told), the value then no
+  // measurement.
+  double VZeroCross(bool* Found = nullptr) const;
 
   // ---- wavelength grids, scales, blurred copies, shift, curve length ----
   // Grid from L: absolute wavelengths (L[1] >= 1000) or offsets in mA from Lam0.
@@ -318,22 +321,26 @@ class TUNNO {
   // where a band is not measured.
   void Bisector9();
   // Eight characteristic points of the level-curve table (zeros without five usable levels).
+  // Found (when given): which of the eight were measured, in their order (a 0 otherwise is none).
   void BisecPoints(double& Mean, double& Deepest, double& Half, double& First, double& MaxB,
-                   double& MinB, double& LevMax, double& LevMin);
+                   double& MinB, double& LevMax, double& LevMin,
+                   std::array<bool, 8>* Found = nullptr);
 
   // ---- moments, equivalent widths, field from centres of gravity (wavelengths in mA) ----
-  double VMoment1();
-  double VMoment2();
-  double QMoment1();
-  double QMoment2();
-  double UMoment2();
-  double IMoment1();
-  double IMoment2();
-  double VaMoment();
-  double QaMoment();
+  // Found (when given): false where the reference point is not found or an array is missing
+  // (the 0 returned then is no measurement).
+  double VMoment1(bool* Found = nullptr);
+  double VMoment2(bool* Found = nullptr);
+  double QMoment1(bool* Found = nullptr);
+  double QMoment2(bool* Found = nullptr);
+  double UMoment2(bool* Found = nullptr);
+  double IMoment1(bool* Found = nullptr);
+  double IMoment2(bool* Found = nullptr);
+  double VaMoment(bool* Found = nullptr);
+  double QaMoment(bool* Found = nullptr);
   // Centre of gravity of the I+V / I-V depression, mA from the reference point.
-  double dl_IpV();
-  double dl_ImV();
+  double dl_IpV(bool* Found = nullptr);
+  double dl_ImV(bool* Found = nullptr);
   // Half the distance (mA) between the centroids of the I+V and I-V depressions.
   double COGSplitIV() const;
   // Equivalent width (mA) of kind 'I', 'Q', 'U' or 'V' between A and B (absolute wavelengths

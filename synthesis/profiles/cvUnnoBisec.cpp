@@ -279,16 +279,27 @@ void TUNNO::Bisector9() {
 }
 
 void TUNNO::BisecPoints(double& Mean, double& Deepest, double& Half, double& First, double& MaxB,
-                        double& MinB, double& LevMax, double& LevMin) {
+                        double& MinB, double& LevMax, double& LevMin, std::array<bool, 8>* Found) {
   Mean = Deepest = Half = First = MaxB = MinB = LevMax = LevMin = 0;
+  std::array<bool, 8> found{};
+  // a caller that asks which points were found is told why one was not
+  auto of = [&] { return " "_cp + sULin + " из расчета "_cp + QUEST + " KVari=" + IntStr(KVARI); };
+  auto none = [&] {
+    if (!Found) return;
+    *Found = found;
+    WARNAbs("UNNO.BisecPoints - нет уровня (с 5-го), на котором найдены оба крыла"_cp + of());
+  };
   const int32_t count = std::min({NOf(YInt), NOf(BiSec), NOf(WingL), NOf(WingR)});
-  if (count < 1) return;
+  if (count < 1) return none();
   if (!DepthOK) Depth = GetDepth();
   const double h = 1 - Depth / 2;
   auto usable = [&](int32_t k) { return WingL[k] != -1 && WingR[k] != -1; };
   int32_t k0 = 5;
   while (k0 < count && !usable(k0)) ++k0;
-  if (k0 >= count) return;
+  if (k0 >= count) return none();
+  // the mean, the first level's point, the extremes and their levels; the deepest and the half
+  // depth's point only where a later level counts (and one reaches half the depth)
+  found = {true, false, false, true, true, true, true, true};
   MinB = MaxB = First = BiSec[k0];
   LevMin = LevMax = YInt[k0];
   double sum = BiSec[k0], pB = BiSec[k0], pY = 1;
@@ -296,7 +307,10 @@ void TUNNO::BisecPoints(double& Mean, double& Deepest, double& Half, double& Fir
   for (int32_t k = k0 + 1; k <= count - 4; ++k) {
     if (!usable(k)) continue;
     const double y = YInt[k];
-    if (Half == 0 && y <= h) Half = y == h ? BiSec[k] : pB + (h - pY) / (y - pY) * (BiSec[k] - pB);
+    if (Half == 0 && y <= h) {
+      Half = y == h ? BiSec[k] : pB + (h - pY) / (y - pY) * (BiSec[k] - pB);
+      found[2] = true;
+    }
     pB = BiSec[k];
     pY = y;
     ++n;
@@ -310,6 +324,13 @@ void TUNNO::BisecPoints(double& Mean, double& Deepest, double& Half, double& Fir
       LevMax = y;
     }
     Deepest = BiSec[k];
+    found[1] = true;
   }
   Mean = sum / n;
+  if (!Found) return;
+  *Found = found;
+  if (!found[1])
+    WARNAbs("UNNO.BisecPoints - ниже первого уровня нет уровней с обоими крыльями"_cp + of());
+  else if (!found[2])
+    WARNAbs("UNNO.BisecPoints - бисектор не доходит до половины глубины линии"_cp + of());
 }

@@ -412,7 +412,8 @@ double TUNNO::VLobeAt(bool Absolute, double Fraction) {
   return sumA != 0 ? sumX / sumA : 0;
 }
 
-double TUNNO::VZeroCross() const {
+double TUNNO::VZeroCross(bool* Found) const {
+  if (Found) *Found = false;
   const TARe& V = UV;
   const int32_t n = std::min({NDL, NOf(V), NOf(UL)});
   if (K4 == 1 || n < 2) return 0;
@@ -467,6 +468,14 @@ double TUNNO::VZeroCross() const {
     WARNAbs("UNNO.VZeroCross - V не пересекает уровень между экстремумами "_cp + sULin +
             " из расчета "_cp + QUEST + " KVari=" + IntStr(KVARI));
     return 0;
+  }
+  if (Found) {
+    // a lobe of each sign, both inside the grid: an extreme on an end point may be the flank of a
+    // lobe beyond it, and the crossing then lies on the flank of the one lobe the grid shows
+    *Found = vmin < 0 && vmax > 0 && lo > 1 && hi < n;
+    if (!*Found)
+      WARNAbs("UNNO.VZeroCross - на сетке виден только один лепесток V "_cp + sULin +
+              " из расчета "_cp + QUEST + " KVari=" + IntStr(KVARI));
   }
   const double dv = V[jc] - V[jc - 1];
   if (dv == 0) return UL[jc - 1];

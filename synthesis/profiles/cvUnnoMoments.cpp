@@ -62,12 +62,22 @@ bool HasAll(const TUNNO& U, const TARe& A) { return U.NDL >= 1 && NOf(A) >= U.ND
 }  // namespace
 
 namespace {
+// Found, when given: false where the 0 returned is no measurement (no reference point, or an
+// array missing); an intensity-only profile's 0 is the rule's own.
+void SetFound(bool* Found, bool V) {
+  if (Found) *Found = V;
+}
+
 // One moment: the interval sum, the half-profile rule, the continuum and the equivalent width.
 double Moment(TUNNO& U, const std::string& Name, const TARe& A, double Sign, int32_t P,
-              bool RefByQa, THalf Half) {
-  if (U.K4 == 1 || !HasAll(U, A)) return 0;
+              bool RefByQa, THalf Half, bool* Found) {
+  SetFound(Found, true);
+  if (U.K4 == 1) return 0;
   double lam0 = 0;
-  if (!RefPoint(U, Name, lam0)) return 0;
+  if (!HasAll(U, A) || !RefPoint(U, Name, lam0)) {
+    SetFound(Found, false);
+    return 0;
+  }
   const double ref = RefByQa && U.ChDL == 'A' ? lam0 + U.QaMoment() : lam0;
   double s = IntervalSum(U, P, ref, [&](int32_t i) { return Sign * (A[i] + A[i - 1]) / 2; });
   if (U.KSym == 1) s = Half == THalf::Double ? 2 * s : Half == THalf::Zero ? 0 : s;
@@ -81,41 +91,49 @@ double Moment(TUNNO& U, const std::string& Name, const TARe& A, double Sign, int
 // The I moments read the intensity itself (an even function: the first moment of a half profile
 // is 0, the second doubled); V is odd: its first moment doubles, its second moment of a half
 // profile is 0 (odd integrand), like the first moments of I and Q.
-double TUNNO::VMoment1() {
-  return K4 == 1 ? 0 : Moment(*this, "VMoment1", CurV(), -1, 1, false, THalf::Double);
+double TUNNO::VMoment1(bool* Found) {
+  return Moment(*this, "VMoment1", CurV(), -1, 1, false, THalf::Double, Found);
 }
-double TUNNO::VMoment2() {
-  return K4 == 1 ? 0 : Moment(*this, "VMoment2", CurV(), 1, 2, false, THalf::Zero);
+double TUNNO::VMoment2(bool* Found) {
+  return Moment(*this, "VMoment2", CurV(), 1, 2, false, THalf::Zero, Found);
 }
-double TUNNO::QMoment1() {
-  return K4 == 1 ? 0 : Moment(*this, "QMoment1", CurQ(), 1, 1, false, THalf::Zero);
+double TUNNO::QMoment1(bool* Found) {
+  return Moment(*this, "QMoment1", CurQ(), 1, 1, false, THalf::Zero, Found);
 }
-double TUNNO::QMoment2() {
-  return K4 == 1 ? 0 : Moment(*this, "QMoment2", CurQ(), 1, 2, true, THalf::Double);
+double TUNNO::QMoment2(bool* Found) {
+  return Moment(*this, "QMoment2", CurQ(), 1, 2, true, THalf::Double, Found);
 }
-double TUNNO::UMoment2() {
-  return K4 == 1 ? 0 : Moment(*this, "UMoment2", CurU(), 1, 2, true, THalf::Double);
+double TUNNO::UMoment2(bool* Found) {
+  return Moment(*this, "UMoment2", CurU(), 1, 2, true, THalf::Double, Found);
 }
-double TUNNO::IMoment1() {
-  return K4 == 1 ? 0 : Moment(*this, "IMoment1", CurI(), 1, 1, false, THalf::Zero);
+double TUNNO::IMoment1(bool* Found) {
+  return Moment(*this, "IMoment1", CurI(), 1, 1, false, THalf::Zero, Found);
 }
-double TUNNO::IMoment2() {
-  return K4 == 1 ? 0 : Moment(*this, "IMoment2", CurI(), 1, 2, false, THalf::Double);
+double TUNNO::IMoment2(bool* Found) {
+  return Moment(*this, "IMoment2", CurI(), 1, 2, false, THalf::Double, Found);
 }
 
-double TUNNO::VaMoment() {
+double TUNNO::VaMoment(bool* Found) {
   const TARe& v = CurV();
-  if (K4 == 1 || !HasAll(*this, v)) return 0;
+  SetFound(Found, true);
+  if (K4 == 1) return 0;
   double lam0 = 0;
-  if (!RefPoint(*this, "VaMoment", lam0)) return 0;
+  if (!HasAll(*this, v) || !RefPoint(*this, "VaMoment", lam0)) {
+    SetFound(Found, false);
+    return 0;
+  }
   return Centroid(*this, lam0, [&](int32_t i) { return std::fabs((v[i] + v[i - 1]) / 2); });
 }
 
-double TUNNO::QaMoment() {
+double TUNNO::QaMoment(bool* Found) {
   const TARe &q = CurQ(), &u = CurU();
-  if (K4 == 1 || !HasAll(*this, q) || !HasAll(*this, u)) return 0;
+  SetFound(Found, true);
+  if (K4 == 1) return 0;
   double lam0 = 0;
-  if (!RefPoint(*this, "QaMoment", lam0)) return 0;
+  if (!HasAll(*this, q) || !HasAll(*this, u) || !RefPoint(*this, "QaMoment", lam0)) {
+    SetFound(Found, false);
+    return 0;
+  }
   return Centroid(*this, lam0, [&](int32_t i) {
     const double mq = (q[i] + q[i - 1]) / 2, mu = (u[i] + u[i - 1]) / 2;
     return std::sqrt(mq * mq + mu * mu);
@@ -123,18 +141,23 @@ double TUNNO::QaMoment() {
 }
 
 namespace {
-double IpmVCentre(TUNNO& U, const char* Name, const TARe& I, const TARe& V, double Sign) {
-  if (U.K4 == 1 || !HasAll(U, I) || !HasAll(U, V)) return 0;
+double IpmVCentre(TUNNO& U, const char* Name, const TARe& I, const TARe& V, double Sign,
+                  bool* Found) {
+  SetFound(Found, true);
+  if (U.K4 == 1) return 0;
   double lam0 = 0;
-  if (!RefPoint(U, Name, lam0)) return 0;
+  if (!HasAll(U, I) || !HasAll(U, V) || !RefPoint(U, Name, lam0)) {
+    SetFound(Found, false);
+    return 0;
+  }
   const double c = U.KCONT == 1 ? 1 : U.CONT;
   auto d = [&](int32_t k) { return c - (I[k] + Sign * V[k]); };
   return Centroid(U, lam0, [&](int32_t i) { return std::fabs((d(i) + d(i - 1)) / 2); });
 }
 }  // namespace
 
-double TUNNO::dl_IpV() { return IpmVCentre(*this, "dl_IpV", CurI(), CurV(), 1); }
-double TUNNO::dl_ImV() { return IpmVCentre(*this, "dl_ImV", CurI(), CurV(), -1); }
+double TUNNO::dl_IpV(bool* Found) { return IpmVCentre(*this, "dl_IpV", CurI(), CurV(), 1, Found); }
+double TUNNO::dl_ImV(bool* Found) { return IpmVCentre(*this, "dl_ImV", CurI(), CurV(), -1, Found); }
 
 double TUNNO::COGSplitIV() const {
   if (K4 == 1) return 0;

@@ -360,18 +360,21 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
     R[c.vw] = ShortSt(8, wi > 0 ? wv / wi : wv);
   }
   if (on[US_M]) {
+    // a moment not measured (no reference point) leaves its cell and those made from it blank
     double mv1 = 0, mv2 = 0, mva = 0, mq1 = 0, mq2 = 0, mu2 = 0, mqua = 0;
+    bool fv1 = true, fv2 = true, fva = true, fq1 = true, fq2 = true, fu2 = true, fqua = true;
     if (!iOnly) {
-      mv1 = P.VMoment1();
-      mv2 = P.VMoment2();
-      mva = P.VaMoment();
-      mq1 = P.QMoment1();
-      mq2 = P.QMoment2();
-      mu2 = P.UMoment2();
-      mqua = P.QaMoment();
+      mv1 = P.VMoment1(&fv1);
+      mv2 = P.VMoment2(&fv2);
+      mva = P.VaMoment(&fva);
+      mq1 = P.QMoment1(&fq1);
+      mq2 = P.QMoment2(&fq2);
+      mu2 = P.UMoment2(&fu2);
+      mqua = P.QaMoment(&fqua);
     }
     const double ml = std::sqrt(std::sqrt(mq2 * mq2 + mu2 * mu2));
-    const double mi1 = P.IMoment1();
+    bool fi1 = true;
+    const double mi1 = P.IMoment1(&fi1);
     double xi = 0;
     if (mu2 == 0) {
       xi = mq2 != 0 ? 90 : 0;
@@ -380,19 +383,21 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
       if (xi < 0) xi += 180;
     }
     const double gm = mv1 != 0 ? std::atan(ml * kSqrt2 / mv1) * kRadDeg : 90;
-    R[c.MV1] = ShortSt(10, mv1);
-    R[c.MV2] = ShortSt(10, mv2);
-    R[c.MVa] = ShortSt(10, mva);
-    R[c.MQ1] = ShortSt(10, mq1);
-    R[c.MQ2] = ShortSt(10, mq2);
-    R[c.MU2] = ShortSt(10, mu2);
-    R[c.MQUa] = ShortSt(10, mqua);
-    R[c.ML] = ShortSt(10, ml);
-    R[c.MI1] = ShortSt(10, mi1);
-    R[c.XI] = ShortSt(10, xi);
-    R[c.GM] = ShortSt(10, gm);
-    R[c.Biv] = ShortSt(10, z != 0 ? mv1 / z : 0);
-    R[c.Bqu] = ShortSt(10, z != 0 ? ml * kSqrt2 / z : 0);
+    const bool fl = fq2 && fu2;
+    auto cell = [](bool F, double X) { return F ? ShortSt(10, X) : std::string(); };
+    R[c.MV1] = cell(fv1, mv1);
+    R[c.MV2] = cell(fv2, mv2);
+    R[c.MVa] = cell(fva, mva);
+    R[c.MQ1] = cell(fq1, mq1);
+    R[c.MQ2] = cell(fq2, mq2);
+    R[c.MU2] = cell(fu2, mu2);
+    R[c.MQUa] = cell(fqua, mqua);
+    R[c.ML] = cell(fl, ml);
+    R[c.MI1] = cell(fi1, mi1);
+    R[c.XI] = cell(fl, xi);
+    R[c.GM] = cell(fv1 && fl, gm);
+    R[c.Biv] = cell(fv1, z != 0 ? mv1 / z : 0);
+    R[c.Bqu] = cell(fl, z != 0 ? ml * kSqrt2 / z : 0);
   }
   if (on[US_D] || on[US_T]) R[c.NPeak] = IntStr(P.FindMonoRuns());
   if (on[US_D]) {
@@ -439,14 +444,21 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
     if (!iOnly) {
       R[c.LQ] = pos(8, P.ExtrQ(), 1);
       R[c.LV] = pos(10, P.ExtrV(), 1);
-      R[c.LVG] = pos(10, P.VLobe20(), 1);
-      R[c.LVz] = pos(10, P.VZeroCross(), 1000);
+      // one lobe of V on the grid, or no crossing between its lobes: no zero crossing and no
+      // red lobe's centroid
+      const double vg = P.VLobe20();
+      bool lobes = false;
+      const double vz = P.VZeroCross(&lobes);
+      R[c.LVG] = lobes ? pos(10, vg, 1) : std::string();
+      R[c.LVz] = lobes ? pos(10, vz, 1000) : std::string();
       R[c.LIQ] = pos(8, P.ExtrIQ(), 1);
       R[c.LIV] = pos(8, P.ExtrIV(), 1);
-      const double ipv = P.dl_IpV(), imv = P.dl_ImV();
-      R[c.LIpV] = EFSt(8, ipv);
-      R[c.LImV] = EFSt(8, imv);
-      R[c.L_IV] = EFSt(8, ipv - imv);
+      // centres of gravity without a reference point are none
+      bool fp = false, fm = false;
+      const double ipv = P.dl_IpV(&fp), imv = P.dl_ImV(&fm);
+      R[c.LIpV] = fp ? EFSt(8, ipv) : std::string();
+      R[c.LImV] = fm ? EFSt(8, imv) : std::string();
+      R[c.L_IV] = fp && fm ? EFSt(8, ipv - imv) : std::string();
     } else {
       R[c.LQ] = R[c.LIQ] = R[c.LIV] = EFSt(8, 0.0);
       R[c.LV] = R[c.LVG] = R[c.LVz] = EFSt(10, 0.0);
@@ -457,18 +469,20 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
   }
   if (on[US_b]) {
     double r[8] = {};
-    P.BisecPoints(r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7]);
+    std::array<bool, 8> f{};
+    P.BisecPoints(r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], &f);
     // Mean, top at the deepest point, d = 0.5, foot, rightmost, leftmost (wavelengths), then the
-    // residual intensities at the rightmost and leftmost points
-    auto mA = [&](double l) { return FSt(10, 6, l != 0 ? (l - P.LAMB) * 1000 : 0.0); };
-    R[c.biLamC] = mA(r[0]);
-    R[c.biLamD0] = mA(r[1]);
-    R[c.biLamD5] = mA(r[2]);
-    R[c.biLam1] = mA(r[3]);
-    R[c.biLamR] = mA(r[4]);
-    R[c.biLamL] = mA(r[5]);
-    R[c.biRIR] = FSt(5, 3, r[6]);
-    R[c.biRIL] = FSt(5, 3, r[7]);
+    // residual intensities at the rightmost and leftmost points; a point not found stays blank
+    auto mA = [&](int k) { return f[k] ? FSt(10, 6, (r[k] - P.LAMB) * 1000) : std::string(); };
+    auto ri = [&](int k) { return f[k] ? FSt(5, 3, r[k]) : std::string(); };
+    R[c.biLamC] = mA(0);
+    R[c.biLamD0] = mA(1);
+    R[c.biLamD5] = mA(2);
+    R[c.biLam1] = mA(3);
+    R[c.biLamR] = mA(4);
+    R[c.biLamL] = mA(5);
+    R[c.biRIR] = ri(6);
+    R[c.biRIL] = ri(7);
   }
   if (on[US_b9])  // a band not measured stays blank
     for (int k = 0; k < 9; ++k) {

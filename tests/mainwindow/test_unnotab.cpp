@@ -10,12 +10,14 @@
 #include <QTest>
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/AppLinks.h"
 #include "app/cvApp.h"
+#include "foundation/cvFile.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvStr.h"
 #include "foundation/cvTunes.h"
@@ -377,6 +379,40 @@ TEST_F(UnnoTab, ReadmeStepFiveOpensNoBox) {
     EXPECT_LT(dmax, 100) << r;
     EXPECT_EQ(Cell("GxULIpV", r).empty(), Cell("GxU2Vari", r) == "0") << r;
   }
+}
+
+// A result file of a line with no grid point at LAMB nor at its centre (Load DC of
+// tests/data/synth/unno_no_grid_point_at_lamb.txt), then "M" and "L": the moments and the centres
+// of gravity, which have no reference point, are blank cells with their boxes (they read 0,
+// GM 90, LIpV 0.000000); V's zero crossing between its lobes reads the line's 8.08 mA.
+TEST_F(UnnoTab, ValuesNotMeasuredAreBlankCells) {
+  const std::string file = root->File("Projects/Demo/DC/nogrid.txt");
+  ForceFileDir(file);
+  {
+    std::ifstream in(testsupport::SourceRoot() + "/tests/data/synth/unno_no_grid_point_at_lamb.txt",
+                     std::ios::binary);
+    std::ofstream(file, std::ios::binary) << in.rdbuf();
+  }
+  Corvesta->ShowPage("TabProj");
+  App->sQuest = "nogrid";
+  App->iStep = 1;
+  Click(Corvesta->ProjTab().btDC_Load2);
+  ASSERT_EQ(LUNNO->Count(), 1) << mwtest::AllBoxes(*boxes);
+  boxes->Clear();
+  Corvesta->ShowPage("TabUnno");
+  TTabUnno& T = Tab();
+  ASSERT_EQ(T.ngUnno->RowCount(), 1);
+  for (platform::TSpeedButton* b : {T.btUnnoM, T.btUnnoL}) Click(b);
+  for (const char* c : {"GxULIpV", "GxULImV", "GxUL_IV", "GxUMV1", "GxUMV2", "GxUMI1", "GxU_GM",
+                        "GxUBiv", "GxUBqu", "GxU_XI", "GxUML"}) {
+    EXPECT_TRUE(Visible(c)) << c;
+    EXPECT_EQ(Cell(c, 0), "") << c;
+  }
+  EXPECT_NEAR(ValRealOr0(Cell("GxULVz", 0)), 8.08, 0.01);
+  EXPECT_TRUE(mwtest::BoxShown(*boxes, "dl_IpV нач.длина волны профиля задана неверно"_cp))
+      << mwtest::AllBoxes(*boxes);
+  EXPECT_TRUE(mwtest::BoxShown(*boxes, "VMoment1 нач.длина волны профиля задана неверно"_cp))
+      << mwtest::AllBoxes(*boxes);
 }
 
 // RUN "sun69", RUN "dia", CALC on the Dialog tab (dia profiles over the five angles), RUN "dia"

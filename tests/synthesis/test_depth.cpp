@@ -231,6 +231,38 @@ TEST(UnnoDepth, ZeroCrossingOfV) {
   EXPECT_TRUE(env.sink.Has("UNNO.VZeroCross"));
 }
 
+// Whether the zero crossing was found: both lobes inside the grid, one of each sign. A caller
+// that asks is told where V shows one lobe (the other beyond the grid's end, or V of one sign);
+// the value stays the rule's crossing on that lobe's flank, and a caller that does not ask gets
+// it without a word.
+TEST(UnnoDepth, ZeroCrossingFoundOnlyBetweenTwoLobesOnTheGrid) {
+  struct TCase {
+    const char* What;
+    TARe V;
+    bool Found;
+  };
+  const TCase cases[] = {
+      {"both lobes", R1({0, 0.1, 0.4, 0.2, -0.2, -0.4, -0.1, 0}), true},
+      {"lobes on neighbouring points", R1({0, 0.1, 0.4, -0.4, -0.1, 0}), true},
+      {"the negative lobe beyond the red end", R1({0, 0.1, 0.4, 0.2, -0.1, -0.3}), false},
+      {"the line on the first point", R1({0, -0.3, -0.4, -0.2, -0.1, 0}), false},
+      {"V of one sign, its tail 0 inside", R1({-1e-8, -0.3, -0.4, -0.1, 0, -1e-9}), false}};
+  for (const TCase& c : cases) {
+    SynEnv env;
+    TUNNO u;
+    Points(u, TARe(c.V.size(), 1.0));
+    u.UV = c.V;
+    const double plain = u.VZeroCross();
+    const bool quiet = !env.sink.Has("лепесток"_cp);
+    bool found = !c.Found;
+    EXPECT_EQ(u.VZeroCross(&found), plain) << c.What;
+    EXPECT_EQ(found, c.Found) << c.What;
+    EXPECT_TRUE(quiet) << c.What;
+    EXPECT_EQ(env.sink.Has("UNNO.VZeroCross - на сетке виден только один лепесток V"_cp), !c.Found)
+        << c.What;
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -497,6 +497,94 @@ TEST(MeasureJourney, UnnoTableDepthAndBisectorsStayOnTheGrid) {
 
 // "#RUN PMOD1" inside a run: the keeper's report comes back once with the run's text results
 // (the run is a job; the editor belongs to the window's thread).
+// A result file of one full Stokes profile at the offsets MA (mA from LAMB), with the head of the
+// fixture of 64 points: a line Depth deep and 50 mA wide centred Centre mA past LAMB, Q even and V
+// odd about its centre.
+std::string LineFile(const std::string& Dir, const std::string& Name, const std::vector<double>& MA,
+                     double Centre, double Depth) {
+  const std::string fixture =
+      testsupport::ReadFile(testsupport::SourceRoot() + "/tests/data/synth/unno_no_grid_point_at_lamb.txt");
+  std::string head = fixture.substr(0, fixture.find('\n', fixture.find(" D_LAMB")) + 1);
+  const std::string ndl = "NDL=" + std::to_string(MA.size());
+  for (size_t at = 0; (at = head.find("NDL=64", at)) != std::string::npos; at += ndl.size())
+    head.replace(at, 6, ndl);
+  std::string rows;
+  char b[200];
+  for (size_t i = 0; i < MA.size(); ++i) {
+    const double t = (MA[i] - Centre) / 50, g = std::exp(-t * t);
+    const double q = 0.03 * (1 - 2 * t * t) * g;
+    std::snprintf(b, sizeof b, "%10.4f %.10f %.10f %.10f %.10f %.10f 1 %zu\n", MA[i],
+                  1 - Depth * g, q, 0.0, 0.08 * t * g, std::fabs(q), i + 1);
+    rows += b;
+  }
+  const std::string path = Dir + "/" + Name + ".txt";
+  std::ofstream(path, std::ios::binary) << head << rows << "=====\n";
+  return path;
+}
+
+// What a group cannot measure is a blank cell with its warning, never a 0 that reads as a
+// measurement (LIpV 0.000000, MV1 0, GM 90, biLC 0.000000 = LAMB) nor a crossing on a lobe's
+// flank (LVz -75.30 for a line at +8.08 mA): the centres of gravity and the moments where no
+// grid point lies at LAMB nor at the line centre; the zero crossing and the red lobe where V
+// shows one lobe on the grid (the other cut off, or the line on the grid's first point); the
+// bisector's points where no level has both wings (3 points from +12.9 to +43.2 mA) or none
+// reaches half the depth (a line 3 % deep). A line on a grid point at LAMB measures every cell.
+TEST(MeasureJourney, UnnoTableLeavesWhatAGroupCannotMeasureBlank) {
+  testsupport::TempDir tmp;
+  const std::string synth = testsupport::SourceRoot() + "/tests/data/synth/";
+  std::vector<double> even;
+  for (int i = 0; i <= 40; ++i) even.push_back(-200 + 10 * i);
+  std::vector<double> fromLine;  // the line on the first point
+  for (int i = 0; i <= 40; ++i) fromLine.push_back(-40 + 10 * i);
+  const std::vector<const char*> moments = {"MV1", "ML", "Biv", "Bqu", "XI", "GM(M)", "MVa",
+                                            "MQUa", "MI1", "MV2", "MQ1", "MQ2", "MU2"};
+  const std::vector<const char*> bisector = {"biLC", "biLD", "biL5", "biL1",
+                                             "biLR", "biLL", "biRIR", "biRIL"};
+  struct TCase {
+    std::string What, File, Groups;
+    std::vector<const char*> Blank, Numbers;
+    std::vector<std::string> Warnings;
+  };
+  std::vector<TCase> cases = {
+      {"no grid point at LAMB", synth + "unno_no_grid_point_at_lamb.txt", "M,L",
+       {"LIpV", "LImV", "LIV"}, {"LVz", "LVgrav", "LQmax", "LVmax"},
+       {"dl_IpV нач.длина волны профиля задана неверно", "dl_ImV нач.длина волны",
+        "VMoment1 нач.длина волны", "IMoment1 нач.длина волны"}},
+      {"V one lobe on the grid", synth + "unno_v_one_lobe_on_grid.txt", "L", {"LVz", "LVgrav"},
+       {"LQmax", "LVmax"}, {"UNNO.VZeroCross - на сетке виден только один лепесток V FE6301"}},
+      {"the line on the grid's first point", LineFile(tmp.str(), "first", fromLine, -40, 0.6), "L",
+       {"LVz", "LVgrav"}, {"LQmax"}, {"только один лепесток V"}},
+      {"3 points from +12.9 to +43.2 mA", LineFile(tmp.str(), "three", {12.9, 28.05, 43.2}, 20, 0.6),
+       "b", bisector, {}, {"UNNO.BisecPoints - нет уровня (с 5-го), на котором найдены оба крыла"}},
+      {"a line 3 % deep", LineFile(tmp.str(), "shallow", even, 0, 0.03), "b", {"biLD", "biL5"},
+       {"biLC", "biL1", "biLR", "biLL", "biRIR", "biRIL"},
+       {"UNNO.BisecPoints - ниже первого уровня нет уровней с обоими крыльями"}},
+      {"a line on a grid point at LAMB", LineFile(tmp.str(), "centred", even, 0, 0.6), "M,L,b", {},
+       {"LIpV", "LImV", "LIV", "LVz", "LVgrav"}, {}}};
+  cases[0].Blank.insert(cases[0].Blank.end(), moments.begin(), moments.end());
+  cases.back().Numbers.insert(cases.back().Numbers.end(), moments.begin(), moments.end());
+  cases.back().Numbers.insert(cases.back().Numbers.end(), bisector.begin(), bisector.end());
+  for (const TCase& c : cases) {
+    const TRun r = testsupport::RunBatch("unno-table --groups " + c.Groups + " '" + c.File + "'");
+    ASSERT_EQ(r.status, 0) << c.What << "\n" << r.out;
+    auto cell = FirstRow(r.out);
+    for (const char* name : c.Blank) {
+      ASSERT_EQ(cell.count(name), 1u) << c.What << " " << name << "\n" << r.out;
+      EXPECT_EQ(cell[name], "") << c.What << " " << name;
+    }
+    for (const char* name : c.Numbers) {
+      int32_t code = 1;
+      if (!cell[name].empty()) ValRealCode(cell[name], code);
+      EXPECT_EQ(code, 0) << c.What << " " << name << " '" << cell[name] << "'";
+    }
+    for (const std::string& w : c.Warnings)
+      EXPECT_NE(r.out.find(w), std::string::npos) << c.What << ": " << w << "\n" << r.out;
+    if (c.Warnings.empty()) {
+      EXPECT_NE(r.out.find("предупреждений: 0"), std::string::npos) << c.What << "\n" << r.out;
+    }
+  }
+}
+
 TEST(MeasureJourney, Pmod1ReportComesBackWithTheTextResults) {
   TProject p;
   std::ofstream(p.dir + "/ONE/pm1.DAT")
