@@ -708,11 +708,23 @@ void TTabProj::LoadDC() {
     return;
   }
   if (LLIDA) LLIDA->Load();
-  // the file begins with the control text of the run: its steps are the profiles' variators
-  ctx.LVARI->LoadFromFile(App->sQuest, R, true);
-  TakeQuestVARI();
-  App->iStep = QuestVariCount(App->sQuest);
-  if (ctx.VARI) LUNNO->LoadFromFile(R, ctx.VARI->NK);
+  // the file begins with the control text of the run: its steps are the profiles' variators.
+  // Steps and profiles are replaced only when the whole file reads; else the quest keeps its own.
+  const std::string quest = App->sQuest;
+  TLVARI::TTakenSteps steps = ctx.LVARI->TakeQuest(quest);
+  TVARIATOR* const vari = ctx.VARI;
+  const int32_t step = App->iStep;
+  try {
+    ctx.LVARI->LoadFromFile(quest, R, true);
+    TakeQuestVARI();
+    App->iStep = QuestVariCount(quest);
+    if (ctx.VARI) LUNNO->LoadFromFile(R, ctx.VARI->NK);
+  } catch (...) {
+    ctx.LVARI->PutBack(quest, std::move(steps));
+    ctx.VARI = vari;
+    App->iStep = step;
+    throw;
+  }
   ShowQuestSteps(App->iStep);
   Shell.COPITab().Show();
 }

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -150,6 +151,27 @@ void TLVARI::ClearQuest(const std::string& Quest) {
     v->Check("QUEST(" + Quest + ") Clear At END");
     if (ctx.VARI == v.get()) ctx.VARI = nullptr;  // the working variator goes with its quest
     items_.erase(items_.begin() + i);
+  }
+}
+
+TLVARI::TTakenSteps TLVARI::TakeQuest(const std::string& Quest) {
+  TVariContext& ctx = VariCtx();
+  TTakenSteps taken;
+  for (int32_t i = 0; i < Count(); ++i) {
+    auto& v = items_[static_cast<size_t>(i)];
+    if (v->QUEST != Quest) continue;
+    if (ctx.VARI == v.get()) ctx.VARI = nullptr;  // as ClearQuest: no working step while away
+    taken.emplace_back(i, std::move(v));
+  }
+  std::erase_if(items_, [](const auto& v) { return !v; });
+  return taken;
+}
+
+void TLVARI::PutBack(const std::string& Quest, TTakenSteps Taken) {
+  ClearQuest(Quest);
+  for (auto& [at, v] : Taken) {
+    const auto i = std::min(static_cast<size_t>(at), items_.size());
+    items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(i), std::move(v));
   }
 }
 

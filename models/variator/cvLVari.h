@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/cvStrList.h"
@@ -38,6 +39,12 @@ class TLVARI {
   int32_t MaxIQ(const std::string& Quest) const;
   int32_t IndexOfVARI(const TVARIATOR* V) const;
   void ClearQuest(const std::string& Quest);
+  // The quest's steps taken out of the list with their places (kept alive; the working variator
+  // is unset when it is one of them, as ClearQuest does), and put back there after the quest's
+  // new steps are cleared: a reading that fails can leave the list as it was.
+  using TTakenSteps = std::vector<std::pair<int32_t, std::unique_ptr<TVARIATOR>>>;
+  TTakenSteps TakeQuest(const std::string& Quest);
+  void PutBack(const std::string& Quest, TTakenSteps Taken);
   void SetCallback(TSpreadFunc F) { Callback = std::move(F); }
   std::unique_ptr<TStringList> Dump() const;
 

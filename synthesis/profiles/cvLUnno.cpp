@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <set>
 
 #include "foundation/cvCIL.h"
@@ -77,6 +78,19 @@ std::string ContItem(const TUNNO& U, const std::string& Number) {
 }
 
 double Lam0ForPu() { return ValRealOr0(Synthesis().Lam0ForPu()); }
+
+// A value that is not a number is written as a word the reader takes back, never as an empty
+// field that would shift the rest of its row.
+std::string NotNumberWord(double x) {
+  if (std::isnan(x)) return "NaN";
+  return x > 0 ? "Inf" : "-Inf";
+}
+
+std::string ValueText(double x) { return std::isfinite(x) ? ShortSt(11, x) : NotNumberWord(x); }
+
+std::string WaveText(double x) {
+  return std::isfinite(x) ? FSt(10, 4, x) : PadLeft(NotNumberWord(x), 10);
+}
 }  // namespace
 
 // ---------------------------------------------------------------- the list
@@ -207,12 +221,12 @@ std::unique_ptr<TStringList> UnnoReport(const TUNNO& U) {
   const double div = DividedAtOutput(U) ? U.CONT : 1.0;
   for (int32_t i = 1; i <= U.NDL; ++i) {
     const double ul = At(U.UL, i);
-    std::string row = absolute ? FSt(10, 4, ul - lam0) : FSt(10, 4, (ul - U.LAMB) * 1000);
+    std::string row = absolute ? WaveText(ul - lam0) : WaveText((ul - U.LAMB) * 1000);
     if (U.KL != 1) {
       row.reserve(80);
       auto add = [&row](double x) {
         row += ' ';
-        row += ShortSt(11, x);
+        row += ValueText(x);
       };
       add(At(I, i) / div);
       if (U.K4 != 1) {
@@ -355,8 +369,43 @@ void UnnoAppendToFile(const TUNNO& U, const std::string& FileName, const std::st
 
 // ---------------------------------------------------------------- reader
 
+namespace {
+// A table value: a number, or one of the words the writer puts for a value that is not one.
+double RowValue(TCIL& R) {
+  const std::string w = R.GetWord();
+  double v;
+  if (w == "NaN")
+    v = std::numeric_limits<double>::quiet_NaN();
+  else if (w == "Inf" || w == "-Inf")
+    v = w[0] == '-' ? -std::numeric_limits<double>::infinity()
+                    : std::numeric_limits<double>::infinity();
+  else
+    v = R.WordToReal(w);
+  R.SetWordPos(0);
+  return v;
+}
+
+// The lines after a profile's last row up to its end ("====", the level table's "-----", the
+// next block or the end of the file); the reader stays where it was.
+int32_t RowsPastTable(TCIL& R) {
+  const int32_t at = R.CurLine;
+  int32_t n = 0;
+  for (;;) {
+    R.NextLine();
+    const std::string t = TrimCtl(R.Line);
+    if (t.empty() || t.find("====") != std::string::npos || t.rfind("-----", 0) == 0 ||
+        t.find("UNNO_PROF") != std::string::npos)
+      break;
+    ++n;
+  }
+  R.GotoLine(at + 2);
+  return n;
+}
+}  // namespace
+
 void TLUNNO::LoadFromFile(const std::string& FileName, int32_t N) {
-  DeleteQuest(Synthesis().Quest());
+  // the file is read whole into a list of its own: a reader error leaves the quest's profiles
+  TLUNNO read;
   TCIL R;
   R.Load(FileName, "UNNO_LIST load");
   R.SetErrProc([](const std::string& Text, const std::string& File, int32_t LineNo, int32_t Pos) {
@@ -364,6 +413,7 @@ void TLUNNO::LoadFromFile(const std::string& FileName, int32_t N) {
   });
   if (N < 1) {
     R.Unload();
+    DeleteQuest(Synthesis().Quest());
     return;
   }
   TVARIATOR* V = VariCtx().VARI;
@@ -462,6 +512,7 @@ void TLUNNO::LoadFromFile(const std::string& FileName, int32_t N) {
     R.NextLine();
     const bool relative = R.Line.find("D_LAMB") != std::string::npos;
     const bool KLOnly = R.Line.find("RI") == std::string::npos;
+    const int32_t headWords = WordCount(R.Line);
     const int32_t headLine = R.CurLine;
     R.NextLine();
     if (R.Line.find("====") == std::string::npos) R.GotoLine(headLine + 2);  // back onto the header line
@@ -469,29 +520,48 @@ void TLUNNO::LoadFromFile(const std::string& FileName, int32_t N) {
     auto U = std::make_unique<TUNNO>();
     U->Reset(NDL);
     const int32_t titleNDL = NDL;
-    for (int32_t i = 1; i <= NDL; ++i) {
+    // rows with fewer words than the header's columns are left out (a missing value would
+    // shift the rest): the first one's line and their number are told
+    int32_t rows = 0, kept = 0, shortRows = 0, shortLine = 0, shortWords = 0;
+    for (; rows < titleNDL; ++rows) {
       R.NextLine();
-      if (R.Line.find("====") != std::string::npos || R.Line.empty()) {
-        NDL = i - 1;
-        U->SetNDL(NDL);
-        break;
+      if (R.Line.find("====") != std::string::npos || R.Line.empty()) break;
+      if (const int32_t w = WordCount(R.Line); w < headWords) {
+        if (shortRows++ == 0) {
+          shortLine = R.CurLine + 1;
+          shortWords = w;
+        }
+        continue;
       }
-      const double x = R.GetReal();
+      const size_t i = static_cast<size_t>(++kept);
+      const double x = RowValue(R);
       U->UL[i] = relative ? x / 1000 + LAM : x + titleLam0;
       if (!KLOnly) {
-        U->UI[i] = R.GetReal();
+        U->UI[i] = RowValue(R);
         if (K4 == 4) {
-          U->UQ[i] = R.GetReal();
-          U->UU[i] = R.GetReal();
-          U->UV[i] = R.GetReal();
+          U->UQ[i] = RowValue(R);
+          U->UU[i] = RowValue(R);
+          U->UV[i] = RowValue(R);
         }
       }
     }
+    NDL = kept;
+    if (NDL < titleNDL) U->SetNDL(NDL);
+    const std::string about = "LUNNO.LoadFromFile - профиль №"_cp + IntStr(k) + " файла <"_cp +
+                              FileName + ">";
+    if (shortRows > 0)
+      WARNAbs(about + ": в строке "_cp + IntStr(shortLine) + " чисел "_cp + IntStr(shortWords) +
+              ", а столбцов в заголовке "_cp + IntStr(headWords) + " - строка пропущена"_cp +
+              (shortRows > 1 ? " (всего таких строк "_cp + IntStr(shortRows) + ")" : "") + " !");
     // a table cut short (the file ends, or "=====" comes early) keeps the rows it has
-    if (NDL < titleNDL)
-      WARNAbs("LUNNO.LoadFromFile - профиль №"_cp + IntStr(k) + " файла <"_cp + FileName +
-              "> короче заголовка: NDL="_cp + IntStr(titleNDL) + ", прочитано строк "_cp +
+    if (rows < titleNDL)
+      WARNAbs(about + " короче заголовка: NDL="_cp + IntStr(titleNDL) + ", прочитано строк "_cp +
               IntStr(NDL) + " !");
+    // rows past the header's NDL are not read
+    if (rows == titleNDL)
+      if (const int32_t past = RowsPastTable(R); past > 0)
+        WARNAbs(about + " длиннее заголовка: NDL="_cp + IntStr(titleNDL) + ", строк в таблице "_cp +
+                IntStr(titleNDL + past) + ", прочитано строк "_cp + IntStr(NDL) + " !");
     if (divided)
       for (TARe* a : {&U->UI, &U->UQ, &U->UU, &U->UV})
         for (size_t i = 1; i < a->size(); ++i) (*a)[i] *= CONT;
@@ -520,7 +590,9 @@ void TLUNNO::LoadFromFile(const std::string& FileName, int32_t N) {
       WARNAbs("LUNNO.LoadFromFile - нарушение логики"_cp + CRLF + "текущий VARI.QUEST=<"_cp +
               V->QUEST + "> не равен текущему App.sQuest=<"_cp + Synthesis().Quest() + "> !!!" +
               CRLF + "Могут быть проблемы в последующей работе."_cp);
-    Add(std::move(U));
+    read.Add(std::move(U));
   }
   R.Unload();
+  DeleteQuest(Synthesis().Quest());
+  TakeAll(read);
 }

@@ -9,7 +9,7 @@
 // writer put in the block: the title's LAMB and DLVD (and LAM0 for an absolute column written
 // minus a reference wavelength), the column kind, the labelled LG(TAU) and MJU lines and the note
 // that tells whether the values were divided by CONT, so a written block reads back as the
-// profile it came from.
+// profile it came from. A value that is not a number is written "NaN", "Inf" or "-Inf".
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -79,10 +79,12 @@ class TLUNNO {
   // The blocks (TUNNO::Report) of every profile of ListByVar, in list order.
   std::unique_ptr<TStringList> ReportVar(const std::string& Quest, int32_t IQ, int32_t KVar) const;
 
-  // Reads N blocks of a profile-list text into new profiles (the quest's earlier profiles are
-  // removed first). The working variator (VariCtx().VARI) must be the quest's, with its NK
-  // combinations; block k belongs to combination k. Count and order errors are the reader's
-  // fatal errors (the file opened in the editor at the line).
+  // Reads N blocks of a profile-list text into new profiles, which replace the quest's earlier
+  // ones once the file has been read (a reader error leaves the list as it was). The working
+  // variator (VariCtx().VARI) must be the quest's, with its NK combinations; block k belongs to
+  // combination k. Count and order errors are the reader's fatal errors (the file opened in the
+  // editor at the line). A table row with fewer words than its header is left out, and rows
+  // past the title's NDL are not read; both are warned, as a table cut short is.
   void LoadFromFile(const std::string& FileName, int32_t N);
 
  private:

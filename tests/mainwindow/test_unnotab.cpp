@@ -33,6 +33,7 @@
 #include "models/variator/cvVariContext.h"
 #include "models/vectors/cvCalcContext.h"
 #include "models/vectors/cvLVemo.h"
+#include "platform/FileErr.h"
 #include "plotting/cvPLOT.h"
 #include "synthesis/profiles/cvLUnno.h"
 #include "synthesis/profiles/cvUnno.h"
@@ -445,6 +446,53 @@ TEST_F(UnnoTab, ProfilesOfAReplacedStepLeaveTheList) {
   EXPECT_FALSE(mwtest::BoxShown(*boxes, "№ комбинации"_cp)) << mwtest::AllBoxes(*boxes);
   ASSERT_EQ(Tab().ngUnno->RowCount(), 10) << mwtest::AllBoxes(*boxes);
   for (int r = 0; r < 10; ++r) EXPECT_EQ(Cell("GxUQuest", r), "sun69") << r;
+}
+
+// Append on, RUN "pair" and "sun69": 16 rows. sun69's result file made empty and "Load DC" on the
+// Project tab: the box names the missing block, and the table keeps every row and cell (the
+// quest's profiles and its steps, whose keys fill the rows' parameter columns).
+TEST_F(UnnoTab, AFailedLoadDCKeepsTheTable) {
+  Corvesta->ShowPage("TabProj");
+  TTabProj& P = Corvesta->ProjTab();
+  if (!P.cbAppendRes->Checked()) Click(P.cbAppendRes);
+  ASSERT_TRUE(P.cbAppendRes->Checked());
+  RunPair();
+  RunQuest("sun69", 16);
+  auto table = [&] {
+    Corvesta->ShowPage("TabUnno");
+    TFormCvGrid& g = *Tab().ngUnno;
+    std::vector<std::string> rows;
+    for (int r = 0; r < g.RowCount(); ++r) {
+      std::string row;
+      for (int c = 0; c < g.Columns().ColumnCount(); ++c)
+        if (g.Columns().Column(c)->Visible()) row += g.CellAt(c, r)->GetAsText() + "|";
+      rows.push_back(row);
+    }
+    return rows;
+  };
+  const std::vector<std::string> before = table();
+  ASSERT_EQ(before.size(), 16u) << mwtest::AllBoxes(*boxes);
+  int sun69 = 0;
+  for (int r = 0; r < 16; ++r) sun69 += Cell("GxUQuest", r) == "sun69";
+  EXPECT_EQ(sun69, 10);
+  Corvesta->ShowPage("TabProj");
+  const std::string step = P.cbQuestStep->Text();
+  ASSERT_EQ(App->sQuest, "sun69");
+  ASSERT_FALSE(
+      platform::IsRegularFile(FindNoCase(App->sProjDir, "DC/" + App->QuestStepName() + ".txt")));
+  const std::string result = FindNoCase(App->sProjDir, "DC/sun69.txt");
+  ForceFileDir(result);
+  std::ofstream(result, std::ios::binary | std::ios::trunc).close();
+  ASSERT_TRUE(platform::IsRegularFile(result)) << result;
+  boxes->Clear();
+  Click(P.btDC_Load2);
+  EXPECT_TRUE(mwtest::BoxShown(*boxes, "Не найден блок профиля UNNO_PROF №1"_cp))
+      << mwtest::AllBoxes(*boxes);
+  EXPECT_EQ(P.cbQuestStep->Text(), step);
+  EXPECT_EQ(LUNNO->Count(), 16);
+  boxes->Clear();
+  EXPECT_EQ(table(), before);
+  EXPECT_EQ(mwtest::AllBoxes(*boxes), "");
 }
 
 TEST_F(UnnoTab, BlurMakesCopiesUnderANewStepAsAJob) {

@@ -2,10 +2,14 @@
 // back gives the profile it came from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <limits>
+#include <sstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
@@ -283,6 +287,227 @@ TEST(LUnnoText, ReaderRefusesCountAndOrderAndEndsShortTables) {
   }
 }
 
+// The lines of a file as written (an item of a written list may hold CR LF).
+std::vector<std::string> FileLines(const std::string& File) {
+  std::vector<std::string> r;
+  std::istringstream in(testsupport::ReadFile(File));
+  for (std::string l; std::getline(in, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    r.push_back(l);
+  }
+  return r;
+}
+
+void WriteLines(const std::string& File, const std::vector<std::string>& Lines) {
+  std::ofstream out(File, std::ios::binary);
+  for (const std::string& l : Lines) out << l << "\r\n";
+}
+
+std::string Said(const TJob& Job) {
+  std::string s;
+  for (const auto& w : Job.Warnings()) s += w.Text + "\n";
+  return s;
+}
+
+// A value that is not a number (in any column, the wavelength's too) reads back as such in its
+// own column; the rest of its row and the next rows stay in theirs, without a warning.
+TEST(LUnnoText, ValuesThatAreNotNumbersReadBackInTheirColumns) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct TCase {
+    const char* Name;
+    TARe TUNNO::*Column;
+    double Value;
+  } cases[] = {{"I NaN", &TUNNO::UI, nan},   {"Q NaN", &TUNNO::UQ, nan},
+               {"U +Inf", &TUNNO::UU, inf},  {"V -Inf", &TUNNO::UV, -inf},
+               {"wavelength NaN", &TUNNO::UL, nan}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SynEnv env;
+    testsupport::TempDir dir;
+    QuestVari(env, 1);
+    auto a = Computed(1, 1);
+    ((*a).*c.Column)[3] = c.Value;
+    std::unique_ptr<TLUNNO> L;
+    TJob job("load");
+    RunJob(job, [&](TJob&) { L = RoundTrip(dir, {a.get()}, 1); });
+    EXPECT_EQ(Said(job), "");
+    ASSERT_EQ(L->Count(), 1);
+    const TUNNO& b = *L->Items(0);
+    ASSERT_EQ(b.NDL, a->NDL);
+    for (TARe TUNNO::*col : {&TUNNO::UL, &TUNNO::UI, &TUNNO::UQ, &TUNNO::UU, &TUNNO::UV})
+      for (int32_t i = 1; i <= a->NDL; ++i) {
+        const double x = ((*a).*col)[static_cast<size_t>(i)];
+        const double y = (b.*col)[static_cast<size_t>(i)];
+        if (std::isnan(x))
+          EXPECT_TRUE(std::isnan(y)) << i << " " << y;
+        else if (std::isinf(x))
+          EXPECT_EQ(x, y) << i;
+        else
+          EXPECT_NEAR(x, y, std::fabs(x) * 1e-9 + 1e-6) << i;
+      }
+  }
+}
+
+// A row with fewer words than its header's columns is left out with a warning naming the file,
+// the profile and the line (the rows after it keep their columns); rows past the header's NDL
+// are not read and are told as a cut table is; a level table after the rows is no extra row.
+TEST(LUnnoText, ShortRowsAndRowsPastTheHeaderAreTold) {
+  struct TCase {
+    const char* Name;
+    std::vector<int> Short;  // rows (1-based) that lose their Q value
+    int TitleNDL;            // the header's NDL (0: as written)
+    bool Levels;             // a level table after the rows
+    int Read;                // points read
+  } cases[] = {{"one short row", {3}, 0, false, 10},
+               {"two short rows", {3, 7}, 0, false, 9},
+               {"NDL below its rows", {}, 8, false, 8},
+               {"level table after the rows", {}, 0, true, 11}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    SynEnv env;
+    testsupport::TempDir dir;
+    QuestVari(env, 1);
+    auto a = Computed(1, 1);
+    ASSERT_EQ(a->NDL, 11);
+    if (c.Levels) {
+      for (TARe* t : {&a->YInt, &a->WingL, &a->WingR, &a->BiSec, &a->Width}) t->assign(4, 0.0);
+      for (size_t i = 1; i < 4; ++i) a->YInt[i] = 0.2 * static_cast<double>(i);
+    }
+    const std::string file = dir.file("r.txt");
+    UnnoReport(*a)->SaveToFile(file);
+    std::vector<std::string> lines = FileLines(file);
+    const auto head = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+      return l.find(" D_LAMB ") != std::string::npos;
+    });
+    ASSERT_NE(head, lines.end());
+    const size_t first = static_cast<size_t>(head - lines.begin()) + 1;  // row 1's index
+    if (c.Levels) {
+      ASSERT_EQ(TrimCtl(lines[first + 11]), "-----");
+    }
+    std::vector<int> shortLines;
+    for (int r : c.Short) {
+      std::istringstream in(lines[first + static_cast<size_t>(r) - 1]);
+      std::vector<std::string> w;
+      for (std::string x; in >> x;) w.push_back(x);
+      w.erase(w.begin() + 2);
+      std::string row;
+      for (const std::string& x : w) row += " " + x;
+      lines[first + static_cast<size_t>(r) - 1] = row;
+      shortLines.push_back(static_cast<int>(first) + r);
+    }
+    if (c.TitleNDL > 0) {
+      const size_t p = lines[0].find("NDL=11");
+      ASSERT_NE(p, std::string::npos);
+      lines[0].replace(p, 6, "NDL=" + IntStr(c.TitleNDL));
+    }
+    WriteLines(file, lines);
+    TLUNNO L;
+    TJob job("load");
+    RunJob(job, [&](TJob&) { L.LoadFromFile(file, 1); });
+    ASSERT_EQ(L.Count(), 1);
+    const TUNNO& b = *L.Items(0);
+    ASSERT_EQ(b.NDL, c.Read);
+    // the points read are the file's rows that were whole, in their columns
+    for (int32_t i = 1, r = 1; i <= b.NDL; ++i, ++r) {
+      while (std::find(c.Short.begin(), c.Short.end(), r) != c.Short.end()) ++r;
+      EXPECT_NEAR(b.UL[i], a->UL[r], 1e-6) << i;
+      EXPECT_NEAR(b.UI[i], a->UI[r], 1e-9) << i;
+      EXPECT_NEAR(b.UQ[i], a->UQ[r], 1e-9) << i;
+      EXPECT_NEAR(b.UV[i], a->UV[r], 1e-9) << i;
+    }
+    const std::string said = Said(job);
+    const std::string about = "LUNNO.LoadFromFile - профиль №1 файла <"_cp + file + ">";
+    if (!c.Short.empty()) {
+      EXPECT_EQ(job.WarningCount(), 1) << said;
+      EXPECT_NE(said.find(about + ": в строке "_cp + IntStr(shortLines[0]) +
+                          " чисел 7, а столбцов в заголовке 8 - строка пропущена"_cp +
+                          (c.Short.size() > 1 ? " (всего таких строк 2)"_cp : "") + " !"),
+                std::string::npos)
+          << said;
+    } else if (c.TitleNDL > 0) {
+      EXPECT_EQ(job.WarningCount(), 1) << said;
+      EXPECT_NE(said.find(about + " длиннее заголовка: NDL=8, строк в таблице 11, прочитано "_cp
+                                  "строк 8 !"_cp),
+                std::string::npos)
+          << said;
+    } else {
+      EXPECT_EQ(said, "");
+    }
+  }
+}
+
+// A read that fails (an empty file, a missing one, a file cut inside a block, blocks out of
+// order) leaves the list as it was, the quest's profiles too; a read that succeeds replaces the
+// quest's profiles and keeps the others.
+TEST(LUnnoText, AFailedReadKeepsTheList) {
+  SynEnv env;
+  testsupport::TempDir dir;
+  QuestVari(env, 2);
+  auto a = Computed(1, 1), b = Computed(2, 1);
+  const std::string good = dir.file("good.txt");
+  {
+    TStringList text;
+    text.AddStrings(*UnnoReport(*a));
+    text.AddStrings(*UnnoReport(*b));
+    text.SaveToFile(good);
+  }
+  const std::vector<std::string> whole = FileLines(good);
+  auto upTo = [&](const std::string& Name, const std::string& Key, int Nth) {
+    std::vector<std::string> part;
+    int seen = 0;
+    for (const std::string& l : whole) {
+      if (l.find(Key) != std::string::npos && ++seen == Nth) break;
+      part.push_back(l);
+    }
+    const std::string f = dir.file(Name);
+    WriteLines(f, part);
+    return f;
+  };
+  const std::string empty = dir.file("empty.txt");
+  std::ofstream(empty).close();
+  std::vector<std::string> swapped = whole;
+  for (std::string& l : swapped)
+    if (l.find("VARI_K=2") != std::string::npos) l.replace(l.find("VARI_K=2"), 8, "VARI_K=3");
+  const std::string order = dir.file("order.txt");
+  WriteLines(order, swapped);
+  const struct {
+    const char* Name;
+    std::string File;
+    std::string Error;
+  } fails[] = {
+      {"empty file", empty, "Не найден блок профиля UNNO_PROF №1"_cp},
+      {"missing file", dir.file("none.txt"), "Нет входного файла данных"_cp},
+      {"cut before the second block", upTo("cut1.txt", "UNNO_PROF", 2),
+       "Не найден блок профиля UNNO_PROF №2"_cp},
+      {"cut inside the second block's head", upTo("cut2.txt", "K4=", 4),  // 2 lines a block
+       "Не найдена строка K4= в блоке №2"_cp},
+      {"blocks out of order", order, "Нарушен порядок профилей"_cp},
+  };
+  TLUNNO L;
+  L.Add(Prof("OTHER", 1, 1));
+  L.LoadFromFile(good, 2);
+  L.Add(Prof("OTHER", 1, 2));
+  ASSERT_EQ(L.Count(), 4);
+  std::vector<TUNNO*> before;
+  for (int32_t i = 0; i < L.Count(); ++i) before.push_back(L.Items(i));
+  for (const auto& f : fails) {
+    SCOPED_TRACE(f.Name);
+    const std::string err = FatalText([&] { L.LoadFromFile(f.File, 2); });
+    EXPECT_NE(err.find(f.Error), std::string::npos) << err;
+    ASSERT_EQ(L.Count(), 4);
+    for (int32_t i = 0; i < L.Count(); ++i) EXPECT_EQ(L.Items(i), before[static_cast<size_t>(i)]);
+  }
+  // read again: the quest's two replaced, the other quest's kept in their order
+  L.LoadFromFile(good, 2);
+  ASSERT_EQ(L.Count(), 4);
+  EXPECT_EQ(L.Items(0), before[0]);
+  EXPECT_EQ(L.Items(1), before[3]);
+  EXPECT_EQ(L.Items(2)->QUEST, "QTEST");
+  EXPECT_NE(L.Items(2), before[1]);
+  EXPECT_EQ(L.Items(3)->KVARI, 2);
+}
+
 TEST(LUnnoText, ReportVarWritesTheCombinationsProfiles) {
   SynEnv env;
   QuestVari(env, 2);
@@ -361,4 +586,36 @@ TEST(LUnnoText, HarnessCountsACutResultFile) {
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("выполнено, предупреждений: 1"), std::string::npos) << r.out;
+}
+
+// Result files as an older writer left them, through the harness: a value written as an empty
+// field (its row left out, the profile's curve no longer jumps to the next column's value) and a
+// header whose NDL is below its rows; each read tells the run's warning count.
+TEST(LUnnoText, HarnessTellsShortRowsAndRowsPastNDL) {
+  const struct {
+    const char* File;
+    std::string Said;
+    const char* Row;
+  } cases[] = {
+      {"result_file_nan_written_as_empty_field.txt",
+       "LUNNO.LoadFromFile - профиль №2 файла <{}>: в строке 76 чисел 7, а столбцов в "
+       "заголовке 8 - строка пропущена !",
+       "row KV=2 MEBET=-1 Nd=0 d0=-0.12313625 dMax=-0.12313625 RVMax=-10 Lam_C=6302.4936 "
+       "CurvI=1169.68819"},
+      {"result_file_ndl_below_its_rows.txt",
+       "LUNNO.LoadFromFile - профиль №1 файла <{}> длиннее заголовка: NDL=40, строк в таблице "
+       "64, прочитано строк 40 !",
+       "row KV=1 sVari= Nd=1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    const std::string file = testsupport::SourceRoot() + "/tests/data/synth/" + c.File;
+    auto r = testsupport::RunBatch("unno-table --groups D '" + file + "'");
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::string said = c.Said;
+    said.replace(said.find("{}"), 2, file);
+    EXPECT_NE(r.out.find(said), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(c.Row), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("выполнено, предупреждений: 1"), std::string::npos) << r.out;
+  }
 }
