@@ -1,5 +1,6 @@
 #include "foundation/cvSayer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -98,6 +99,22 @@ std::vector<THeldBox> gHeld;
 
 bool Holding() { return gBatchDepth > 0 && std::this_thread::get_id() == gBatchThread; }
 
+// The warning texts whose box is open on this thread. A modal box runs events (timers, repaints)
+// that may raise the same warning again: that one is logged, never a second box over its own.
+thread_local std::vector<std::string> t_openWarns;
+thread_local bool t_noBox = false;
+
+bool WarnBoxOpen(const std::string& Text) {
+  return std::find(t_openWarns.begin(), t_openWarns.end(), Text) != t_openWarns.end();
+}
+
+struct TOpenWarns {
+  size_t Was = t_openWarns.size();
+  explicit TOpenWarns(const std::string& Text) { t_openWarns.push_back(Text); }
+  TOpenWarns() = default;
+  ~TOpenWarns() { t_openWarns.resize(Was); }
+};
+
 void Hold(const std::string& Text, const std::string& Caption) {
   for (THeldBox& b : gHeld)
     if (b.Text == Text) {
@@ -115,9 +132,11 @@ std::string Repeats(int32_t N) {
 void ShowHeld(const std::vector<THeldBox>& Held) {
   if (Held.empty()) return;
   std::string text;
+  TOpenWarns open;
   for (size_t i = 0; i < Held.size(); ++i) {
     if (i > 0) text += "\r\n\r\n";
     text += Held[i].Text + Repeats(Held[i].Count);
+    t_openWarns.push_back(Held[i].Text);
   }
   platform::ShowMsgBox(text, Held[0].Caption, platform::MsgButtons::Ok);
 }
@@ -167,7 +186,7 @@ void TSayer::Say(const std::string& Text, const std::string& Caption) {
   const bool inJob = CurrentJob() != nullptr;
   LastText = Text;
   LastCaption = Caption;
-  if (qBoxes && !inJob) {
+  if (qBoxes && !inJob && !t_noBox) {
     if (Holding())
       Hold(Text, Caption);
     else
@@ -300,6 +319,15 @@ void WARNAbs(const std::string& Text) {
     return;
   }
   if (!Sayer) return;
+  if (Sayer->qBoxes && WarnBoxOpen(Text)) {
+    // raised again under its own box (a replay while the box waits): the log and the hook only
+    const bool was = t_noBox;
+    t_noBox = true;
+    Sayer->Say(Text, kWarnCaption);
+    t_noBox = was;
+    return;
+  }
+  TOpenWarns open(Text);
   if (Text == WarnLastText && !(Holding() && Sayer->qBoxes)) {
     if (!WarnRepeatOn) return;
     if (Sayer->qBoxes) {

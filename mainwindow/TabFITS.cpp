@@ -956,15 +956,16 @@ void MatrixAxes(TPLOTTER& P, const std::vector<int32_t>& Mine,
     mX = A->margX, mY = A->margY, mX2 = A->margX2, mY2 = A->margY2;
   }
   // a margin in percent of the page for a tile's side of Px pixels (TArrPlot::TileRect), at
-  // most a third of the tile's pitch
-  auto marg = [&](int32_t Px, int32_t Page, int32_t N, double Tool) {
+  // most a third of the tile's pitch (in an area of Part of the page)
+  auto marg = [&](int32_t Px, int32_t Page, int32_t N, double Tool, double Part) {
     const double m = 100.0 * Px * N / (Page - 1);
-    return std::max(Tool, std::min(m, 100.0 / 3));
+    return std::max(Tool, std::min(m, 100.0 / 3 * Part));
   };
-  A->margX = marg(left, D.PagePixX, A->nx, mX);
-  A->margX2 = marg(right, D.PagePixX, A->nx, mX2);
-  A->margY = marg(bottom, D.PagePixY, A->ny, mY);
-  A->margY2 = marg(top, D.PagePixY, A->ny, mY2);
+  const double wide = A->VRect.X2 - A->VRect.X1, high = A->VRect.Y2 - A->VRect.Y1;
+  A->margX = marg(left, D.PagePixX, A->nx, mX, wide);
+  A->margX2 = marg(right, D.PagePixX, A->nx, mX2, wide);
+  A->margY = marg(bottom, D.PagePixY, A->ny, mY, high);
+  A->margY2 = marg(top, D.PagePixY, A->ny, mY2, high);
   // as many ticks as the tile holds labels apart (fewer than the window's count, at least 2)
   const TRectRe T = A->TileRectPix(D, 1);
   for (size_t k = 0; k < own.size() && D.Canvas; ++k) {
@@ -1115,6 +1116,7 @@ bool TTabFITS::PLOTTER_INIT(bool Replace) {
               if (!prep()) return false;
               // the numbered plot area in N x N tiles (as cbArrPlotNN sets it), its graphs kept
               PLOTTER->SelArrPlot();
+              SelMatrixArea();
               if (TArrPlot* A = PLOTTER->ArrPlot(); A && (A->nx != n || A->ny != n))
                 A->SetTiles(n, n, 1);
             }
@@ -1200,6 +1202,27 @@ bool TTabFITS::DropMatrix() {
   MatrixNames.clear();
   MatrixMarks.clear();
   return any;
+}
+
+// The matrix's area made current: the one its graphs are on (a new matrix: the page's base
+// area). An area divided since into areas of its own (Dialog CALC's halves "0 1" and "0 2")
+// leaves the matrix its first part, the graphs drawn again there: their tiles fell into the
+// halves' places and beyond.
+void TTabFITS::SelMatrixArea() {
+  const TArrPlot* A = PLOTTER ? PLOTTER->ArrPlot() : nullptr;
+  if (!A) return;
+  std::string at;
+  for (int32_t i = 1; i <= PLOTTER->GraphCount() && at.empty(); ++i)
+    if (MatrixNames.count(PLOTTER->Graph(i)->Name)) at = PLOTTER->Graph(i)->Chain;
+  if (at.empty()) at = A->sChain.substr(0, A->sChain.find(' '));
+  if (const TArrPlot* part = PLOTTER->ArrPlotByID(at + " 1")) {
+    DropMatrix();
+    at = part->sChain;
+  }
+  if (TArrPlot* M = PLOTTER->ArrPlotByID(at)) {
+    PLOTTER->SetArrPlot(M);
+    PLOTTER->SyncCurArrPlot();
+  }
 }
 
 bool TTabFITS::SetArrPlotN(int32_t n) {

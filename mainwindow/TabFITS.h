@@ -151,6 +151,7 @@ class TTabFITS : public TFormTab<TabFITSForm> {
   // per world window of the matrix: the tick count asked for and the count its tiles hold
   std::map<int32_t, std::pair<int32_t, int32_t>> MatrixMarks;
   bool DropMatrix();
+  void SelMatrixArea();
 
   // ---- level filters, statistics and session constants (TabFITSFilters.cpp) ----
   int32_t FiltFocus = 1, FiltCombCount = 0, FiltCombCur = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <regex>
 #include <thread>
 #include <vector>
@@ -206,6 +207,77 @@ TEST_F(SayerTest, WarnAbsRepeatSuppressionWithBoxes) {
   EXPECT_EQ(boxes.Shown()[4].text, "B");
   EXPECT_EQ(boxes.Shown()[5].text, "A");
   EXPECT_TRUE(WarnRepeatOn);
+}
+
+// A modal box runs events, and a replay among them may raise the warning it shows again: under
+// its own box (the warning's, an action's held box, the repeat question) that one is logged and
+// hooked but is no second box; another text still gets its box. Once the box is closed the same
+// text is a repeat as before: asked, No shows it, Yes silences it.
+TEST_F(SayerTest, AWarningRaisedUnderItsOwnOpenBoxIsNoSecondBox) {
+  struct Case {
+    const char* Name;
+    bool Held;        // the first box is an action's held box
+    bool AsRepeat;    // the first box is the repeat question (answered No)
+    std::vector<std::pair<std::string, int>> Shown;  // texts and the boxes open under them
+  };
+  const std::string q = "Повторное возникновение ошибки:"_cp + "\n\r\n\rW";
+  const Case cases[] = {{"own box", false, false, {{"W", 0}, {"other", 1}}},
+                        {"held box", true, false, {{"W", 0}, {"other", 1}}},
+                        {"question", false, true, {{q, 0}, {"other", 1}, {"W", 0}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ResetSayerForTests();
+    Sayer->BoxesOn();
+    const std::string log = OpenLogFile(std::string("n") + std::to_string(&c - cases) + ".log");
+    hooked.clear();
+    RecordHook();
+    if (c.AsRepeat) WARNAbs("W");  // shown once: the next "W" is a repeat
+    std::vector<std::pair<std::string, int>> shown;
+    int open = 0;
+    bool replay = true;  // the first box's events raise "W" twice and "other"
+    std::deque<MsgResult> answers;
+    const platform::MsgBoxHandler was = platform::SetMsgBoxHandler(
+        [&](const std::string& T, const std::string&, MsgButtons B) {
+          shown.push_back({T, open});
+          ++open;
+          if (replay) {
+            replay = false;
+            WARNAbs("W");
+            WARNAbs("W");
+            WARNAbs("other");
+          }
+          --open;
+          if (B == MsgButtons::Ok) return MsgResult::Ok;
+          const MsgResult r = answers.empty() ? MsgResult::No : answers.front();
+          if (!answers.empty()) answers.pop_front();
+          return r;
+        });
+    if (c.Held) BeginWarnBatch();
+    WARNAbs("W");
+    if (c.Held) EndWarnBatch();
+    EXPECT_EQ(shown, c.Shown);
+    // every "W" said is logged and hooked, those under the box too
+    Sayer->Flush();
+    int logged = 0;
+    for (const std::string& l : FileLines(log)) logged += !l.empty() && l.back() == 'W';
+    int hookedW = 0;
+    for (const Said& h : hooked) hookedW += h.text == "W";
+    EXPECT_EQ(logged, c.AsRepeat ? 4 : 3);
+    EXPECT_EQ(hookedW, logged);
+    // the box closed: "W" after another text is new; again, a repeat: asked, No shows it, Yes
+    // silences it
+    WARNAbs("B");
+    shown.clear();
+    WARNAbs("W");
+    answers = {MsgResult::No};
+    WARNAbs("W");
+    answers = {MsgResult::Yes};
+    WARNAbs("W");
+    WARNAbs("W");
+    const std::vector<std::pair<std::string, int>> after = {{"W", 0}, {q, 0}, {"W", 0}, {q, 0}};
+    EXPECT_EQ(shown, after);
+    platform::SetMsgBoxHandler(was);
+  }
 }
 
 TEST_F(SayerTest, WarnAbsRoutes) {

@@ -33,6 +33,7 @@
 #include "platform/Canvas.h"
 #include "platform/CodePage.h"
 #include "platform/Clipboard.h"
+#include "platform/FileErr.h"
 #include "plotting/cvPLOT.h"
 #include "plotting/qt/cvFMap.h"
 #include "scans/cvFIOut.h"
@@ -114,6 +115,9 @@ TEST_F(FITSMaps, JourneyFromRunToAnErasedMap) {
   Month();
   TTabFITS& T = Tab();
   EXPECT_EQ(T.cbFITSrunCase->Text(), "CONT");
+  // backups of cut files are kept unless the user unchecks "BAK"
+  EXPECT_TRUE(T.cbBakFile->Checked());
+  EXPECT_EQ(T.cbBakFile->Hint(), "Сохранять BAK-файлы?"_cp);
   // RUN "CONT": a job whose progress goes to the panel
   std::vector<std::string> progress;
   auto shown = T.Jobs.ShowProgress;
@@ -211,6 +215,8 @@ TEST_F(FITSMaps, JourneyFromRunToAnErasedMap) {
   EXPECT_EQ(FIO("GxFIO_Writed", RowOf("Cnt")), "1");
   EXPECT_EQ(FIO("GxFIO_KH", RowOf("Cnt")), "5");
   SelectMap("Cnt");
+  const std::string own = sessions::SessionMapFile(T.Root(), "20190622_164505", 1);
+  const auto written = std::filesystem::file_size(platform::SysPath(own));
   boxes->Clear();
   boxes->Answer(platform::MsgResult::Yes);
   Fire("btDelMapClick");
@@ -218,8 +224,12 @@ TEST_F(FITSMaps, JourneyFromRunToAnErasedMap) {
   EXPECT_EQ(RowOf("Cnt"), -1);
   EXPECT_EQ(T.ngFIO->RowCount(), 4);
   std::vector<TMapExt> dir;
-  ReadMapDir(sessions::SessionMapFile(T.Root(), "20190622_164505", 1), dir, nullptr, true);
+  ReadMapDir(own, dir, nullptr, true);
   EXPECT_EQ(dir.size(), 4u);
+  // the file as it was before the cut is kept beside it
+  const std::string bak = own.substr(0, own.size() - 4) + "0000";
+  ASSERT_TRUE(platform::IsRegularFile(bak));
+  EXPECT_EQ(std::filesystem::file_size(platform::SysPath(bak)), written);
 }
 
 TEST_F(FITSMaps, BadInputIsRefusedAndDrawsNothing) {

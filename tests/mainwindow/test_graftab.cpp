@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
 
 #include "app/cvApp.h"
 #include "app/cvEd.h"
@@ -13,6 +16,7 @@
 #include "foundation/cvLit.h"
 #include "foundation/cvStr.h"
 #include "grid/qt/cvGxForm.h"
+#include "grid/qt/cvGxGrid.h"
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/TabGraf.h"
 #include "mainwindow/support/ProgramEnv.h"
@@ -20,6 +24,8 @@
 #include "plotting/qt/cvFPicTool.h"
 #include "plotting/qt/cvFPict.h"
 #include "plotting/qt/cvPictWindows.h"
+#include "platform/MsgBox.h"
+#include "platform/qt/QtMsgBox.h"
 
 namespace {
 
@@ -231,6 +237,83 @@ TEST_F(GrafTab, TablePlottingRefusals) {
   boxes->Clear();
   Corvesta->GrafTab().PlayGraphic(TPlaySource::Other, "TLabel");
   EXPECT_TRUE(mwtest::BoxShown(*boxes, "PlayGrafic - неизвестный Sender :TLabel"_cp));
+}
+
+// A Yunits cell typed with a unit no scale has ("km") + Enter: the replay warns "Y1 = YN" in a
+// real modal box. The picture keeps being replayed while the box is open (its blink timer, its
+// repaints); a warning they raise again is no second box over it. Answered "No" to the
+// repeat question the warning comes once more, as a repeat goes on; "Yes" silences it.
+TEST_F(GrafTab, AWarningOfTheReplayUnderItsOpenBoxRaisesNoSecondBox) {
+  Ed->Memo->SetLines(Tables());
+  Caret(2, 12, 1);
+  Corvesta->EdTab().pmedGr->trigger();
+  QApplication::processEvents();
+  ASSERT_EQ(PLOTTER->GraphCount(), 1) << mwtest::AllBoxes(*boxes);
+  FPict->activateWindow();  // the picture's blink timer on, as when a user clicked it
+  QTest::qWait(100);
+  Corvesta->ShowPage("TabGraf");
+  Corvesta->activateWindow();
+  QApplication::processEvents();
+  TTabGraf& T = Tab();
+  ASSERT_EQ(T.gx_PicList->RowCount(), 1);
+  // real boxes; each recorded with the number of boxes open under it, answered after a while
+  struct TSeen {
+    std::string text;
+    int depth;
+  };
+  std::vector<TSeen> seen;
+  int open = 0;
+  platform::MsgBoxHandler scripted = platform::SetMsgBoxHandler({});
+  platform::InstallQtMsgBoxes();
+  platform::MsgBoxHandler qt = platform::SetMsgBoxHandler({});
+  platform::SetMsgBoxHandler([&](const std::string& t, const std::string& c, platform::MsgButtons b) {
+    seen.push_back({t, open});
+    // (a runaway of boxes is answered at once, so that the test ends)
+    if (seen.size() > 40) return b == platform::MsgButtons::YesNo ? platform::MsgResult::Yes
+                                                                 : platform::MsgResult::Ok;
+    ++open;
+    const platform::MsgResult r = qt(t, c, b);
+    --open;
+    return r;
+  });
+  platform::MsgResult answer = platform::MsgResult::No;
+  QTimer answering;
+  answering.setInterval(400);  // a user reads the box first; the picture replays meanwhile
+  QObject::connect(&answering, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    QAbstractButton* B = box->button(QMessageBox::Ok);
+    if (!B) B = box->button(answer == platform::MsgResult::Yes ? QMessageBox::Yes : QMessageBox::No);
+    if (B) B->click();
+  });
+  answering.start();
+  const int col = Col("gxPL_YUnits");
+  T.gx_PicList->EditCell(col, 0, gx::W("km"));
+  QTest::keyClick(T.gx_PicList->Editor(), Qt::Key_Return);
+  QTest::qWait(2000);
+  answer = platform::MsgResult::Yes;
+  QTest::qWait(1500);
+  const size_t afterYes = seen.size();
+  QTest::qWait(1000);
+  answering.stop();
+  for (int i = 0; i < 40 && QApplication::activeModalWidget(); ++i) {
+    QApplication::activeModalWidget()->close();
+    QApplication::processEvents();
+  }
+  platform::SetMsgBoxHandler(scripted);
+  std::string log;
+  for (const TSeen& s : seen) log += "[" + std::to_string(s.depth) + "] " + s.text.substr(0, 60) + "\n";
+  const std::string warning = "Graf.WINDOW(6301.000,6301.130:0,0)\r\nY1 = YN !!!";
+  const std::string repeat = "Повторное возникновение ошибки:"_cp + "\n\r\n\r" + warning;
+  ASSERT_GE(seen.size(), 3u) << log;
+  EXPECT_EQ(seen[0].text, warning) << log;
+  for (const TSeen& s : seen) EXPECT_EQ(s.depth, 0) << log;
+  // each repeat asked, "No" showing the warning again, "Yes" the last box
+  for (size_t i = 1; i < seen.size(); ++i)
+    EXPECT_EQ(seen[i].text, i % 2 ? repeat : warning) << i << "\n" << log;
+  EXPECT_EQ(seen.back().text, repeat) << log;
+  EXPECT_EQ(seen.size(), afterYes) << "boxes after Yes\n" << log;
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 }  // namespace

@@ -1283,3 +1283,83 @@ TEST_F(PictScreen, MatrixTakesATypedNWhenUsed) {
   EXPECT_EQ(PLOTTER->ArrPlot()->nx, 5);
   EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
 }
+
+// The matrix of V at N 3, then sun69 and dia run and the Dialog tab's "CALC", which tiles the
+// picture 2 x 1 for its cases; "<=" on the FITS tab again draws the matrix: nine tiles of 3 x 3
+// apart from each other in the left half beside the cases, each V curve across its own.
+TEST_F(PictScreen, MatrixAgainAfterDialogCalc) {
+  TTabFITS& F = Corvesta->FITSTab();
+  LoadScan();
+  auto plot = [&] {
+    Corvesta->ShowPage("TabFITS");
+    QApplication::processEvents();
+    F.edFITSiX->SetText("6");
+    F.edFITSiY->SetText("47");
+    F.cb_FITS3->SetText("V");
+    Click(F.btFIT2EdNorm);
+    Wait(100);
+  };
+  auto matrix = [&] {
+    std::vector<int32_t> v;
+    for (int32_t i = 1; i <= PLOTTER->GraphCount(); ++i) {
+      int dx = 0, dy = 0;
+      std::string title;
+      if (MatrixName(PLOTTER->Graph(i)->Name, dx, dy, title)) v.push_back(i);
+    }
+    return v;
+  };
+  Choose(F.cbArrPlotNN, "3");
+  plot();
+  ASSERT_EQ(matrix().size(), 9u) << mwtest::AllBoxes(*boxes);
+  RunQuest("sun69");
+  RunQuest("dia");
+  TTabDialog& T = Corvesta->DialogTab();
+  Click(T.btCalc);
+  T.Jobs.Wait();
+  QApplication::processEvents();
+  ASSERT_GT(T.CalcsDrawn, 0) << mwtest::AllBoxes(*boxes);
+  boxes->Clear();
+  plot();
+  Wait(400);
+  mwtest::Shot("plots-matrix-after-dialog");
+  const std::vector<int32_t> mine = matrix();
+  ASSERT_EQ(mine.size(), 9u) << mwtest::AllBoxes(*boxes);
+  const QImage I = mwtest::OnScreen(FPict);
+  const uint32_t b = PLOTTER->bkColor;
+  const QRgb Bk = qRgb(b & 0xFF, (b >> 8) & 0xFF, (b >> 16) & 0xFF);
+  TGRAF& D = *PLOTTER->Gra;
+  std::vector<TRect> views;
+  for (const int32_t g : mine) {
+    const TOneGraph& G = *PLOTTER->Graph(g);
+    const TArrPlot* A = PLOTTER->PlotAreaOf(G);
+    ASSERT_TRUE(A);
+    EXPECT_EQ(A->nx, 3) << G.Name;
+    EXPECT_EQ(A->ny, 3) << G.Name;
+    PLOTTER->SetGraphView(G);
+    const TRect V = D.ViewRect;
+    EXPECT_GT(V.Right - V.Left, 20) << G.Name;
+    EXPECT_GT(V.Bottom - V.Top, 20) << G.Name;
+    EXPECT_TRUE(V.Left >= 0 && V.Top >= 0 && V.Right < I.width() && V.Bottom < I.height()) << G.Name;
+    for (const TRect& W : views)
+      EXPECT_TRUE(V.Right <= W.Left || W.Right <= V.Left || V.Bottom <= W.Top || W.Bottom <= V.Top)
+          << G.Name << " overlaps another tile";
+    views.push_back(V);
+    int cols = 0;
+    for (int x = V.Left; x <= V.Right; ++x) cols += InkIn(I, x, x, V.Top + 2, V.Bottom - 2, Bk) > 0;
+    EXPECT_GT(cols, (V.Right - V.Left) * 3 / 4) << G.Name << " does not cross its cell";
+  }
+  // the cases keep their own half
+  int cases = 0;
+  for (int32_t i = 1; i <= PLOTTER->GraphCount(); ++i) {
+    const TOneGraph& G = *PLOTTER->Graph(i);
+    if (G.Chain != "0 2") continue;
+    ++cases;
+    PLOTTER->SetGraphView(G);
+    const TRect V = D.ViewRect;
+    for (const TRect& W : views)
+      EXPECT_TRUE(V.Right <= W.Left || W.Right <= V.Left || V.Bottom <= W.Top || W.Bottom <= V.Top)
+          << G.Name << " over a tile of the matrix";
+  }
+  EXPECT_GT(cases, 0);
+  EXPECT_TRUE(mwtest::CurvesWhereValuesPutThem(I, *PLOTTER));
+}
