@@ -32,11 +32,12 @@ double EvalOr0(const std::unique_ptr<TSPLINE>& S, double x) { return S ? S->Eval
 // around x are uneven (one more than 1.5 times another), held to the swing the knots support: it
 // goes below both knots (above both) only where the steps beside them fall into a dip and rise
 // out of it (rise to a peak and fall) and the parabolas through the triples (i-1, i, i+1) and
-// (i, i+1, i+2) both bend that way, and then at most kSwing times as far from the chord as the
-// deeper (higher) of them; else, and in the grid's end intervals, the two knots bound it. A
-// well-sampled bottom between two points stays the spline's; across a wide step beside a steep
-// flank the cubic swung past the knots (0.281 beside a lowest point of 0.431 on the way up to
-// the continuum).
+// (i, i+1, i+2) both bend that way, then at most kSwing times as far from the chord as the
+// shallower (lower) of them (a near-duplicate point bends the parabolas through it without
+// bound), and never further beyond the knots than the larger of the changes into and out of the
+// interval; else, and in the grid's end intervals, the two knots bound it. A well-sampled bottom
+// between two points stays the spline's; across a wide step beside a steep flank the cubic swung
+// past the knots (0.281 beside a lowest point of 0.431 on the way up to the continuum).
 double EvalKept(const std::unique_ptr<TSPLINE>& S, double x) {
   if (!S) return 0;
   int32_t i = 0;
@@ -62,13 +63,15 @@ double EvalKept(const std::unique_ptr<TSPLINE>& S, double x) {
   const double sL = slope(i - 1), sR = slope(i + 1), kL = bend(i), kR = bend(i + 1);
   const double w = (x - X[i]) * (X[i + 1] - x) / 2;  // a parabola's offset from the chord per bend
   const double chord = y0 + (y1 - y0) * (x - X[i]) / (X[i + 1] - X[i]);
+  // (noise bends both parabolas beside near-duplicate points on both sides or a wide step)
+  const double rise = std::max(std::fabs(Y[i] - Y[i - 1]), std::fabs(Y[i + 2] - Y[i + 1]));
   constexpr double kSwing = 2;
   if (v < lo) {
-    const double k = sL < 0 && sR > 0 && kL > 0 && kR > 0 ? std::max(kL, kR) : 0;
-    return std::max(v, std::min(lo, chord - kSwing * k * w));
+    const double k = sL < 0 && sR > 0 && kL > 0 && kR > 0 ? std::min(kL, kR) : 0;
+    return std::max({v, lo - rise, std::min(lo, chord - kSwing * k * w)});
   }
-  const double k = sL > 0 && sR < 0 && kL < 0 && kR < 0 ? std::min(kL, kR) : 0;
-  return std::min(v, std::max(hi, chord - kSwing * k * w));
+  const double k = sL > 0 && sR < 0 && kL < 0 && kR < 0 ? std::max(kL, kR) : 0;
+  return std::min({v, hi + rise, std::max(hi, chord - kSwing * k * w)});
 }
 
 }  // namespace

@@ -131,7 +131,7 @@ TEST(UnnoAccess, ValueBetweenUnevenPointsFollowsAWellSampledLine) {
                       -91.43, -80.61, -62.87, -43.74, -29.29, -9.19, 7.45, 18.09, 38.66, 53.75,
                       69.93, 90.50, 108.77, 125.53, 143.53, 164.08, 180.98, 190.39, 209.33,
                       228.42, 238.40}, 50},
-      {"one x2", Stepped(one2), 25},
+      {"one x2", Stepped(one2), 50},
       {"x2.5 beside", Stepped(beside), 60},
   };
   int32_t checked = 0;
@@ -173,8 +173,9 @@ TEST(UnnoAccess, ValueBetweenUnevenPointsFollowsAWellSampledLine) {
 // core; a hole from -15 to 105 mA as the shared fault file has it), centres across them: a value
 // the points do not support is pulled towards the two points around it, never past them and
 // never further from them than the spline. Beside steps nearly even (one 1.25 times its
-// neighbours') every value is the spline's. Across the hole beside a steep blue flank (centre
-// -7 mA) I is not below the point at -15 mA, where the spline read 0.11 deeper.
+// neighbours') every value is the spline's; beside a near-duplicate point with noise the values
+// stay near the line where the spline swings far off. Across the hole beside a steep blue flank
+// (centre -7 mA) I is not below the point at -15 mA, where the spline read 0.11 deeper.
 TEST(UnnoAccess, ValueAcrossAWideStepLiesBetweenTheSplineAndItsPoints) {
   SynEnv env;
   std::vector<std::pair<std::string, std::vector<double>>> grids;
@@ -219,6 +220,38 @@ TEST(UnnoAccess, ValueAcrossAWideStepLiesBetweenTheSplineAndItsPoints) {
           }
       }
   EXPECT_GT(pulled, 0);
+  // a point 0.01 mA after another, 0.002 off the line there (noise), after one point or after
+  // both points around the core (the first below the line, the second above): beside it the spline swings far past every point (the
+  // parabolas through it bend without bound); where its step is among the four around x, the
+  // values stay within 0.01 of the line's range
+  for (const std::vector<double>& dups :
+       {std::vector<double>{-30}, {0}, {45}, {-15, 0}, {0, 15}}) {
+    std::vector<double> g;
+    for (double x = -300; x <= 300; x += 15) {
+      g.push_back(x);
+      if (std::find(dups.begin(), dups.end(), x) != dups.end()) g.push_back(x + 0.01);
+    }
+    const TStokesLine l{7.5, 25, 0.6};
+    TUNNO u;
+    l.Make(u, g);
+    double noise = dups.size() > 1 ? -0.002 : 0.002;  // two: into a dip and out of it
+    for (const double at : dups) {
+      const size_t k = static_cast<size_t>(std::find(g.begin(), g.end(), at) - g.begin()) + 2;
+      u.UI[k] += 2 * noise;
+      u.UV[k] += 2 * noise;
+      noise = -noise;
+    }
+    const std::string at =
+        "points after " + ShortSt(3, dups.front()) + " .. " + ShortSt(3, dups.back());
+    double swing = 0;
+    for (double x = dups.front() - 15; x <= dups.back() + 15; x += 0.25) {
+      swing = std::max({swing, Spline(u, 'I', x) - 1, 0.4 - Spline(u, 'I', x)});
+      EXPECT_GE(Kept(u, 'I', x), 0.4 - 0.01) << x << ", " << at;
+      EXPECT_LE(Kept(u, 'I', x), 1 + 0.01) << x << ", " << at;
+      EXPECT_LE(std::fabs(Kept(u, 'V', x)), 0.08 * 0.43 + 0.01) << x << ", " << at;
+    }
+    EXPECT_GT(swing, 0.15) << at;
+  }
   const TStokesLine l{-7, 25, 0.6};
   TUNNO u;
   l.Make(u, hole);
