@@ -28,15 +28,23 @@ void Free(std::unique_ptr<TSPLINE>& S) {
 
 double EvalOr0(const std::unique_ptr<TSPLINE>& S, double x) { return S ? S->Eval(x) : 0; }
 
-// The spline's value between its knots, kept within the values of the four knots around x where
-// the steps between them are uneven (one more than 1.5 times another): across a wide step the
-// cubic swings far past them (0.281 beside a lowest point of 0.431).
+// The spline's value between its knots X[i] and X[i+1], where the steps of the four knots
+// around x are uneven (one more than 1.5 times another), held to the swing the knots support: it
+// goes below both knots (above both) only where the steps beside them fall into a dip and rise
+// out of it (rise to a peak and fall) and the parabolas through the triples (i-1, i, i+1) and
+// (i, i+1, i+2) both bend that way, then at most kSwing times as far from the chord as the
+// shallower (lower) of them (a near-duplicate point bends the parabolas through it without
+// bound), and never further beyond the knots than the larger of the changes into and out of the
+// interval; else, and in the grid's end intervals, the two knots bound it. A well-sampled bottom
+// between two points stays the spline's; across a wide step beside a steep flank the cubic swung
+// past the knots (0.281 beside a lowest point of 0.431 on the way up to the continuum).
 double EvalKept(const std::unique_ptr<TSPLINE>& S, double x) {
   if (!S) return 0;
   int32_t i = 0;
   const double v = SplineEvalHint(*S, x, i);
   const int32_t n = S->N;
-  if (i < 1 || n < 3 || NOf(S->X) < n || NOf(S->Y) < n || !(x >= S->X[1] && x <= S->X[n]))
+  if (i < 1 || i >= n || n < 3 || NOf(S->X) < n || NOf(S->Y) < n ||
+      !(x >= S->X[1] && x <= S->X[n]))
     return v;
   const TARe &X = S->X, &Y = S->Y;
   const int32_t a = std::max(i - 1, 1), b = std::min(i + 2, n);
@@ -46,12 +54,24 @@ double EvalKept(const std::unique_ptr<TSPLINE>& S, double x) {
     hHi = std::max(hHi, X[k] - X[k - 1]);
   }
   if (hHi <= 1.5 * hLo) return v;
-  double yLo = Y[a], yHi = Y[a];
-  for (int32_t k = a + 1; k <= b; ++k) {
-    yLo = std::min(yLo, Y[k]);
-    yHi = std::max(yHi, Y[k]);
+  const double y0 = Y[i], y1 = Y[i + 1], lo = std::min(y0, y1), hi = std::max(y0, y1);
+  if (v >= lo && v <= hi) return v;
+  if (i < 2 || i + 1 >= n) return std::min(std::max(v, lo), hi);
+  auto slope = [&](int32_t j) { return (Y[j + 1] - Y[j]) / (X[j + 1] - X[j]); };
+  // the second derivative of the parabola through knots j-1, j, j+1
+  auto bend = [&](int32_t j) { return 2 * (slope(j) - slope(j - 1)) / (X[j + 1] - X[j - 1]); };
+  const double sL = slope(i - 1), sR = slope(i + 1), kL = bend(i), kR = bend(i + 1);
+  const double w = (x - X[i]) * (X[i + 1] - x) / 2;  // a parabola's offset from the chord per bend
+  const double chord = y0 + (y1 - y0) * (x - X[i]) / (X[i + 1] - X[i]);
+  // (noise bends both parabolas beside near-duplicate points on both sides or a wide step)
+  const double rise = std::max(std::fabs(Y[i] - Y[i - 1]), std::fabs(Y[i + 2] - Y[i + 1]));
+  constexpr double kSwing = 2;
+  if (v < lo) {
+    const double k = sL < 0 && sR > 0 && kL > 0 && kR > 0 ? std::min(kL, kR) : 0;
+    return std::max({v, lo - rise, std::min(lo, chord - kSwing * k * w)});
   }
-  return std::min(std::max(v, yLo), yHi);
+  const double k = sL > 0 && sR < 0 && kL < 0 && kR < 0 ? std::max(kL, kR) : 0;
+  return std::min({v, hi + rise, std::max(hi, chord - kSwing * k * w)});
 }
 
 }  // namespace

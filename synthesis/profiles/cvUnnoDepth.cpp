@@ -90,16 +90,34 @@ void BottomNear(const TARe& X, const TARe& Y, int32_t N, int32_t Imin, int32_t F
 
 double TUNNO::GetD0() {
   if (KSym == 1) return NOf(CurI()) >= 1 ? 1 - RI(1) : 0;
-  // the grid point that halves the area under the stored intensity (a point without a number
-  // leaves no area to halve, and the halving would never end)
+  // the grid point that halves the area of the depression 1 - I/Ic (of the emission above Ic
+  // where that is the larger) below the level of its deeper end, the line centre's common start
+  // level; nothing below it: that end. The area under I, mostly continuum, was halved at the
+  // grid's middle, off the line where the grid reaches further to one side; a window cut in a
+  // wing pulls the whole depression's halving point off it. A point without a number leaves no
+  // area to halve (the halving would never end).
   int32_t k = 0;
   auto finite = [this](const TARe& A) {
     return std::all_of(A.begin() + 1, A.begin() + NDL + 1,
                        [](double v) { return std::isfinite(v); });
   };
-  if (NDL >= 1 && NOf(UL) >= NDL && NOf(UI) >= NDL && finite(UL) && finite(UI))
-    k = LineCenterIdx(TARe(UL.begin(), UL.begin() + NDL + 1),
-                      TARe(UI.begin(), UI.begin() + NDL + 1));
+  if (NDL >= 1 && NOf(UL) >= NDL && NOf(UI) >= NDL && finite(UL) && finite(UI)) {
+    TARe d(static_cast<size_t>(NDL) + 1, 0.0);
+    double area = 0;
+    for (int32_t j = 1; j <= NDL; ++j) {
+      d[j] = 1 - Rel(UI[j]);
+      if (j > 1) area += (d[j - 1] + d[j]) * std::fabs(UL[j] - UL[j - 1]);
+    }
+    const double sign = area < 0 ? -1 : 1;
+    const double level = std::max({0.0, sign * d[1], sign * d[NDL]});
+    bool below = false;
+    for (int32_t j = 1; j <= NDL; ++j) {
+      d[j] = std::max(0.0, sign * d[j] - level);
+      below = below || d[j] > 0;
+    }
+    k = LineCenterIdx(TARe(UL.begin(), UL.begin() + NDL + 1), d);
+    if (k >= 1 && !below) k = sign * (1 - Rel(UI[1])) >= sign * (1 - Rel(UI[NDL])) ? 1 : NDL;
+  }
   if (k < 1 || k > NDL) {
     WARNAbs("UNNO.GetD0.Err: Ошибка при определении центра линии "_cp + sULin +
             " из расчета "_cp + QUEST + " KVari=" + IntStr(KVARI));

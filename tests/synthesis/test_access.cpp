@@ -60,67 +60,203 @@ TEST(UnnoAccess, RelativeValuesAndKeptSplines) {
   EXPECT_NEAR(u.VAt(x), (x - 6302.5) / 2, 1e-9);
 }
 
-// Values between points of a line 60 % deep (25 and 50 mA wide; V odd, Q even about it) on 15 mA
-// grids with one step 1.25 to 8 times wider, and with a hole over the core as the shared fault
-// file has it (points to -15 mA, then from 105 mA), the centre moved across the wide step: where
-// the steps of the four points around x are uneven (one more than 1.5 times another) I, Q, U
-// and V stay within those points' values, elsewhere they are the spline's. The spline across
-// the hole read I 0.281 below a lowest point of 0.431.
-TEST(UnnoAccess, ValueBetweenUnevenStepsStaysWithinItsPoints) {
-  SynEnv env;
-  std::vector<std::pair<std::string, std::vector<double>>> grids;  // mA about 6302.5
-  for (const double wide : {1.0, 1.25, 2.0, 4.0, 8.0}) {
-    std::vector<double> g;
-    for (double x = -300; g.size() < 41; x += g.size() == 20 ? 15 * wide : 15) g.push_back(x);
-    grids.emplace_back("step x" + ShortSt(3, wide), g);
+// A line on the grid G (mA about 6302.5), not divided by its continuum 2: I = 1 - D e^(-t^2),
+// Q = 0.03 (1 - 2 t^2) e^(-t^2), U = 0.01 e^(-t^2), V = 0.08 t e^(-t^2), t = (x - C) / W.
+struct TStokesLine {
+  double C, W, D;
+  double At(char S, double MA) const {
+    const double t = (MA - C) / W, e = std::exp(-t * t);
+    return S == 'I'   ? 1 - D * e
+           : S == 'Q' ? 0.03 * (1 - 2 * t * t) * e
+           : S == 'U' ? 0.01 * e
+                      : 0.08 * t * e;
   }
+  void Make(TUNNO& U, const std::vector<double>& G) const {
+    U.SetDefaults();
+    const int32_t n = static_cast<int32_t>(G.size());
+    U.AllocAll(n);
+    U.CONT = 2;
+    U.K4 = 4;
+    for (int32_t i = 1; i <= n; ++i) {
+      const double g = G[static_cast<size_t>(i - 1)];
+      U.UL[i] = 6302.5 + g / 1000;
+      U.UI[i] = 2 * At('I', g);
+      U.UQ[i] = 2 * At('Q', g);
+      U.UU[i] = 2 * At('U', g);
+      U.UV[i] = 2 * At('V', g);
+    }
+  }
+};
+
+double Kept(TUNNO& U, char S, double MA) {
+  const double x = 6302.5 + MA / 1000;
+  return S == 'I' ? U.IAt(x) : S == 'Q' ? U.QAt(x) : S == 'U' ? U.UAt(x) : U.VAt(x);
+}
+
+double Spline(TUNNO& U, char S, double MA) {
+  const double x = 6302.5 + MA / 1000;
+  return (S == 'I' ? U.ISpl(x) : S == 'Q' ? U.QSpl(x) : S == 'U' ? U.USpl(x) : U.VSpl(x)) / 2;
+}
+
+// A grid from -300 mA on with the given steps, repeated to 400 mA.
+std::vector<double> Stepped(const std::vector<double>& Steps) {
+  std::vector<double> g{-300};
+  for (size_t k = 0; g.back() < 400; ++k) g.push_back(g.back() + Steps[k % Steps.size()]);
+  return g;
+}
+
+// Lines with at least four points across their FWHM on uneven grids (steps alternating 8 and
+// 14 mA, irregular steps of 6 to 15 mA, the shared fault file's irregular grid, one step twice
+// its neighbours' at the core or two and a half times beside it), their centres off the points:
+// between the points over the line, I, Q, U and V are the spline's, and at the line's centre
+// (V at its lobes) within half the nearer point's distance of the line's own value. Kept within
+// the four points around it, a bottom between two points read the nearer one (RI 0.3558 for
+// 0.3378 on the fault file's grid).
+TEST(UnnoAccess, ValueBetweenUnevenPointsFollowsAWellSampledLine) {
+  SynEnv env;
+  std::vector<double> irregular;
+  for (int k = 0; k < 80; ++k) irregular.push_back(6 + 9 * std::fmod(k * 0.6180339887, 1.0));
+  std::vector<double> one2(70, 10.0), beside(70, 10.0);
+  one2[30] = 20;
+  beside[29] = 25;
+  struct TGrid {
+    const char* Name;
+    std::vector<double> G;
+    double W;  // the narrowest line on it
+  };
+  const TGrid grids[] = {
+      {"8/14", Stepped({8, 14}), 35},
+      {"6..15", Stepped(irregular), 40},
+      {"fault file", {-193.48, -185.77, -174.47, -167.39, -148.26, -131.44, -123.82, -111.28,
+                      -91.43, -80.61, -62.87, -43.74, -29.29, -9.19, 7.45, 18.09, 38.66, 53.75,
+                      69.93, 90.50, 108.77, 125.53, 143.53, 164.08, 180.98, 190.39, 209.33,
+                      228.42, 238.40}, 50},
+      {"one x2", Stepped(one2), 50},
+      {"x2.5 beside", Stepped(beside), 60},
+  };
+  int32_t checked = 0;
+  for (const TGrid& g : grids)
+    for (const double wide : {1.0, 1.5})
+      for (const double c : {0.0, 3.3, 7.1, 11.7})
+        for (const double d : {0.6, 0.9}) {
+          const TStokesLine l{c, g.W * wide, d};
+          TUNNO u;
+          l.Make(u, g.G);
+          const std::string at = std::string(g.Name) + " W " + ShortSt(3, l.W) + " C " +
+                                 ShortSt(3, c) + " D " + ShortSt(2, d);
+          const double half = 0.8326 * l.W;  // half the FWHM
+          for (size_t i = 1; i < g.G.size(); ++i)
+            for (int32_t s = 1; s < 8; ++s) {
+              const double x = g.G[i - 1] + (g.G[i] - g.G[i - 1]) * s / 8;
+              if (std::fabs(x - c) > half) continue;
+              for (const char q : {'I', 'Q', 'U', 'V'})
+                EXPECT_EQ(Kept(u, q, x), Spline(u, q, x)) << q << " at " << x << ", " << at;
+            }
+          const double lobe = l.W / std::sqrt(2);
+          for (const auto& [q, x] : {std::pair<char, double>{'I', c}, {'Q', c}, {'U', c},
+                                     {'V', c - lobe}, {'V', c + lobe}}) {
+            size_t b = 1;
+            while (g.G[b] < x) ++b;
+            const double f = (x - g.G[b - 1]) / (g.G[b] - g.G[b - 1]);
+            if (f < 0.2 || f > 0.8) continue;  // nearly on a point: the spline is no finer there
+            const double nearer = f < 0.5 ? g.G[b - 1] : g.G[b];
+            const double truth = l.At(q, x);
+            EXPECT_LE(std::fabs(Kept(u, q, x) - truth), std::fabs(l.At(q, nearer) - truth) / 2)
+                << q << " at " << x << ", " << at;
+            ++checked;
+          }
+        }
+  EXPECT_GT(checked, 150);
+}
+
+// Steps too wide for the line (15 mA steps with one 2, 4 or 8 times wider before, at or after the
+// core; a hole from -15 to 105 mA as the shared fault file has it), centres across them: a value
+// the points do not support is pulled towards the two points around it, never past them and
+// never further from them than the spline. Beside steps nearly even (one 1.25 times its
+// neighbours') every value is the spline's; beside a near-duplicate point with noise the values
+// stay near the line where the spline swings far off. Across the hole beside a steep blue flank
+// (centre -7 mA) I is not below the point at -15 mA, where the spline read 0.11 deeper.
+TEST(UnnoAccess, ValueAcrossAWideStepLiesBetweenTheSplineAndItsPoints) {
+  SynEnv env;
+  std::vector<std::pair<std::string, std::vector<double>>> grids;
+  for (const double wide : {1.25, 2.0, 4.0, 8.0})
+    for (const size_t at : {18, 20, 22}) {
+      std::vector<double> steps(45, 15.0);
+      steps[at] = 15 * wide;
+      grids.emplace_back("step x" + ShortSt(2, wide) + " at " + std::to_string(at), Stepped(steps));
+    }
   std::vector<double> hole;
   for (double x = -300; x <= 405; x += 15)
     if (x <= -15 || x >= 105) hole.push_back(x);
   grids.emplace_back("hole -15..105", hole);
+  int32_t pulled = 0;
   for (const auto& [name, g] : grids)
-    for (const double width : {25.0, 50.0})
-      for (const double centre : {-20.0, 0.0, 7.5, 30.0, 60.0}) {
+    for (const double w : {25.0, 50.0})
+      for (const double c : {-20.0, -7.0, 0.0, 7.5, 30.0, 60.0}) {
+        const TStokesLine l{c, w, 0.6};
         TUNNO u;
-        u.SetDefaults();
-        const int32_t n = static_cast<int32_t>(g.size());
-        u.AllocAll(n);
-        u.CONT = 2;  // not divided: the values are made relative
-        for (int32_t i = 1; i <= n; ++i) {
-          const double t = (g[static_cast<size_t>(i - 1)] - centre) / width, e = std::exp(-t * t);
-          u.UL[i] = 6302.5 + g[static_cast<size_t>(i - 1)] / 1000;
-          u.UI[i] = 2 * (1 - 0.6 * e);
-          u.UQ[i] = 2 * 0.03 * (1 - 2 * t * t) * e;
-          u.UU[i] = 2 * 0.01 * e;
-          u.UV[i] = 2 * 0.08 * t * e;
-        }
-        u.K4 = 4;
-        const std::string at = name + " width " + ShortSt(3, width) + " centre " + ShortSt(4, centre);
-        for (int32_t i = 1; i < n; ++i)
-          for (int32_t s = 1; s < 8; ++s) {
-            const double x = u.UL[i] + (u.UL[i + 1] - u.UL[i]) * s / 8;
-            const int32_t a = std::max(i - 1, 1), b = std::min(i + 2, n);
-            double hLo = 1e9, hHi = 0;
-            for (int32_t k = a + 1; k <= b; ++k) {
-              hLo = std::min(hLo, u.UL[k] - u.UL[k - 1]);
-              hHi = std::max(hHi, u.UL[k] - u.UL[k - 1]);
-            }
-            const bool uneven = hHi > 1.5 * hLo;
-            for (const char c : {'I', 'Q', 'U', 'V'}) {
-              const TARe& y = c == 'I' ? u.UI : c == 'Q' ? u.UQ : c == 'U' ? u.UU : u.UV;
-              const double v = c == 'I' ? u.IAt(x) : c == 'Q' ? u.QAt(x) : c == 'U' ? u.UAt(x) : u.VAt(x);
-              const double spline = (c == 'I' ? u.ISpl(x) : c == 'Q' ? u.QSpl(x) : c == 'U' ? u.USpl(x) : u.VSpl(x)) / 2;
-              if (!uneven) {
-                EXPECT_EQ(v, spline) << c << " at " << x << ", " << at;
-                continue;
+        l.Make(u, g);
+        const std::string at = name + " W " + ShortSt(3, w) + " C " + ShortSt(3, c);
+        for (size_t i = 1; i < g.size(); ++i)
+          for (int32_t s = 1; s < 16; ++s) {
+            const double x = g[i - 1] + (g[i] - g[i - 1]) * s / 16;
+            for (const char q : {'I', 'Q', 'U', 'V'}) {
+              const double v = Kept(u, q, x), sp = Spline(u, q, x);
+              const double y0 = l.At(q, g[i - 1]), y1 = l.At(q, g[i]);
+              const double lo = std::min(y0, y1), hi = std::max(y0, y1), e = 1e-12;
+              pulled += v != sp;
+              if (name.rfind("step x1.25", 0) == 0) {
+                EXPECT_EQ(v, sp) << q << " at " << x << ", " << at;
+              } else if (sp < lo - e) {
+                EXPECT_GE(v, sp) << q << " at " << x << ", " << at;
+                EXPECT_LE(v, lo + e) << q << " at " << x << ", " << at;
+              } else if (sp > hi + e) {
+                EXPECT_LE(v, sp) << q << " at " << x << ", " << at;
+                EXPECT_GE(v, hi - e) << q << " at " << x << ", " << at;
+              } else {
+                EXPECT_NEAR(v, sp, e) << q << " at " << x << ", " << at;
               }
-              double lo = y[a], hi = y[a];
-              for (int32_t k = a + 1; k <= b; ++k) lo = std::min(lo, y[k]), hi = std::max(hi, y[k]);
-              EXPECT_GE(v, lo / 2 - 1e-12) << c << " at " << x << ", " << at;
-              EXPECT_LE(v, hi / 2 + 1e-12) << c << " at " << x << ", " << at;
             }
           }
       }
+  EXPECT_GT(pulled, 0);
+  // a point 0.01 mA after another, 0.002 off the line there (noise), after one point or after
+  // both points around the core (the first below the line, the second above): beside it the spline swings far past every point (the
+  // parabolas through it bend without bound); where its step is among the four around x, the
+  // values stay within 0.01 of the line's range
+  for (const std::vector<double>& dups :
+       {std::vector<double>{-30}, {0}, {45}, {-15, 0}, {0, 15}}) {
+    std::vector<double> g;
+    for (double x = -300; x <= 300; x += 15) {
+      g.push_back(x);
+      if (std::find(dups.begin(), dups.end(), x) != dups.end()) g.push_back(x + 0.01);
+    }
+    const TStokesLine l{7.5, 25, 0.6};
+    TUNNO u;
+    l.Make(u, g);
+    double noise = dups.size() > 1 ? -0.002 : 0.002;  // two: into a dip and out of it
+    for (const double at : dups) {
+      const size_t k = static_cast<size_t>(std::find(g.begin(), g.end(), at) - g.begin()) + 2;
+      u.UI[k] += 2 * noise;
+      u.UV[k] += 2 * noise;
+      noise = -noise;
+    }
+    const std::string at =
+        "points after " + ShortSt(3, dups.front()) + " .. " + ShortSt(3, dups.back());
+    double swing = 0;
+    for (double x = dups.front() - 15; x <= dups.back() + 15; x += 0.25) {
+      swing = std::max({swing, Spline(u, 'I', x) - 1, 0.4 - Spline(u, 'I', x)});
+      EXPECT_GE(Kept(u, 'I', x), 0.4 - 0.01) << x << ", " << at;
+      EXPECT_LE(Kept(u, 'I', x), 1 + 0.01) << x << ", " << at;
+      EXPECT_LE(std::fabs(Kept(u, 'V', x)), 0.08 * 0.43 + 0.01) << x << ", " << at;
+    }
+    EXPECT_GT(swing, 0.15) << at;
+  }
+  const TStokesLine l{-7, 25, 0.6};
+  TUNNO u;
+  l.Make(u, hole);
+  EXPECT_LT(Spline(u, 'I', -7), l.At('I', -15) - 0.1);
+  EXPECT_NEAR(Kept(u, 'I', -7), l.At('I', -15), 1e-12);
 }
 
 TEST(UnnoAccess, IntensityOnlyProfileBuildsNoSplineForQ) {

@@ -27,27 +27,25 @@ void Points(TUNNO& U, const TARe& I) {
   U.UI = I;
 }
 
-// The central depth is read at the grid point that halves the area under I: the line's own
-// centre point on a grid even about it, a point far in the wing where the grid reaches further to
-// the red (the middle of the area under I lies far from the line). It is never deeper than the
-// bottom: the spline's value at the centre of the depression read 49.27 % for a bottom of 48.82.
-TEST(UnnoDepth, CentralDepthAtThePointHalvingTheAreaUnderI) {
+// The central depth is read at the grid point that halves the area of the depression: the
+// line's own centre point on a grid even about it, and on a grid reaching further to the red (the
+// point halving the area under I lay far in the wing there, d0 below 1e-6). It is never deeper
+// than the bottom: the spline's value at the centre of the depression read 49.27 % for a bottom
+// of 48.82.
+TEST(UnnoDepth, CentralDepthAtThePointHalvingTheDepression) {
   SynEnv env;
   struct TCase {
-    double From, To, C, D0;  // the grid, the continuum, d0 (-1: below 1e-6)
+    double From, To, C, D0, Tol;  // the grid, the continuum, d0
   };
-  for (const TCase& c : {TCase{6302.013, 6303.013, 1, 0.6}, TCase{6302.013, 6303.013, 2, 0.6},
-                         TCase{6302.0, 6303.5, 1, -1}}) {
+  for (const TCase& c : {TCase{6302.013, 6303.013, 1, 0.6, 1e-12},
+                         TCase{6302.013, 6303.013, 2, 0.6, 1e-12},
+                         TCase{6302.0, 6303.5, 1, 0.6, 5e-4}}) {
     TLine l;
     l.C = c.C;
     TUNNO u;
     testsupport::MakeFull(u, l, c.From, c.To, 0.002);
     const double d0 = u.GetD0();
-    if (c.D0 < 0) {
-      EXPECT_LT(d0, 1e-6) << c.From;
-    } else {
-      EXPECT_NEAR(d0, c.D0, 1e-12) << c.From;
-    }
+    EXPECT_NEAR(d0, c.D0, c.Tol) << c.From;
     EXPECT_LE(d0, u.GetDepth()) << c.From;
   }
   // a half profile: 1 - I[1]/CONT
@@ -361,6 +359,79 @@ int32_t Deepest(const TUNNO& U) {
 }
 
 }  // namespace
+
+// d0 against the line: Gaussian lines on even grids off their centre by a fraction of a step,
+// on grids reaching much further to one side, on gently uneven grids, on a window cut in the
+// blue wing a step and two before the centre or at it, in the red wing at it, an emission line:
+// d0 lies between the depths of the line at the two grid points around its centre (is that
+// point's where the centre is on one) and is not deeper than dMax, without a box; the 'C' level
+// of the wing search reads it. Halving the area under I read 0.00078 % for a 70 % line on a grid
+// reaching 416 mA to the blue and 172 to the red, 43.97 and 33.04 % for a 60 % line 7.3 and
+// 11.9 mA off an even 15 mA grid.
+TEST(UnnoDepth, CentralDepthLiesBetweenTheLinesDepthsAroundItsCentre) {
+  SynEnv env;
+  auto even = [](double From, double To, double Step) {
+    std::vector<double> g;
+    for (double x = From; x <= To + 1e-9; x += Step) g.push_back(x);
+    return g;
+  };
+  auto growing = [](double From, int32_t N, double Step, double Rate) {  // steps Step * Rate^k
+    std::vector<double> g{From};
+    for (int32_t k = 1; k < N; ++k) g.push_back(g.back() + Step * std::pow(Rate, k - 1));
+    return g;
+  };
+  auto wavy = [](double From, int32_t N, double Step) {  // steps within 15 % of Step
+    std::vector<double> g{From};
+    for (int32_t k = 1; k < N; ++k) g.push_back(g.back() + Step * (1 + 0.15 * std::sin(0.7 * k)));
+    return g;
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<double> Grid;  // mA from 6302.4
+    double Centre, D, Wi;      // mA from 6302.4, depth (< 0: emission), mA
+  };
+  const TCase cases[] = {
+      {"even, 7.3 mA off", even(0, 600, 15), 307.3, 0.6, 30},
+      {"even, 11.9 mA off", even(0, 600, 15), 311.9, 0.6, 30},
+      {"even, half a step off", even(0, 600, 15), 307.5, 0.6, 20},
+      {"even, a fifth of a step off, narrow", even(0, 600, 15), 297, 0.8, 12},
+      {"416 mA blue, 172 red", even(0, 588, 12), 420, 0.7, 25},
+      {"800 mA red, 100 blue", even(0, 900, 10), 103.7, 0.5, 30},
+      {"800 mA red, 100 blue, half a step off", even(0, 900, 10), 105, 0.5, 30},
+      {"growing steps 2 % each", growing(0, 60, 6, 1.02), 131.3, 0.6, 30},
+      {"growing steps 3 % each, far red", growing(0, 80, 4, 1.03), 63.1, 0.6, 20},
+      {"steps within 15 %", wavy(0, 60, 12), 348.2, 0.7, 25},
+      {"steps within 15 %, off to the blue", wavy(0, 60, 12), 120.4, 0.7, 25},
+      {"window cut a step before the centre", even(0, 200, 15), 15, 0.6, 30},
+      {"window cut two steps before the centre", even(0, 200, 15), 30, 0.6, 30},
+      {"window from the centre", even(0, 200, 15), 0, 0.6, 30},
+      {"window up to the centre", even(0, 200, 15), 195, 0.6, 30},
+      {"emission, 416 mA blue", even(0, 588, 12), 420, -0.3, 25},
+  };
+  for (const TCase& c : cases) {
+    TLine l;
+    l.D = c.D;
+    l.Wi = c.Wi / 1000;
+    l.L0 = 6302.4 + c.Centre / 1000;
+    TUNNO u;
+    OnGrid(u, l, c.Grid);
+    size_t b = 1;
+    while (b + 1 < c.Grid.size() && c.Grid[b] < c.Centre) ++b;
+    const double xa = c.Grid[b - 1], xb = c.Grid[b];
+    ASSERT_LE(xa, c.Centre) << c.Name;
+    ASSERT_GE(xb, c.Centre) << c.Name;
+    // the depths at the points around the centre (the one point where it is on one)
+    auto depth = [&](double MA) { return 1 - l.I(6302.4 + MA / 1000); };
+    const double da = depth(xb - c.Centre < 1e-9 ? xb : xa);
+    const double db = c.Centre - xa < 1e-9 ? da : depth(xb);
+    const double d0 = u.GetD0();
+    EXPECT_GE(d0, std::min(da, db) - 1e-12) << c.Name << ": " << da << " .. " << db;
+    EXPECT_LE(d0, std::max(da, db) + 1e-12) << c.Name << ": " << da << " .. " << db;
+    EXPECT_LE(d0, u.GetDepth() + 1e-12) << c.Name;
+    EXPECT_DOUBLE_EQ(u.RelLevel('C', 0.5), 1 - d0 * 0.5) << c.Name;
+  }
+  EXPECT_EQ(env.Count("UNNO.GetD0.Err"), 0);
+}
 
 // Gaussian lines 60 % deep (widths 25 and 50 mA) on 41-point 15 mA grids with one step 1.25 to
 // 8 times wider between points 20 and 21, the centre moved across it from a step before to a

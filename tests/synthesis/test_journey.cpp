@@ -42,9 +42,9 @@ TEST(ProfileJourney, SyntheticLineAndItsBlurredCopy) {
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NEAR(Value(r, "GetLam", 0), 6302.513, 2e-4) << r.out;
   EXPECT_NEAR(Value(r, "GetDepth", 0), 0.6, 1e-4);
-  // the central depth at the point halving the area under I (6302.484: the line lies 13 mA red
-  // of the grid's middle), not at the line's bottom
-  EXPECT_NEAR(Value(r, "GetD0", 0), 0.428602, 1e-6);
+  // the central depth at a grid point beside the line's centre (6302.512 and 6302.514, 1 mA off
+  // it), not at the point halving the area under I (6302.484, the grid's middle: 0.428602)
+  EXPECT_NEAR(Value(r, "GetD0", 0), 0.6 * std::exp(-0.0004), 1e-6);
   EXPECT_LE(Value(r, "GetD0", 0), Value(r, "GetDepth", 0));
   EXPECT_NEAR(Value(r, "VZeroCross", 0), 6302.513, 1e-4);
   EXPECT_NEAR(Value(r, "ExtrV", 0), 6302.513 + 0.04 / std::sqrt(2.0), 5e-4);

@@ -597,4 +597,41 @@ TEST(MeasureJourney, Pmod1ReportComesBackWithTheTextResults) {
   EXPECT_EQ(r.out.find(head, at + 1), std::string::npos) << r.out;
 }
 
+// The central depth where the line is and the values between uneven points, on the shared
+// fault files through the harness. d0 is the depth of a grid point around the line's centre:
+// a 70 % line on a grid reaching 416 mA to the blue and 172 to the red (points at -8 and +4 mA),
+// a window cut 30 mA before the centre (on the third point), a hole beside the core (the deepest
+// point at -15 mA), a deep line between two equal points. The area under I halved at the grid's
+// middle: d0 read 0.00077637, 6.32, 5.0E-08 and 43.58. RI between uneven points 9.19 mA to the
+// blue and 7.45 to the red of a 34 % bottom reads the line (0.33777), not the point at +7.45 mA
+// (0.3557576164); across the hole it stays nearer the line's 0.476 than the spline's 0.281.
+TEST(MeasureJourney, UnnoTableCentralDepthAndValuesBetweenPointsFollowTheLine) {
+  const std::string dir = testsupport::SourceRoot() + "/tests/data/synth/";
+  struct TCase {
+    const char* File;
+    double Lo, Hi;  // the depths (%) of the grid points around the line's centre
+  };
+  for (const TCase& c : {TCase{"unno_d0_window_longer_to_the_blue", 67.82224943, 69.44909287},
+                         TCase{"unno_bottom_centre_on_third_point", 60, 60},
+                         TCase{"unno_bottom_wide_step_beside_core", 0, 56.85593215},
+                         TCase{"unno_bisector_deep_line_between_points", 69.495804, 69.495804}}) {
+    const TRun r = testsupport::RunBatch("unno-table --groups D '" + dir + c.File + ".txt'");
+    ASSERT_EQ(r.status, 0) << r.out;
+    auto cell = FirstRow(r.out);
+    const double d0 = ValRealOr0(cell["d0"]);
+    EXPECT_GE(d0, c.Lo - 1e-6) << c.File << "\n" << r.out;
+    EXPECT_LE(d0, c.Hi + 1e-6) << c.File << "\n" << r.out;
+    EXPECT_LE(d0, ValRealOr0(cell["dMax"]) + 1e-6) << c.File;  // as printed
+    EXPECT_EQ(r.out.find("UNNO.GetD0.Err"), std::string::npos) << r.out;
+  }
+  TRun r = testsupport::RunBatch("unno-table --groups DD '" + dir +
+                                 "unno_ri_uneven_core_between_points.txt'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NEAR(ValRealOr0(FirstRow(r.out)["RI"]), 0.33777, 0.011) << r.out;
+  r = testsupport::RunBatch("unno-table --groups DD '" + dir +
+                            "unno_bottom_wide_step_beside_core.txt'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_LT(std::fabs(ValRealOr0(FirstRow(r.out)["RI"]) - 0.476), 0.476 - 0.2809635366) << r.out;
+}
+
 }  // namespace
