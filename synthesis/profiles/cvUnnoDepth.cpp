@@ -110,13 +110,28 @@ double TUNNO::GetD0() {
     }
     const double sign = area < 0 ? -1 : 1;
     const double level = std::max({0.0, sign * d[1], sign * d[NDL]});
+    const TARe whole = d;
     bool below = false;
     for (int32_t j = 1; j <= NDL; ++j) {
       d[j] = std::max(0.0, sign * d[j] - level);
       below = below || d[j] > 0;
     }
-    k = LineCenterIdx(TARe(UL.begin(), UL.begin() + NDL + 1), d);
-    if (k >= 1 && !below) k = sign * (1 - Rel(UI[1])) >= sign * (1 - Rel(UI[NDL])) ? 1 : NDL;
+    const TARe x(UL.begin(), UL.begin() + NDL + 1);
+    k = LineCenterIdx(x, d);
+    if (k >= 1 && !below) {
+      // the deeper end is the centre only where the depression falls away from it over the
+      // whole window; a window inside the hump of a two-dip line halves the whole depression
+      const int32_t e = sign * whole[1] >= sign * whole[NDL] ? 1 : NDL, step = e == 1 ? 1 : -1;
+      bool falls = true;
+      for (int32_t j = e; j != e + step * (NDL - 1) && falls; j += step)
+        falls = sign * whole[j + step] <= sign * whole[j];
+      if (falls) {
+        k = e;
+      } else {
+        for (int32_t j = 1; j <= NDL; ++j) d[j] = std::max(0.0, sign * whole[j]);
+        k = LineCenterIdx(x, d);
+      }
+    }
   }
   if (k < 1 || k > NDL) {
     WARNAbs("UNNO.GetD0.Err: Ошибка при определении центра линии "_cp + sULin +

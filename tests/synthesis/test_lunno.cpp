@@ -600,7 +600,7 @@ TEST(LUnnoText, HarnessTellsShortRowsAndRowsPastNDL) {
       {"result_file_nan_written_as_empty_field.txt",
        "LUNNO.LoadFromFile - профиль №2 файла <{}>: в строке 76 чисел 7, а столбцов в "
        "заголовке 8 - строка пропущена !",
-       "row KV=2 MEBET=-1 Nd=0 d0=-0.12313625 dMax=-0.12313625 RVMax=-10 Lam_C=6302.4936 "
+       "row KV=2 MEBET=-1 Nd=0 d0=39.93056331 dMax=-0.12313625 RVMax=-10 Lam_C=6302.4936 "
        "CurvI=1169.68819"},
       {"result_file_ndl_below_its_rows.txt",
        "LUNNO.LoadFromFile - профиль №1 файла <{}> длиннее заголовка: NDL=40, строк в таблице "

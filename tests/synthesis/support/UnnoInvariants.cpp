@@ -43,11 +43,9 @@ const char* const kInvariants[] = {
 
 const int kInvariantCount = static_cast<int>(std::size(kInvariants));
 
-// The d0 and RI invariants against the line's truth wait for two measures to be mended: GetD0
-// halving the area of the depression (not of I) and the values between uneven points read by
-// the spline where the line is well sampled (not clipped to the nearer point). Until then they
-// are not checked; set to true once both are in.
-constexpr bool kCheckD0AndRIAgainstTheLine = false;
+// The d0 and RI invariants against the line's truth (false leaves them out, to see what else
+// fails while one of those measures is being changed).
+constexpr bool kCheckD0AndRIAgainstTheLine = true;
 
 // ------------------------------------------------------------------ choices
 
@@ -1027,8 +1025,10 @@ void TChecker::LVz(const TUNNO& M, const TRow& Row) {
 }
 
 // A value read between points where the steps around it are uneven (beyond 1.5 times) lies
-// within the range of the four points around it: DD's RI, RV, RQ, RU at such places, and a slit's
-// ends there (its width between the widths the extremes of the four points give).
+// within the range of the four points around it, or between them and the plain spline (a bottom
+// between two points lies below both; the guard only keeps the spline from swinging further):
+// DD's RI, RV, RQ, RU at such places, and a slit's ends there (its width between the widths the
+// extremes of the four points give).
 void TChecker::Between(TEnv& Env) {
   TTable t(Env, g_);
   UnnoFullForm(t.U());
@@ -1068,7 +1068,11 @@ void TChecker::Between(TEnv& Env) {
     const TQ qs[] = {{"GxURI", &M.UI}, {"GxURV", &M.UV}, {"GxURQ", &M.UQ}, {"GxURU", &M.UU}};
     for (const TQ& q : qs) {
       if (q.A != &M.UI && !stokes) continue;
-      double lo = 1e300, hi = -1e300;
+      const double spl = M.Rel(q.A == &M.UI   ? M.ISpl(x)
+                               : q.A == &M.UV ? M.VSpl(x)
+                               : q.A == &M.UQ ? M.QSpl(x)
+                                              : M.USpl(x));
+      double lo = spl, hi = spl;
       for (int j = std::max(1, k - 1); j <= std::min(n, k + 2); ++j) {
         const double y = M.Rel((*q.A)[static_cast<size_t>(j)]);
         lo = std::min(lo, y);
@@ -1084,7 +1088,7 @@ void TChecker::Between(TEnv& Env) {
                    Num((M.UL[static_cast<size_t>(j + 1)] - M.UL[static_cast<size_t>(j)]) * 1000, 4);
         Fail(6, std::string(UnnoColumn(Col(q.Col)).Caption) + " " + TrimSp(tt) + " at " + s.DLam +
                     " mA between points " + IntStr(k) + " and " + IntStr(k + 1) +
-                    ": the four points span " + Num(lo, 8) + " .. " + Num(hi, 8) + " (steps" +
+                    ": the four points and the spline span " + Num(lo, 8) + " .. " + Num(hi, 8) + " (steps" +
                     steps + " mA)");
         return;
       }
