@@ -112,11 +112,17 @@ double TUNNO::GetD0() {
     const double level = std::max({0.0, sign * d[1], sign * d[NDL]});
     const TARe whole = d;
     bool below = false;
+    int32_t stretches = 0;  // runs of points below the level
     for (int32_t j = 1; j <= NDL; ++j) {
       d[j] = std::max(0.0, sign * d[j] - level);
+      if (d[j] > 0 && (j == 1 || d[j - 1] <= 0)) ++stretches;
       below = below || d[j] > 0;
     }
     const TARe x(UL.begin(), UL.begin() + NDL + 1);
+    // two dips below the level with nothing between them leave no area there, and the walk
+    // would stop at either dip: the whole depression is halved, the hump between them counted
+    if (stretches > 1)
+      for (int32_t j = 1; j <= NDL; ++j) d[j] = std::max(0.0, sign * whole[j]);
     k = LineCenterIdx(x, d);
     if (k >= 1 && !below) {
       // the deeper end is the centre only where the depression falls away from it over the

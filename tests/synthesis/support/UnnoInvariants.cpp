@@ -778,6 +778,10 @@ void TChecker::RILine(TUNNO& M, const std::string& DLam, const TRow& Row,
   for (int j = k - 2; j <= k + 2; ++j)
     if (X(j + 1) - X(j) > T.Fwhm / 4) return;
   const double h = X(k + 1) - X(k);
+  // a near-duplicate point beside the interval: the guard keeps the value within the change
+  // over that short step (noise there would swing the spline far), which may hold a gently
+  // curved bottom near the nearer point's level
+  if (std::min(X(k) - X(k - 1), X(k + 2) - X(k + 1)) < 0.1 * h) return;
   const int near = at - X(k) <= X(k + 1) - at ? k : k + 1;
   if (std::fabs(at - X(near)) < 0.1 * h) return;
   const double truth = 1 - T.Depression(at), point = M.RI(near + 1);
