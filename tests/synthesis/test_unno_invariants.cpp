@@ -273,7 +273,8 @@ TEST(UnnoInvariants, GeneratedProfilesReadBackFromTheirFiles) {
 TEST(UnnoInvariants, TheFuzzTargetsStoredInputsRunClean) {
   unnoinv::TEnv env;
   for (const char* name : {"fuzz_unno_measures_b9_two_dips.bin",
-                           "fuzz_unno_measures_lvz_line_on_first_point.bin"}) {
+                           "fuzz_unno_measures_lvz_line_on_first_point.bin",
+                           "fuzz_unno_measures_d0_two_dips_on_a_short_grid.bin"}) {
     const std::string bytes =
         testsupport::ReadFile(testsupport::SourceRoot() + "/tests/data/fuzz/" + name);
     ASSERT_FALSE(bytes.empty()) << name;
