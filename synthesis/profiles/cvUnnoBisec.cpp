@@ -72,8 +72,9 @@ double WingFrom(TUNNO& U, char Side, int32_t& IOut, int32_t& IIn, double rLev, d
     return -1;
   }
   if (U.KRef == 0) {
-    const bool rises = Side == 'R' ? U.UI[n - 1] < U.UI[n] : U.UI[2] < U.UI[1];
-    if (!rises) {
+    // a wing that ends flat has reached the continuum: only an end that falls is refused
+    const bool falls = Side == 'R' ? U.UI[n - 1] > U.UI[n] : U.UI[2] > U.UI[1];
+    if (falls) {
       WARNAbs("UNNO.WingPoint" + side + " Err глубина профиля НЕ убывает в крыло!"_cp + "\r\n" +
               "нужна более \"продвинутая\" функция определения положения крыла!"_cp);
       return -1;
@@ -87,6 +88,12 @@ double WingFrom(TUNNO& U, char Side, int32_t& IOut, int32_t& IIn, double rLev, d
   // as a level below the bottom is, never taken between two points of the far wing
   if (!(U.RI(k) <= rLev)) {
     WARN("UNNO.WingPoint" + side + " Err rLev Below DMax!");
+    return -1;
+  }
+  // a level the flat end lies on is the continuum's, crossed by no wing
+  if (k == e && std::fabs(U.RI(k) - rLev) <= LevelTolerance() &&
+      !(U.RI(k - s) < rLev - LevelTolerance())) {
+    WARN("UNNO.WingPoint" + side + " Err rLev Above WingR!");
     return -1;
   }
   if (From) *From = k;

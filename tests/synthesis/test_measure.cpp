@@ -127,6 +127,16 @@ TEST(UnnoBisector, MissingWingGivesZeroWidthAndBisector) {
   EXPECT_EQ(u.WidthAt('A', 0.2), 0);
   u.KRef = 1;
   EXPECT_GT(u.WingRAt(0.8, 0), 6302.515);
+  // a red end that stays flat at the continuum is a wing; the continuum's own level, which the
+  // flat end lies on, is crossed by none
+  u.KRef = 0;
+  u.UI[u.NDL] = u.UI[u.NDL - 1] = 1;
+  const int refused = env.Count("Err глубина профиля НЕ убывает в крыло!"_cp);
+  EXPECT_NEAR(u.WingRAt(0.8, 0), 6302.575, 1e-9);  // the triangle's own crossing
+  EXPECT_EQ(env.Count("Err глубина профиля НЕ убывает в крыло!"_cp), refused);
+  const int above = env.Count("Err rLev Above WingR!");
+  EXPECT_EQ(u.WingRAt(1, 0), -1);
+  EXPECT_EQ(env.Count("Err rLev Above WingR!"), above + 1);
 }
 
 TEST(UnnoBisector, LevelNearAGridPointTakesThePointAndHalfProfilesMirror) {
