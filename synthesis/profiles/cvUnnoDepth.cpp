@@ -111,31 +111,30 @@ double TUNNO::GetD0() {
     const double sign = area < 0 ? -1 : 1;
     const double level = std::max({0.0, sign * d[1], sign * d[NDL]});
     const TARe whole = d;
-    bool below = false;
     int32_t stretches = 0;  // runs of points below the level
     for (int32_t j = 1; j <= NDL; ++j) {
       d[j] = std::max(0.0, sign * d[j] - level);
       if (d[j] > 0 && (j == 1 || d[j - 1] <= 0)) ++stretches;
-      below = below || d[j] > 0;
     }
     const TARe x(UL.begin(), UL.begin() + NDL + 1);
-    // two dips below the level with nothing between them leave no area there, and the walk
-    // would stop at either dip: the whole depression is halved, the hump between them counted
-    if (stretches > 1)
+    auto halveWhole = [&] {
       for (int32_t j = 1; j <= NDL; ++j) d[j] = std::max(0.0, sign * whole[j]);
-    k = LineCenterIdx(x, d);
-    if (k >= 1 && !below) {
-      // the deeper end is the centre only where the depression falls away from it over the
-      // whole window; a window inside the hump of a two-dip line halves the whole depression
-      const int32_t e = sign * whole[1] >= sign * whole[NDL] ? 1 : NDL, step = e == 1 ? 1 : -1;
-      bool falls = true;
-      for (int32_t j = e; j != e + step * (NDL - 1) && falls; j += step)
-        falls = sign * whole[j + step] <= sign * whole[j];
-      if (falls) {
-        k = e;
-      } else {
-        for (int32_t j = 1; j <= NDL; ++j) d[j] = std::max(0.0, sign * whole[j]);
-        k = LineCenterIdx(x, d);
+      return LineCenterIdx(x, d);
+    };
+    if (stretches > 1) {
+      // two dips below the level with nothing between them leave no area there, and the walk
+      // would stop at either dip: the whole depression is halved, the hump between them counted
+      k = halveWhole();
+    } else {
+      k = LineCenterIdx(x, d);
+      if (k >= 1 && stretches == 0) {
+        // the deeper end is the centre only where the depression falls away from it over the
+        // whole window; a window inside the hump of a two-dip line halves the whole depression
+        const int32_t e = sign * whole[1] >= sign * whole[NDL] ? 1 : NDL, step = e == 1 ? 1 : -1;
+        bool falls = true;
+        for (int32_t j = e; j != e + step * (NDL - 1) && falls; j += step)
+          falls = sign * whole[j + step] <= sign * whole[j];
+        k = falls ? e : halveWhole();
       }
     }
   }

@@ -4,6 +4,7 @@
 // of gravity of I+V and I-V in horizontal slices.
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "foundation/cvArr.h"
 #include "foundation/cvCentre.h"
@@ -68,16 +69,25 @@ void SetFound(bool* Found, bool V) {
   if (Found) *Found = V;
 }
 
+// The reference point Lam0 of a measure over the arrays As; false (Found told so) where one of
+// them is missing or no reference point is found.
+bool RefOf(const TUNNO& U, const std::string& Name, std::initializer_list<const TARe*> As,
+           double& Lam0, bool* Found) {
+  Lam0 = 0;
+  const bool ok =
+      std::all_of(As.begin(), As.end(), [&](const TARe* A) { return HasAll(U, *A); }) &&
+      RefPoint(U, Name, Lam0);
+  SetFound(Found, ok);
+  return ok;
+}
+
 // One moment: the interval sum, the half-profile rule, the continuum and the equivalent width.
 double Moment(TUNNO& U, const std::string& Name, const TARe& A, double Sign, int32_t P,
               bool RefByQa, THalf Half, bool* Found) {
   SetFound(Found, true);
   if (U.K4 == 1) return 0;
   double lam0 = 0;
-  if (!HasAll(U, A) || !RefPoint(U, Name, lam0)) {
-    SetFound(Found, false);
-    return 0;
-  }
+  if (!RefOf(U, Name, {&A}, lam0, Found)) return 0;
   const double ref = RefByQa && U.ChDL == 'A' ? lam0 + U.QaMoment() : lam0;
   double s = IntervalSum(U, P, ref, [&](int32_t i) { return Sign * (A[i] + A[i - 1]) / 2; });
   if (U.KSym == 1) s = Half == THalf::Double ? 2 * s : Half == THalf::Zero ? 0 : s;
@@ -118,10 +128,7 @@ double TUNNO::VaMoment(bool* Found) {
   SetFound(Found, true);
   if (K4 == 1) return 0;
   double lam0 = 0;
-  if (!HasAll(*this, v) || !RefPoint(*this, "VaMoment", lam0)) {
-    SetFound(Found, false);
-    return 0;
-  }
+  if (!RefOf(*this, "VaMoment", {&v}, lam0, Found)) return 0;
   return Centroid(*this, lam0, [&](int32_t i) { return std::fabs((v[i] + v[i - 1]) / 2); });
 }
 
@@ -130,10 +137,7 @@ double TUNNO::QaMoment(bool* Found) {
   SetFound(Found, true);
   if (K4 == 1) return 0;
   double lam0 = 0;
-  if (!HasAll(*this, q) || !HasAll(*this, u) || !RefPoint(*this, "QaMoment", lam0)) {
-    SetFound(Found, false);
-    return 0;
-  }
+  if (!RefOf(*this, "QaMoment", {&q, &u}, lam0, Found)) return 0;
   return Centroid(*this, lam0, [&](int32_t i) {
     const double mq = (q[i] + q[i - 1]) / 2, mu = (u[i] + u[i - 1]) / 2;
     return std::sqrt(mq * mq + mu * mu);
@@ -146,10 +150,7 @@ double IpmVCentre(TUNNO& U, const char* Name, const TARe& I, const TARe& V, doub
   SetFound(Found, true);
   if (U.K4 == 1) return 0;
   double lam0 = 0;
-  if (!HasAll(U, I) || !HasAll(U, V) || !RefPoint(U, Name, lam0)) {
-    SetFound(Found, false);
-    return 0;
-  }
+  if (!RefOf(U, Name, {&I, &V}, lam0, Found)) return 0;
   const double c = U.KCONT == 1 ? 1 : U.CONT;
   auto d = [&](int32_t k) { return c - (I[k] + Sign * V[k]); };
   return Centroid(U, lam0, [&](int32_t i) { return std::fabs((d(i) + d(i - 1)) / 2); });
