@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -321,10 +322,11 @@ void WARNAbs(const std::string& Text) {
   if (!Sayer) return;
   if (Sayer->qBoxes && WarnBoxOpen(Text)) {
     // raised again under its own box (a replay while the box waits): the log and the hook only
-    const bool was = t_noBox;
-    t_noBox = true;
+    struct TNoBox {
+      bool Was = std::exchange(t_noBox, true);
+      ~TNoBox() { t_noBox = Was; }
+    } noBox;
     Sayer->Say(Text, kWarnCaption);
-    t_noBox = was;
     return;
   }
   TOpenWarns open(Text);
