@@ -760,8 +760,10 @@ void TChecker::D0Line(const TUNNO& M, const TRow& Row) {
 // least a tenth of the step from a point): within half the nearer grid point's distance from the
 // line's own value there, as the spline through the points is. Where the two lie about as far on
 // either side of a bottom that distance vanishes: the spline's own error bound is allowed there,
-// 5/384 h^4 max|D^(4)| (h the largest of those steps), twice. A half profile off its first point
-// or of an asymmetric line has a kink there which no spline follows: not checked.
+// 5/384 h^4 max|D^(4)| (h the largest of those steps), twice. Or no farther from it than the plain
+// spline through the points (near-duplicate points beside the interval are not left out). A half
+// profile off its first point or of an asymmetric line has a kink there which no spline follows:
+// not checked.
 void TChecker::RILine(TUNNO& M, const std::string& DLam, const TRow& Row,
                       const std::string& Where) {
   const auto& T = g_.Truth;
@@ -778,10 +780,6 @@ void TChecker::RILine(TUNNO& M, const std::string& DLam, const TRow& Row,
   for (int j = k - 2; j <= k + 2; ++j)
     if (X(j + 1) - X(j) > T.Fwhm / 4) return;
   const double h = X(k + 1) - X(k);
-  // a near-duplicate point beside the interval: the guard keeps the value within the change
-  // over that short step (noise there would swing the spline far), which may hold a gently
-  // curved bottom near the nearer point's level
-  if (std::min(X(k) - X(k - 1), X(k + 2) - X(k + 1)) < 0.1 * h) return;
   const int near = at - X(k) <= X(k + 1) - at ? k : k + 1;
   if (std::fabs(at - X(near)) < 0.1 * h) return;
   const double truth = 1 - T.Depression(at), point = M.RI(near + 1);
@@ -803,12 +801,16 @@ void TChecker::RILine(TUNNO& M, const std::string& DLam, const TRow& Row,
   }
   const double spline = 2 * 5.0 / 384 * std::pow(hmax, 4) * 1.5 * d4;
   double v = 0;
-  const double tol = std::max(std::fabs(point - truth) / 2, spline) + TextUlp(t) + 1e-9;
+  // no farther from the line than the plain spline through the points (near-duplicate points
+  // and uneven steps included)
+  const double plain = M.Rel(M.ISpl(M.LAMB + at / 1000));
+  const double tol = std::max({std::fabs(point - truth) / 2, spline, std::fabs(plain - truth)}) +
+                     TextUlp(t) + 1e-9;
   if (!CellNum(t, v) || std::fabs(v - truth) > tol)
     Fail(11, "RI '" + TrimSp(t) + "' at " + DLam + " mA (" + Where + "), the line's value " +
                  Num(truth, 10) + ", the nearer point's (" + Num(X(near), 6) +
-                 " mA) " + Num(point, 10) + ", steps" + steps + " mA, FWHM " +
-                 Num(T.Fwhm, 4) + " mA");
+                 " mA) " + Num(point, 10) + ", the spline's " + Num(plain, 10) + ", steps" +
+                 steps + " mA, FWHM " + Num(T.Fwhm, 4) + " mA");
 }
 
 // wI is the integral of the line's depression over what the slit covers of the grid (no slit:
@@ -954,6 +956,11 @@ void TChecker::Symmetric(TUNNO& M, const TRow& Row, const TSettings& S) {
     double l = 0, r = 0;
     const char kind = S.LevelMode == "D0" ? 'C' : S.LevelMode == "Dmax" ? 'P' : '1';
     M.WingsLamAt(kind, ValRealOr0(S.Level), l, r);
+    if (!CellNum(t, v) && r != -1 && l != -1) {
+      Fail(4, "dLam blank at level " + S.LevelMode + " " + S.Level + ", both wings reach it (" +
+                  off(l) + ", " + off(r) + " from the centre)");
+      return;
+    }
     if (CellNum(t, v) && v != 0 && r != -1 && l != -1) {
       const double tol = std::max(grid.StepAt(l), grid.StepAt(r));
       const double a = M.LAMB + v / 1000;
