@@ -69,7 +69,7 @@ double EvalKept(const std::unique_ptr<TSPLINE>& S, double x) {
       return dir * near;
     return dir * (Y[j] - Y[k]);
   };
-  constexpr double kWalls = 6;
+  constexpr double kWalls = 4;
   const double reach = kWalls * std::max(0.0, std::min(wall(i, -1), wall(i + 1, 1)));
   return v < lo ? std::max(v, lo - reach) : std::min(v, hi + reach);
 }

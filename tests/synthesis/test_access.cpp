@@ -256,7 +256,7 @@ TEST(UnnoAccess, ValueAcrossAWideStepLiesBetweenTheSplineAndItsPoints) {
   TUNNO u;
   l.Make(u, hole);
   EXPECT_LT(Spline(u, 'I', -7), l.At('I', -15) - 0.1);
-  EXPECT_NEAR(Kept(u, 'I', -7), l.At('I', -15), 1e-12);
+  EXPECT_NEAR(Kept(u, 'I', -7), l.At('I', -15), 1e-8);  // the flat wall's change
 }
 
 TEST(UnnoAccess, IntensityOnlyProfileBuildsNoSplineForQ) {

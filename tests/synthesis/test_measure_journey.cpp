@@ -402,8 +402,8 @@ TEST(MeasureJourney, UnnoTableOfTheFaultFilesReadsWithinTheProfile) {
   r = testsupport::RunBatch("unno-table --groups DD '" + dir + "unno_bottom_wide_step_beside_core.txt'");
   ASSERT_EQ(r.status, 0) << r.out;
   c = cells(r.out);
-  EXPECT_GE(ValRealOr0(c["RI"]), 0.4314406785) << r.out;
-  EXPECT_LE(ValRealOr0(c["RI"]), 1) << r.out;
+  // the line's own value there is 0.476: no farther from it than the point at -15 mA (0.4314)
+  EXPECT_LE(std::fabs(ValRealOr0(c["RI"]) - 0.476), 0.476 - 0.4314) << r.out;
 }
 
 // A result file of one profile (I at the offsets MA from LAMB, Q, U, V zero) with the head of the
