@@ -35,7 +35,8 @@ double EvalOr0(const std::unique_ptr<TSPLINE>& S, double x) { return S ? S->Eval
 // interval away (a dip: the rise, else no wall). Where the short steps before that knot slope more
 // than twice as steeply as the whole way to it, the knot beside them carries noise (a
 // near-duplicate point bends the spline without bound: RV 3.39 beside points within 0.0021) and
-// the wall is the change over the first step alone. A grid end leaves the other wall. A dip of a
+// the wall is the change over the first step alone. A grid end within half the interval leaves the
+// other wall (two near-duplicates there are no wall: 0.7563 beside a peak of 0.7613). A dip of a
 // clean line, sampled however, stays the spline's; across a wide step from a steep flank to a flat
 // continuum the cubic swung past the knots (0.281 beside a lowest point of 0.431) and the flat
 // wall holds it at the knot.
@@ -58,11 +59,12 @@ double EvalKept(const std::unique_ptr<TSPLINE>& S, double x) {
   const double lo = std::min(Y[i], Y[i + 1]), hi = std::max(Y[i], Y[i + 1]);
   if (v >= lo && v <= hi) return v;
   const double h = X[i + 1] - X[i], dir = v < lo ? 1 : -1;
-  // the wall outwards from knot k (Step -1 or +1); none past a grid end
+  // the wall outwards from knot k (Step -1 or +1); none where the grid ends within h/2
   auto wall = [&](int32_t k, int32_t Step) {
     int32_t j = k + Step;
     if (j < 1 || j > n) return HUGE_VAL;
     while (j + Step >= 1 && j + Step <= n && std::fabs(X[j] - X[k]) < 0.5 * h) j += Step;
+    if (std::fabs(X[j] - X[k]) < 0.5 * h) return HUGE_VAL;
     const double near = Y[k + Step] - Y[k];
     if (j != k + Step && std::fabs(near / (X[k + Step] - X[k])) >
                              2 * std::fabs((Y[j] - Y[k]) / (X[j] - X[k])))
