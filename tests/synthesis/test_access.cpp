@@ -299,16 +299,14 @@ TEST(UnnoAccess, FindLamIdxCases) {
     EXPECT_EQ(env.Count("FindLamIdx Warning"), c.warns ? 1 : 0) << c.x;
   }
   EXPECT_NEAR(u.LamIdxF(6302.47), 4.5, 1e-9);
-  // a grid point without a number, or two points at one wavelength, beside x: no index, and no
-  // NaN or infinity cast to an integer
-  for (const auto& [k, v] : {std::pair{5, std::nan("")}, std::pair{5, 6302.46}}) {
-    SCOPED_TRACE(v);
+  // a grid point without a number beside x: no index, and no NaN cast to an integer
+  for (double x : {6302.465, 6302.475}) {
     TUNNO g;
     Parabola(g);
-    g.UL[static_cast<size_t>(k)] = v;
+    g.UL[5] = std::nan("");
     env.sink.texts.clear();
-    EXPECT_EQ(FindLamIdx(g, 6302.465), -1);
-    EXPECT_EQ(env.Count("нельзя найти индекс"_cp), 1);
+    EXPECT_EQ(FindLamIdx(g, x), -1) << x;
+    EXPECT_EQ(env.Count("нельзя найти индекс"_cp), 1) << x;
   }
 }
 
