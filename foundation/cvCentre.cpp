@@ -250,7 +250,8 @@ double AreaMedian(F L, F R, int32_t l, int32_t r, H Hf) {
       L += Hf(l, l + 1);
       ++l;
     }
-    while (R <= L && r - l > 1) {
+    // (a sum without a number moves the right side: every pass moves one)
+    while (!(R > L) && r - l > 1) {
       R += Hf(r - 1, r);
       --r;
     }
@@ -379,7 +380,7 @@ int32_t LineCenterIdx(const TARe& X, const TARe& Y) {
       ++l;
       L += area(l + 1);
     }
-    while (R < L && r - l > 1) {
+    while (!(R >= L) && r - l > 1) {
       --r;
       R += area(r);
     }

@@ -337,7 +337,8 @@ double TUNNO::LamIdxF(double x) const {
 
 int32_t FindLamIdx(const TUNNO& U, double x) {
   const double r = U.LamIdxF(x);
-  if (r == -1) {
+  // (between points without a number, or on two points at one wavelength, there is no index)
+  if (r == -1 || !std::isfinite(r)) {
     WARNAbs("FindLamIdx Warning - нельзя найти индекс дл.волны "_cp + ShortSt(9, x) + "\r\n" +
             U.ULText());
     return -1;

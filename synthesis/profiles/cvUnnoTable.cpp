@@ -1054,7 +1054,9 @@ std::unique_ptr<TStringList> UnnoCustomReport(TLUNNO& List, const std::vector<in
   double step = 0;
   if (!Num(RStep, step)) step = 0;
   if (step == 0) step = 2;
-  const int32_t n = static_cast<int32_t>(std::trunc(dmax / step));
+  // (a depth without a number gives no column, and no count beyond an integer's)
+  const double levels = dmax / step;
+  const int32_t n = levels >= 1 ? static_cast<int32_t>(std::min(std::trunc(levels), 1e4)) : 0;
   std::string h = "sVari";
   for (int32_t e = 1; e <= n; ++e) {
     const std::string d = FDecSt(1, e * step);
