@@ -260,7 +260,13 @@ void TUNNO::COGivField(bool WavelengthAxis, double WLine, int32_t KMul) {
   CogBFound.fill(false);
   B06Found = B94Found = CoreBFound = false;
   const int32_t n = NDL;
-  if (n < 2 || NOf(UL) < n || NOf(UI) < n || NOf(UV) < n || K4 == 1) return;
+  if (K4 == 1) {
+    // intensity alone: I+V and I-V coincide, every field is the 0 the table keeps for it
+    CogBFound.fill(true);
+    B06Found = B94Found = CoreBFound = true;
+    return;
+  }
+  if (n < 2 || NOf(UL) < n || NOf(UI) < n || NOf(UV) < n) return;
   const double delta = (UL[n] - UL[1]) / (n - 1);
   thread_local TARe idx, P, M;
   const TARe* X = &UL;
