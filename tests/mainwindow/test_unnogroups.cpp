@@ -478,6 +478,18 @@ TEST_F(UnnoGroups, RowsAddedAfterTheJobsAreBlankInTheJobsColumns) {
   ASSERT_EQ(LUNNO->Count(), 16) << mwtest::AllBoxes(*boxes);
   Corvesta->ShowPage("TabUnno");
   check("RUN sun69 with Append", 16, 0);
+  if (const char* d = std::getenv("CORVESTA_SHOTS")) {
+    // the jobs' columns in view (the other groups up a while; a job's button pressed again
+    // would measure every row): pair's rows measured, sun69's blank
+    auto others = [&] {
+      for (int s = 0; s < US_Count; ++s)
+        if (s != US_b && s != US_b9 && s != US_B) Press(static_cast<TUnnoSwitch>(s));
+    };
+    others();
+    QTest::qWait(30);
+    Corvesta->grab().toImage().save(QString(d) + "/unno_rows_after_jobs.png");
+    others();
+  }
   RunQuest("pair");
   ASSERT_EQ(LUNNO->Count(), 16) << mwtest::AllBoxes(*boxes);
   measured.clear();  // the measured profiles replaced (a new one may take a freed address)
@@ -487,7 +499,6 @@ TEST_F(UnnoGroups, RowsAddedAfterTheJobsAreBlankInTheJobsColumns) {
   click(P.btDC_Load2);
   Corvesta->ShowPage("TabUnno");
   check("Load DC with Append", LUNNO->Count(), 1e-5);
-  Shot("unno_rows_after_jobs.png", "GxUbi1");
 }
 
 // "b" pressed while another job runs: the job is refused, the button comes up and the key is
