@@ -745,6 +745,50 @@ std::string BackupRename(const std::string& FileName) {
   return FileName;
 }
 
+// Stale copies of killed runs go first. Counter names as BackupRename's; a name that exists is
+// passed over unless it is the file itself under that name.
+std::string BackupKeep(const std::string& FileName) {
+  if (!platform::IsRegularFile(FileName)) return FileName;
+  const std::string sys = platform::SysPath(FileName);
+  RemoveStaleTempCopiesMarked(sys, ".bak~");
+  struct stat own {};
+  if (::stat(sys.c_str(), &own) != 0) return FileName;
+  std::string base, ext;
+  SplitNameExt(FileName, base, ext);
+  const size_t digits = std::max<size_t>(1, ext.size());
+  int64_t limit = 1;
+  for (size_t i = 0; i < std::min<size_t>(digits, 6); ++i) limit *= 10;
+  bool linksFail = false;
+  for (int64_t n = 0; n < limit; ++n) {
+    const std::string cand = base + "." + PadNum(n, digits, '0');
+    const std::string csys = platform::SysPath(cand);
+    struct stat st {};
+    if (::lstat(csys.c_str(), &st) == 0) {
+      if (S_ISREG(st.st_mode) && st.st_ino == own.st_ino && st.st_dev == own.st_dev) return cand;
+      continue;
+    }
+    if (!linksFail) {
+      if (::link(sys.c_str(), csys.c_str()) == 0) return cand;
+      if (errno == EEXIST) continue;
+      linksFail = true;
+    }
+    // a whole copy under a name of its own first: the backup name never shows a part
+    const std::string tmp = sys + ".bak~" + std::to_string(::getpid());
+    std::error_code ec;
+    std::filesystem::copy_file(sys, tmp, std::filesystem::copy_options::overwrite_existing, ec);
+    if (!ec && platform::PathExists(cand)) continue;
+    if (!ec && ::rename(tmp.c_str(), csys.c_str()) == 0) return cand;
+    const std::string why = ec ? ec.message() : IOErrText(platform::DosErrorFromErrno(errno));
+    std::filesystem::remove(tmp, ec);
+    WARNAbs("BackupKeep: не удается сохранить копию файла <"_cp + FileName + "> в <"_cp + cand +
+            "> (" + why + ")");
+    return FileName;
+  }
+  WARNAbs("BackupKeep: все имена резервной копии файла <"_cp + FileName + "> (" + base + "." +
+          std::string(digits, '?') + ") заняты, копия не сохранена!"_cp);
+  return FileName;
+}
+
 namespace {
 // Copies Count bytes from the current position of In to Out in 64 KiB chunks; false (with the
 // FileCopy warnings) when a read gives nothing or a write falls short.
@@ -778,22 +822,23 @@ bool FileCopy(int In, int Out, int64_t Count, const std::string& InName, int64_t
 }
 }  // namespace
 
-// The data after the removed block is never lost: the sizes come from the open backup itself, a
-// failed rename leaves the file untouched, and the backup is deleted only after every byte was
-// copied and the new file closed without error.
+// The data after the removed block is never lost: the new file is written aside from the file
+// itself and renamed over it only when every byte was copied and it was closed without error.
 void FileCutBlock(const std::string& FileName, int64_t Len1, int64_t Len2, bool KeepBackup) {
   if (!platform::IsRegularFile(FileName)) {
     WARNAbs("FileCutBlock: файл ["_cp + FileName + "] не существует!"_cp);
     return;
   }
-  std::string backup = BackupRename(FileName);
-  if (backup == FileName) {
+  if (KeepBackup && BackupKeep(FileName) == FileName) {
     WARNAbs("FileCutBlock: файл ["_cp + FileName + "] не изменен: нет резервной копии"_cp);
     return;
   }
-  int in = OpenSys(backup, O_RDONLY);
+  const std::string sys = platform::SysPath(FileName);
+  RemoveStaleTempCopiesMarked(sys, ".cut~");
+  const std::string tmp = FileName + ".cut~" + std::to_string(::getpid());
+  int in = OpenSys(FileName, O_RDONLY);
   if (in < 0) {
-    WARNAbs("FileCutBlock: Не удается открыть файл"_cp + kCrLf + "<" + backup + "> Handle=" +
+    WARNAbs("FileCutBlock: Не удается открыть файл"_cp + kCrLf + "<" + FileName + "> Handle=" +
             Num(in));
     return;
   }
@@ -804,26 +849,25 @@ void FileCutBlock(const std::string& FileName, int64_t Len1, int64_t Len2, bool 
     size = static_cast<int64_t>(st.st_size);
     perm = st.st_mode & 07777;
   }
-  int out = OpenSys(FileName, O_WRONLY | O_CREAT | O_TRUNC, perm);
+  int out = OpenSys(tmp, O_WRONLY | O_CREAT | O_TRUNC, perm);
   if (out < 0) {
     ::close(in);
-    WARNAbs("Не удается создать файл "_cp + FileName + " Handle=" + Num(out));
+    WARNAbs("Не удается создать файл "_cp + tmp + " Handle=" + Num(out));
     return;
   }
   Len1 = std::clamp<int64_t>(Len1, 0, size);
   Len2 = std::clamp<int64_t>(Len2, 0, size - Len1);
   std::vector<char> buf(65536);
-  bool ok = FileCopy(in, out, Len1, backup, size, FileName, buf);
+  bool ok = FileCopy(in, out, Len1, FileName, size, tmp, buf);
   if (ok) ok = ::lseek(in, Len1 + Len2, SEEK_SET) == Len1 + Len2;
-  if (ok) ok = FileCopy(in, out, size - Len1 - Len2, backup, size, FileName, buf);
+  if (ok) ok = FileCopy(in, out, size - Len1 - Len2, FileName, size, tmp, buf);
   ::close(in);
   if (::close(out) != 0) ok = false;
+  if (ok) ok = ::rename(platform::SysPath(tmp).c_str(), sys.c_str()) == 0;
   if (!ok) {
-    WARNAbs("FileCutBlock: ошибка при копировании, данные файла ["_cp + FileName +
-            "] сохранены в копии <"_cp + backup + ">");
-    return;
+    ::unlink(platform::SysPath(tmp).c_str());
+    WARNAbs("FileCutBlock: ошибка при копировании, файл ["_cp + FileName + "] не изменен"_cp);
   }
-  if (!KeepBackup) ::unlink(platform::SysPath(backup).c_str());
 }
 
 bool FileRd256(const std::string& FileName, void* Buffer) {

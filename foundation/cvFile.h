@@ -152,6 +152,13 @@ void DelFileSS(const std::string& FileName);
 void DelSmallFile(const std::string& FileName);
 void RenameOver(const std::string& OldName, const std::string& NewName);
 std::string BackupRename(const std::string& FileName);
+// The file kept under BackupRename's name while it stays in place: a hard link, or a copy
+// (written aside, then renamed to the name) where the folder takes no links. A name already
+// linked to the file (left by a writer killed before it replaced the file) serves again.
+// Returns the backup's name; FileName, with a warning, when none could be made.
+std::string BackupKeep(const std::string& FileName);
+// The file less Len2 bytes after its first Len1, written aside and renamed over it: the file is
+// always there, old or new. KeepBackup keeps the old one under its backup name (BackupKeep).
 void FileCutBlock(const std::string& FileName, int64_t Len1, int64_t Len2, bool KeepBackup);
 // Buffer: 256 bytes.
 bool FileRd256(const std::string& FileName, void* Buffer);

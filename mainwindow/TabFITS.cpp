@@ -1279,7 +1279,7 @@ void TTabFITS::btCheck12LambClick(TSender) {
   if (!f) return;
   if (!f->Bit(2) && !f->LoadData()) return;
   f->CalcL5_1_2();
-  WARNAbs("6301 I=" + ShortSt(6, f->MeanLC1) + " 6302 I=" + ShortSt(6, f->MeanLC2));
+  WARNAbs("6301 I=" + ShortSt(6, f->LCMean1) + " 6302 I=" + ShortSt(6, f->LCMean2));
 }
 
 void TTabFITS::edFITSiXChange(TSender) {

@@ -1121,8 +1121,8 @@ bool WriteMainHeader(TLFITS& Scan, const TScanMapStats& Stats) {
   MakeMainHeader(Scan, Stats, cards);
   std::string head;
   if (!HeaderBytes(cards, head)) return false;
-  // The new file is made beside the old one and renamed in: the old file is moved to its backup
-  // name only once the new one is complete.
+  // The new file is made beside the old one and renamed over it once complete; the old one is
+  // kept under its backup name as well (a link or a copy), so that the file is never missing.
   ForceFileDir(file);
   RemoveStaleTempCopies(file);
   const std::string tmp = TempName(file);
@@ -1131,7 +1131,7 @@ bool WriteMainHeader(TLFITS& Scan, const TScanMapStats& Stats) {
             ::fsync(fd) == 0;
   if (fd >= 0) ::close(fd);
   std::error_code ec;
-  if (ok && std::filesystem::exists(file, ec)) ok = !BackupRename(file).empty();
+  if (ok && std::filesystem::exists(file, ec)) ok = BackupKeep(file) != file;
   if (ok) std::filesystem::rename(tmp, file, ec);
   if (!ok || ec) {
     WARNAbs("Ошибка при записи блока в файл \r\n<"_cp + file + ">" + kNl + "I=1, nb0=0, LStr=80" +

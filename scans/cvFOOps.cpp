@@ -486,7 +486,8 @@ bool MapBlock(const std::string& File, const std::string& Name, int64_t& Start, 
 
 namespace {
 
-// Copies File less the blocks (sorted, not overlapping) into a copy renamed over it.
+// Copies File less the blocks (sorted, not overlapping) into a copy renamed over it: the file is
+// there at every moment, old or new.
 bool CutBlocks(const std::string& File, const std::vector<std::pair<int64_t, int64_t>>& Blocks,
                bool Backup) {
   RemoveStaleTempCopiesMarked(File, ".cut~");
@@ -526,7 +527,8 @@ bool CutBlocks(const std::string& File, const std::vector<std::pair<int64_t, int
     WARNAbs("EraseFIOutFromFile: ошибка записи, файл <"_cp + File + "> не изменён!"_cp);
     return false;
   }
-  if (Backup && BackupRename(File) == File) {
+  // the old file stays in place under its backup name too; the new one replaces it in one step
+  if (Backup && BackupKeep(File) == File) {
     std::remove(tmp.c_str());
     return false;
   }

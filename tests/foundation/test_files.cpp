@@ -383,12 +383,18 @@ TEST(WholeFiles, FileCutBlockKeepsTheDataAfterTheBlock) {
   EXPECT_EQ(ReadFile(longName), all.substr(99));
   EXPECT_FALSE(platform::PathExists(longName + ".0"));
 
-  // When no backup name is free the file is left as it was.
+  // When no backup name is free a cut that keeps one leaves the file as it was; one that keeps
+  // none needs no name.
   const std::string p = d.file("p");
   WriteFile(p, all);
   for (int i = 0; i < 10; ++i) WriteFile(p + "." + std::to_string(i), "");
-  FileCutBlock(p, 10, 20, false);
+  FileCutBlock(p, 10, 20, true);
   EXPECT_EQ(ReadFile(p), all);
+  EXPECT_TRUE(said.Has("FileCutBlock: файл ["_cp + p + "] не изменен: нет резервной копии"_cp));
+  FileCutBlock(p, 10, 20, false);
+  EXPECT_EQ(ReadFile(p), all.substr(0, 10) + all.substr(30));
+  for (const auto& e : std::filesystem::directory_iterator(d.str()))
+    EXPECT_EQ(e.path().filename().string().find('~'), std::string::npos) << e.path();
 
   FileCutBlock(d.file("none"), 1, 1, false);
   EXPECT_TRUE(said.Has("FileCutBlock: файл ["_cp + d.file("none") + "] не существует!"_cp));

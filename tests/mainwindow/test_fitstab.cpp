@@ -6,9 +6,16 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -26,7 +33,9 @@
 #include "plotting/cvGraph.h"
 #include "plotting/cvPLOT.h"
 #include "plotting/qt/cvFPict.h"
+#include "platform/qt/QtMsgBox.h"
 #include "plotting/qt/cvPictWindows.h"
+#include "scans/cvFITS.h"
 #include "scans/cvLFITS.h"
 #include "scans/cvSessions.h"
 #include "support/TestSupport.h"
@@ -373,5 +382,98 @@ TEST_P(FITSTabDamaged, APixelClickGivesOneMessageNamingTheFileAndDrawsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CutShort, FITSTabDamaged, ::testing::Values(int64_t{40000}, int64_t{1000}));
+
+}  // namespace
+
+namespace {
+
+// "Chk Lamb" after the README's first steps: one box naming the positions of both lines of the
+// slit file iX, in pixels: the slit means of the half-depth positions, which on the demo scan are
+// the means of its generated line centres (truth.txt, in the file's own wavelength scale). The
+// same after the continuum and field runs.
+TEST_F(FITSTab, ChkLambShowsTheLinePositionsOfTheSlitFile) {
+  Month();
+  Load();
+  TTabFITS& T = Tab();
+  T.edFITSiX->SetText("6");
+  T.edFITSiY->SetText("47");
+  T.cb_FITS3->SetText("IVQU");
+  T.btFIT2EdNorm->Click();
+  QApplication::processEvents();
+  ASSERT_TRUE(T.CurLFITS);
+
+  // the generated centres: slit pixels with lines, per slit file
+  std::map<int, std::array<double, 3>> sums;  // iX -> sum lam1, sum lam2, count
+  {
+    std::ifstream truth(FITSRoot() + "/2019_06/20190622_164505/truth.txt");
+    ASSERT_TRUE(truth.good());
+    for (std::string l; std::getline(truth, l);) {
+      if (l.empty() || l[0] == '#') continue;
+      std::istringstream in(l);
+      int x = 0, y = 0, kind = 0;
+      double ic = 0, v = 0, l1 = 0, l2 = 0;
+      in >> x >> y >> kind >> ic >> v >> l1 >> l2;
+      if (kind > 1) continue;  // flat and empty pixels have no line
+      auto& s = sums[x];
+      s[0] += l1;
+      s[1] += l2;
+      s[2] += 1;
+    }
+  }
+  auto check = [&](int ix, const char* when) {
+    boxes->Clear();
+    T.edFITSiX->SetText(IntStr(ix));
+    QApplication::processEvents();
+    boxes->Clear();
+    QTest::mouseClick(T.btCheck12Lamb, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(boxes->Shown().size(), 1u) << when << " iX " << ix << "\n"
+                                          << mwtest::AllBoxes(*boxes);
+    const std::string said = boxes->Shown()[0].text;
+    double p1 = 0, p2 = 0;
+    ASSERT_EQ(std::sscanf(said.c_str(), "6301 I=%lf 6302 I=%lf", &p1, &p2), 2) << said;
+    const TFITS* f = T.CurLFITS->FITSByIndex(ix);
+    ASSERT_TRUE(f);
+    const auto& s = sums.at(ix);
+    const double t1 = f->CRPIX1 + (s[0] / s[2] - f->CRVAL1) / f->CDELT1;
+    const double t2 = f->CRPIX1 + (s[1] / s[2] - f->CRVAL1) / f->CDELT1;
+    std::cout << "[ shown ] " << when << ", iX " << ix << ": \"" << said << "\", generated "
+              << t1 << " " << t2 << "\n";
+    EXPECT_NEAR(p1, t1, 0.02) << when << " iX " << ix << ": " << said;
+    EXPECT_NEAR(p2, t2, 0.02) << when << " iX " << ix << ": " << said;
+    // six significant digits each
+    EXPECT_EQ(said, "6301 I=" + ShortSt(6, p1) + " 6302 I=" + ShortSt(6, p2));
+  };
+  for (int ix : {6, 0, 13, 23}) check(ix, "after Ld");
+
+  // the program's own box on the screen over the tab, closed with OK
+  T.edFITSiX->SetText("6");
+  boxes->Clear();
+  QTest::mouseClick(T.btCheck12Lamb, Qt::LeftButton);
+  ASSERT_EQ(boxes->Shown().size(), 1u);
+  const std::string expected = boxes->Shown()[0].text;
+  platform::MsgBoxHandler scripted = platform::SetMsgBoxHandler({});
+  platform::InstallQtMsgBoxes();
+  std::string onScreen;
+  QTimer::singleShot(100, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    onScreen = box->text().toStdString();
+    mwtest::Shot("fitstab-chklamb");
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+  });
+  QTest::mouseClick(T.btCheck12Lamb, Qt::LeftButton);
+  platform::SetMsgBoxHandler(scripted);
+  EXPECT_EQ(onScreen, expected);
+
+  // RUN CONT, then RUN LIV on the "Calc" page
+  for (const char* stage : {"CONT", "LIV"}) {
+    ASSERT_EQ(T.cbFITSrunCase->Text(), stage);
+    T.btRunFOs->Click();
+    T.Jobs.Wait();
+    QApplication::processEvents();
+  }
+  for (int ix : {6, 17}) check(ix, "after RUN CONT and LIV");
+}
 
 }  // namespace

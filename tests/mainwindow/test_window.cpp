@@ -112,7 +112,7 @@ TEST_F(Window, ControlsCarryTheirKindsTextsAndPlaces) {
   }
   EXPECT_EQ(w->EdTab().cbEdCTRL->Items(), (std::vector<std::string>{"Navigate", "Tables"}));
   EXPECT_EQ(w->EdTab().cbEdColumnAct->ItemCount(), 10);
-  EXPECT_EQ(w->EdTab().cbEdColumnAct->Text(), "copy Column");
+  EXPECT_EQ(w->EdTab().cbEdColumnAct->Text(), "Trimmed copy");
   // The memo's popup menu, in order.
   const std::vector<std::string> items = {"pmedSave",    "pmedCancel", "pmedSetXCol",
                                           "pmedGr",      "pmedCol2Ex", "pmedTab2Ex",
