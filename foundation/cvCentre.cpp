@@ -250,7 +250,8 @@ double AreaMedian(F L, F R, int32_t l, int32_t r, H Hf) {
       L += Hf(l, l + 1);
       ++l;
     }
-    while (R <= L && r - l > 1) {
+    // (a sum without a number moves the right side: every pass moves one)
+    while (!(R > L) && r - l > 1) {
       R += Hf(r - 1, r);
       --r;
     }
@@ -300,7 +301,8 @@ double SlicedCOGIdxRep(int32_t i1, int32_t i2, const TARe& Y, TStringList*& List
 }
 
 double SlicedCOGCore(int32_t i1, int32_t i2, const TARe& X, const TARe& Y, double Scale,
-                     double Base, double R1, double R2, double HalfWidth) {
+                     double Base, double R1, double R2, double HalfWidth, bool* Found) {
+  if (Found) *Found = false;
   const int32_t n = std::min(NOf(X), NOf(Y));
   if (R2 == R1 || Scale == 0 || !(Base > 0) || i1 < 1 || i2 > n || i2 < i1) {
     WARNAbs("SlicedCOGCore-ERR: [" + IntStr(i1) + ".." + IntStr(i2) + "] Scale=" +
@@ -326,7 +328,9 @@ double SlicedCOGCore(int32_t i1, int32_t i2, const TARe& X, const TARe& Y, doubl
   }
   double width = 0;
   TStringList* none = nullptr;
-  return SlicedCOG(lo, hi, X, Q, qmin, qmax, width, false, none);
+  const double c = SlicedCOG(lo, hi, X, Q, qmin, qmax, width, false, none);
+  if (Found) *Found = width != 0 && std::isfinite(width) && std::isfinite(c);
+  return c;
 }
 
 // ------------------------------------------------------------------ centroid and area median
@@ -379,7 +383,7 @@ int32_t LineCenterIdx(const TARe& X, const TARe& Y) {
       ++l;
       L += area(l + 1);
     }
-    while (R < L && r - l > 1) {
+    while (!(R >= L) && r - l > 1) {
       --r;
       R += area(r);
     }

@@ -29,9 +29,10 @@ double SlicedCOGIdx(int32_t i1, int32_t i2, const TARe& Y, double& Width, double
 double SlicedCOGIdxRep(int32_t i1, int32_t i2, const TARe& Y, TStringList*& List, double& Width,
                        double Lower, double Upper);
 // SlicedCOG of the power-law weighted core t * Base^(t/Scale), t = (Y - R1)/(R2 - R1), within
-// HalfWidth (in X) of the minimum of Y[i1..i2].
+// HalfWidth (in X) of the minimum of Y[i1..i2]. Found (when given): false where no core with an
+// area was found (the result is then the fallback).
 double SlicedCOGCore(int32_t i1, int32_t i2, const TARe& X, const TARe& Y, double Scale,
-                     double Base, double R1, double R2, double HalfWidth);
+                     double Base, double R1, double R2, double HalfWidth, bool* Found = nullptr);
 
 // Centroid of the area under Y(X) by trapezoids.
 double LineCenterGR(const TARe& X, const TARe& Y);

@@ -122,8 +122,11 @@ double SplineEvalHint(const TSPLINE& S, double x, int32_t& Hint) {
     int j = n + 1;
     do {
       int k = (i + j) / 2;
-      if (x < X[k]) j = k;
-      if (x >= X[k]) i = k;
+      // (a knot without a number moves the left end: every pass narrows the interval)
+      if (x < X[k])
+        j = k;
+      else
+        i = k;
     } while (j > i + 1);
     Hint = i;
   }

@@ -711,18 +711,29 @@ void TTabProj::LoadDC() {
   // the file begins with the control text of the run: its steps are the profiles' variators.
   // Steps and profiles are replaced only when the whole file reads; else the quest keeps its own.
   const std::string quest = App->sQuest;
-  TLVARI::TTakenSteps steps = ctx.LVARI->TakeQuest(quest);
+  // (the working step is kept before the quest's steps are taken away, which clears it)
   TVARIATOR* const vari = ctx.VARI;
+  TLVARI::TTakenSteps steps = ctx.LVARI->TakeQuest(quest);
   const int32_t step = App->iStep;
+  auto putBack = [&] {
+    ctx.LVARI->PutBack(quest, std::move(steps));
+    ctx.VARI = vari;
+    App->iStep = step;
+  };
   try {
     ctx.LVARI->LoadFromFile(quest, R, true);
     TakeQuestVARI();
     App->iStep = QuestVariCount(quest);
     if (ctx.VARI) LUNNO->LoadFromFile(R, ctx.VARI->NK);
+  } catch (const std::exception& e) {
+    putBack();
+    // the box names the file whatever failed
+    std::string t = e.what();
+    if (t.find(R) != std::string::npos) throw;
+    if (t.rfind("ErrAbs: ", 0) == 0) t = t.substr(8);
+    ErrAbs("Load DC: файл результатов <"_cp + R + "> не прочитан:"_cp + "\r\n" + t);
   } catch (...) {
-    ctx.LVARI->PutBack(quest, std::move(steps));
-    ctx.VARI = vari;
-    App->iStep = step;
+    putBack();
     throw;
   }
   ShowQuestSteps(App->iStep);

@@ -404,6 +404,7 @@ void TTabUnno::GroupClick(TUnnoSwitch S) {
           O.Bi9B = C.Bi9B;
           O.Bi9C = C.Bi9C;
           O.Bi9D = C.Bi9D;
+          O.Bi9Done = C.Bi9Done;
         },
         ended);
   } else {
@@ -419,6 +420,10 @@ void TTabUnno::GroupClick(TUnnoSwitch S) {
           O.B06 = C.B06;
           O.B94 = C.B94;
           O.CoreB = C.CoreB;
+          O.CogBFound = C.CogBFound;
+          O.B06Found = C.B06Found;
+          O.B94Found = C.B94Found;
+          O.CoreBFound = C.CoreBFound;
         },
         ended);
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -42,8 +43,30 @@ bool DividedAtOutput(const TUNNO& U) {
   return U.KCONT == 0 && U.CONT != 0 && !SameRe(U.CONT, 1.0);
 }
 
+// A number in the program's form (the exponent's letter may be left out) whose value lies beyond
+// the largest double.
+bool BeyondDouble(const std::string& Word) {
+  const std::string w = ExpLetterFix(Word);
+  int32_t code = 0;
+  ValRealPlainCode(w, code);
+  if (code == 0) return false;
+  const char* b = w.data();
+  const char* const e = b + w.size();
+  if (b < e && (*b == '-' || *b == '+')) ++b;
+  double v = 0;
+  const auto r = std::from_chars(b, e, v, std::chars_format::general);
+  return r.ec == std::errc::result_out_of_range && r.ptr == e;
+}
+
 std::string ContText(double C) {
-  if (C > 1e12) return ShortSt(8, C / 1e12) + "E+12";
+  if (C > 1e12) {
+    // (a quotient written with an exponent of its own would take a second one)
+    const std::string q = ShortSt(8, C / 1e12);
+    if (q.find_first_of("+-") == std::string::npos) return q + "E+12";
+    std::string t = ShortSt(8, C);
+    if (BeyondDouble(t)) t = ShortSt(17, C);
+    return t;
+  }
   if (C > 10) return ShortSt(8, C);
   return ShortSt(6, C);
 }
@@ -86,7 +109,13 @@ std::string NotNumberWord(double x) {
   return x > 0 ? "Inf" : "-Inf";
 }
 
-std::string ValueText(double x) { return std::isfinite(x) ? ShortSt(11, x) : NotNumberWord(x); }
+// Eleven digits, or all a double needs where eleven round beyond the largest double.
+std::string ValueText(double x) {
+  if (!std::isfinite(x)) return NotNumberWord(x);
+  std::string t = ShortSt(11, x);
+  if (std::fabs(x) > 1.79769e308 && BeyondDouble(t)) t = ShortSt(17, x);
+  return t;
+}
 
 std::string WaveText(double x) {
   return std::isfinite(x) ? FSt(10, 4, x) : PadLeft(NotNumberWord(x), 10);
@@ -370,17 +399,24 @@ void UnnoAppendToFile(const TUNNO& U, const std::string& FileName, const std::st
 // ---------------------------------------------------------------- reader
 
 namespace {
-// A table value: a number, or one of the words the writer puts for a value that is not one.
-double RowValue(TCIL& R) {
+// A table value: a number, or one of the words the writer puts for a value that is not one. A
+// number beyond the largest double sets OutOfRange (its word into Word) and gives 0; any other
+// word that is not a number is the reader's error.
+double RowValue(TCIL& R, bool& OutOfRange, std::string& Word) {
   const std::string w = R.GetWord();
   double v;
-  if (w == "NaN")
+  if (w == "NaN") {
     v = std::numeric_limits<double>::quiet_NaN();
-  else if (w == "Inf" || w == "-Inf")
+  } else if (w == "Inf" || w == "-Inf") {
     v = w[0] == '-' ? -std::numeric_limits<double>::infinity()
                     : std::numeric_limits<double>::infinity();
-  else
+  } else if (BeyondDouble(w)) {
+    v = 0;
+    if (!OutOfRange) Word = w;
+    OutOfRange = true;
+  } else {
     v = R.WordToReal(w);
+  }
   R.SetWordPos(0);
   return v;
 }
@@ -425,6 +461,9 @@ void TLUNNO::LoadFromFile(const std::string& FileName, int32_t N) {
   for (int32_t k = 1; k <= N; ++k) {
     if (!R.FindKey("UNNO_PROF")) R.Err("Не найден блок профиля UNNO_PROF №"_cp + IntStr(k));
     int32_t NDL = R.KeyInt0("NDL");
+    if (NDL < 1)
+      R.Err("Число точек NDL="_cp + IntStr(NDL) + " меньше 1 в блоке профиля UNNO_PROF №"_cp +
+            IntStr(k) + " !");
     const int32_t KSym = R.KeyInt0("KSym");
     const int32_t KDL = R.KeyInt("KDL", -1);
     char ChDL = R.KeyChar("ChDL", 0);
@@ -518,11 +557,17 @@ void TLUNNO::LoadFromFile(const std::string& FileName, int32_t N) {
     if (R.Line.find("====") == std::string::npos) R.GotoLine(headLine + 2);  // back onto the header line
 
     auto U = std::make_unique<TUNNO>();
-    U->Reset(NDL);
     const int32_t titleNDL = NDL;
+    // (the rows the file can hold at most: a title's NDL beyond them sizes nothing)
+    U->Reset(std::min(NDL, std::max(R.Count() - R.CurLine, 1)));
+    const std::string about = "LUNNO.LoadFromFile - профиль №"_cp + IntStr(k) + " файла <"_cp +
+                              FileName + ">";
     // rows with fewer words than the header's columns are left out (a missing value would
-    // shift the rest): the first one's line and their number are told
+    // shift the rest): the first one's line and their number are told; so are rows holding a
+    // number beyond the largest double
     int32_t rows = 0, kept = 0, shortRows = 0, shortLine = 0, shortWords = 0;
+    int32_t wideRows = 0, wideLine = 0;
+    std::string wideWord;
     for (; rows < titleNDL; ++rows) {
       R.NextLine();
       if (R.Line.find("====") != std::string::npos || R.Line.empty()) break;
@@ -533,22 +578,41 @@ void TLUNNO::LoadFromFile(const std::string& FileName, int32_t N) {
         }
         continue;
       }
-      const size_t i = static_cast<size_t>(++kept);
-      const double x = RowValue(R);
-      U->UL[i] = relative ? x / 1000 + LAM : x + titleLam0;
-      if (!KLOnly) {
-        U->UI[i] = RowValue(R);
-        if (K4 == 4) {
-          U->UQ[i] = RowValue(R);
-          U->UU[i] = RowValue(R);
-          U->UV[i] = RowValue(R);
+      bool wide = false;
+      std::string word;
+      const double x = RowValue(R, wide, word);
+      double v[4] = {0, 0, 0, 0};
+      const int32_t values = KLOnly ? 0 : K4 == 4 ? 4 : 1;
+      for (int32_t c = 0; c < values; ++c) v[c] = RowValue(R, wide, word);
+      if (wide) {
+        if (wideRows++ == 0) {
+          wideLine = R.CurLine + 1;
+          wideWord = word;
         }
+        continue;
+      }
+      const double ul = relative ? x / 1000 + LAM : x + titleLam0;
+      // a wavelength without a number has no place on the grid
+      if (!std::isfinite(ul)) {
+        R.SetWordPos(1);
+        R.Err(about + ": длина волны <"_cp + (std::isfinite(x) ? ReSt(ul) : NotNumberWord(x)) +
+              "> в строке "_cp + IntStr(R.CurLine + 1) + " не число !"_cp);
+      }
+      const size_t i = static_cast<size_t>(++kept);
+      U->UL[i] = ul;
+      if (values > 0) U->UI[i] = v[0];
+      if (values == 4) {
+        U->UQ[i] = v[1];
+        U->UU[i] = v[2];
+        U->UV[i] = v[3];
       }
     }
     NDL = kept;
-    if (NDL < titleNDL) U->SetNDL(NDL);
-    const std::string about = "LUNNO.LoadFromFile - профиль №"_cp + IntStr(k) + " файла <"_cp +
-                              FileName + ">";
+    if (NOf(U->UL) != NDL) U->SetNDL(NDL);
+    if (wideRows > 0)
+      WARNAbs(about + ": в строке "_cp + IntStr(wideLine) + " число <"_cp + wideWord +
+              "> больше наибольшего действительного - строка пропущена"_cp +
+              (wideRows > 1 ? " (всего таких строк "_cp + IntStr(wideRows) + ")" : "") + " !");
     if (shortRows > 0)
       WARNAbs(about + ": в строке "_cp + IntStr(shortLine) + " чисел "_cp + IntStr(shortWords) +
               ", а столбцов в заголовке "_cp + IntStr(headWords) + " - строка пропущена"_cp +

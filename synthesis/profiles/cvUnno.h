@@ -107,11 +107,17 @@ class TUNNO {
   double RStep = 0;
   TARe YInt, BiSec, WingL, WingR, Width;
   std::array<double, 9> Bi9A{}, Bi9B{}, Bi9C{}, Bi9D{};
+  // Bisector9 has run on the profile: before it the tables' zeros measure nothing
+  bool Bi9Done = false;
   // COGivField's results, apart from the nine-level bisector: fields and velocities of the nine
   // slices, the top (0-6 %) and bottom (94-100 %) slices and the core method
   std::array<double, 9> CogB{}, CogV{};
   double B06 = 0, B94 = 0;
   double CoreB = 0;
+  // which of COGivField's fields it measured (none before it ran, nor without V, a Lande factor
+  // or a slice's area)
+  std::array<bool, 9> CogBFound{};
+  bool B06Found = false, B94Found = false, CoreBFound = false;
   double D0 = 0;
   double W = 0;
   double wL1 = 0, wL2 = 0;
@@ -255,8 +261,8 @@ class TUNNO {
 
   // ---- depth, extrema and amplitudes ----
   // Central depth: 1 - I/Ic at the grid point halving the area under the stored intensity (a
-  // half profile's first point).
-  double GetD0();
+  // half profile's first point). 0 with a box where no point is found; Found (when given) tells.
+  double GetD0(bool* Found = nullptr);
   double GetDepth();
   int32_t FindMonoRuns();
   double GetAmpl(const std::string& Word);
@@ -297,7 +303,8 @@ class TUNNO {
 
   // ---- wings and bisectors (levels are relative intensities: 1 the continuum) ----
   // 1 - D dLev with D by the level kind: '1'/'A' 1, 'C' the central depth, 'P' the maximum depth.
-  double RelLevel(char ChLev, double dLev);
+  // Found (when given): false where the central depth of kind 'C' is not found.
+  double RelLevel(char ChLev, double dLev, bool* Found = nullptr);
   // The wing crossing of rLev on one side (bracket indices out), -1 when it cannot be reached.
   double WingRIdx(int32_t& IOut, int32_t& IIn, double rLev, double LevMin);
   double WingLIdx(int32_t& IOut, int32_t& IIn, double rLev, double LevMin);
@@ -311,7 +318,8 @@ class TUNNO {
   void WingsLamAt(char ChLev, double dLev, double& Left, double& Right);
   void WingsLamVD(char ChLev, double dLev, double& Left, double& Right);
   // Width (mA) and bisector offset from LAMB (mA) at one level; 0 when a wing is missing.
-  double WidthAt(char ChLev, double dLev);
+  // Found (when given): false, with a box naming the wing, where the level is not reached.
+  double WidthAt(char ChLev, double dLev, bool* Found = nullptr);
   double BisecAt(char ChLev, double dLev);
   // The level-curve table YInt, WingL, WingR, BiSec, Width from the continuum down in RStep
   // (0 is replaced by 0.005 and stored) to the deepest level a grid point reaches. The arrays

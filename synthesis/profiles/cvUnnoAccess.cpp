@@ -29,15 +29,17 @@ void Free(std::unique_ptr<TSPLINE>& S) {
 double EvalOr0(const std::unique_ptr<TSPLINE>& S, double x) { return S ? S->Eval(x) : 0; }
 
 // The spline's value between its knots X[i] and X[i+1], where the steps of the four knots
-// around x are uneven (one more than 1.5 times another), held to the swing the knots support: it
-// goes below both knots (above both) only where the steps beside them fall into a dip and rise
-// out of it (rise to a peak and fall) and the parabolas through the triples (i-1, i, i+1) and
-// (i, i+1, i+2) both bend that way, then at most kSwing times as far from the chord as the
-// shallower (lower) of them (a near-duplicate point bends the parabolas through it without
-// bound), and never further beyond the knots than the larger of the changes into and out of the
-// interval; else, and in the grid's end intervals, the two knots bound it. A well-sampled bottom
-// between two points stays the spline's; across a wide step beside a steep flank the cubic swung
-// past the knots (0.281 beside a lowest point of 0.431 on the way up to the continuum).
+// around x are uneven (one more than 1.5 times another): beyond both knots (a dip below both, a
+// peak above both) it goes at most kWalls times as far as the lower of the two walls around the
+// interval, each wall the change from its knot outwards to the first knot at least half the
+// interval away (a dip: the rise, else no wall). Where the short steps before that knot slope more
+// than twice as steeply as the whole way to it, the knot beside them carries noise (a
+// near-duplicate point bends the spline without bound: RV 3.39 beside points within 0.0021) and
+// the wall is the change over the first step alone. A grid end within half the interval leaves the
+// other wall (two near-duplicates there are no wall: 0.7563 beside a peak of 0.7613). A dip of a
+// clean line, sampled however, stays the spline's; across a wide step from a steep flank to a flat
+// continuum the cubic swung past the knots (0.281 beside a lowest point of 0.431) and the flat
+// wall holds it at the knot.
 double EvalKept(const std::unique_ptr<TSPLINE>& S, double x) {
   if (!S) return 0;
   int32_t i = 0;
@@ -54,24 +56,24 @@ double EvalKept(const std::unique_ptr<TSPLINE>& S, double x) {
     hHi = std::max(hHi, X[k] - X[k - 1]);
   }
   if (hHi <= 1.5 * hLo) return v;
-  const double y0 = Y[i], y1 = Y[i + 1], lo = std::min(y0, y1), hi = std::max(y0, y1);
+  const double lo = std::min(Y[i], Y[i + 1]), hi = std::max(Y[i], Y[i + 1]);
   if (v >= lo && v <= hi) return v;
-  if (i < 2 || i + 1 >= n) return std::min(std::max(v, lo), hi);
-  auto slope = [&](int32_t j) { return (Y[j + 1] - Y[j]) / (X[j + 1] - X[j]); };
-  // the second derivative of the parabola through knots j-1, j, j+1
-  auto bend = [&](int32_t j) { return 2 * (slope(j) - slope(j - 1)) / (X[j + 1] - X[j - 1]); };
-  const double sL = slope(i - 1), sR = slope(i + 1), kL = bend(i), kR = bend(i + 1);
-  const double w = (x - X[i]) * (X[i + 1] - x) / 2;  // a parabola's offset from the chord per bend
-  const double chord = y0 + (y1 - y0) * (x - X[i]) / (X[i + 1] - X[i]);
-  // (noise bends both parabolas beside near-duplicate points on both sides or a wide step)
-  const double rise = std::max(std::fabs(Y[i] - Y[i - 1]), std::fabs(Y[i + 2] - Y[i + 1]));
-  constexpr double kSwing = 2;
-  if (v < lo) {
-    const double k = sL < 0 && sR > 0 && kL > 0 && kR > 0 ? std::min(kL, kR) : 0;
-    return std::max({v, lo - rise, std::min(lo, chord - kSwing * k * w)});
-  }
-  const double k = sL > 0 && sR < 0 && kL < 0 && kR < 0 ? std::max(kL, kR) : 0;
-  return std::min({v, hi + rise, std::max(hi, chord - kSwing * k * w)});
+  const double h = X[i + 1] - X[i], dir = v < lo ? 1 : -1;
+  // the wall outwards from knot k (Step -1 or +1); none where the grid ends within h/2
+  auto wall = [&](int32_t k, int32_t Step) {
+    int32_t j = k + Step;
+    if (j < 1 || j > n) return HUGE_VAL;
+    while (j + Step >= 1 && j + Step <= n && std::fabs(X[j] - X[k]) < 0.5 * h) j += Step;
+    if (std::fabs(X[j] - X[k]) < 0.5 * h) return HUGE_VAL;
+    const double near = Y[k + Step] - Y[k];
+    if (j != k + Step && std::fabs(near / (X[k + Step] - X[k])) >
+                             2 * std::fabs((Y[j] - Y[k]) / (X[j] - X[k])))
+      return dir * near;
+    return dir * (Y[j] - Y[k]);
+  };
+  constexpr double kWalls = 4;
+  const double reach = kWalls * std::max(0.0, std::min(wall(i, -1), wall(i + 1, 1)));
+  return v < lo ? std::max(v, lo - reach) : std::min(v, hi + reach);
 }
 
 }  // namespace
@@ -335,7 +337,8 @@ double TUNNO::LamIdxF(double x) const {
 
 int32_t FindLamIdx(const TUNNO& U, double x) {
   const double r = U.LamIdxF(x);
-  if (r == -1) {
+  // (between points without a number, or on two points at one wavelength, there is no index)
+  if (r == -1 || !std::isfinite(r)) {
     WARNAbs("FindLamIdx Warning - нельзя найти индекс дл.волны "_cp + ShortSt(9, x) + "\r\n" +
             U.ULText());
     return -1;

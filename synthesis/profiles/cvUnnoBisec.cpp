@@ -31,14 +31,15 @@ std::string UnnoName(const TUNNO& U) {
   return U.QUEST + "." + IntStr(U.IQ) + " KVARI=" + IntStr(U.KVARI);
 }
 
-double TUNNO::RelLevel(char ChLev, double dLev) {
+double TUNNO::RelLevel(char ChLev, double dLev, bool* Found) {
   double d = 1;
+  if (Found) *Found = true;
   switch (ChLev) {
     case '1':
     case 'A':
       break;
     case 'C':
-      d = GetD0();
+      d = GetD0(Found);
       break;
     case 'P':
       d = GetDepth();
@@ -203,10 +204,20 @@ void TUNNO::WingsLamVD(char ChLev, double dLev, double& Left, double& Right) {
   Right += DLVD;
 }
 
-double TUNNO::WidthAt(char ChLev, double dLev) {
+double TUNNO::WidthAt(char ChLev, double dLev, bool* Found) {
   double l = 0, r = 0;
   WingsLamAt(ChLev, dLev, l, r);
   // a missing wing (-1; a half profile mirrors it) gives 0, as the level-curve table has it
+  const bool noR = r == -1 || std::isnan(r), noL = KSym != 1 && (l == -1 || std::isnan(l));
+  if (Found) {
+    *Found = !noR && !noL;
+    if (noR || noL)
+      WARNAbs("UNNO.WidthAt - уровень d(w)="_cp + EFSt(4, (1 - RelLevel(ChLev, dLev)) * 100) +
+              " не достигнут на "_cp + (noR && noL ? "обоих крыльях "_cp
+                                       : noR   ? "правом крыле "_cp
+                                               : "левом крыле "_cp) +
+              sULin + " из расчета "_cp + QUEST + " KVari=" + IntStr(KVARI));
+  }
   if (r == -1 || (KSym != 1 && l == -1)) return 0;
   return (r - l) * 1000;
 }
@@ -283,6 +294,7 @@ void TUNNO::Bisector9() {
     Bi9C[k - 1] = xl[k];
     Bi9D[k - 1] = xr[k];
   }
+  Bi9Done = true;
 }
 
 void TUNNO::BisecPoints(double& Mean, double& Deepest, double& Half, double& First, double& MaxB,

@@ -88,8 +88,18 @@ void BottomNear(const TARe& X, const TARe& Y, int32_t N, int32_t Imin, int32_t F
 
 }  // namespace
 
-double TUNNO::GetD0() {
-  if (KSym == 1) return NOf(CurI()) >= 1 ? 1 - RI(1) : 0;
+double TUNNO::GetD0(bool* Found) {
+  auto fail = [&] {
+    WARNAbs("UNNO.GetD0.Err: Ошибка при определении центра линии "_cp + sULin +
+            " из расчета "_cp + QUEST + " KVari=" + IntStr(KVARI));
+    if (Found) *Found = false;
+    return 0.0;
+  };
+  if (Found) *Found = true;
+  if (KSym == 1) {
+    if (NOf(CurI()) >= 1) return 1 - RI(1);
+    return Found ? fail() : 0.0;
+  }
   // the grid point that halves the area of the depression 1 - I/Ic (of the emission above Ic
   // where that is the larger) below the level of its deeper end, the line centre's common start
   // level; nothing below it: that end. The area under I, mostly continuum, was halved at the
@@ -138,11 +148,7 @@ double TUNNO::GetD0() {
       }
     }
   }
-  if (k < 1 || k > NDL) {
-    WARNAbs("UNNO.GetD0.Err: Ошибка при определении центра линии "_cp + sULin +
-            " из расчета "_cp + QUEST + " KVari=" + IntStr(KVARI));
-    return 0;
-  }
+  if (k < 1 || k > NDL) return fail();
   return 1 - RI(k);
 }
 

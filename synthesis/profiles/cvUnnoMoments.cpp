@@ -257,8 +257,16 @@ void TUNNO::COGivField(bool WavelengthAxis, double WLine, int32_t KMul) {
   const double cont = KCONT == 1 ? 1 : CONT;
   double lam0 = LamC;
   if (KSym == 1) Spread();
+  CogBFound.fill(false);
+  B06Found = B94Found = CoreBFound = false;
   const int32_t n = NDL;
-  if (n < 2 || NOf(UL) < n || NOf(UI) < n || NOf(UV) < n || K4 == 1) return;
+  if (K4 == 1) {
+    // intensity alone: I+V and I-V coincide, every field is the 0 the table keeps for it
+    CogBFound.fill(true);
+    B06Found = B94Found = CoreBFound = true;
+    return;
+  }
+  if (n < 2 || NOf(UL) < n || NOf(UI) < n || NOf(UV) < n) return;
   const double delta = (UL[n] - UL[1]) / (n - 1);
   thread_local TARe idx, P, M;
   const TARe* X = &UL;
@@ -296,25 +304,38 @@ void TUNNO::COGivField(bool WavelengthAxis, double WLine, int32_t KMul) {
     while (!(Y[b] < hi)) --b;
     return SlicedCOG(std::max(1, a - 1), std::min(n, b + 1), *X, Y, lo, hi, width, false, none);
   };
+  // a field is measured where both centres have an area to stand on (a slice of no height, or
+  // one the profile does not reach, gives the grid's middle) and the line a Lande factor
+  bool found = false;
   auto cogs = [&](double lo, double hi, double& cP, double& cM) {
+    width = 0;
     cP = cog(P, lo, hi);
+    found = width != 0 && std::isfinite(width);
+    width = 0;
     cM = cog(M, lo, hi);
+    found = found && width != 0 && std::isfinite(width) && cb != 0;
   };
+  auto measured = [&](double B) { return found && std::isfinite(B); };
   double cP = 0, cM = 0;
   for (int32_t s = 9; s >= 1; --s) {
     const double lo = s == 9 ? low : mid + (9 - s) / 10.0 * span;
     const double hi = mid + (11 - s) / 10.0 * span;
     cogs(lo, hi, cP, cM);
     CogB[s - 1] = field(cP, cM);
+    CogBFound[s - 1] = measured(CogB[s - 1]);
     const double lc = WavelengthAxis ? (cP + cM) / 2 : ((cP + cM) / 2 - 1) * delta + UL[1];
     CogV[s - 1] = (lc - lam0) * cv;
   }
   cogs(mid, mid + 0.06 * span, cP, cM);
   B94 = field(cP, cM);
+  B94Found = measured(B94);
   cogs(cont - 0.06 * span, cont, cP, cM);
   B06 = field(cP, cM);
+  B06Found = measured(B06);
   const double window = WavelengthAxis ? 15 * delta : 15;
-  cP = SlicedCOGCore(1, n, *X, P, WLine, KMul, mid, cont, window);
-  cM = SlicedCOGCore(1, n, *X, M, WLine, KMul, mid, cont, window);
+  bool fP = false, fM = false;
+  cP = SlicedCOGCore(1, n, *X, P, WLine, KMul, mid, cont, window, &fP);
+  cM = SlicedCOGCore(1, n, *X, M, WLine, KMul, mid, cont, window, &fM);
   CoreB = field(cP, cM);
+  CoreBFound = fP && fM && cb != 0 && std::isfinite(CoreB);
 }

@@ -401,7 +401,9 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
   }
   if (on[US_D] || on[US_T]) R[c.NPeak] = IntStr(P.FindMonoRuns());
   if (on[US_D]) {
-    R[c.d0] = ShortSt(10, P.GetD0() * 100);
+    bool f0 = false;  // no point found: blank, with its box
+    const double d0 = P.GetD0(&f0);
+    R[c.d0] = f0 ? ShortSt(10, d0 * 100) : std::string();
     R[c.dMax] = ShortSt(8, P.GetDepth() * 100);
     R[c.RVMax] = ShortSt(6, P.GetAmpl("RV") * 100);
     R[c.LamC] = ShortSt(9, P.GetLamVD());
@@ -421,9 +423,14 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
     R[c.ILCR] = IntStr(m.MRUpBeg);
   }
   if (on[US_WH]) {
-    R[c.wH] = EFSt(8, P.WidthAt(C.LevKind, C.Level));
-    R[c.DLam] = EFSt(8, P.BisecAt(C.LevKind, C.Level));
-    R[c.wLev] = EFSt(4, (1 - P.RelLevel(C.LevKind, C.Level)) * 100);
+    // the level (its central depth not found: blank); width and bisector where both wings reach
+    // it, else blank with the box naming the wing
+    bool fl = false, fw = false;
+    const double rel = P.RelLevel(C.LevKind, C.Level, &fl);
+    const double w = fl ? P.WidthAt(C.LevKind, C.Level, &fw) : 0;
+    R[c.wH] = fw ? EFSt(8, w) : std::string();
+    R[c.DLam] = fw ? EFSt(8, P.BisecAt(C.LevKind, C.Level)) : std::string();
+    R[c.wLev] = fl ? EFSt(4, (1 - rel) * 100) : std::string();
   }
   if (on[US_DD]) {
     const double x = P.LAMB + C.DLam / 1000;
@@ -484,16 +491,19 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
     R[c.biRIR] = ri(6);
     R[c.biRIL] = ri(7);
   }
-  if (on[US_b9])  // a band not measured stays blank
+  // the stored results of the b9 and B jobs: blank where the job has not run on the profile (a
+  // row added after it) or did not measure the value
+  if (on[US_b9])
     for (int k = 0; k < 9; ++k) {
       const double b = P.Bi9A[static_cast<size_t>(k)];
-      R[c.bi1 + k] = std::isnan(b) ? std::string() : FSt(10, 6, b);
+      R[c.bi1 + k] = P.Bi9Done && !std::isnan(b) ? FSt(10, 6, b) : std::string();
     }
   if (on[US_B]) {
-    for (int k = 0; k < 9; ++k) R[c.ivB1 + k] = FSt(10, 6, P.CogB[static_cast<size_t>(k)]);
-    R[c.ivBCore] = FSt(10, 6, P.CoreB);
-    R[c.ivB06] = FSt(10, 6, P.B06);
-    R[c.ivB94] = FSt(10, 6, P.B94);
+    auto cell = [](bool F, double X) { return F ? FSt(10, 6, X) : std::string(); };
+    for (size_t k = 0; k < 9; ++k) R[c.ivB1 + static_cast<int>(k)] = cell(P.CogBFound[k], P.CogB[k]);
+    R[c.ivBCore] = cell(P.CoreBFound, P.CoreB);
+    R[c.ivB06] = cell(P.B06Found, P.B06);
+    R[c.ivB94] = cell(P.B94Found, P.B94);
   }
 }
 
@@ -1056,7 +1066,9 @@ std::unique_ptr<TStringList> UnnoCustomReport(TLUNNO& List, const std::vector<in
   double step = 0;
   if (!Num(RStep, step)) step = 0;
   if (step == 0) step = 2;
-  const int32_t n = static_cast<int32_t>(std::trunc(dmax / step));
+  // (a depth without a number gives no column, and no count beyond an integer's)
+  const double levels = dmax / step;
+  const int32_t n = levels >= 1 ? static_cast<int32_t>(std::min(std::trunc(levels), 1e4)) : 0;
   std::string h = "sVari";
   for (int32_t e = 1; e <= n; ++e) {
     const std::string d = FDecSt(1, e * step);

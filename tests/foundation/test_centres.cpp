@@ -153,6 +153,13 @@ TEST(Centres, CentroidAndAreaMedianOverX) {
   EXPECT_NEAR(LineCenterGR(RX, RY), 6301.15, 1e-9);
   EXPECT_EQ(LineCenterIdx(RX, RY), 16);
   EXPECT_EQ(LineCenterIdx(A1({1, 2, 3}), A1({1, 2, 1})), 2);
+  // a value without a number ends the halving (an index within the table)
+  for (int bad = 1; bad <= 5; ++bad) {
+    TARe NY = A1({1, 2, 3, 2, 1});
+    NY[static_cast<size_t>(bad)] = std::nan("");
+    const int32_t k = LineCenterIdx(A1({1, 2, 3, 4, 5}), NY);
+    EXPECT_TRUE(k >= 1 && k <= 5) << bad << " " << k;
+  }
   // Zero area: the moment sum itself.
   EXPECT_EQ(LineCenterGR(A1({1, 2, 3}), A1({0, 0, 0})), 0);
   EXPECT_TRUE(w.texts.empty());

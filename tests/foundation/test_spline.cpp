@@ -118,6 +118,23 @@ TEST(Spline, BadCallsAreSafe) {
   EXPECT_NEAR(s.Eval(1.5), 2.25, 1e-12);
 }
 
+// A knot without a number (anywhere in the table) ends the interval search at every x.
+TEST(Spline, AKnotWithoutANumberEndsTheSearch) {
+  for (int bad = 1; bad <= 7; ++bad) {
+    TARe X, Y;
+    Table({-2, -1.5, 0, 0.7, 2, 3, 4.5}, [](double x) { return x * x; }, X, Y);
+    X[static_cast<size_t>(bad)] = std::nan("");
+    TSPLINE s;
+    s.SetData(7, X, Y);
+    for (double x : {-3.0, -1.7, 0.0, 0.8, 2.5, 4.4, 5.0})
+      for (int32_t h : {0, 3, 7}) {
+        int32_t hint = h;
+        SplineEvalHint(s, x, hint);
+        EXPECT_TRUE(hint >= 0 && hint <= 7) << bad << " " << x << " " << hint;
+      }
+  }
+}
+
 TEST(Spline, HintedValuesAreTheSearchedOnes) {
   // every hint, good or bad, on and between the knots and beyond both ends: the same bits as
   // Eval, and the hint left on the interval that holds x

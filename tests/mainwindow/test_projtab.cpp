@@ -27,6 +27,8 @@
 #include "linedata/cvLLIDA.h"
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/TabProj.h"
+#include "mainwindow/TabEd.h"
+#include "mainwindow/TabVARI.h"
 #include "mainwindow/support/ProgramEnv.h"
 #include "platform/Dialogs.h"
 #include "platform/FileErr.h"
@@ -501,6 +503,88 @@ TEST_F(ProjTab, LoadDCReadsTheResultFileIntoTheProfileList) {
   EXPECT_EQ(Tab().cbQuestStep->Text(), "1");
   EXPECT_EQ(Tab().cbQuestStep->ItemCount(), 1);
   LUNNO->Clear();
+}
+
+// "Load DC" of a result file that does not read, after RUN "pair": every kind of failure (an
+// empty file, a garbage one, a file cut inside a block, a wavelength that is not a number, a
+// block title with NDL=-5, a directory in the file's place) gives a box that names the file, and
+// the working variator stays: the VARI tab shows the quest's step and its dump names the
+// variator, and RUN works as before it.
+TEST_F(ProjTab, AFailedLoadDCNamesTheFileAndKeepsTheWorkingVariator) {
+  Corvesta->ShowPage("TabProj");
+  Pick(Tab().cbQuestName, "pair");
+  RunQuest("pair");
+  ASSERT_EQ(LUNNO->Count(), 6) << mwtest::AllBoxes(*boxes);
+  TVARIATOR* const vari = VariCtx().VARI;
+  ASSERT_NE(vari, nullptr);
+  const std::string result = root->File("Projects/Demo/DC/pair.txt");
+  const std::string good = Slurp(result);
+  ASSERT_FALSE(good.empty());
+  auto cutAt = [&](const std::string& Key, size_t Lines) {
+    size_t at = good.find(Key);
+    for (size_t i = 0; i < Lines && at != std::string::npos; ++i) at = good.find('\n', at + 1);
+    return good.substr(0, at);
+  };
+  auto replaced = [&](const std::string& From, const std::string& To) {
+    std::string t = good;
+    const size_t at = t.find(From);
+    if (at != std::string::npos) t.replace(at, From.size(), To);
+    return t;
+  };
+  // the first row of the first table: its wavelength made "NaN"
+  std::string nanLam = good;
+  {
+    const size_t head = nanLam.find(" D_LAMB");
+    const size_t row = nanLam.find('\n', head) + 1;
+    size_t b = row;
+    while (nanLam[b] == ' ') ++b;
+    nanLam.replace(b, nanLam.find(' ', b) - b, "NaN");
+  }
+  const struct {
+    const char* Name;
+    std::string Text;  // "": a directory in the file's place
+  } cases[] = {
+      {"empty", std::string(" ")},
+      {"garbage", std::string("\x01\x02garbage ### [[[ ]]] = = =\n#\n#RUN\n", 32)},
+      {"cut inside a block", cutAt("UNNO_PROF", 3)},
+      {"NaN wavelength", nanLam},
+      {"NDL=-5", replaced("NDL=", "NDL=-5 X=")},
+      {"directory", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fs::remove_all(result);
+    if (c.Text.empty())
+      fs::create_directories(result);
+    else
+      std::ofstream(result, std::ios::binary | std::ios::trunc) << c.Text;
+    boxes->Clear();
+    Corvesta->ShowPage("TabProj");
+    Click(Tab().btDC_Load2);
+    EXPECT_TRUE(mwtest::BoxShown(*boxes, result)) << mwtest::AllBoxes(*boxes);
+    EXPECT_EQ(VariCtx().VARI, vari);
+    EXPECT_EQ(LUNNO->Count(), 6);
+    // the VARI tab: the quest's step, and the dump names the working variator
+    boxes->Clear();
+    Corvesta->ShowPage("TabVARI");
+    QApplication::processEvents();
+    TTabVARI& V = Corvesta->VARITab();
+    EXPECT_EQ(V.cbVARI_Name->Text(), "pair 1");
+    EXPECT_EQ(V.lbVARI_N->Caption(), "/ 6");
+    Click(V.btVariReportDump);
+    std::string dump;
+    for (const std::string& l : Corvesta->EdTab().MemoEd->Lines()) dump += l + "\n";
+    EXPECT_EQ(dump.find("NOT ASSIGNED"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("CURRENT VARI:----------------\n = LVARI["), std::string::npos) << dump;
+    EXPECT_EQ(mwtest::AllBoxes(*boxes), "");
+  }
+  // RUN as before
+  fs::remove_all(result);
+  boxes->Clear();
+  Corvesta->ShowPage("TabProj");
+  RunQuest("pair");
+  EXPECT_EQ(LUNNO->Count(), 6) << mwtest::AllBoxes(*boxes);
+  EXPECT_EQ(Slurp(result).size(), good.size());
 }
 
 // The journey of a new user: the demo project's quest of two lines at three field strengths

@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -389,6 +390,115 @@ TEST_F(UnnoGroups, LimitCellsReadAsTheSlitFields) {
     EXPECT_EQ(widths(1), kept) << bad;
     boxes->Clear();
   }
+}
+
+// Every group pressed on pair's six rows (the b, b9 and B jobs measure them), then with Append on
+// RUN sun69, RUN pair again and Load DC of its result file: a row whose profile the jobs have not
+// measured reads blank in every column of b, b9 and B (they read 0.000000, measured-looking), and
+// every other column of the grid reads as the measured row of the same combination.
+TEST_F(UnnoGroups, RowsAddedAfterTheJobsAreBlankInTheJobsColumns) {
+  auto click = [](QWidget* W) {
+    QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
+    QApplication::processEvents();
+  };
+  Corvesta->ShowPage("TabProj");
+  TTabProj& P = Corvesta->ProjTab();
+  if (!P.cbAppendRes->Checked()) click(P.cbAppendRes);
+  RunQuest("pair");
+  ASSERT_EQ(LUNNO->Count(), 6) << mwtest::AllBoxes(*boxes);
+  Corvesta->ShowPage("TabUnno");
+  TTabUnno& T = Tab();
+  if (T.btngUNNOPages->Down()) click(T.btngUNNOPages);  // every row
+  for (int s = 0; s < US_Count; ++s)
+    if (!Button(static_cast<TUnnoSwitch>(s))->Down()) Press(static_cast<TUnnoSwitch>(s));
+  ASSERT_EQ(T.ngUnno->RowCount(), 6);
+  std::vector<const TUNNO*> measured;
+  for (int32_t i = 0; i < LUNNO->Count(); ++i) measured.push_back(LUNNO->Items(i));
+  TFormCvGrid& g = *T.ngUnno;
+  const int cols = g.Columns().ColumnCount();
+  ASSERT_EQ(cols, kUnnoColumns);
+  auto jobColumn = [](int C) {
+    const TUnnoGroup k = UnnoColumn(C).Group;
+    return k == UG_b || k == UG_b9 || k == UG_B;
+  };
+  // the measured rows by combination: every job column holds a number
+  std::map<std::string, std::vector<std::string>> byK;
+  auto key = [&](int R) { return Cell("GxUQuest", R) + "." + TrimSp(Cell("GxUKVari", R)); };
+  for (int r = 0; r < 6; ++r) {
+    std::vector<std::string> row;
+    for (int c = 0; c < cols; ++c) {
+      row.push_back(TrimSp(g.CellAt(c, r)->GetAsText()));
+      if (jobColumn(c)) {
+        EXPECT_NE(row.back(), "") << UnnoColumn(c).Name << " row " << r;
+      }
+    }
+    byK[key(r)] = row;
+  }
+  ASSERT_EQ(byK.size(), 6u);
+  // Every row against the measured one of its combination (numbers within Tol relative: a loaded
+  // profile holds the written digits).
+  auto check = [&](const std::string& What, int Rows, double Tol) {
+    ASSERT_EQ(g.RowCount(), Rows) << What << mwtest::AllBoxes(*boxes);
+    int blankRows = 0;
+    for (int r = 0; r < Rows; ++r) {
+      const int32_t idx = static_cast<int32_t>(ValRealOr0(Cell("GxUIdx", r)));
+      ASSERT_LT(idx, LUNNO->Count()) << What;
+      const bool was = std::find(measured.begin(), measured.end(), LUNNO->Items(idx)) != measured.end();
+      blankRows += !was;
+      // another quest's row: its job columns alone
+      const auto it = byK.find(key(r));
+      const std::vector<std::string> none(static_cast<size_t>(cols));
+      const auto& want = it == byK.end() ? none : it->second;
+      for (int c = 0; c < cols; ++c) {
+        const std::string t = TrimSp(g.CellAt(c, r)->GetAsText()), at = What + " row " +
+            std::to_string(r) + " " + UnnoColumn(c).Name + " <" + t + ">";
+        // the index moves; the slots' keys follow the quests listed (their captions change); the
+        // spline flag tells whether a measure has built the splines yet
+        if (c == UnnoColumnIndex("GxUIdx") || c == UnnoColumnIndex("GxUKSpl") ||
+            UnnoIsParamColumn(UnnoColumn(c).Name))
+          continue;
+        if (jobColumn(c) && !was) {
+          EXPECT_EQ(t, "") << at;
+          continue;
+        }
+        if (it == byK.end()) continue;
+        double x = 0, y = 0;
+        if (t != want[static_cast<size_t>(c)] && UnnoNumber(t, x) &&
+            UnnoNumber(want[static_cast<size_t>(c)], y)) {
+          EXPECT_NEAR(x, y, Tol * std::max(1.0, std::fabs(y))) << at;
+        } else {
+          EXPECT_EQ(t, want[static_cast<size_t>(c)]) << at;
+        }
+      }
+    }
+    EXPECT_GT(blankRows, 0) << What;
+  };
+  // another quest appended, then pair run again (its six profiles replaced)
+  RunQuest("sun69");
+  ASSERT_EQ(LUNNO->Count(), 16) << mwtest::AllBoxes(*boxes);
+  Corvesta->ShowPage("TabUnno");
+  check("RUN sun69 with Append", 16, 0);
+  if (const char* d = std::getenv("CORVESTA_SHOTS")) {
+    // the jobs' columns in view (the other groups up a while; a job's button pressed again
+    // would measure every row): pair's rows measured, sun69's blank
+    auto others = [&] {
+      for (int s = 0; s < US_Count; ++s)
+        if (s != US_b && s != US_b9 && s != US_B) Press(static_cast<TUnnoSwitch>(s));
+    };
+    others();
+    QTest::qWait(30);
+    Corvesta->grab().toImage().save(QString(d) + "/unno_rows_after_jobs.png");
+    others();
+  }
+  RunQuest("pair");
+  ASSERT_EQ(LUNNO->Count(), 16) << mwtest::AllBoxes(*boxes);
+  measured.clear();  // the measured profiles replaced (a new one may take a freed address)
+  Corvesta->ShowPage("TabUnno");
+  check("RUN pair again with Append", 16, 0);
+  Corvesta->ShowPage("TabProj");
+  click(P.btDC_Load2);
+  Corvesta->ShowPage("TabUnno");
+  check("Load DC with Append", LUNNO->Count(), 1e-5);
 }
 
 // "b" pressed while another job runs: the job is refused, the button comes up and the key is

@@ -256,7 +256,7 @@ TEST(UnnoAccess, ValueAcrossAWideStepLiesBetweenTheSplineAndItsPoints) {
   TUNNO u;
   l.Make(u, hole);
   EXPECT_LT(Spline(u, 'I', -7), l.At('I', -15) - 0.1);
-  EXPECT_NEAR(Kept(u, 'I', -7), l.At('I', -15), 1e-12);
+  EXPECT_NEAR(Kept(u, 'I', -7), l.At('I', -15), 1e-8);  // the flat wall's change
 }
 
 TEST(UnnoAccess, IntensityOnlyProfileBuildsNoSplineForQ) {
@@ -299,6 +299,15 @@ TEST(UnnoAccess, FindLamIdxCases) {
     EXPECT_EQ(env.Count("FindLamIdx Warning"), c.warns ? 1 : 0) << c.x;
   }
   EXPECT_NEAR(u.LamIdxF(6302.47), 4.5, 1e-9);
+  // a grid point without a number beside x: no index, and no NaN cast to an integer
+  for (double x : {6302.465, 6302.475}) {
+    TUNNO g;
+    Parabola(g);
+    g.UL[5] = std::nan("");
+    env.sink.texts.clear();
+    EXPECT_EQ(FindLamIdx(g, x), -1) << x;
+    EXPECT_EQ(env.Count("нельзя найти индекс"_cp), 1) << x;
+  }
 }
 
 TEST(UnnoAccess, LineCentreOfAnOffGridLine) {

@@ -309,7 +309,7 @@ std::string Said(const TJob& Job) {
   return s;
 }
 
-// A value that is not a number (in any column, the wavelength's too) reads back as such in its
+// A value that is not a number (in any column of the Stokes values) reads back as such in its
 // own column; the rest of its row and the next rows stay in theirs, without a warning.
 TEST(LUnnoText, ValuesThatAreNotNumbersReadBackInTheirColumns) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -319,8 +319,7 @@ TEST(LUnnoText, ValuesThatAreNotNumbersReadBackInTheirColumns) {
     TARe TUNNO::*Column;
     double Value;
   } cases[] = {{"I NaN", &TUNNO::UI, nan},   {"Q NaN", &TUNNO::UQ, nan},
-               {"U +Inf", &TUNNO::UU, inf},  {"V -Inf", &TUNNO::UV, -inf},
-               {"wavelength NaN", &TUNNO::UL, nan}};
+               {"U +Inf", &TUNNO::UU, inf},  {"V -Inf", &TUNNO::UV, -inf}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     SynEnv env;
@@ -434,6 +433,230 @@ TEST(LUnnoText, ShortRowsAndRowsPastTheHeaderAreTold) {
     } else {
       EXPECT_EQ(said, "");
     }
+  }
+}
+
+// Every field of a row and of a block's title lines, with a value that is not a number (NaN,
+// Inf, -Inf), one beyond the largest double, the largest double and an empty field: a title
+// field the reader reads refuses the file (the error names the file and the line); a wavelength
+// that is not a number refuses it naming the profile and the line too; a number beyond the
+// largest double in a row and an empty field cost their row, with a warning naming the line;
+// NaN and Inf stay in the Stokes columns; the columns the reader does not read (RL, k, nn) and
+// the title's KL and ILAM keep the row. NDL -5 and 0 are refused naming the block; NDL 1 reads
+// one row and tells the rest.
+TEST(LUnnoText, EveryFieldOfARowAndATitleReadsOrIsRefusedByTheRule) {
+  enum TRule { kRefused, kWavelength, kKept, kRowCost, kNDL1 };
+  constexpr const char* kNoWord = "<empty>";
+  const char* const tokens[] = {"NaN", "Inf", "-Inf", "1.8+308", "1.7976931348623157+308",
+                                kNoWord};
+  const int kRowLine = 3;  // the row changed (1-based)
+  struct TCase {
+    std::string Field;  // a title key, or a row column "#c"
+    std::string Token;
+    TRule Rule;
+  };
+  std::vector<TCase> cases;
+  // the row's columns, enumerated from the header the writer writes
+  const std::vector<std::string> columns = {"D_LAMB", "RI", "RQ", "RU", "RV", "RL", "k", "nn"};
+  for (size_t c = 0; c < columns.size(); ++c)
+    for (const char* t : tokens) {
+      const std::string tok = t;
+      const bool notNumber = tok == "NaN" || tok == "Inf" || tok == "-Inf";
+      TRule r;
+      if (tok == kNoWord || tok == "1.8+308")
+        r = kRowCost;
+      else if (c >= 5)
+        r = kKept;  // not read
+      else if (c == 0)
+        r = notNumber ? kWavelength : kKept;
+      else
+        r = kKept;
+      if (tok == "1.8+308" && c >= 5) r = kKept;
+      cases.push_back({"#" + std::to_string(c), tok, r});
+    }
+  // the title lines' fields: every one the writer writes
+  const std::vector<std::string> read = {"LAMB", "NDL",  "KSym",    "DLVD", "VARI_K",
+                                         "VARI_N", "CONT", "LG(TAU)", "MJU",  "K4"};
+  for (const std::string& f : read)
+    for (const char* t : tokens)
+      if (std::string(t) != "1.7976931348623157+308") cases.push_back({f, t, kRefused});
+  for (const char* t : tokens) cases.push_back({"KL", t, kKept});
+  for (const char* t : tokens) cases.push_back({"ILAM", t, kKept});
+  cases.push_back({"NDL", "-5", kRefused});
+  cases.push_back({"NDL", "0", kRefused});
+  cases.push_back({"NDL", "1", kNDL1});
+
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Field + " " + c.Token);
+    SynEnv env;
+    testsupport::TempDir dir;
+    QuestVari(env, 1);
+    auto a = Computed(1, 1);
+    a->KCONT = 1;  // the values as they stand
+    const std::string file = dir.file("r.txt");
+    UnnoReport(*a)->SaveToFile(file);
+    std::vector<std::string> lines = FileLines(file);
+    const auto head = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+      return l.find(" D_LAMB ") != std::string::npos;
+    });
+    ASSERT_NE(head, lines.end());
+    {
+      std::istringstream in(*head);
+      std::vector<std::string> h;
+      for (std::string x; in >> x;) h.push_back(x);
+      ASSERT_EQ(h, columns);
+    }
+    const size_t row = static_cast<size_t>(head - lines.begin()) + kRowLine;
+    const std::string tok = c.Token == kNoWord ? "" : c.Token;
+    size_t changed = 0;  // 0-based index of the changed line
+    if (c.Field[0] == '#') {
+      const size_t col = static_cast<size_t>(std::stoi(c.Field.substr(1)));
+      std::istringstream in(lines[row]);
+      std::vector<std::string> w;
+      for (std::string x; in >> x;) w.push_back(x);
+      ASSERT_EQ(w.size(), columns.size());
+      if (tok.empty())
+        w.erase(w.begin() + static_cast<std::ptrdiff_t>(col));
+      else
+        w[col] = tok;
+      std::string l;
+      for (const std::string& x : w) l += " " + x;
+      lines[row] = l;
+      changed = row;
+    } else {
+      const std::string key = c.Field + "=";
+      // (the summary line, which the reader passes over, repeats K4 and NDL)
+      auto at = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+        return l.find(key) != std::string::npos && TrimCtl(l).rfind("Q=", 0) != 0;
+      });
+      ASSERT_NE(at, lines.end()) << key;
+      std::string& l = *at;
+      const size_t b = l.find(key) + key.size();
+      size_t e = b;
+      while (e < l.size() && l[e] == ' ') ++e;
+      while (e < l.size() && l[e] != ' ') ++e;
+      l.replace(b, e - b, tok);
+      changed = static_cast<size_t>(at - lines.begin());
+    }
+    WriteLines(file, lines);
+    TLUNNO L;
+    L.Add(Prof("OTHER", 1, 1));
+    TJob job("load");
+    std::string fatal;
+    RunJob(job, [&](TJob&) { fatal = FatalText([&] { L.LoadFromFile(file, 1); }); });
+    const std::string said = Said(job);
+    const std::string line = IntStr(static_cast<int32_t>(changed) + 1);
+    const std::string about = "LUNNO.LoadFromFile - профиль №1 файла <"_cp + file + ">";
+    switch (c.Rule) {
+      case kRefused:
+      case kWavelength:
+        EXPECT_NE(fatal.find("FileName=<" + file + ">"), std::string::npos) << fatal;
+        EXPECT_NE(fatal.find(" str=" + line + " "), std::string::npos) << fatal;
+        if (c.Rule == kWavelength) {
+          EXPECT_NE(fatal.find(about + ": длина волны <"_cp + tok + "> в строке "_cp + line +
+                               " не число !"_cp),
+                    std::string::npos)
+              << fatal;
+        }
+        if (c.Field == "NDL" && (tok == "-5" || tok == "0")) {
+          EXPECT_NE(fatal.find("Число точек NDL="_cp + tok +
+                               " меньше 1 в блоке профиля UNNO_PROF №1 !"_cp),
+                    std::string::npos)
+              << fatal;
+        }
+        // the list as it was
+        ASSERT_EQ(L.Count(), 1);
+        EXPECT_EQ(L.Items(0)->QUEST, "OTHER");
+        break;
+      case kKept:
+      case kRowCost:
+      case kNDL1: {
+        ASSERT_EQ(fatal, "");
+        ASSERT_EQ(L.Count(), 2);
+        const TUNNO& b = *L.Items(1);
+        const int32_t lost = c.Rule == kRowCost ? kRowLine : 0;
+        ASSERT_EQ(b.NDL, c.Rule == kNDL1 ? 1 : lost ? 10 : 11);
+        // the rows read are the file's, in their columns
+        for (int32_t i = 1, r = 1; i <= b.NDL; ++i, ++r) {
+          if (r == lost) ++r;
+          const bool here = r == kRowLine && c.Field[0] == '#';
+          const size_t col = here ? static_cast<size_t>(std::stoi(c.Field.substr(1))) : 99;
+          auto expect = [&](const TARe& A, const TARe& B, size_t Col, double Tol) {
+            const double x = A[static_cast<size_t>(r)], y = B[static_cast<size_t>(i)];
+            if (col != Col) {
+              EXPECT_NEAR(y, x, Tol) << i;
+              return;
+            }
+            if (c.Token == "NaN")
+              EXPECT_TRUE(std::isnan(y)) << y;
+            else if (c.Token == "Inf" || c.Token == "-Inf")
+              EXPECT_EQ(y, (c.Token[0] == '-' ? -1 : 1) * std::numeric_limits<double>::infinity());
+            else
+              EXPECT_EQ(y, Col == 0 ? std::numeric_limits<double>::max() / 1000 + a->LAMB
+                                    : std::numeric_limits<double>::max());
+          };
+          expect(a->UL, b.UL, 0, 1e-6);
+          expect(a->UI, b.UI, 1, 1e-9);
+          expect(a->UQ, b.UQ, 2, 1e-9);
+          expect(a->UU, b.UU, 3, 1e-9);
+          expect(a->UV, b.UV, 4, 1e-9);
+        }
+        if (c.Rule == kKept) {
+          EXPECT_EQ(said, "");
+        } else if (c.Rule == kNDL1) {
+          EXPECT_NE(said.find(about + " длиннее заголовка: NDL=1"_cp), std::string::npos) << said;
+        } else {
+          EXPECT_EQ(job.WarningCount(), 1) << said;
+          EXPECT_NE(said.find(about + ": в строке "_cp + line), std::string::npos) << said;
+          EXPECT_NE(said.find("- строка пропущена !"_cp), std::string::npos) << said;
+          if (!tok.empty()) {
+            EXPECT_NE(said.find("число <"_cp + tok + "> больше наибольшего действительного"_cp),
+                      std::string::npos)
+                << said;
+          }
+        }
+        break;
+      }
+    }
+  }
+}
+
+// The writer's text of every finite value reads back as that value, the largest double's too
+// (eleven digits of it round beyond it), in the Stokes columns; and a continuum above 1E+20.
+TEST(LUnnoText, TheLargestDoubleReadsBack) {
+  const double big = std::numeric_limits<double>::max();
+  const double values[] = {big, -big, 1.79769313485e308, std::numeric_limits<double>::min(),
+                           std::numeric_limits<double>::denorm_min(), 9.9999999999e307};
+  for (double v : values) {
+    SCOPED_TRACE(ReSt(v));
+    SynEnv env;
+    testsupport::TempDir dir;
+    QuestVari(env, 1);
+    auto a = Computed(1, 1);
+    a->KCONT = 1;
+    a->CONT = 1e25;  // (a quotient by 1E+12 with an exponent of its own)
+    a->UI[2] = v;
+    a->UQ[3] = -v;
+    a->UU[4] = v;
+    a->UV[5] = v;
+    std::unique_ptr<TLUNNO> L;
+    TJob job("load");
+    std::string fatal;
+    RunJob(job, [&](TJob&) { fatal = FatalText([&] { L = RoundTrip(dir, {a.get()}, 1); }); });
+    ASSERT_EQ(fatal, "");
+    EXPECT_EQ(Said(job), "");
+    ASSERT_EQ(L->Count(), 1);
+    const TUNNO& b = *L->Items(0);
+    EXPECT_EQ(b.CONT, a->CONT);
+    // eleven digits, or all of them where eleven round beyond the largest double
+    auto same = [](double X, double Y) {
+      EXPECT_TRUE(std::isfinite(X)) << X;
+      EXPECT_LE(std::fabs(X - Y), std::fabs(Y) * 1e-10) << ReSt(X) << " " << ReSt(Y);
+    };
+    same(b.UI[2], v);
+    same(b.UQ[3], -v);
+    same(b.UU[4], v);
+    same(b.UV[5], v);
   }
 }
 

@@ -402,8 +402,8 @@ TEST(MeasureJourney, UnnoTableOfTheFaultFilesReadsWithinTheProfile) {
   r = testsupport::RunBatch("unno-table --groups DD '" + dir + "unno_bottom_wide_step_beside_core.txt'");
   ASSERT_EQ(r.status, 0) << r.out;
   c = cells(r.out);
-  EXPECT_GE(ValRealOr0(c["RI"]), 0.4314406785) << r.out;
-  EXPECT_LE(ValRealOr0(c["RI"]), 1) << r.out;
+  // the line's own value there is 0.476: no farther from it than the point at -15 mA (0.4314)
+  EXPECT_LE(std::fabs(ValRealOr0(c["RI"]) - 0.476), 0.476 - 0.4314) << r.out;
 }
 
 // A result file of one profile (I at the offsets MA from LAMB, Q, U, V zero) with the head of the
@@ -624,12 +624,25 @@ TEST(MeasureJourney, UnnoTableCentralDepthAndValuesBetweenPointsFollowTheLine) {
     EXPECT_LE(d0, ValRealOr0(cell["dMax"]) + 1e-6) << c.File;  // as printed
     EXPECT_EQ(r.out.find("UNNO.GetD0.Err"), std::string::npos) << r.out;
   }
+  // RI on clean lines between uneven points no farther from the line than the plain spline: a
+  // peak of a two-component line beside two near-duplicate points at the grid's end (the guard
+  // read 0.756340165, their change taken for a wall), a 38 % bottom whose guard read the nearer
+  // point 0.3835791067
+  struct TRi {
+    const char* File;
+    double Line, Spline;
+  };
+  for (const TRi& c : {TRi{"unno_ri_uneven_core_between_points", 0.33777, 0.3383618447},
+                       TRi{"unno_ri_clean_near_duplicates_guard_farther", 0.761313551, 0.761097742},
+                       TRi{"unno_ri_guard_farther_than_spline", 0.380836, 0.3815666699}}) {
+    const TRun r = testsupport::RunBatch("unno-table --groups DD '" + dir + c.File + ".txt'");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_LE(std::fabs(ValRealOr0(FirstRow(r.out)["RI"]) - c.Line),
+              std::fabs(c.Spline - c.Line) + 1e-9)
+        << c.File << "\n" << r.out;
+  }
   TRun r = testsupport::RunBatch("unno-table --groups DD '" + dir +
-                                 "unno_ri_uneven_core_between_points.txt'");
-  ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_NEAR(ValRealOr0(FirstRow(r.out)["RI"]), 0.33777, 0.011) << r.out;
-  r = testsupport::RunBatch("unno-table --groups DD '" + dir +
-                            "unno_bottom_wide_step_beside_core.txt'");
+                                 "unno_bottom_wide_step_beside_core.txt'");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_LT(std::fabs(ValRealOr0(FirstRow(r.out)["RI"]) - 0.476), 0.476 - 0.2809635366) << r.out;
 }

@@ -355,7 +355,7 @@ TEST(UnnoTable, GroupsOnIntensityAndStokesProfiles) {
 
 // The depth, bisector and nine-level groups of a profile with points without a number (in the
 // wing and at the core) and of the stored half of a line off its centre: the fill ends, the
-// central depth reads 0 with its box, the line centre and the bisector's points lie on the grid,
+// central depth is blank with its box (it read 0 beside the line's depth), the line centre and the bisector's points lie on the grid,
 // and the nine bands not measured stay blank. The equal-areas walk of the line centre never
 // ended on a sum without a number; the half's bands read 0.000000.
 TEST(UnnoTable, PointsWithoutANumberAndAnOffCentreHalf) {
@@ -406,7 +406,7 @@ TEST(UnnoTable, PointsWithoutANumberAndAnOffCentreHalf) {
     for (const char* name : {"GxUbiLamC", "GxUbiLamD0", "GxUbiLamD5", "GxUbiLam1"})
       EXPECT_LE(std::fabs(ValRealOr0(row[C(name)])), (hi - lo) * 1000) << r << " " << name;
   }
-  EXPECT_EQ(out.Rows[0][C("GxUd0")], "0");
+  EXPECT_EQ(out.Rows[0][C("GxUd0")], "");
   EXPECT_TRUE(t.env.sink.Has("UNNO.GetD0.Err"));
 }
 

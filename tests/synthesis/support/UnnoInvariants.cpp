@@ -555,7 +555,9 @@ struct TGrid {
 // Shift within Bound. A whole interval's trapezoid errs by h^3 / 12 D''(its middle) within
 // h^5 / 480 max|D^(4)| (twice), or by at most h^3 / 12 max|D''| where that is less; a piece of one
 // ending between its points, read on their chord (off by at most h^2 / 8 max|D''|), by its length
-// times that more. The area under the chords of any part of the grid errs by at most Chord.
+// times that more. The area under the chords of any part of the grid errs by at most Chord. Of
+// the depression below Level alone (D - Level where positive) an interval the level crosses errs
+// by at most its length times the largest depth beyond the level there.
 struct TLineArea {
   double Area = 0, Shift = 0, Bound = 0, Chord = 0;
 };
@@ -587,8 +589,9 @@ void Breaks(const TGenProfile::TTruth& T, double A, double B, std::vector<double
 // interval taken by second differences at its breaks' middles and beside its ends (past the core
 // |D''| falls away from the line), with a margin for what falls between.
 TLineArea LineArea(const TGenProfile::TTruth& T, const std::vector<double>& X, double A,
-                   double B) {
+                   double B, double Level = 0) {
   const auto& D = T.Depression;
+  auto above = [&](double x) { return std::max(0.0, D(x) - Level); };
   const double e = 1e-3 * T.Fwhm;
   auto d2s = [&](double x) { return (D(x + e) - 2 * D(x) + D(x - e)) / (e * e); };
   auto d2 = [&](double x) { return std::fabs(d2s(x)); };
@@ -614,9 +617,17 @@ TLineArea LineArea(const TGenProfile::TTruth& T, const std::vector<double>& X, d
     m2 *= 1.5;
     m4 *= 1.5;
     Breaks(T, a, b, br);
+    double top = 0;  // the largest depth above Level at the breaks
     for (size_t i = 0; i + 1 < br.size(); ++i) {
       const double p = br[i], q = br[i + 1];
-      r.Area += (q - p) * (D(p) + 4 * D((p + q) / 2) + D(q)) / 6;
+      r.Area += (q - p) * (above(p) + 4 * above((p + q) / 2) + above(q)) / 6;
+      top = std::max({top, above(p), above(q)});
+    }
+    if (Level > 0 && !(D(X[j]) > Level && D(X[j + 1]) > Level)) {
+      // the level crosses the interval (or lies above it): its kink bounds both the chord's
+      // and Simpson's error by the interval's area above the level
+      if (top > 0) r.Chord += o * (top + T.Fwhm * T.Fwhm / 512 * m2);
+      continue;
     }
     const double loose = (o < h ? o * h * h / 8 : 0) * m2 + o * o * o / 12 * m2;
     const double tight = 2 * std::pow(h, 5) / 480 * m4;
@@ -713,7 +724,8 @@ std::vector<double> TChecker::Offsets(const TUNNO& M) const {
 
 // d0 of a full profile whose line is symmetric lies between the depths of the two grid points
 // around the line's centre (is that point's where one lies on it): the point that halves the
-// depression's area is one of them where the grid puts the halving point near enough the centre.
+// depression's area (below the deeper grid end's: a window cut in one wing) is one of them where
+// the grid puts the halving point near enough the centre.
 // It stays within (|AL - AR| / 2 + 1.5 Chord) / Dmin of it (AL, AR the line's areas on the grid
 // either side of the centre, Chord the bound of the chords' error, Dmin the least depression
 // from the point before to the point after), and the area-nearer of an interval's ends stays
@@ -731,11 +743,16 @@ void TChecker::D0Line(const TUNNO& M, const TRow& Row) {
   if (l < 1 || l + 2 >= n) return;
   const int r = x[static_cast<size_t>(l)] == c ? l : l + 1;
   auto X = [&](int k) { return x[static_cast<size_t>(k)]; };
-  auto d = [&](int k) { return 1 - M.RI(k + 1); };
-  const TLineArea left = LineArea(T, x, X(0), c), right = LineArea(T, x, c, X(n - 1));
+  // a window cut in a wing: the depression below its deeper end's (of one dip, symmetric about
+  // the centre whatever the cut)
+  const double level = std::max({0.0, 1 - M.RI(1), 1 - M.RI(n)});
+  if (level > 0 && !g_.OneDip) return;
+  auto d = [&](int k) { return std::max(0.0, 1 - M.RI(k + 1) - level); };
+  const TLineArea left = LineArea(T, x, X(0), c, level),
+                  right = LineArea(T, x, c, X(n - 1), level);
   double dmin = std::min(d(l - 1), d(r + 1));
   for (int j = 0; j <= 64; ++j)
-    dmin = std::min(dmin, T.Depression(X(l - 1) + (X(r + 1) - X(l - 1)) * j / 64));
+    dmin = std::min(dmin, T.Depression(X(l - 1) + (X(r + 1) - X(l - 1)) * j / 64) - level);
   if (!(dmin > 0)) return;
   const double shift =
       (std::fabs(left.Area - right.Area) / 2 + 1.5 * (left.Chord + right.Chord)) / dmin;
@@ -745,14 +762,20 @@ void TChecker::D0Line(const TUNNO& M, const TRow& Row) {
   };
   if (!(shift < std::min(margin(l - 1, l), margin(r, r + 1)))) return;
   const std::string& t0 = Row[static_cast<size_t>(Col("GxUd0"))];
-  const double lo = 100 * std::min(d(l), d(r)), hi = 100 * std::max(d(l), d(r));
+  const double lo = 100 * (std::min(d(l), d(r)) + level), hi = 100 * (std::max(d(l), d(r)) + level);
   double d0 = 0;
   const double tol = TextUlp(t0) + 1e-9;
-  if (!CellNum(t0, d0) || d0 < lo - tol || d0 > hi + tol)
+  // no point found: a blank cell with its warning
+  const bool none = TrimSp(t0).empty() &&
+                    std::any_of(env_.Sink.texts.begin(), env_.Sink.texts.end(), [](const std::string& w) {
+                      return w.find("UNNO.GetD0.Err") != std::string::npos;
+                    });
+  if (!none && (!CellNum(t0, d0) || d0 < lo - tol || d0 > hi + tol))
     Fail(10, "d0 '" + TrimSp(t0) + "' %, the points around the line's centre " + Num(c, 6) +
-                 " mA: " + Num(X(l), 6) + " mA " + Num(100 * d(l), 8) + " %, " + Num(X(r), 6) +
-                 " mA " + Num(100 * d(r), 8) + " % (the grid moves the halving point at most " +
-                 Num(shift, 4) + " mA)");
+                 " mA: " + Num(X(l), 6) + " mA " + Num(100 * (d(l) + level), 8) + " %, " +
+                 Num(X(r), 6) + " mA " + Num(100 * (d(r) + level), 8) +
+                 " % (the grid moves the halving point at most " + Num(shift, 4) +
+                 " mA; the depression halved below " + Num(100 * level, 6) + " %)");
 }
 
 // DD's RI at LAMB + DLam on a well-sampled line (the six points around it at most a quarter of
@@ -760,8 +783,10 @@ void TChecker::D0Line(const TUNNO& M, const TRow& Row) {
 // least a tenth of the step from a point): within half the nearer grid point's distance from the
 // line's own value there, as the spline through the points is. Where the two lie about as far on
 // either side of a bottom that distance vanishes: the spline's own error bound is allowed there,
-// 5/384 h^4 max|D^(4)| (h the largest of those steps), twice. A half profile off its first point
-// or of an asymmetric line has a kink there which no spline follows: not checked.
+// 5/384 h^4 max|D^(4)| (h the largest of those steps), twice. Or no farther from it than the plain
+// spline through the points (near-duplicate points beside the interval are not left out). A half
+// profile off its first point or of an asymmetric line has a kink there which no spline follows:
+// not checked.
 void TChecker::RILine(TUNNO& M, const std::string& DLam, const TRow& Row,
                       const std::string& Where) {
   const auto& T = g_.Truth;
@@ -778,10 +803,6 @@ void TChecker::RILine(TUNNO& M, const std::string& DLam, const TRow& Row,
   for (int j = k - 2; j <= k + 2; ++j)
     if (X(j + 1) - X(j) > T.Fwhm / 4) return;
   const double h = X(k + 1) - X(k);
-  // a near-duplicate point beside the interval: the guard keeps the value within the change
-  // over that short step (noise there would swing the spline far), which may hold a gently
-  // curved bottom near the nearer point's level
-  if (std::min(X(k) - X(k - 1), X(k + 2) - X(k + 1)) < 0.1 * h) return;
   const int near = at - X(k) <= X(k + 1) - at ? k : k + 1;
   if (std::fabs(at - X(near)) < 0.1 * h) return;
   const double truth = 1 - T.Depression(at), point = M.RI(near + 1);
@@ -803,12 +824,16 @@ void TChecker::RILine(TUNNO& M, const std::string& DLam, const TRow& Row,
   }
   const double spline = 2 * 5.0 / 384 * std::pow(hmax, 4) * 1.5 * d4;
   double v = 0;
-  const double tol = std::max(std::fabs(point - truth) / 2, spline) + TextUlp(t) + 1e-9;
+  // no farther from the line than the plain spline through the points (near-duplicate points
+  // and uneven steps included)
+  const double plain = M.Rel(M.ISpl(M.LAMB + at / 1000));
+  const double tol = std::max({std::fabs(point - truth) / 2, spline, std::fabs(plain - truth)}) +
+                     TextUlp(t) + 1e-9;
   if (!CellNum(t, v) || std::fabs(v - truth) > tol)
     Fail(11, "RI '" + TrimSp(t) + "' at " + DLam + " mA (" + Where + "), the line's value " +
                  Num(truth, 10) + ", the nearer point's (" + Num(X(near), 6) +
-                 " mA) " + Num(point, 10) + ", steps" + steps + " mA, FWHM " +
-                 Num(T.Fwhm, 4) + " mA");
+                 " mA) " + Num(point, 10) + ", the spline's " + Num(plain, 10) + ", steps" +
+                 steps + " mA, FWHM " + Num(T.Fwhm, 4) + " mA");
 }
 
 // wI is the integral of the line's depression over what the slit covers of the grid (no slit:
@@ -936,6 +961,44 @@ void TChecker::Symmetric(TUNNO& M, const TRow& Row, const TSettings& S) {
   }
   static const char* const b[] = {"GxUbiLamC", "GxUbiLamD0", "GxUbiLamD5",
                                   "GxUbiLam1", "GxUbiLamR",  "GxUbiLamL"};
+  // The levels both wings reach on the grid (rising from the deepest point to at least that
+  // high before they turn; a half profile's mirrored wing is its own): from the fifth, the mean, first and
+  // extreme points are found where one is; the deepest where a later one counts (the last three
+  // levels left out), the half depth's where such a level lies at or below it. Of one dip only:
+  // the walks from the grid's ends stop at a second dip's turn.
+  bool need[6] = {};
+  if (g_.OneDip) {
+    const int n = M.NDL;
+    int deep = 1;
+    for (int i = 2; i <= n; ++i)
+      if (M.RI(i) < M.RI(deep)) deep = i;
+    // a wing rising from the deepest point to the level before it turns
+    auto wing = [&](int Step, double y) {
+      for (int i = deep + Step; i >= 1 && i <= n && M.RI(i) >= M.RI(i - Step); i += Step)
+        if (M.RI(i) >= y) return true;
+      return false;
+    };
+    auto reached = [&](double y) { return wing(1, y) && (M.KSym == 1 || wing(-1, y)); };
+    const int count = std::min({NOf(M.YInt), NOf(M.BiSec), NOf(M.WingL), NOf(M.WingR)});
+    int k0 = 5;
+    while (k0 < count && !reached(M.YInt[static_cast<size_t>(k0)])) ++k0;
+    if (k0 < count) {
+      need[0] = need[3] = need[4] = need[5] = true;
+      for (int k = k0 + 1; k <= count - 4; ++k) {
+        const double y = M.YInt[static_cast<size_t>(k)];
+        if (!reached(y)) continue;
+        need[1] = true;
+        if (y <= 1 - M.Depth / 2) need[2] = true;
+      }
+    }
+  }
+  for (int j = 0; j < 6; ++j) {
+    const std::string& t = Row[static_cast<size_t>(Col(b[j]))];
+    if (need[j] && TrimSp(t).empty()) {
+      Fail(4, std::string(UnnoColumn(Col(b[j])).Caption) + " blank, both wings reach its levels");
+      return;
+    }
+  }
   for (const char* name : b) {
     const std::string& t = Row[static_cast<size_t>(Col(name))];
     double v = 0;
@@ -954,6 +1017,11 @@ void TChecker::Symmetric(TUNNO& M, const TRow& Row, const TSettings& S) {
     double l = 0, r = 0;
     const char kind = S.LevelMode == "D0" ? 'C' : S.LevelMode == "Dmax" ? 'P' : '1';
     M.WingsLamAt(kind, ValRealOr0(S.Level), l, r);
+    if (!CellNum(t, v) && r != -1 && l != -1) {
+      Fail(4, "dLam blank at level " + S.LevelMode + " " + S.Level + ", both wings reach it (" +
+                  off(l) + ", " + off(r) + " from the centre)");
+      return;
+    }
     if (CellNum(t, v) && v != 0 && r != -1 && l != -1) {
       const double tol = std::max(grid.StepAt(l), grid.StepAt(r));
       const double a = M.LAMB + v / 1000;
@@ -966,14 +1034,15 @@ void TChecker::Symmetric(TUNNO& M, const TRow& Row, const TSettings& S) {
   }
   // The nine-level bisector's top band reaches up to the continuum: its mean position depends
   // on how far the grid runs while the wings stay below the continuum, so the band is measurable
-  // only where both wings reach it within the grid (both ends within 0.1 % of the depth of it).
+  // only where both wings reach it within the grid (both ends within 0.1 % of the depth of it,
+  // the grid showing a line 0.1 % deep at least); there no band is blank.
   // Its step: the largest of the intervals the line's depression spans.
   if (!g_.OneDip) return;
   const int n = M.NDL;
   double dmin = 1;
   for (int k = 1; k <= n; ++k) dmin = std::min(dmin, M.RI(k));
   const double depth = 1 - dmin;
-  if (1 - M.RI(1) > 1e-3 * depth || 1 - M.RI(n) > 1e-3 * depth) return;
+  if (!(depth > 1e-3) || 1 - M.RI(1) > 1e-3 * depth || 1 - M.RI(n) > 1e-3 * depth) return;
   double tol9 = 0;
   for (int k = 1; k < n; ++k)
     if (std::max(1 - M.RI(k), 1 - M.RI(k + 1)) > 1e-3 * depth)
@@ -981,6 +1050,10 @@ void TChecker::Symmetric(TUNNO& M, const TRow& Row, const TSettings& S) {
   for (int k = 1; k <= 9; ++k) {
     const std::string& t = Row[static_cast<size_t>(Col("GxUbi1") + k - 1)];
     double v = 0;
+    if (TrimSp(t).empty()) {
+      Fail(4, "bi" + IntStr(k) + " blank, both wings reach the continuum");
+      return;
+    }
     if (!CellNum(t, v) || v == 0) continue;
     if (!(std::fabs(v - c) <= tol9 + TextUlp(t) + 1e-9)) {
       Fail(4, "bi" + IntStr(k) + " " + TrimSp(t) + " A: " + off(v) +

@@ -1,0 +1,189 @@
+// Every column of the profile table on profiles its groups cannot measure (a flat profile, two
+// points, a line that does not reach the width's level, a row added after the b9 and B jobs):
+// each cell is blank or the value the profile makes true, never a number standing for nothing.
+// The columns are enumerated from the table itself, so a column added later is covered.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/cvStr.h"
+#include "models/variator/cvLVari.h"
+#include "models/variator/cvVari.h"
+#include "support/SynEnv.h"
+#include "synthesis/profiles/cvLUnno.h"
+#include "synthesis/profiles/cvUnno.h"
+#include "synthesis/profiles/cvUnnoTable.h"
+
+using testsupport::SynEnv;
+
+namespace {
+
+constexpr double kLamb = 6301.5012;
+
+// A full Stokes profile of N points from -Half to Half mA about kLamb: a line Depth deep and
+// 50 mA wide at Shift mA, Q even and V odd about it (Depth 0: flat, Q = U = V = 0).
+std::unique_ptr<TUNNO> Line(int32_t N, double Half, double Depth, double Shift) {
+  auto u = std::make_unique<TUNNO>();
+  u->SetDefaults();
+  u->AllocAll(N);
+  u->LAMB = kLamb;
+  for (int32_t i = 1; i <= N; ++i) {
+    const double x = -Half + 2 * Half * (i - 1) / (N - 1);
+    const double t = (x - Shift) / 50, g = Depth * std::exp(-t * t);
+    u->UL[i] = kLamb + x / 1000;
+    u->UI[i] = 1 - g;
+    u->UQ[i] = 0.05 * (1 - 2 * t * t) * g;
+    u->UU[i] = 0.02 * (1 - 2 * t * t) * g;
+    u->UV[i] = 0.13 * t * g;
+  }
+  u->KSym = 2;
+  u->ILAM = (N + 1) / 2;
+  u->K4 = 4;
+  u->CONT = 1;
+  u->KCONT = 1;
+  u->QUEST = "pair";
+  u->IQ = 1;
+  u->KVARI = 1;
+  u->sULin = "FE6301";
+  return u;
+}
+
+// The table of rows List's profiles make with every group on (the width's level 0.5 of the
+// continuum).
+TUnnoFillOut FillAll(TLUNNO& List, TLVARI& LVARI) {
+  TUnnoFillIn in;
+  in.Paged = false;
+  in.On.fill(true);
+  in.Quests = {"pair.1"};
+  in.Lines = {"FE6301"};
+  TUnnoPageState p;
+  TUnnoFillOut out;
+  UnnoFill(&List, &LVARI, in, p, out);
+  return out;
+}
+
+// The jobs of the b, b9 and B buttons on one profile, as the tab's jobs run them.
+void RunJobs(TUNNO& U) {
+  UnnoFullForm(U);
+  U.RStep = 0.005;
+  U.Bisector();
+  U.Bisector9();
+  UnnoCOGField(U, true);
+}
+
+// Rows: 0 a line the b, b9 and B jobs measured; then, added after the jobs, 1 the same line, 2 a
+// flat profile, 3 two points, 4 a line 40 % deep that the width's level 0.5 lies below. The
+// line table holds no Lande factor here, so B measures no field on any row (its box says so).
+TEST(UnnoBlanks, EveryColumnIsBlankOrMeasuredOnProfilesTheGroupsCannotMeasure) {
+  SynEnv env;
+  TLVARI lvari;
+  env.ctx.LVARI = &lvari;
+  auto v = std::make_unique<TVARIATOR>("pair", 1);
+  v->AddP("#LIN FE6301");
+  v->AddP("#H 1000");
+  v->GetNJPar();
+  lvari.Append(std::move(v));
+  TLUNNO list;
+  RunJobs(*list.Add(Line(81, 400, 0.6, 8)));
+  list.Add(Line(81, 400, 0.6, 8));
+  list.Add(Line(41, 400, 0, 0));
+  list.Add(Line(2, 100, 0.6, 0));
+  list.Add(Line(81, 400, 0.4, 20));
+  const TUnnoFillOut out = FillAll(list, lvari);
+  ASSERT_EQ(out.Rows.size(), 5u);
+  const char* const what[] = {"measured line", "line added after the jobs", "flat profile",
+                              "two points", "level below the line's bottom"};
+  auto cell = [&](size_t R, int C) { return TrimSp(out.Rows[R][static_cast<size_t>(C)]); };
+  auto named = [](int C, std::initializer_list<const char*> L) {
+    for (const char* n : L)
+      if (UnnoColumnIndex(n) == C) return true;
+    return false;
+  };
+  int checked = 0;
+  for (int c = 0; c < kUnnoColumns; ++c) {
+    const TUnnoGroup g = UnnoColumn(c).Group;
+    const std::string name = UnnoColumn(c).Name;
+    // the record's own fields, not measures
+    if (g == UG_Base || g == UG_TT || g == UG_K) continue;
+    ++checked;
+    if (g == UG_None) {
+      for (size_t r = 0; r < 5; ++r) EXPECT_EQ(cell(r, c), "") << name << " " << what[r];
+      continue;
+    }
+    const bool job = g == UG_b || g == UG_b9 || g == UG_B;
+    // the jobs' columns: measured on row 0 (B: no Lande factor), blank on every row added after
+    if (job) {
+      EXPECT_EQ(cell(0, c).empty(), g == UG_B) << name << " <" << cell(0, c) << ">";
+      for (size_t r = 1; r < 5; ++r) EXPECT_EQ(cell(r, c), "") << name << " " << what[r];
+      continue;
+    }
+    // the same line reads the same in every other column
+    EXPECT_EQ(cell(1, c), cell(0, c)) << name;
+    // width and bisector at the level: blank where a wing does not reach it, the level stays
+    if (named(c, {"GxUwH", "GxUDLam"})) {
+      EXPECT_NE(cell(0, c), "") << name;
+      for (size_t r = 2; r < 5; ++r) EXPECT_EQ(cell(r, c), "") << name << " " << what[r];
+    }
+    if (named(c, {"GxUwLev"})) {
+      for (size_t r = 0; r < 5; ++r) EXPECT_EQ(cell(r, c), "50.00") << name << " " << what[r];
+    }
+    // the depths of the flat profile are its truth, 0 (or d0 blank); of the others, the line's
+    if (named(c, {"GxUd0", "GxUdMax"})) {
+      EXPECT_TRUE(cell(2, c).empty() || ValRealOr0(cell(2, c)) == 0) << name << " " << cell(2, c);
+      EXPECT_NEAR(ValRealOr0(cell(0, c)), 60, 0.2) << name;
+      EXPECT_NEAR(ValRealOr0(cell(4, c)), 40, 0.1) << name;
+    }
+    // no cell holds a number that is not one
+    for (size_t r = 0; r < 5; ++r) {
+      double x = 0;
+      const std::string t = cell(r, c);
+      if (!t.empty() && UnnoColumn(c).Kind != 'T') {
+        EXPECT_TRUE(UnnoNumber(t, x)) << name << " " << t;
+      }
+      if (!t.empty() && UnnoNumber(t, x)) {
+        EXPECT_TRUE(std::isfinite(x)) << name << " " << what[r];
+      }
+    }
+  }
+  EXPECT_GT(checked, 90);
+  EXPECT_TRUE(env.sink.Has("UNNO.WidthAt")) << "the unreached level's box";
+  EXPECT_TRUE(env.sink.Has("UNNO.COGivField")) << "the missing Lande factor's box";
+}
+
+// d0 where no point is found (an intensity without a number far in a wing): blank with its box
+// beside dMax, which it read as 0; WH's level of kind D0 on it blank with width and dLam.
+TEST(UnnoBlanks, CentralDepthNotFoundIsBlankWithItsBox) {
+  SynEnv env;
+  TLVARI lvari;
+  env.ctx.LVARI = &lvari;
+  auto v = std::make_unique<TVARIATOR>("pair", 1);
+  v->AddP("#LIN FE6301");
+  v->GetNJPar();
+  lvari.Append(std::move(v));
+  TLUNNO list;
+  list.Add(Line(81, 400, 0.7, 0))->UI[3] = std::nan("");
+  TUnnoFillIn in;
+  in.Paged = false;
+  in.On[US_D] = in.On[US_WH] = true;
+  in.LevelMode = "D0";
+  in.Quests = {"pair.1"};
+  in.Lines = {"FE6301"};
+  TUnnoPageState p;
+  TUnnoFillOut out;
+  UnnoFill(&list, &lvari, in, p, out);
+  ASSERT_EQ(out.Rows.size(), 1u);
+  const auto& r = out.Rows[0];
+  EXPECT_EQ(r[static_cast<size_t>(UnnoColumnIndex("GxUd0"))], "");
+  EXPECT_NEAR(ValRealOr0(r[static_cast<size_t>(UnnoColumnIndex("GxUdMax"))]), 70, 0.1);
+  for (const char* c : {"GxUwH", "GxUDLam", "GxUwLev"})
+    EXPECT_EQ(r[static_cast<size_t>(UnnoColumnIndex(c))], "") << c;
+  EXPECT_TRUE(env.sink.Has("UNNO.GetD0.Err"));
+}
+
+}  // namespace
