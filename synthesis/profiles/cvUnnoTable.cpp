@@ -726,7 +726,9 @@ void UnnoFill(TLUNNO* List, TLVARI* LVARI, const TUnnoFillIn& In, TUnnoPageState
 }
 
 void UnnoFullForm(TUNNO& U) {
-  if (U.KSym == 1) U.MakeFull();
+  // an undefined symmetry becomes full here, not in the middle of a fill (the depth group's
+  // curvature makes it full): a refill shows the same "Sym"
+  if (U.KSym != 2) U.MakeFull();
 }
 
 void UnnoCOGField(TUNNO& U, bool WavelengthAxis, double WLine, int32_t KMul) {

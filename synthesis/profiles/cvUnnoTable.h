@@ -116,7 +116,8 @@ struct TUnnoFillOut {
 void UnnoFill(TLUNNO* List, TLVARI* LVARI, const TUnnoFillIn& In, TUnnoPageState& P,
               TUnnoFillOut& Out);
 // The form the table measures a profile in: a half profile spread in place for good (the b
-// group's level curves are computed on it too); any other profile stays as it is.
+// group's level curves are computed on it too), one of undefined symmetry marked full; a full
+// profile stays as it is.
 void UnnoFullForm(TUNNO& U);
 // The B group's measure on the table's full form: the fields from the centres of gravity of I+V
 // and I-V about the line centre taken first (the stored one depended on what was measured

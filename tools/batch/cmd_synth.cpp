@@ -447,10 +447,12 @@ const TBatchCommand kUnnoLoad{"unno-load",
                               "[--cancel-after N] FILE",
                               UnnoLoad};
 // unno-table [--project DIR] [--quest Q.S] [--line ID] [--param KEY=VAL] [--groups K,W,D,...]
-// [--slit MIN MAX] [--page N --rows R] [--report P|one|custom OPT STEP] FILE: a result file's
-// profiles as the Unno tab's table fills them (the b, b9 and B groups computed first; the slit
-// as the tab's two slit fields read it), a row per profile with the shown columns as
-// caption=value; the reports as the tab's buttons make them.
+// [--slit MIN MAX] [--dlam D] [--level 1|D0|Dmax L] [--rstep PCT] [--cog-index] [--wline W]
+// [--kmul K] [--page N --rows R] [--report P|one|custom OPT STEP] FILE: a result file's
+// profiles as the Unno tab's table fills them (the b, b9 and B groups computed first; the slit,
+// "dLam", the width's level, the bisector's step in % and the Test tab's "W-Line" and "k Mul" as
+// the tab's fields give them; --cog-index as "COG in Angs" unchecked), a row per profile with the
+// shown columns as caption=value; the reports as the tab's buttons make them.
 int UnnoTable(const std::vector<std::string>& AllArgs) {
   std::vector<std::string> rest;
   std::vector<std::string> quests, lines;
@@ -460,6 +462,8 @@ int UnnoTable(const std::vector<std::string>& AllArgs) {
   static const char* const kGroups[US_Count] = {"K", "T",  "TT", "W", "M",  "D", "WH",
                                                 "R", "L",  "DD", "b", "b9", "B"};
   TUnnoFillIn in;
+  std::string rstep = "0.5";
+  bool cogAngstrom = true;
   for (size_t i = 0; i < AllArgs.size(); ++i) {
     const std::string& a = AllArgs[i];
     // an option's value: its absence is told by the option's name
@@ -505,6 +509,21 @@ int UnnoTable(const std::vector<std::string>& AllArgs) {
         if (!missing && !TrimSp(t).empty() && !UnnoNumber(t, x))
           return batch::BadArg("--slit <" + batch::U8(t) + ">: not a finite number"),
                  batch::Usage();
+    } else if (a == "--dlam" || a == "--rstep" || a == "--wline") {
+      std::string wline;
+      std::string& to = a == "--dlam" ? in.DLam : a == "--rstep" ? rstep : wline;
+      to = next();
+      double x = 0;
+      if (!missing && !UnnoNumber(to, x))
+        return batch::BadArg(a + " <" + batch::U8(to) + ">: not a finite number"), batch::Usage();
+      if (a == "--wline") in.WLine = x;
+    } else if (a == "--level") {
+      in.LevelMode = next();
+      in.Level = next();
+    } else if (a == "--kmul") {
+      if (!whole("--kmul", -1000000, in.KMul)) return batch::Usage();
+    } else if (a == "--cog-index") {
+      cogAngstrom = false;
     } else if (a == "--page") {
       if (!whole("--page", 0, page)) return batch::Usage();
     } else if (a == "--rows") {
@@ -531,6 +550,8 @@ int UnnoTable(const std::vector<std::string>& AllArgs) {
   std::string path;
   if (!ControlFile(o.File, quest, path)) return 1;
   App->sQuest = quest;
+  double step = 0;
+  UnnoNumber(rstep, step);
   TOwnVariContext vctx;
   TVariScope vscope(vctx);
   TOwnCalcContext ctx;
@@ -548,11 +569,11 @@ int UnnoTable(const std::vector<std::string>& AllArgs) {
         in.Lines.push_back(U.sULin);
       if (in.On[US_b]) {
         UnnoFullForm(U);
-        U.RStep = 0.005;
+        U.RStep = step / 100;
         U.Bisector();
       }
       if (in.On[US_b9]) U.Bisector9();
-      if (in.On[US_B]) UnnoCOGField(U, true);
+      if (in.On[US_B]) UnnoCOGField(U, cogAngstrom, in.WLine, in.KMul);
     }
     if (!quests.empty()) in.Quests = quests;
     if (!lines.empty()) in.Lines = lines;
@@ -617,7 +638,8 @@ int UnnoTable(const std::vector<std::string>& AllArgs) {
 const TBatchCommand kUnnoTable{
     "unno-table",
     "unno-table [--project DIR] [--quest Q.S]... [--line ID]... [--param KEY=VAL]... "
-    "[--groups K,T,TT,W,M,D,WH,R,L,DD,b,b9,B] [--slit MIN MAX] [--page N --rows R] "
+    "[--groups K,T,TT,W,M,D,WH,R,L,DD,b,b9,B] [--slit MIN MAX] [--dlam D] [--level 1|D0|Dmax L] "
+    "[--rstep PCT] [--cog-index] [--wline W] [--kmul K] [--page N --rows R] "
     "[--report P|one|custom OPT STEP] FILE",
     UnnoTable};
 }  // namespace
