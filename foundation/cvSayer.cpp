@@ -350,6 +350,20 @@ void WARNAbs(const std::string& Text) {
     Sayer->Say("WARN:" + Text, std::string());
 }
 
+void WARNLogged(const std::string& Text) {
+  if (CurrentJob()) {
+    WARNAbs(Text);
+    return;
+  }
+  ++t_warnTick;
+  if (!Sayer) return;
+  struct TNoBox {
+    bool Was = std::exchange(t_noBox, true);
+    ~TNoBox() { t_noBox = Was; }
+  } noBox;
+  Sayer->Say(Text, kWarnCaption);
+}
+
 void WarnBox(const std::string& Text, const std::string& Caption) {
   if (CurrentJob()) {
     WARNAbs(Text);

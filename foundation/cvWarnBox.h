@@ -6,3 +6,7 @@
 #include <string>
 
 void WarnBox(const std::string& Text, const std::string& Caption);
+
+// A warning the user was shown already and that stands again (a picture's replay raising it
+// anew): logged and hooked, never a box. Inside a job it is the job's warning, as WARNAbs.
+void WARNLogged(const std::string& Text);

@@ -10,6 +10,7 @@
 
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
+#include "foundation/cvWarnBox.h"
 #include "foundation/cvStr.h"
 #include "foundation/cvStrList.h"
 
@@ -55,9 +56,38 @@ std::string Upper(std::string S) {
 
 TPlotServices& Plotting() { return ServicesSlot(); }
 
+namespace {
+thread_local TReplayWarns* t_replay = nullptr;
+}  // namespace
+
 void PlotWarn(const std::string& Text) {
+  if (t_replay && t_replay->Repeat(Text)) {
+    if (ServicesSlot().Log) ServicesSlot().Log(Text);
+    else WARNLogged(Text);
+    return;
+  }
   if (ServicesSlot().Warn) ServicesSlot().Warn(Text);
   else WARNAbs(Text);
+}
+
+bool TReplayWarns::Repeat(const std::string& Text) {
+  std::string K = Key_;
+  K += '\n';
+  K += Text;
+  const bool Was = std::find(Last_.begin(), Last_.end(), K) != Last_.end();
+  if (std::find(Now_.begin(), Now_.end(), K) == Now_.end()) Now_.push_back(std::move(K));
+  return Was;
+}
+
+TReplayScope::TReplayScope(TReplayWarns& W) : W_(W), Was_(std::exchange(t_replay, &W)) {
+  W_.Now_.clear();
+  W_.Key_.clear();
+}
+
+TReplayScope::~TReplayScope() {
+  t_replay = Was_;
+  W_.Last_.swap(W_.Now_);
+  W_.Now_.clear();
 }
 
 void ResetPlotServices() {

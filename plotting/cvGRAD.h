@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "foundation/cvTy.h"
 #include "platform/Canvas.h"
@@ -30,6 +31,8 @@ struct TCalcStat;
 struct TPlotServices {
   std::function<std::pair<int32_t, int32_t>()> ScreenSize;
   std::function<void(const std::string& Text)> Warn;
+  // Where a warning a replay raises again goes (unset: WARNLogged, the log without a box).
+  std::function<void(const std::string& Text)> Log;
   std::function<platform::TCanvas*()> PrinterBegin;
   std::function<bool()> PrinterEnd;
   // The picture windows' settings in the project's section "Common" (unset: none kept).
@@ -65,6 +68,36 @@ struct TPlotServices {
 };
 // A warning of the device through its services.
 void PlotWarn(const std::string& Text);
+
+// The warnings of a picture's replays. A replay runs several times a second (the blink timer,
+// repaints): a warning it raises for the same graph (Key) with the same text as in the replay
+// before is logged (Plotting().Log), not raised again; one not raised in a replay is forgotten,
+// so it is raised anew when its cause comes back. Installed on the thread by TReplayScope.
+class TReplayWarns {
+ public:
+  void SetKey(const std::string& Key) { Key_ = Key; }
+  // Records Text under the key; true when the replay before raised it under the same key.
+  bool Repeat(const std::string& Text);
+  void Clear() { Last_.clear(), Now_.clear(); }
+
+ private:
+  friend class TReplayScope;
+  std::vector<std::string> Last_, Now_;
+  std::string Key_;
+};
+
+// One replay: PlotWarn on this thread goes through W while it lives.
+class TReplayScope {
+ public:
+  explicit TReplayScope(TReplayWarns& W);
+  ~TReplayScope();
+  TReplayScope(const TReplayScope&) = delete;
+  TReplayScope& operator=(const TReplayScope&) = delete;
+
+ private:
+  TReplayWarns& W_;
+  TReplayWarns* Was_;
+};
 TPlotServices& Plotting();
 // Fresh services for tests (screen 1920 x 1080 unless set).
 void ResetPlotServices();

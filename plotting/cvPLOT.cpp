@@ -171,6 +171,7 @@ void TPLOTTER::Hide() {
 }
 
 void TPLOTTER::ClearAll() {
+  ReplayWarns.Clear();
   if (!Gra || Gra->OnRun != TGRAF::RunMark) return;
   if (OwnerIsPict()) {
     Win().SetCaption("CV Picture");
@@ -699,6 +700,7 @@ void TPLOTTER::ClearWWDims() {
 // ---------------------------------------------------------------- replay
 
 void TPLOTTER::Play() {
+  TReplayScope Replay(ReplayWarns);
   if (!Gra) {
     PlotWarn("PLOTTER.Play Поле вывода объект \"Gra\" Not Assigned!"_cp);
     return;
@@ -743,6 +745,7 @@ void TPLOTTER::Play() {
     CurPictNo_ = i;
     if (!Gr.QViz || (Gr.TimeIndex != 0 && Gr.TimeIndex != kT)) continue;
     ++NDrawn;
+    ReplayWarns.SetKey("G" + IntStr(i));
     SetTile(Gr);
     const TRangeRe X = Gr.XRange(*LWorldWin), Y = Gr.YRange(*LWorldWin);
     G.WINDOW(X.Lo, X.Hi, Y.Lo, Y.Hi);
@@ -787,6 +790,7 @@ void TPLOTTER::Play() {
   for (int32_t w = 1; w < LWorldWin->Count(); ++w) {
     TWorldWin& W = *LWorldWin->GetWin(w);
     if (W.kOX <= 0) continue;
+    ReplayWarns.SetKey("W" + IntStr(w));
     if (W.NMrk == 0) {
       PlotWarn("PLAY0-ERR WW.NMrk=0 I=" + IntStr(w) + " Count=" + IntStr(LWorldWin->Count()) +
                "\r\n" + "XY=<" + (W.Kind ? std::string(1, W.Kind) : "#0") + "> sOX=" + W.sOX);

@@ -50,6 +50,8 @@ class TPLOTTER {
   std::unique_ptr<TLGraph> LGraph;
   std::unique_ptr<TLWorldWin> LWorldWin;
   bool Playing = false;
+  // What the last replay warned of, by graph: raised again, it is logged, not shown again.
+  TReplayWarns ReplayWarns;
 
   // The picture window bound by INIG (nullptr: none) and the tool windows.
   TPlotHost* Window = nullptr;

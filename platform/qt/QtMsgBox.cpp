@@ -1,10 +1,20 @@
 #include "platform/qt/QtMsgBox.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QString>
+#include <QStyle>
 #include <QTimer>
+#include <algorithm>
 
 #include "platform/CodePage.h"
 #include "platform/MsgBox.h"
@@ -36,11 +46,65 @@ class TOnTop : public QObject {
  private:
   void Lift() {
     if (!box_.isVisible()) return;
+    KeepOnScreen();
     box_.raise();
     box_.activateWindow();
   }
+  // the frame moved inside the screen's available area where it reaches past it
+  void KeepOnScreen() {
+    const QScreen* S = box_.screen();
+    if (!S) return;
+    const QRect A = S->availableGeometry(), F = box_.frameGeometry();
+    auto Shift = [](int Lo, int Hi, int ALo, int AHi) {
+      if (Hi > AHi) return std::max(ALo - Lo, AHi - Hi);
+      return Lo < ALo ? ALo - Lo : 0;
+    };
+    const QPoint D(Shift(F.left(), F.right(), A.left(), A.right()),
+                   Shift(F.top(), F.bottom(), A.top(), A.bottom()));
+    if (!D.isNull()) box_.move(box_.pos() + D);
+  }
   QDialog& box_;
 };
+
+QScreen* ScreenOf(const QWidget* Owner) {
+  if (Owner && Owner->screen()) return Owner->screen();
+  if (QScreen* S = QGuiApplication::screenAt(QCursor::pos())) return S;
+  return QGuiApplication::primaryScreen();
+}
+
+// A text taller than the screen leaves room for goes into a scrolling area of its own, so that
+// the box with its buttons stays within the screen's available height.
+void FitToScreen(QMessageBox& Box) {
+  QLabel* Text = Box.findChild<QLabel*>("qt_msgbox_label");
+  QDialogButtonBox* Buttons = Box.findChild<QDialogButtonBox*>();
+  const QScreen* S = ScreenOf(Box.parentWidget());
+  if (!Text || !Buttons || !Box.layout() || !S) return;
+  const QRect Avail = S->availableGeometry();
+  // as wide as the box lets a text be (the widest a message box takes, less its icon and edges)
+  const int Widest = Avail.width() <= 1024 ? Avail.width() : std::min(Avail.width() - 480, 1000);
+  const bool Wrapped = Text->wordWrap();
+  Text->setWordWrap(false);
+  const int TextW = std::clamp(Text->sizeHint().width(), 100, std::max(100, Widest - 140));
+  Text->setWordWrap(true);
+  const int TextH = Text->heightForWidth(TextW);
+  // the window's frame, the edges, the gaps and the row of buttons
+  const int Frame = 40, Rest = Buttons->sizeHint().height() + 70;
+  const int Room = Avail.height() - Frame - Rest;
+  if (TextH <= Room) {
+    Text->setWordWrap(Wrapped);
+    return;
+  }
+  auto* Area = new QScrollArea(&Box);
+  Area->setObjectName("MsgBoxTextArea");
+  Area->setFrameShape(QFrame::NoFrame);
+  Area->setWidgetResizable(true);
+  Area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  delete Box.layout()->replaceWidget(Text, Area);
+  Area->setWidget(Text);
+  const int Bar = Area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Area);
+  Area->setMinimumSize(TextW + Bar + 4, std::max(60, Room));
+}
 
 }  // namespace
 
@@ -67,10 +131,12 @@ void InstallQtMsgBoxes() {
       box.setIcon(QMessageBox::Question);
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
       box.setDefaultButton(QMessageBox::Yes);
+      FitToScreen(box);
       return box.exec() == QMessageBox::Yes ? MsgResult::Yes : MsgResult::No;
     }
     box.setIcon(QMessageBox::Information);
     box.setStandardButtons(QMessageBox::Ok);
+    FitToScreen(box);
     box.exec();
     return MsgResult::Ok;
   });

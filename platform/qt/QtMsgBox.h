@@ -7,7 +7,9 @@ class QWidget;
 namespace platform {
 
 // Installs a handler that shows every box as a modal QMessageBox over the window that raised it
-// (texts converted from code page 1251 to UTF-8). Needs a QApplication.
+// (texts converted from code page 1251 to UTF-8). A text taller than the screen leaves room for
+// scrolls inside the box, so that the box and its buttons stay on the screen. Needs a
+// QApplication.
 void InstallQtMsgBoxes();
 
 // The window a modal box belongs to: the modal window in front, else the active window, else

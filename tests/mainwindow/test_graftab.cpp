@@ -241,8 +241,8 @@ TEST_F(GrafTab, TablePlottingRefusals) {
 
 // A Yunits cell typed with a unit no scale has ("km") + Enter: the replay warns "Y1 = YN" in a
 // real modal box. The picture keeps being replayed while the box is open (its blink timer, its
-// repaints); a warning they raise again is no second box over it. Answered "No" to the
-// repeat question the warning comes once more, as a repeat goes on; "Yes" silences it.
+// repaints) and after it: the warning they raise again for the same graph is logged, neither a
+// second box over the first nor a repeat question after it.
 TEST_F(GrafTab, AWarningOfTheReplayUnderItsOpenBoxRaisesNoSecondBox) {
   Ed->Memo->SetLines(Tables());
   Caret(2, 12, 1);
@@ -304,15 +304,10 @@ TEST_F(GrafTab, AWarningOfTheReplayUnderItsOpenBoxRaisesNoSecondBox) {
   std::string log;
   for (const TSeen& s : seen) log += "[" + std::to_string(s.depth) + "] " + s.text.substr(0, 60) + "\n";
   const std::string warning = "Graf.WINDOW(6301.000,6301.130:0,0)\r\nY1 = YN !!!";
-  const std::string repeat = "Повторное возникновение ошибки:"_cp + "\n\r\n\r" + warning;
-  ASSERT_GE(seen.size(), 3u) << log;
+  ASSERT_EQ(seen.size(), 1u) << log;
   EXPECT_EQ(seen[0].text, warning) << log;
-  for (const TSeen& s : seen) EXPECT_EQ(s.depth, 0) << log;
-  // each repeat asked, "No" showing the warning again, "Yes" the last box
-  for (size_t i = 1; i < seen.size(); ++i)
-    EXPECT_EQ(seen[i].text, i % 2 ? repeat : warning) << i << "\n" << log;
-  EXPECT_EQ(seen.back().text, repeat) << log;
-  EXPECT_EQ(seen.size(), afterYes) << "boxes after Yes\n" << log;
+  EXPECT_EQ(seen[0].depth, 0) << log;
+  EXPECT_EQ(seen.size(), afterYes) << log;
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 

@@ -2,6 +2,7 @@
 // windows, plot areas, deleting and clearing, and the replay checked on the bitmap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/cvLit.h"
@@ -468,6 +469,64 @@ TEST_F(Plotter, PlayMessagesWordForWord) {
   P->NewGraph(Arr({1, 2}), Arr({1, 2}), 1, 0, "-", "g", "", "", "", "");
   ASSERT_EQ(Warns.size(), 1u);
   EXPECT_EQ(Warns[0], "PLOTTER.AddGraph Текущая область вывода не задана! (ArrPlot not Assigned)"_cp);
+}
+
+// Flat world windows (a unit no scale has) in two and three graphs: each graph's warning is
+// raised once, the replays after it (a blink timer's, several a second) log it, a new cause is
+// raised, and a cause that goes away (the window corrected) is raised again when it comes back.
+TEST_F(Plotter, AReplayRaisesAGraphsWarningOncePerCauseAndLogsItsRepeats) {
+  std::vector<std::string> Logs;
+  Plotting().Log = [&](const std::string& T) { Logs.push_back(T); };
+  Add(Arr({1, 2, 3}), Arr({1, 2, 3}), "-", "a");
+  Add(Arr({10, 20, 30}), Arr({4, 5, 6}), "-", "b", "other", "otherY");
+  Add(Arr({100, 200}), Arr({7, 9}), "-", "c", "third", "thirdY");
+  TWorldWin& AY = *P->LWorldWin->GetWin(P->Graph(1)->WinY);
+  TWorldWin& BX = *P->LWorldWin->GetWin(P->Graph(2)->WinX);
+  TWorldWin& CY = *P->LWorldWin->GetWin(P->Graph(3)->WinY);
+  const TWorldWin A0 = AY, B0 = BX, C0 = CY;
+  auto Flat = [](TWorldWin& W) { W.P1 = W.P2 = 0; };
+  auto Replays = [&](int n) {
+    Warns.clear(), Logs.clear();
+    for (int i = 0; i < n; ++i) P->PlayOnce();
+  };
+  auto Count = [](const std::vector<std::string>& L, const std::string& Part) {
+    return std::count_if(L.begin(), L.end(),
+                         [&](const std::string& s) { return s.find(Part) != std::string::npos; });
+  };
+  Replays(3);
+  EXPECT_TRUE(Warns.empty() && Logs.empty());
+  Flat(AY);  // one bad cell
+  Replays(5);
+  EXPECT_EQ(Count(Warns, "Y1 = YN"), 1);
+  EXPECT_EQ(Count(Logs, "Y1 = YN"), 4);
+  Flat(BX);  // a second one: only the new cause is raised
+  Replays(5);
+  EXPECT_EQ(Count(Warns, "Y1 = YN"), 0);
+  EXPECT_EQ(Count(Warns, "X1 = XN"), 1);
+  EXPECT_EQ(Count(Logs, "X1 = XN"), 4);
+  EXPECT_EQ(Count(Logs, "Y1 = YN"), 5);
+  Flat(CY);  // a third
+  Replays(4);
+  EXPECT_EQ(Warns.size(), 1u);
+  for (const std::string& w : Warns) EXPECT_NE(w.find("Y1 = YN"), std::string::npos) << w;
+  EXPECT_EQ(Logs.size(), 3u * 4 - 1);
+  // corrected, the first graph warns of nothing; its cause back, it is raised again
+  AY = A0;
+  Replays(2);
+  EXPECT_TRUE(Warns.empty());
+  EXPECT_EQ(Logs.size(), 4u);
+  Flat(AY);
+  Replays(2);
+  EXPECT_EQ(Count(Warns, "Y1 = YN"), 1);
+  // the picture cleared, its graphs plotted anew warn anew
+  BX = B0, CY = C0;
+  P->PlayOnce();
+  P->ClearAll();
+  Add(Arr({1, 2, 3}), Arr({1, 1, 1}), "-", "a");
+  Flat(*P->LWorldWin->GetWin(P->Graph(1)->WinY));
+  Replays(3);
+  EXPECT_EQ(Count(Warns, "Y1 = YN"), 1);
+  EXPECT_EQ(Count(Logs, "Y1 = YN"), 2);
 }
 
 // ---- the replay on the bitmap ----
