@@ -406,7 +406,9 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
     R[c.d0] = f0 ? ShortSt(10, d0 * 100) : std::string();
     R[c.dMax] = ShortSt(8, P.GetDepth() * 100);
     R[c.RVMax] = ShortSt(6, P.GetAmpl("RV") * 100);
-    R[c.LamC] = ShortSt(9, P.GetLamVD());
+    bool fc = false;  // no depression: no centre
+    const double lc = P.GetLamVD(&fc);
+    R[c.LamC] = fc ? ShortSt(9, lc) : std::string();
     P.CalcLCurvI();
     R[c.CurvI] = ShortSt(9, P.LCurv);
   }
@@ -444,13 +446,19 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
     const bool hasUL = P.NDL >= 1 && NOf(P.UL) >= P.NDL;
     const double g1 = hasUL ? std::min(P.UL[1], P.UL[static_cast<size_t>(P.NDL)]) : 0;
     const double g2 = hasUL ? std::max(P.UL[1], P.UL[static_cast<size_t>(P.NDL)]) : 0;
-    auto pos = [&](int Width, double Lam, double Scale) {
-      return hasUL && Lam >= g1 && Lam <= g2 ? EFSt(Width, (Lam - P.LAMB) * Scale)
-                                             : std::string();
+    auto pos = [&](int Width, double Lam, double Scale, bool Found = true) {
+      return Found && hasUL && Lam >= g1 && Lam <= g2 ? EFSt(Width, (Lam - P.LAMB) * Scale)
+                                                      : std::string();
+    };
+    // an extremum not found (no line centre, or nothing but equal values past it): blank
+    auto extr = [&](int Width, double (TUNNO::*F)(bool*)) {
+      bool f = false;
+      const double x = (P.*F)(&f);
+      return pos(Width, x, 1, f);
     };
     if (!iOnly) {
-      R[c.LQ] = pos(8, P.ExtrQ(), 1);
-      R[c.LV] = pos(10, P.ExtrV(), 1);
+      R[c.LQ] = extr(8, &TUNNO::ExtrQ);
+      R[c.LV] = extr(10, &TUNNO::ExtrV);
       // one lobe of V on the grid, or no crossing between its lobes: no zero crossing and no
       // red lobe's centroid
       const double vg = P.VLobe20();
@@ -458,8 +466,8 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
       const double vz = P.VZeroCross(&lobes);
       R[c.LVG] = lobes ? pos(10, vg, 1) : std::string();
       R[c.LVz] = lobes ? pos(10, vz, 1000) : std::string();
-      R[c.LIQ] = pos(8, P.ExtrIQ(), 1);
-      R[c.LIV] = pos(8, P.ExtrIV(), 1);
+      R[c.LIQ] = extr(8, &TUNNO::ExtrIQ);
+      R[c.LIV] = extr(8, &TUNNO::ExtrIV);
       // centres of gravity without a reference point are none
       bool fp = false, fm = false;
       const double ipv = P.dl_IpV(&fp), imv = P.dl_ImV(&fm);
