@@ -394,8 +394,10 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
     R[c.MQUa] = cell(fqua, mqua);
     R[c.ML] = cell(fl, ml);
     R[c.MI1] = cell(fi1, mi1);
-    R[c.XI] = cell(fl, xi);
-    R[c.GM] = cell(fv1 && fl, gm);
+    // no linear polarisation: no azimuth; nor an inclination without any polarisation (an
+    // intensity-only profile keeps the rule's 0 and 90)
+    R[c.XI] = cell(fl && (iOnly || mq2 != 0 || mu2 != 0), xi);
+    R[c.GM] = cell(fv1 && fl && (iOnly || mv1 != 0 || ml != 0), gm);
     R[c.Biv] = cell(fv1, z != 0 ? mv1 / z : 0);
     R[c.Bqu] = cell(fl, z != 0 ? ml * kSqrt2 / z : 0);
   }
