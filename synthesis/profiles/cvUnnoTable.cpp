@@ -322,13 +322,18 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
   double z = 0;
   if (on[US_W] || on[US_L] || on[US_M]) z = P.LAMB * P.LAMB * LineGEff(P.sULin) * 4.6686032e-10;
   if (on[US_R]) {
-    R[c.RefShift] = FSt(6, 2, P.LamSh * 1000);
-    R[c.RefVma] = FSt(6, 4, P.Vma9);
-    R[c.RefDI] = FSt(6, 3, P.dIRef * 100);
+    // a comparison never made leaves its cells blank: no shift computed, no fit (a fit leaves a
+    // residual), no reference named
+    const bool shifted = P.KShift != 0 || P.LamSh != 0;
+    const bool fitted = P.Vma9 != 0 || P.dIRef != 0 || P.dIR2 != 0;
+    const bool named = !P.QUESTRef.empty() || P.IQRef != 0 || P.KVARIRef != 0;
+    R[c.RefShift] = shifted ? FSt(6, 2, P.LamSh * 1000) : std::string();
+    R[c.RefVma] = fitted ? FSt(6, 4, P.Vma9) : std::string();
+    R[c.RefDI] = fitted ? FSt(6, 3, P.dIRef * 100) : std::string();
     R[c.RQUEST] = P.QUESTRef;
     R[c.RsObs] = P.sObs;
-    R[c.RIQ] = IntStr(P.IQRef);
-    R[c.RKVari] = IntStr(P.KVARIRef);
+    R[c.RIQ] = named ? IntStr(P.IQRef) : std::string();
+    R[c.RKVari] = named ? IntStr(P.KVARIRef) : std::string();
     R[c.RsId] = P.sIdRef;
   }
   if (on[US_W]) {
