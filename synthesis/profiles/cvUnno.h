@@ -265,7 +265,8 @@ class TUNNO {
   // half profile's first point). 0 with a box where no point is found; Found (when given) tells.
   double GetD0(bool* Found = nullptr);
   double GetDepth();
-  int32_t FindMonoRuns();
+  // Found, when given: false where the intensity has no monotonic run (flat, or one point).
+  int32_t FindMonoRuns(bool* Found = nullptr);
   double GetAmpl(const std::string& Word);
   // The array of a Stokes quantity of the current set ("I", "Q", "U", "V": a copy of the array
   // itself; "IQ"/"I+Q", "IV"/"I+V", "I-Q", "I-V": the combination); empty for another name.

@@ -238,7 +238,8 @@ double TUNNO::GetDepth() {
   return Depth;
 }
 
-int32_t TUNNO::FindMonoRuns() {
+int32_t TUNNO::FindMonoRuns(bool* Found) {
+  if (Found) *Found = false;
   if (NDL < 2) return 1;
   GetDepth();
   const TARe& a = CurI();
@@ -295,6 +296,7 @@ int32_t TUNNO::FindMonoRuns() {
     }
   }
   close(sp, NDL + 1);
+  if (Found) *Found = up.bestLen > 0 || dn.bestLen > 0;
   if (KSym == 1) runs = 2 * runs + (s0 > 0 ? 1 : 0);
   TMonoRuns& m = MonoRuns;
   auto scaled = [&](double v) { return Depth != 0 ? v / Depth : v; };

@@ -406,7 +406,8 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
     R[c.Biv] = cell(fv1, z != 0 ? mv1 / z : 0);
     R[c.Bqu] = cell(fl, z != 0 ? ml * kSqrt2 / z : 0);
   }
-  if (on[US_D] || on[US_T]) R[c.NPeak] = IntStr(P.FindMonoRuns());
+  bool runs = false;  // no monotonic run of the intensity: the T group's bounds are none
+  if (on[US_D] || on[US_T]) R[c.NPeak] = IntStr(P.FindMonoRuns(&runs));
   if (on[US_D]) {
     bool f0 = false;  // no point found: blank, with its box
     const double d0 = P.GetD0(&f0);
@@ -421,15 +422,17 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
   }
   if (on[US_T]) {
     const TMonoRuns& m = P.MonoRuns;
-    R[c.RQR] = FSt(4, 3, m.MRUpAmp);
-    R[c.RQL] = FSt(4, 3, m.MRDnAmp);
-    R[c.DWmax] = FSt(4, 3, m.MRCoreDepth * 100);
-    R[c.DWmin] = FSt(4, 3, m.MRWingDepth * 100);
-    R[c.ILC] = IntStr(P.IDepth);
-    R[c.ILL] = IntStr(m.MRDnBeg);
-    R[c.ILR] = IntStr(m.MRUpEnd);
-    R[c.ILCL] = IntStr(m.MRDnEnd);
-    R[c.ILCR] = IntStr(m.MRUpBeg);
+    auto f = [&](double X) { return runs ? FSt(4, 3, X) : std::string(); };
+    auto i = [&](int32_t X) { return runs ? IntStr(X) : std::string(); };
+    R[c.RQR] = f(m.MRUpAmp);
+    R[c.RQL] = f(m.MRDnAmp);
+    R[c.DWmax] = f(m.MRCoreDepth * 100);
+    R[c.DWmin] = f(m.MRWingDepth * 100);
+    R[c.ILC] = i(P.IDepth);
+    R[c.ILL] = i(m.MRDnBeg);
+    R[c.ILR] = i(m.MRUpEnd);
+    R[c.ILCL] = i(m.MRDnEnd);
+    R[c.ILCR] = i(m.MRUpBeg);
   }
   if (on[US_WH]) {
     // the level (its central depth not found: blank); width and bisector where both wings reach
