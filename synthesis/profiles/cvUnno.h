@@ -208,9 +208,10 @@ class TUNNO {
   // A value made relative.
   double Rel(double v) const { return (KCONT == 0 && CONT != 0) ? v / CONT : v; }
   // The line centre (the wavelength halving the area of the depression); stored in LamC for a
-  // full profile.
-  double GetLam();
-  double GetLamVD() { return GetLam() + DLVD; }
+  // full profile. Found, when given: false where the intensity has no depression (a flat
+  // profile), the value then being a grid point, no centre.
+  double GetLam(bool* Found = nullptr);
+  double GetLamVD(bool* Found = nullptr) { return GetLam(Found) + DLVD; }
   // Fractional index of x on UL; -1 outside.
   double LamIdxF(double x) const;
   // Offset of point i from the shifted line in mA, and its absolute wavelength in A.
@@ -264,19 +265,24 @@ class TUNNO {
   // half profile's first point). 0 with a box where no point is found; Found (when given) tells.
   double GetD0(bool* Found = nullptr);
   double GetDepth();
-  int32_t FindMonoRuns();
+  // Found, when given: false where the intensity has no monotonic run (flat, or one point).
+  int32_t FindMonoRuns(bool* Found = nullptr);
   double GetAmpl(const std::string& Word);
   // The array of a Stokes quantity of the current set ("I", "Q", "U", "V": a copy of the array
   // itself; "IQ"/"I+Q", "IV"/"I+V", "I-Q", "I-V": the combination); empty for another name.
   void GetUPar(const std::string& Name, TARe& A) const;
   int32_t FindExtr(const std::string& Name, char Side, int32_t Start);
   int32_t FindExtrR(const std::string& Name, int32_t Start) { return FindExtr(Name, 'R', Start); }
-  double ExtrAt(const std::string& Name, char Side, int32_t Start);
-  double ExtrR(const std::string& Name, int32_t Start) { return ExtrAt(Name, 'R', Start); }
-  double ExtrIQ() { return ExtrR("IQ", -1); }
-  double ExtrIV() { return ExtrR("IV", -1); }
-  double ExtrQ() { return ExtrR("Q", -1); }
-  double ExtrV() { return ExtrR("V", -1); }
+  // Found, when given: false where no extremum is found (no line centre to search from, or the
+  // values from the start to the grid's end all equal).
+  double ExtrAt(const std::string& Name, char Side, int32_t Start, bool* Found = nullptr);
+  double ExtrR(const std::string& Name, int32_t Start, bool* Found = nullptr) {
+    return ExtrAt(Name, 'R', Start, Found);
+  }
+  double ExtrIQ(bool* Found = nullptr) { return ExtrR("IQ", -1, Found); }
+  double ExtrIV(bool* Found = nullptr) { return ExtrR("IV", -1, Found); }
+  double ExtrQ(bool* Found = nullptr) { return ExtrR("Q", -1, Found); }
+  double ExtrV(bool* Found = nullptr) { return ExtrR("V", -1, Found); }
   double VLobeAt(bool Absolute, double Fraction);
   double VLobe20() { return VLobeAt(false, 0.2); }
   // Found (when given): false where V has no crossing between its lobes, or shows one lobe on

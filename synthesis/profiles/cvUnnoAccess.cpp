@@ -316,9 +316,22 @@ double TUNNO::LineCentre(bool& Stored) const {
   return CentreOfDepression(Stored);
 }
 
-double TUNNO::GetLam() {
+double TUNNO::GetLam(bool* Found) {
   bool stored = false;
   const double c = LineCentre(stored);
+  if (Found) {
+    // a depression: two points with numbers at different depths
+    const TARe& a = CurI();
+    bool any = false, differ = KSym == 1;
+    double first = 0;
+    for (int32_t k = 1; !differ && NDL >= 1 && NOf(a) >= NDL && k <= NDL; ++k) {
+      if (std::isnan(a[k])) continue;
+      if (!any) first = a[k];
+      differ = any && a[k] != first;
+      any = true;
+    }
+    *Found = differ;
+  }
   if (stored) LamC = c;
   return c;
 }

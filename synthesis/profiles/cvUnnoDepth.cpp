@@ -238,7 +238,8 @@ double TUNNO::GetDepth() {
   return Depth;
 }
 
-int32_t TUNNO::FindMonoRuns() {
+int32_t TUNNO::FindMonoRuns(bool* Found) {
+  if (Found) *Found = false;
   if (NDL < 2) return 1;
   GetDepth();
   const TARe& a = CurI();
@@ -295,6 +296,7 @@ int32_t TUNNO::FindMonoRuns() {
     }
   }
   close(sp, NDL + 1);
+  if (Found) *Found = up.bestLen > 0 || dn.bestLen > 0;
   if (KSym == 1) runs = 2 * runs + (s0 > 0 ? 1 : 0);
   TMonoRuns& m = MonoRuns;
   auto scaled = [&](double v) { return Depth != 0 ? v / Depth : v; };
@@ -412,12 +414,28 @@ int32_t TUNNO::FindExtr(const std::string& Name, char Side, int32_t Start) {
   return best;
 }
 
-double TUNNO::ExtrAt(const std::string& Name, char Side, int32_t Start) {
+double TUNNO::ExtrAt(const std::string& Name, char Side, int32_t Start, bool* Found) {
+  if (Found) *Found = false;
+  bool centre = true;
+  int32_t from = Start;  // the search's start (quietly: FindExtr warns)
+  if (Start == -1 && Found) {
+    const double r = LamIdxF(GetLamVD(&centre));
+    from = r == -1 || !std::isfinite(r) ? 0 : static_cast<int32_t>(std::nearbyint(r));
+  }
   const int32_t k = FindExtr(Name, Side, Start);
   if (k == 0) return 0;
   TARe a;
   GetUPar(Name, a);
   if (NOf(a) < NDL || NDL < 1) return 0;
+  if (Found) {
+    // every value from the start to the searched end equal: no extremum
+    const int32_t s = from;
+    const int32_t lo = Side == 'R' ? std::max(1, std::min(s, NDL)) : 1;
+    const int32_t hi = Side == 'R' ? NDL : std::max(1, std::min(s, NDL));
+    bool differ = false;
+    for (int32_t m = lo + 1; m <= hi && !differ; ++m) differ = a[m] != a[lo];
+    *Found = centre && differ;
+  }
   TARe AX(4, 0.0), AY(4, 0.0);
   for (int32_t m = 1; m <= 3; ++m) {
     const int32_t j = std::clamp(k - 2 + m, 1, NDL);

@@ -44,9 +44,10 @@ double IntervalSum(const TUNNO& U, int32_t P, double Ref, W Weight) {
   return s;
 }
 
-// Sum (x - Lam0) w dx / Sum w dx (the numerator when the denominator is 0).
+// Sum (x - Lam0) w dx / Sum w dx (the numerator when the denominator is 0; Found, when given,
+// then false: nothing to weigh, no centre).
 template <class W>
-double Centroid(const TUNNO& U, double Lam0, W Weight) {
+double Centroid(const TUNNO& U, double Lam0, W Weight, bool* Found) {
   double num = 0, den = 0;
   for (int32_t i = 2; i <= U.NDL; ++i) {
     const double x = (U.UL[i] + U.UL[i - 1]) / 2 * 1000;
@@ -55,6 +56,7 @@ double Centroid(const TUNNO& U, double Lam0, W Weight) {
     num += (x - Lam0) * w * dx;
     den += w * dx;
   }
+  if (Found && den == 0) *Found = false;
   return den != 0 ? num / den : num;
 }
 
@@ -129,7 +131,8 @@ double TUNNO::VaMoment(bool* Found) {
   if (K4 == 1) return 0;
   double lam0 = 0;
   if (!RefOf(*this, "VaMoment", {&v}, lam0, Found)) return 0;
-  return Centroid(*this, lam0, [&](int32_t i) { return std::fabs((v[i] + v[i - 1]) / 2); });
+  return Centroid(
+      *this, lam0, [&](int32_t i) { return std::fabs((v[i] + v[i - 1]) / 2); }, Found);
 }
 
 double TUNNO::QaMoment(bool* Found) {
@@ -141,7 +144,7 @@ double TUNNO::QaMoment(bool* Found) {
   return Centroid(*this, lam0, [&](int32_t i) {
     const double mq = (q[i] + q[i - 1]) / 2, mu = (u[i] + u[i - 1]) / 2;
     return std::sqrt(mq * mq + mu * mu);
-  });
+  }, Found);
 }
 
 namespace {
@@ -153,7 +156,7 @@ double IpmVCentre(TUNNO& U, const char* Name, const TARe& I, const TARe& V, doub
   if (!RefOf(U, Name, {&I, &V}, lam0, Found)) return 0;
   const double c = U.KCONT == 1 ? 1 : U.CONT;
   auto d = [&](int32_t k) { return c - (I[k] + Sign * V[k]); };
-  return Centroid(U, lam0, [&](int32_t i) { return std::fabs((d(i) + d(i - 1)) / 2); });
+  return Centroid(U, lam0, [&](int32_t i) { return std::fabs((d(i) + d(i - 1)) / 2); }, Found);
 }
 }  // namespace
 

@@ -322,13 +322,18 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
   double z = 0;
   if (on[US_W] || on[US_L] || on[US_M]) z = P.LAMB * P.LAMB * LineGEff(P.sULin) * 4.6686032e-10;
   if (on[US_R]) {
-    R[c.RefShift] = FSt(6, 2, P.LamSh * 1000);
-    R[c.RefVma] = FSt(6, 4, P.Vma9);
-    R[c.RefDI] = FSt(6, 3, P.dIRef * 100);
+    // a comparison never made leaves its cells blank: no shift computed, no fit (a fit leaves a
+    // residual), no reference named
+    const bool shifted = P.KShift != 0 || P.LamSh != 0;
+    const bool fitted = P.Vma9 != 0 || P.dIRef != 0 || P.dIR2 != 0;
+    const bool named = !P.QUESTRef.empty() || P.IQRef != 0 || P.KVARIRef != 0;
+    R[c.RefShift] = shifted ? FSt(6, 2, P.LamSh * 1000) : std::string();
+    R[c.RefVma] = fitted ? FSt(6, 4, P.Vma9) : std::string();
+    R[c.RefDI] = fitted ? FSt(6, 3, P.dIRef * 100) : std::string();
     R[c.RQUEST] = P.QUESTRef;
     R[c.RsObs] = P.sObs;
-    R[c.RIQ] = IntStr(P.IQRef);
-    R[c.RKVari] = IntStr(P.KVARIRef);
+    R[c.RIQ] = named ? IntStr(P.IQRef) : std::string();
+    R[c.RKVari] = named ? IntStr(P.KVARIRef) : std::string();
     R[c.RsId] = P.sIdRef;
   }
   if (on[US_W]) {
@@ -394,33 +399,40 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
     R[c.MQUa] = cell(fqua, mqua);
     R[c.ML] = cell(fl, ml);
     R[c.MI1] = cell(fi1, mi1);
-    R[c.XI] = cell(fl, xi);
-    R[c.GM] = cell(fv1 && fl, gm);
+    // no linear polarisation: no azimuth; nor an inclination without any polarisation (an
+    // intensity-only profile keeps the rule's 0 and 90)
+    R[c.XI] = cell(fl && (iOnly || mq2 != 0 || mu2 != 0), xi);
+    R[c.GM] = cell(fv1 && fl && (iOnly || mv1 != 0 || ml != 0), gm);
     R[c.Biv] = cell(fv1, z != 0 ? mv1 / z : 0);
     R[c.Bqu] = cell(fl, z != 0 ? ml * kSqrt2 / z : 0);
   }
-  if (on[US_D] || on[US_T]) R[c.NPeak] = IntStr(P.FindMonoRuns());
+  bool runs = false;  // no monotonic run of the intensity: the T group's bounds are none
+  if (on[US_D] || on[US_T]) R[c.NPeak] = IntStr(P.FindMonoRuns(&runs));
   if (on[US_D]) {
     bool f0 = false;  // no point found: blank, with its box
     const double d0 = P.GetD0(&f0);
     R[c.d0] = f0 ? ShortSt(10, d0 * 100) : std::string();
     R[c.dMax] = ShortSt(8, P.GetDepth() * 100);
     R[c.RVMax] = ShortSt(6, P.GetAmpl("RV") * 100);
-    R[c.LamC] = ShortSt(9, P.GetLamVD());
+    bool fc = false;  // no depression: no centre
+    const double lc = P.GetLamVD(&fc);
+    R[c.LamC] = fc ? ShortSt(9, lc) : std::string();
     P.CalcLCurvI();
     R[c.CurvI] = ShortSt(9, P.LCurv);
   }
   if (on[US_T]) {
     const TMonoRuns& m = P.MonoRuns;
-    R[c.RQR] = FSt(4, 3, m.MRUpAmp);
-    R[c.RQL] = FSt(4, 3, m.MRDnAmp);
-    R[c.DWmax] = FSt(4, 3, m.MRCoreDepth * 100);
-    R[c.DWmin] = FSt(4, 3, m.MRWingDepth * 100);
-    R[c.ILC] = IntStr(P.IDepth);
-    R[c.ILL] = IntStr(m.MRDnBeg);
-    R[c.ILR] = IntStr(m.MRUpEnd);
-    R[c.ILCL] = IntStr(m.MRDnEnd);
-    R[c.ILCR] = IntStr(m.MRUpBeg);
+    auto f = [&](double X) { return runs ? FSt(4, 3, X) : std::string(); };
+    auto i = [&](int32_t X) { return runs ? IntStr(X) : std::string(); };
+    R[c.RQR] = f(m.MRUpAmp);
+    R[c.RQL] = f(m.MRDnAmp);
+    R[c.DWmax] = f(m.MRCoreDepth * 100);
+    R[c.DWmin] = f(m.MRWingDepth * 100);
+    R[c.ILC] = i(P.IDepth);
+    R[c.ILL] = i(m.MRDnBeg);
+    R[c.ILR] = i(m.MRUpEnd);
+    R[c.ILCL] = i(m.MRDnEnd);
+    R[c.ILCR] = i(m.MRUpBeg);
   }
   if (on[US_WH]) {
     // the level (its central depth not found: blank); width and bisector where both wings reach
@@ -444,13 +456,19 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
     const bool hasUL = P.NDL >= 1 && NOf(P.UL) >= P.NDL;
     const double g1 = hasUL ? std::min(P.UL[1], P.UL[static_cast<size_t>(P.NDL)]) : 0;
     const double g2 = hasUL ? std::max(P.UL[1], P.UL[static_cast<size_t>(P.NDL)]) : 0;
-    auto pos = [&](int Width, double Lam, double Scale) {
-      return hasUL && Lam >= g1 && Lam <= g2 ? EFSt(Width, (Lam - P.LAMB) * Scale)
-                                             : std::string();
+    auto pos = [&](int Width, double Lam, double Scale, bool Found = true) {
+      return Found && hasUL && Lam >= g1 && Lam <= g2 ? EFSt(Width, (Lam - P.LAMB) * Scale)
+                                                      : std::string();
+    };
+    // an extremum not found (no line centre, or nothing but equal values past it): blank
+    auto extr = [&](int Width, double (TUNNO::*F)(bool*)) {
+      bool f = false;
+      const double x = (P.*F)(&f);
+      return pos(Width, x, 1, f);
     };
     if (!iOnly) {
-      R[c.LQ] = pos(8, P.ExtrQ(), 1);
-      R[c.LV] = pos(10, P.ExtrV(), 1);
+      R[c.LQ] = extr(8, &TUNNO::ExtrQ);
+      R[c.LV] = extr(10, &TUNNO::ExtrV);
       // one lobe of V on the grid, or no crossing between its lobes: no zero crossing and no
       // red lobe's centroid
       const double vg = P.VLobe20();
@@ -458,8 +476,8 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
       const double vz = P.VZeroCross(&lobes);
       R[c.LVG] = lobes ? pos(10, vg, 1) : std::string();
       R[c.LVz] = lobes ? pos(10, vz, 1000) : std::string();
-      R[c.LIQ] = pos(8, P.ExtrIQ(), 1);
-      R[c.LIV] = pos(8, P.ExtrIV(), 1);
+      R[c.LIQ] = extr(8, &TUNNO::ExtrIQ);
+      R[c.LIV] = extr(8, &TUNNO::ExtrIV);
       // centres of gravity without a reference point are none
       bool fp = false, fm = false;
       const double ipv = P.dl_IpV(&fp), imv = P.dl_ImV(&fm);

@@ -77,6 +77,50 @@ void RunJobs(TUNNO& U) {
   UnnoCOGField(U, true);
 }
 
+double Num(const std::string& T) {
+  double x = 0;
+  return UnnoNumber(T, x) ? x : std::nan("");
+}
+
+// The columns a flat profile (row 2) or two points (row 3) keep as a measured value, with the
+// test of the value; every other measured column of those rows is blank.
+std::pair<bool, std::function<bool(const std::string&)>> Kept(const std::string& Name, size_t R) {
+  using TTest = std::function<bool(const std::string&)>;
+  const bool flat = R == 2;
+  auto in = [&](std::initializer_list<const char*> L) {
+    for (const char* n : L)
+      if (Name == n) return true;
+    return false;
+  };
+  const TTest is0 = [](const std::string& T) { return Num(T) == 0; };
+  const TTest finite = [](const std::string& T) { return std::isfinite(Num(T)); };
+  // the level of the width (0.5 of the continuum) and the variator's field (no Lande factor
+  // here: no Zeeman shift)
+  if (Name == "d(w)") return {true, [](const std::string& T) { return Num(T) == 50; }};
+  if (Name == "H(Гс)") return {true, [](const std::string& T) { return Num(T) == 1000; }};
+  if (Name == "LHэфф") return {true, is0};
+  // the equivalent width's limits: the setting's 0 (the whole window), as on the measured line
+  if (in({"wL1", "wL2"})) return {true, is0};
+  // the number of rising runs of the intensity: none on either
+  if (Name == "Nd") return {true, is0};
+  // the flat profile's depths, amplitudes, widths and residual Q, U, V are truly 0, RI 1
+  if (flat && in({"d0", "dMax", "RVMax", "wI", "wV", "wQ", "wU", "V/W", "RV", "RQ", "RU"}))
+    return {true, is0};
+  if (flat && Name == "RI") return {true, [](const std::string& T) { return Num(T) == 1; }};
+  // ...and its moments of Q, U, V and the fields made from them (no polarisation: 0); the first
+  // moment of its even intensity is 0 to the sum's rounding
+  if (flat && in({"MV1", "MV2", "MQ1", "MQ2", "MU2", "ML", "Biv", "Bqu"})) return {true, is0};
+  if (flat && Name == "MI1")
+    return {true, [](const std::string& T) { return std::fabs(Num(T)) < 1e-6; }};
+  // the two points: a line 60 % deep sampled at its wings (1.1 % below the continuum), the
+  // depths, widths and values at LAMB (between them) are theirs
+  if (!flat && in({"d0", "dMax", "RVMax", "wI", "wV", "wQ", "wU", "V/W", "RI", "RV", "RQ", "RU"}))
+    return {true, finite};
+  // the curvature of the intensity: a number on the flat profile too (left as the measure gives)
+  if (Name == "CurvI") return {true, finite};
+  return {false, nullptr};
+}
+
 // Rows: 0 a line the b, b9 and B jobs measured; then, added after the jobs, 1 the same line, 2 a
 // flat profile, 3 two points, 4 a line 40 % deep that the width's level 0.5 lies below. The
 // line table holds no Lande factor here, so B measures no field on any row (its box says so).
@@ -138,6 +182,16 @@ TEST(UnnoBlanks, EveryColumnIsBlankOrMeasuredOnProfilesTheGroupsCannotMeasure) {
       EXPECT_TRUE(cell(2, c).empty() || ValRealOr0(cell(2, c)) == 0) << name << " " << cell(2, c);
       EXPECT_NEAR(ValRealOr0(cell(0, c)), 60, 0.2) << name;
       EXPECT_NEAR(ValRealOr0(cell(4, c)), 40, 0.1) << name;
+    }
+    // the flat profile and the two points: every cell blank, but for the values the profile
+    // makes true (listed with their reason)
+    for (size_t r = 2; r <= 3; ++r) {
+      const std::string t = cell(r, c);
+      const auto kept = Kept(UnnoColumn(c).Caption, r);
+      if (kept.first)
+        EXPECT_TRUE(kept.second(t)) << name << " " << what[r] << " <" << t << ">";
+      else
+        EXPECT_EQ(t, "") << name << " " << what[r];
     }
     // no cell holds a number that is not one
     for (size_t r = 0; r < 5; ++r) {
