@@ -1,6 +1,7 @@
 #include "mainwindow/Program.h"
 
 #include "models/vectors/cvCalcContext.h"
+#include "models/vectors/cvCont.h"
 #include "models/vectors/cvLVemo.h"
 #include "plotting/cvPLOT.h"
 #include "plotting/qt/cvFCalc.h"
@@ -375,6 +376,8 @@ void CorvestaShutdown() {
   ResetScanServices();
   // the line-fit set-up (cases, spans, pages) too
   CalcCtx().Fit.reset();
+  // and the integration settings a run left (the wing search's level tolerance reads them)
+  CalcCtx().CONT->SETX = TCONTSETX{};
   if (!StartFolder().empty()) {
     std::error_code ec;
     std::filesystem::current_path(StartFolder(), ec);

@@ -418,6 +418,24 @@ TEST_F(UnnoAgree, FreshProgramEveryFileEveryGroup) {
   }
 }
 
+// A run leaves its integration settings (the wing search's level tolerance) in the calculation
+// state; a next start in the same process measures pair's file read back as the harness does.
+TEST_F(UnnoAgree, StartAfterARunMeasuresAsAFreshProgram) {
+  RunQuest("pair");
+  ASSERT_EQ(LUNNO->Count(), 6) << mwtest::AllBoxes(*boxes);
+  Restart();
+  mwtest::WaitStartupEnd();
+  const TFile pair = DC("pair");
+  ASSERT_TRUE(LoadDC(pair)) << Refusal;
+  SetState(TState{});
+  for (int g : {US_WH, US_b}) {
+    SetDown(g, true);
+    const std::vector<TRow> h = Harness(pair, kGroups[g], TState{});
+    EXPECT_EQ(Compare(h, Window("pair", ColsOf(h)), false), "") << kGroups[g];
+    SetDown(g, false);
+  }
+}
+
 // After RUN pair (results not appended), then Load DC of each file in turn: pair's rows and the
 // file's rows as the harness gives them on their own files, whatever the table showed before.
 // Disabled until the B group and the M and L groups' field cells take the Landé factor from the
