@@ -6,7 +6,10 @@
 // Values the table takes from the window's state are set alike on both sides: the slit fields
 // (W: --slit), "dLam" (DD: --dlam), the width's mode and level (WH: --level), the bisector's step
 // in % (b: --rstep), "COG in Angs" (B: unchecked is --cog-index) and the Test tab's "W-Line" and
-// "k Mul" (B: --wline, --kmul).
+// "k Mul" (B: --wline, --kmul). So is what a run leaves in the program: its "#ERR", the
+// integration tolerance the wing search takes as its level tolerance (WH, b, b9: --err), and the
+// lines it loaded, which stay in the line list with their Landé factors (B and the fields of M, L
+// and W: --lida with the run's line dump).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -51,10 +54,13 @@ struct TState {
   std::string SlitMin = "0", SlitMax = "0", DLam = "0", LevelMode = "1", Level = "0.50",
               RStep = "0.5", WLine = "0.1", KMul = "2";
   bool CogAngs = false;
+  // left by a run: its "#ERR" and its line dump (none before a run)
+  std::string Err = "0", Lida;
   std::string Flags() const {
     return "--slit " + SlitMin + " " + SlitMax + " --dlam " + DLam + " --level " + LevelMode +
            " " + Level + " --rstep " + RStep + " --wline " + WLine + " --kmul " + KMul +
-           (CogAngs ? "" : " --cog-index");
+           (CogAngs ? "" : " --cog-index") + " --err " + Err +
+           (Lida.empty() ? "" : " --lida '" + Lida + "'");
   }
 };
 
@@ -244,6 +250,13 @@ class UnnoAgree : public ProgramTest {
     Refusal = mwtest::AllBoxes(*boxes);
     boxes->Clear();
     return ok;
+  }
+  // The fields as they start, with what RUN Quest left: its "#ERR" and its line dump.
+  TState AfterRun(const std::string& Quest, const std::string& Err) {
+    TState s;
+    s.Err = Err;
+    s.Lida = root->File("Projects/Demo/LIDA/" + Quest + ".DAT");
+    return s;
   }
   // The DC file of a quest in the copied root.
   TFile DC(const std::string& Quest) {
@@ -438,14 +451,13 @@ TEST_F(UnnoAgree, StartAfterARunMeasuresAsAFreshProgram) {
 
 // After RUN pair (results not appended), then Load DC of each file in turn: pair's rows and the
 // file's rows as the harness gives them on their own files, whatever the table showed before.
-// Disabled until the B group and the M and L groups' field cells take the Landé factor from the
-// same line list in the window after a run and in the harness, and the b group's points do not
-// depend on what the rows went through before.
-TEST_F(UnnoAgree, DISABLED_AfterRunPairAndLoads) {
+TEST_F(UnnoAgree, AfterRunPairAndLoads) {
   Append(false);
   RunQuest("pair");
+  // pair's "#ERR"
+  const TState run = AfterRun("pair", "0.001");
   ASSERT_EQ(LUNNO->Count(), 6) << mwtest::AllBoxes(*boxes);
-  SetState(TState{});
+  SetState(run);
   // README step 5: row 3's depth, V amplitude and zero crossing; the slit's width in mA and in
   // wavelengths
   SetDown(US_D, true);
@@ -462,10 +474,10 @@ TEST_F(UnnoAgree, DISABLED_AfterRunPairAndLoads) {
   // are rounded: the table is compared on the file read back
   const TFile pair = DC("pair");
   ASSERT_TRUE(LoadDC(pair)) << Refusal;
-  EveryGroup(pair, TState{}, true, "after RUN pair");
+  EveryGroup(pair, run, true, "after RUN pair");
   for (auto [mn, mx] : {std::pair{"-100", "100"}, std::pair{"0", "100"},
                         std::pair{"6301.4012", "6301.6012"}}) {
-    TState s;
+    TState s = run;
     s.SlitMin = mn;
     s.SlitMax = mx;
     SetState(s);
@@ -477,26 +489,24 @@ TEST_F(UnnoAgree, DISABLED_AfterRunPairAndLoads) {
     EXPECT_EQ(w[0].at(UnnoColumnIndex("GxUwI")), "105.5774606") << mn << " " << mx;
     AllUp();
   }
-  SetState(TState{});
+  SetState(run);
   for (const TFile& f : Files()) {
     if (f.Quest == "pair") continue;  // a file of pair's quest takes pair's place
     if (!LoadDC(f)) continue;
-    AllTogether(f, TState{}, false, "after RUN pair");
-    AllTogether(pair, TState{}, false, "pair's rows after " + f.Path);
+    AllTogether(f, run, false, "after RUN pair");
+    AllTogether(pair, run, false, "pair's rows after " + f.Path);
   }
 }
 
 // Results appended (Append on): pair run twice with files loaded between, groups pressed before
 // each load stay down; the rows a job has not measured are blank in the job's groups, and after
 // the groups are pressed again every cell is as the harness gives it.
-// Disabled until the B group and the M and L groups' field cells take the Landé factor from the
-// same line list in the window after a run and in the harness, and the b group's points do not
-// depend on what the rows went through before.
-TEST_F(UnnoAgree, DISABLED_GroupsPressedBeforeLoadsWithAppend) {
+TEST_F(UnnoAgree, GroupsPressedBeforeLoadsWithAppend) {
   Append(true);
   RunQuest("pair");
+  const TState run = AfterRun("pair", "0.001");
   ASSERT_EQ(LUNNO->Count(), 6) << mwtest::AllBoxes(*boxes);
-  SetState(TState{});
+  SetState(run);
   const std::string all = kAll;
   for (int g = 0; g < US_Count; ++g) SetDown(g, true);
   // the last file loaded of each quest (a load replaces its quest's rows)
@@ -506,7 +516,7 @@ TEST_F(UnnoAgree, DISABLED_GroupsPressedBeforeLoadsWithAppend) {
     if (!LoadDC(f)) continue;
     last[f.Quest] = f;
     Refill();
-    const std::vector<TRow> h = Harness(f, all, TState{});
+    const std::vector<TRow> h = Harness(f, all, run);
     std::vector<TRow> w = Window(f.Quest, ColsOf(h));
     // the job groups' cells of rows loaded after their jobs: blank
     std::string measured;
@@ -538,10 +548,10 @@ TEST_F(UnnoAgree, DISABLED_GroupsPressedBeforeLoadsWithAppend) {
     SetDown(s, false);
     SetDown(s, true);
   }
-  const std::vector<TRow> hp = Harness(DC("pair"), all, TState{});
+  const std::vector<TRow> hp = Harness(DC("pair"), all, run);
   EXPECT_EQ(Compare(hp, Window("pair", ColsOf(hp)), false), "") << "pair run again";
   for (const auto& [q, f] : last) {
-    const std::vector<TRow> h = Harness(f, all, TState{});
+    const std::vector<TRow> h = Harness(f, all, run);
     EXPECT_EQ(Compare(h, Window(q, ColsOf(h)), false), "") << f.Path << " after pair again";
   }
 }

@@ -306,6 +306,22 @@ void LoadResultFile(TOwnCalcContext& Ctx, TOwnVariContext& V, const std::string&
   LLIDA->Load();
 }
 
+// A line dump's lines ("LIDA\<quest>.DAT", one TLIDA.sDump line each) added to List.
+void LoadLineDumpFile(TLLIDA& List, const std::string& Path) {
+  if (!platform::IsRegularFile(Path)) ErrAbs("unno-table: нет файла линий <"_cp + Path + ">");
+  TTextFile f;
+  TxtOpen(f, 0, Path);
+  for (int32_t n = 1; !f.Eof(); ++n) {
+    const std::string s = f.ReadLn();
+    if (s.size() < 10)
+      ErrAbs("unno-table: строка "_cp + IntStr(n) + " файла линий <"_cp + Path +
+             "> не содержит данных о линии"_cp);
+    auto l = std::make_unique<TLIDA>();
+    l->LoadSDump(s);
+    List.AddUnique(std::move(l));
+  }
+}
+
 // unno-load [--project DIR] [--quest NAME] [--db FILE] [--summary] [measuring options] FILE: a
 // result file read back into the profile list against its quest's last step (the control text
 // at its head); each profile's block written again (--summary: the figures and rows as synth
@@ -448,11 +464,15 @@ const TBatchCommand kUnnoLoad{"unno-load",
                               UnnoLoad};
 // unno-table [--project DIR] [--quest Q.S] [--line ID] [--param KEY=VAL] [--groups K,W,D,...]
 // [--slit MIN MAX] [--dlam D] [--level 1|D0|Dmax L] [--rstep PCT] [--cog-index] [--wline W]
-// [--kmul K] [--page N --rows R] [--report P|one|custom OPT STEP] FILE: a result file's
-// profiles as the Unno tab's table fills them (the b, b9 and B groups computed first; the slit,
-// "dLam", the width's level, the bisector's step in % and the Test tab's "W-Line" and "k Mul" as
-// the tab's fields give them; --cog-index as "COG in Angs" unchecked), a row per profile with the
-// shown columns as caption=value; the reports as the tab's buttons make them.
+// [--kmul K] [--err E] [--lida DUMP] [--page N --rows R] [--report P|one|custom OPT STEP] FILE: a
+// result file's profiles as the Unno tab's table fills them (the b, b9 and B groups computed
+// first; the slit, "dLam", the width's level, the bisector's step in % and the Test tab's
+// "W-Line" and "k Mul" as the tab's fields give them; --cog-index as "COG in Angs" unchecked), a
+// row per profile with the shown columns as caption=value; the reports as the tab's buttons make
+// them. What a program keeps from its earlier runs is given alike: --err the integration
+// tolerance a run left (its "#ERR"; the wing search's level tolerance, 0 before any run), --lida
+// a line dump ("LIDA\<quest>.DAT") read into the line list before the quest's own, as the lines
+// loaded since the program started (the Landé factors of the field measures).
 int UnnoTable(const std::vector<std::string>& AllArgs) {
   std::vector<std::string> rest;
   std::vector<std::string> quests, lines;
@@ -464,6 +484,8 @@ int UnnoTable(const std::vector<std::string>& AllArgs) {
   TUnnoFillIn in;
   std::string rstep = "0.5";
   bool cogAngstrom = true;
+  double err = 0;
+  std::vector<std::string> dumps;
   for (size_t i = 0; i < AllArgs.size(); ++i) {
     const std::string& a = AllArgs[i];
     // an option's value: its absence is told by the option's name
@@ -517,6 +539,13 @@ int UnnoTable(const std::vector<std::string>& AllArgs) {
       if (!missing && !UnnoNumber(to, x))
         return batch::BadArg(a + " <" + batch::U8(to) + ">: not a finite number"), batch::Usage();
       if (a == "--wline") in.WLine = x;
+    } else if (a == "--err") {
+      const std::string t = next();
+      if (!missing && (!UnnoNumber(t, err) || err < 0))
+        return batch::BadArg("--err <" + batch::U8(t) + ">: not a finite number >= 0"),
+               batch::Usage();
+    } else if (a == "--lida") {
+      dumps.push_back(next());
     } else if (a == "--level") {
       in.LevelMode = next();
       in.Level = next();
@@ -559,7 +588,10 @@ int UnnoTable(const std::vector<std::string>& AllArgs) {
   TLUNNO list;
   TJob job("UNNO " + quest);
   return batch::RunAsJob(job, [&](TJob&) {
+    CreateLineLists();
+    for (const std::string& d : dumps) LoadLineDumpFile(*LLIDA, d);
     LoadResultFile(ctx, vctx, quest, path, list, "unno-table");
+    if (ctx.CONT) ctx.CONT->SETX.ERR = err;
     for (int32_t i = 0; i < list.Count(); ++i) {
       TUNNO& U = *list.Items(i);
       const std::string qs = U.QuestIQStr();
@@ -639,7 +671,8 @@ const TBatchCommand kUnnoTable{
     "unno-table",
     "unno-table [--project DIR] [--quest Q.S]... [--line ID]... [--param KEY=VAL]... "
     "[--groups K,T,TT,W,M,D,WH,R,L,DD,b,b9,B] [--slit MIN MAX] [--dlam D] [--level 1|D0|Dmax L] "
-    "[--rstep PCT] [--cog-index] [--wline W] [--kmul K] [--page N --rows R] "
+    "[--rstep PCT] [--cog-index] [--wline W] [--kmul K] [--err E] [--lida DUMP]... "
+    "[--page N --rows R] "
     "[--report P|one|custom OPT STEP] FILE",
     UnnoTable};
 }  // namespace
