@@ -636,8 +636,12 @@ class Layout : public ProgramTest, public ::testing::WithParamInterface<const ch
           Corvesta->property("designFontHeight").toInt());
       s = QSize(r.Width, r.Height);
     }
-    Corvesta->resize(s.expandedTo(Corvesta->minimumSize()));
+    const QSize want = s.expandedTo(Corvesta->minimumSize());
+    Corvesta->resize(want);
     QApplication::processEvents();
+    // under xcb the server confirms a top-level's new size later, a loaded machine much later
+    [[maybe_unused]] const bool sized =
+        QTest::qWaitFor([&] { return Corvesta->size() == want; }, 3000);
     QTest::qWait(20);
     QApplication::processEvents();
   }

@@ -89,7 +89,9 @@ TEST(FitJourney, AdjustStopsAtTheSecondStartingValueWithinTolerance) {
   p.Quest("adjust", text);
   const TRun r = p.Cmd("fit-quest", "adjust");
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(r.out.find("ADJUST N="), std::string::npos) << r.out;
+  // no trial past the two starting values (their progress lines, "ADJUST N=2", may be shown or
+  // skipped by the progress throttle)
+  EXPECT_FALSE(std::regex_search(r.out, std::regex("ADJUST N=([3-9]|[1-9][0-9])"))) << r.out;
   EXPECT_NE(testsupport::ReadFile(p.dir + "/DC/adjust.txt").find("lg(gf)= -1.00000 "),
             std::string::npos);
 }
