@@ -994,6 +994,7 @@ void TTabUnno::btRunTestClick(TSender) {
         O.Vma9 = C.Vma9;
         O.dIRef = C.dIRef;
         O.dIR2 = C.dIR2;
+        O.RefFitted = C.RefFitted;
       });
 }
 

@@ -48,6 +48,7 @@ void TUNNO::SetDefaults() {
   KShift = 0;
   Vma9 = 0;
   dIRef = dIR2 = 0;
+  RefFitted = false;
   SPLINE = 0;
   SPLINEB = 0;
   RStep = 0.005;
@@ -199,6 +200,7 @@ void TUNNO::CopyFrom(const TUNNO& S) {
   Vma9 = S.Vma9;
   dIRef = S.dIRef;
   dIR2 = S.dIR2;
+  RefFitted = S.RefFitted;
   StoredHalf = S.StoredHalf;
   // the line Id and the comparison references: a copy filed without them has no line
   sULin = S.sULin;

@@ -100,6 +100,9 @@ class TUNNO {
   double Vma9 = 0;
   double dIRef = 0;
   double dIR2 = 0;
+  // AdJust has fitted Vma9, dIRef and dIR2: before it their zeros measure nothing (an exact fit
+  // leaves them all 0 too)
+  bool RefFitted = false;
   int32_t SPLINE = 0;
   std::unique_ptr<TSPLINE> SplI, SplQ, SplU, SplV;
   int32_t SPLINEB = 0;
@@ -305,7 +308,9 @@ class TUNNO {
   void FillBlurKM(double AVma);
   void CalcLambShift(TUNNO* URef0);
   // Curve length LCurv and variation LVar of the full profile (a half profile is spread in place).
-  void CalcLCurvI();
+  // False (both 0) where there is no curve: fewer than two points, or, cut at a fraction of the
+  // depth, no point above that level (a profile without depth has none).
+  bool CalcLCurvI();
 
   // ---- wings and bisectors (levels are relative intensities: 1 the continuum) ----
   // 1 - D dLev with D by the level kind: '1'/'A' 1, 'C' the central depth, 'P' the maximum depth.

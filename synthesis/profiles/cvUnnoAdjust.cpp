@@ -92,6 +92,12 @@ bool TUNNO::AdJust(TUNNO& Ref) {
   e = CalcPoint(*this, Ref, w.VHi);
   w.Insert(w.VHi, e.Balance(), e.Mean2);
   double v = w.VHi;
+  // the fit's result at a velocity tried before: the last evaluation made there
+  auto settle = [&](double At) {
+    if (At == v) return;
+    e = CalcPoint(*this, Ref, At);
+    v = At;
+  };
   if (w.F[1] * w.F[2] > 0) {
     WARNAbs(who + "баланс остатков не меняет знак между 0 и 5 км/с (F(0)="_cp +
             ShortSt(6, w.F[1]) + " F(5)=" + ShortSt(6, w.F[2]) +
@@ -113,7 +119,10 @@ bool TUNNO::AdJust(TUNNO& Ref) {
     if (!(nv >= w.X[k] && nv <= w.X[k + 1]))
       nv = LinIpol2(0, w.F[k], w.F[k + 1], w.X[k], w.X[k + 1]);
     if (w.N >= TAdJustVMa::NMax) return full();
-    if (w.Known(nv)) break;  // no new velocity to try: converged as far as it goes
+    if (w.Known(nv)) {  // no new velocity to try: converged there (the result is its own)
+      settle(nv);
+      break;
+    }
     e = CalcPoint(*this, Ref, nv);
     w.Insert(nv, e.Balance(), e.Mean2);
     v = nv;
@@ -131,7 +140,11 @@ bool TUNNO::AdJust(TUNNO& Ref) {
     double nv = AReExtremumX(k, w.X, w.G);
     if (nv < 0) nv = 0;  // no negative velocities
     if (w.N >= TAdJustVMa::NMax) return full();
-    if (!std::isfinite(nv) || w.Known(nv)) break;
+    if (!std::isfinite(nv)) break;
+    if (w.Known(nv)) {
+      settle(nv);
+      break;
+    }
     gPrev = e.Mean2;
     e = CalcPoint(*this, Ref, nv);
     w.Insert(nv, e.Balance(), e.Mean2);
@@ -140,5 +153,6 @@ bool TUNNO::AdJust(TUNNO& Ref) {
   Vma9 = v;
   dIRef = e.Mean;
   dIR2 = e.Mean2;
+  RefFitted = true;
   return true;
 }

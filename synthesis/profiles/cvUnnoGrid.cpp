@@ -109,6 +109,7 @@ void TUNNO::PureUL(int32_t N, double ADLVD, double Lam0, double DLK, double DL0)
   LamSh = LamShA = 0;
   KShift = 0;
   Vma9 = dIRef = dIR2 = 0;
+  RefFitted = false;
   UL.assign(static_cast<size_t>(NDL) + 1, 0.0);
   if (NDL < 2) {
     UL[1] = LAMB;
@@ -252,6 +253,7 @@ void TUNNO::CloneBlurMA(const TUNNO& S, int32_t AIQ, double WmA) {
   IQ = AIQ;
   KVARISrc = S.KVARI;
   Vma9 = dIRef = dIR2 = 0;
+  RefFitted = false;
   UK = S.UK;
   UNN = S.UNN;
   SmoothStokes(S.UI, S.UQ, S.UU, S.UV, WmA, UI, UQ, UU, UV);
@@ -327,14 +329,14 @@ void TUNNO::CalcLambShift(TUNNO* R) {
   KShift = 1;
 }
 
-void TUNNO::CalcLCurvI() {
+bool TUNNO::CalcLCurvI() {
   MakeFull();
   const TARe& UX = UL;
   const TARe& I = CurI();
   const int32_t n = NDL;
   if (n < 2 || NOf(I) < n || NOf(UX) < n) {
     LCurv = LVar = 0;
-    return;
+    return false;
   }
   const double nrm = KCONT == 1 ? 1 : (CONT != 0 ? 1 / CONT : 1);
   TARe Y(static_cast<size_t>(n) + 1, 0.0);
@@ -344,18 +346,20 @@ void TUNNO::CalcLCurvI() {
   TStringList notes;
   if (DCut != 0) {
     const double level = (DepthOK ? Depth : GetDepth()) * DCut;
-    if (Y[1] > level) {
+    // no depth, no level to cut at: nothing lies above it (the crossings would be 0/0)
+    const bool noLevel = level == 0 || std::isnan(level);
+    if (!noLevel && Y[1] > level) {
       a = 1;
       notes.Add("UNNO.CalcLCurvI WARN нач.уровень d_min="_cp + ShortSt(5, level) +
                 " < UX[1]=" + ShortSt(6, Y[1]));
     } else {
       int32_t i = 2;
       while (Y[i] < level && i < n) ++i;
-      if (i == n) {
+      if (i == n || noLevel) {
         LCurv = LVar = 0;
         WARN("UNNO.CalcLCurvI WARN весь профиль ниже начального уровеня "_cp + "\r\n" +
              "d_min=" + ShortSt(5, level));
-        return;
+        return false;
       }
       a = i - 1;
       fL = (Y[i] - level) / (Y[i] - Y[i - 1]);
@@ -393,4 +397,5 @@ void TUNNO::CalcLCurvI() {
     for (int k = 0; k < notes.Count(); ++k) t += (k ? "\r\n" : "") + notes[k];
     WARN(t);
   }
+  return true;
 }

@@ -401,6 +401,7 @@ void TUNNO::ResetDerived() {
   KShift = 0;
   Vma9 = 0;
   dIRef = dIR2 = 0;
+  RefFitted = false;
 }
 
 void TUNNO::SpreadIdx() {

@@ -291,14 +291,33 @@ struct TRowCtx {
   double Level = 0.5;
 };
 
+// The table's number texts: a number that prints as zero prints without its sign (a symmetric
+// line's bisector is 0, not "-0.000000").
+std::string Unsigned0(std::string T) {
+  const size_t m = T.find_first_not_of(' ');
+  if (m == std::string::npos || T[m] != '-') return T;
+  for (size_t i = m + 1; i < T.size(); ++i) {
+    const char ch = T[i];
+    if (ch == 'E' || ch == 'e' || ch == '+' || ch == '-') break;  // the exponent
+    if (ch >= '1' && ch <= '9') return T;
+  }
+  T.erase(m, 1);
+  if (m > 0) T.insert(0, 1, ' ');  // a padded text keeps its width
+  return T;
+}
+std::string CellFSt(int W, int D, double X) { return Unsigned0(FSt(W, D, X)); }
+std::string CellShortSt(int N, double X) { return Unsigned0(ShortSt(N, X)); }
+std::string CellEFSt(int N, double X) { return Unsigned0(EFSt(N, X)); }
+std::string CellSigSt(int N, double X) { return Unsigned0(SigSt(N, X)); }
+
 void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R) {
   const TCols& c = Cols();
   const auto& on = C.On;
   const bool iOnly = P.K4 == 1;
   if (on[US_TT]) {
-    R[c.Cont] = ShortSt(11, P.CONT);
-    R[c.Teff] = SigSt(10, P.Teff);
-    R[c.CTeta] = ShortSt(10, P.MJU);
+    R[c.Cont] = CellShortSt(11, P.CONT);
+    R[c.Teff] = CellSigSt(10, P.Teff);
+    R[c.CTeta] = CellShortSt(10, P.MJU);
   }
   if (on[US_K]) {
     R[c.Lin6] = P.sULin;
@@ -308,12 +327,12 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
     R[c.ChDL] = P.ChDL ? std::string(1, P.ChDL) : std::string();
     R[c.Sym] = IntStr(P.KSym);
     R[c.ILAM] = IntStr(P.ILAM);
-    R[c.LAMB] = ShortSt(10, P.LAMB + P.DLVD);
-    R[c.DLVD] = ShortSt(10, P.DLVD);
-    R[c.DLG] = ShortSt(10, P.DLG * 1000);
+    R[c.LAMB] = CellShortSt(10, P.LAMB + P.DLVD);
+    R[c.DLVD] = CellShortSt(10, P.DLVD);
+    R[c.DLG] = CellShortSt(10, P.DLG * 1000);
     const bool hasUL = P.NDL >= 1 && NOf(P.UL) >= P.NDL;
-    R[c.LAM1] = ShortSt(10, (hasUL ? P.UL[1] : 0) + P.DLVD);
-    R[c.LAMN] = ShortSt(10, (hasUL ? P.UL[static_cast<size_t>(P.NDL)] : 0) + P.DLVD);
+    R[c.LAM1] = CellShortSt(10, (hasUL ? P.UL[1] : 0) + P.DLVD);
+    R[c.LAMN] = CellShortSt(10, (hasUL ? P.UL[static_cast<size_t>(P.NDL)] : 0) + P.DLVD);
     R[c.KCon] = IntStr(P.KCONT);
     R[c.KSpl] = IntStr(P.SPLINE);
     R[c.KDif] = IntStr(P.KDif);
@@ -322,14 +341,14 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
   double z = 0;
   if (on[US_W] || on[US_L] || on[US_M]) z = P.LAMB * P.LAMB * LineGEff(P.sULin) * 4.6686032e-10;
   if (on[US_R]) {
-    // a comparison never made leaves its cells blank: no shift computed, no fit (a fit leaves a
-    // residual), no reference named
+    // a comparison never made leaves its cells blank: no shift computed, no fit made (an exact
+    // fit shows its zeros), no reference named
     const bool shifted = P.KShift != 0 || P.LamSh != 0;
-    const bool fitted = P.Vma9 != 0 || P.dIRef != 0 || P.dIR2 != 0;
+    const bool fitted = P.RefFitted;
     const bool named = !P.QUESTRef.empty() || P.IQRef != 0 || P.KVARIRef != 0;
-    R[c.RefShift] = shifted ? FSt(6, 2, P.LamSh * 1000) : std::string();
-    R[c.RefVma] = fitted ? FSt(6, 4, P.Vma9) : std::string();
-    R[c.RefDI] = fitted ? FSt(6, 3, P.dIRef * 100) : std::string();
+    R[c.RefShift] = shifted ? CellFSt(6, 2, P.LamSh * 1000) : std::string();
+    R[c.RefVma] = fitted ? CellFSt(6, 4, P.Vma9) : std::string();
+    R[c.RefDI] = fitted ? CellFSt(6, 3, P.dIRef * 100) : std::string();
     R[c.RQUEST] = P.QUESTRef;
     R[c.RsObs] = P.sObs;
     R[c.RIQ] = named ? IntStr(P.IQRef) : std::string();
@@ -356,13 +375,13 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
       l1 = P.wL1 != 0 ? (P.LAMB - P.wL1) * 1000 : 0;
       l2 = P.wL2 != 0 ? (P.wL2 - P.LAMB) * 1000 : 0;
     }
-    R[c.wL1] = ShortSt(6, l1);
-    R[c.wL2] = ShortSt(6, l2);
-    R[c.wI] = EFSt(10, wi);
-    R[c.wV] = EFSt(10, wv);
-    R[c.wQ] = EFSt(8, wq);
-    R[c.wU] = EFSt(8, wu);
-    R[c.vw] = ShortSt(8, wi > 0 ? wv / wi : wv);
+    R[c.wL1] = CellShortSt(6, l1);
+    R[c.wL2] = CellShortSt(6, l2);
+    R[c.wI] = CellEFSt(10, wi);
+    R[c.wV] = CellEFSt(10, wv);
+    R[c.wQ] = CellEFSt(8, wq);
+    R[c.wU] = CellEFSt(8, wu);
+    R[c.vw] = CellShortSt(8, wi > 0 ? wv / wi : wv);
   }
   if (on[US_M]) {
     // a moment not measured (no reference point) leaves its cell and those made from it blank
@@ -389,7 +408,7 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
     }
     const double gm = mv1 != 0 ? std::atan(ml * kSqrt2 / mv1) * kRadDeg : 90;
     const bool fl = fq2 && fu2;
-    auto cell = [](bool F, double X) { return F ? ShortSt(10, X) : std::string(); };
+    auto cell = [](bool F, double X) { return F ? CellShortSt(10, X) : std::string(); };
     R[c.MV1] = cell(fv1, mv1);
     R[c.MV2] = cell(fv2, mv2);
     R[c.MVa] = cell(fva, mva);
@@ -403,26 +422,27 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
     // intensity-only profile keeps the rule's 0 and 90)
     R[c.XI] = cell(fl && (iOnly || mq2 != 0 || mu2 != 0), xi);
     R[c.GM] = cell(fv1 && fl && (iOnly || mv1 != 0 || ml != 0), gm);
-    R[c.Biv] = cell(fv1, z != 0 ? mv1 / z : 0);
-    R[c.Bqu] = cell(fl, z != 0 ? ml * kSqrt2 / z : 0);
+    // the fields divide by the Zeeman factor: none without a Lande factor (no splitting, no field)
+    R[c.Biv] = cell(fv1 && z != 0, z != 0 ? mv1 / z : 0);
+    R[c.Bqu] = cell(fl && z != 0, z != 0 ? ml * kSqrt2 / z : 0);
   }
   bool runs = false;  // no monotonic run of the intensity: the T group's bounds are none
   if (on[US_D] || on[US_T]) R[c.NPeak] = IntStr(P.FindMonoRuns(&runs));
   if (on[US_D]) {
     bool f0 = false;  // no point found: blank, with its box
     const double d0 = P.GetD0(&f0);
-    R[c.d0] = f0 ? ShortSt(10, d0 * 100) : std::string();
-    R[c.dMax] = ShortSt(8, P.GetDepth() * 100);
-    R[c.RVMax] = ShortSt(6, P.GetAmpl("RV") * 100);
+    R[c.d0] = f0 ? CellShortSt(10, d0 * 100) : std::string();
+    R[c.dMax] = CellShortSt(8, P.GetDepth() * 100);
+    R[c.RVMax] = CellShortSt(6, P.GetAmpl("RV") * 100);
     bool fc = false;  // no depression: no centre
     const double lc = P.GetLamVD(&fc);
-    R[c.LamC] = fc ? ShortSt(9, lc) : std::string();
-    P.CalcLCurvI();
-    R[c.CurvI] = ShortSt(9, P.LCurv);
+    R[c.LamC] = fc ? CellShortSt(9, lc) : std::string();
+    // no curve (cut at a fraction of no depth, or whole below the cut): blank, with its box
+    R[c.CurvI] = P.CalcLCurvI() ? CellShortSt(9, P.LCurv) : std::string();
   }
   if (on[US_T]) {
     const TMonoRuns& m = P.MonoRuns;
-    auto f = [&](double X) { return runs ? FSt(4, 3, X) : std::string(); };
+    auto f = [&](double X) { return runs ? CellFSt(4, 3, X) : std::string(); };
     auto i = [&](int32_t X) { return runs ? IntStr(X) : std::string(); };
     R[c.RQR] = f(m.MRUpAmp);
     R[c.RQL] = f(m.MRDnAmp);
@@ -440,16 +460,16 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
     bool fl = false, fw = false;
     const double rel = P.RelLevel(C.LevKind, C.Level, &fl);
     const double w = fl ? P.WidthAt(C.LevKind, C.Level, &fw) : 0;
-    R[c.wH] = fw ? EFSt(8, w) : std::string();
-    R[c.DLam] = fw ? EFSt(8, P.BisecAt(C.LevKind, C.Level)) : std::string();
-    R[c.wLev] = fl ? EFSt(4, (1 - rel) * 100) : std::string();
+    R[c.wH] = fw ? CellEFSt(8, w) : std::string();
+    R[c.DLam] = fw ? CellEFSt(8, P.BisecAt(C.LevKind, C.Level)) : std::string();
+    R[c.wLev] = fl ? CellEFSt(4, (1 - rel) * 100) : std::string();
   }
   if (on[US_DD]) {
     const double x = P.LAMB + C.DLam / 1000;
-    R[c.RI] = EFSt(10, P.IAt(x));
-    R[c.RV] = EFSt(8, iOnly ? 0.0 : P.VAt(x));
-    R[c.RQ] = EFSt(8, iOnly ? 0.0 : P.QAt(x));
-    R[c.RU] = EFSt(8, iOnly ? 0.0 : P.UAt(x));
+    R[c.RI] = CellEFSt(10, P.IAt(x));
+    R[c.RV] = CellEFSt(8, iOnly ? 0.0 : P.VAt(x));
+    R[c.RQ] = CellEFSt(8, iOnly ? 0.0 : P.QAt(x));
+    R[c.RU] = CellEFSt(8, iOnly ? 0.0 : P.UAt(x));
   }
   if (on[US_L]) {
     // a position past the grid's ends (0 where none was found) leaves its cell blank
@@ -457,7 +477,7 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
     const double g1 = hasUL ? std::min(P.UL[1], P.UL[static_cast<size_t>(P.NDL)]) : 0;
     const double g2 = hasUL ? std::max(P.UL[1], P.UL[static_cast<size_t>(P.NDL)]) : 0;
     auto pos = [&](int Width, double Lam, double Scale, bool Found = true) {
-      return Found && hasUL && Lam >= g1 && Lam <= g2 ? EFSt(Width, (Lam - P.LAMB) * Scale)
+      return Found && hasUL && Lam >= g1 && Lam <= g2 ? CellEFSt(Width, (Lam - P.LAMB) * Scale)
                                                       : std::string();
     };
     // an extremum not found (no line centre, or nothing but equal values past it): blank
@@ -481,16 +501,16 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
       // centres of gravity without a reference point are none
       bool fp = false, fm = false;
       const double ipv = P.dl_IpV(&fp), imv = P.dl_ImV(&fm);
-      R[c.LIpV] = fp ? EFSt(8, ipv) : std::string();
-      R[c.LImV] = fm ? EFSt(8, imv) : std::string();
-      R[c.L_IV] = fp && fm ? EFSt(8, ipv - imv) : std::string();
+      R[c.LIpV] = fp ? CellEFSt(8, ipv) : std::string();
+      R[c.LImV] = fm ? CellEFSt(8, imv) : std::string();
+      R[c.L_IV] = fp && fm ? CellEFSt(8, ipv - imv) : std::string();
     } else {
-      R[c.LQ] = R[c.LIQ] = R[c.LIV] = EFSt(8, 0.0);
-      R[c.LV] = R[c.LVG] = R[c.LVz] = EFSt(10, 0.0);
+      R[c.LQ] = R[c.LIQ] = R[c.LIV] = CellEFSt(8, 0.0);
+      R[c.LV] = R[c.LVG] = R[c.LVz] = CellEFSt(10, 0.0);
     }
     const double h = FieldOfVari(V);
-    R[c.LH] = FSt(8, 4, z * h);
-    R[c.H] = FSt(6, 0, h);
+    R[c.LH] = CellFSt(8, 4, z * h);
+    R[c.H] = CellFSt(6, 0, h);
   }
   if (on[US_b]) {
     double r[8] = {};
@@ -498,8 +518,8 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
     P.BisecPoints(r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], &f);
     // Mean, top at the deepest point, d = 0.5, foot, rightmost, leftmost (wavelengths), then the
     // residual intensities at the rightmost and leftmost points; a point not found stays blank
-    auto mA = [&](int k) { return f[k] ? FSt(10, 6, (r[k] - P.LAMB) * 1000) : std::string(); };
-    auto ri = [&](int k) { return f[k] ? FSt(5, 3, r[k]) : std::string(); };
+    auto mA = [&](int k) { return f[k] ? CellFSt(10, 6, (r[k] - P.LAMB) * 1000) : std::string(); };
+    auto ri = [&](int k) { return f[k] ? CellFSt(5, 3, r[k]) : std::string(); };
     R[c.biLamC] = mA(0);
     R[c.biLamD0] = mA(1);
     R[c.biLamD5] = mA(2);
@@ -514,10 +534,10 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
   if (on[US_b9])
     for (int k = 0; k < 9; ++k) {
       const double b = P.Bi9A[static_cast<size_t>(k)];
-      R[c.bi1 + k] = P.Bi9Done && !std::isnan(b) ? FSt(10, 6, b) : std::string();
+      R[c.bi1 + k] = P.Bi9Done && !std::isnan(b) ? CellFSt(10, 6, b) : std::string();
     }
   if (on[US_B]) {
-    auto cell = [](bool F, double X) { return F ? FSt(10, 6, X) : std::string(); };
+    auto cell = [](bool F, double X) { return F ? CellFSt(10, 6, X) : std::string(); };
     for (size_t k = 0; k < 9; ++k) R[c.ivB1 + static_cast<int>(k)] = cell(P.CogBFound[k], P.CogB[k]);
     R[c.ivBCore] = cell(P.CoreBFound, P.CoreB);
     R[c.ivB06] = cell(P.B06Found, P.B06);

@@ -562,7 +562,10 @@ TEST(MeasureJourney, UnnoTableLeavesWhatAGroupCannotMeasureBlank) {
       {"a line on a grid point at LAMB", LineFile(tmp.str(), "centred", even, 0, 0.6), "M,L,b", {},
        {"LIpV", "LImV", "LIV", "LVz", "LVgrav"}, {}}};
   cases[0].Blank.insert(cases[0].Blank.end(), moments.begin(), moments.end());
-  cases.back().Numbers.insert(cases.back().Numbers.end(), moments.begin(), moments.end());
+  // the fields of the moments divide by the Zeeman factor: the file's line has no Lande factor
+  for (const char* m : moments)
+    (std::string(m) == "Biv" || std::string(m) == "Bqu" ? cases.back().Blank : cases.back().Numbers)
+        .push_back(m);
   cases.back().Numbers.insert(cases.back().Numbers.end(), bisector.begin(), bisector.end());
   for (const TCase& c : cases) {
     const TRun r = testsupport::RunBatch("unno-table --groups " + c.Groups + " '" + c.File + "'");

@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "foundation/cvStr.h"
+#include "linedata/cvLDServices.h"
+#include "linedata/cvLIDA.h"
+#include "linedata/cvLLIDA.h"
 #include "models/variator/cvLVari.h"
 #include "models/variator/cvVari.h"
 #include "support/SynEnv.h"
@@ -56,12 +59,12 @@ std::unique_ptr<TUNNO> Line(int32_t N, double Half, double Depth, double Shift) 
 
 // The table of rows List's profiles make with every group on (the width's level 0.5 of the
 // continuum).
-TUnnoFillOut FillAll(TLUNNO& List, TLVARI& LVARI) {
+TUnnoFillOut FillAll(TLUNNO& List, TLVARI& LVARI, const std::string& LineId = "FE6301") {
   TUnnoFillIn in;
   in.Paged = false;
   in.On.fill(true);
   in.Quests = {"pair.1"};
-  in.Lines = {"FE6301"};
+  in.Lines = {LineId};
   TUnnoPageState p;
   TUnnoFillOut out;
   UnnoFill(&List, &LVARI, in, p, out);
@@ -75,6 +78,15 @@ void RunJobs(TUNNO& U) {
   U.Bisector();
   U.Bisector9();
   UnnoCOGField(U, true);
+}
+
+// The variator of the rows (quest "pair", step 1; field 1000 G).
+void AddVariator(TLVARI& LVARI, const std::string& LineId = "FE6301") {
+  auto v = std::make_unique<TVARIATOR>("pair", 1);
+  v->AddP("#LIN " + LineId);
+  v->AddP("#H 1000");
+  v->GetNJPar();
+  LVARI.Append(std::move(v));
 }
 
 double Num(const std::string& T) {
@@ -107,17 +119,23 @@ std::pair<bool, std::function<bool(const std::string&)>> Kept(const std::string&
   if (flat && in({"d0", "dMax", "RVMax", "wI", "wV", "wQ", "wU", "V/W", "RV", "RQ", "RU"}))
     return {true, is0};
   if (flat && Name == "RI") return {true, [](const std::string& T) { return Num(T) == 1; }};
-  // ...and its moments of Q, U, V and the fields made from them (no polarisation: 0); the first
-  // moment of its even intensity is 0 to the sum's rounding
-  if (flat && in({"MV1", "MV2", "MQ1", "MQ2", "MU2", "ML", "Biv", "Bqu"})) return {true, is0};
+  // ...and its moments: sums over the profile (the equivalent width they are divided by is 0, so
+  // they stay the bare sums), 0 for a zero signal, and ML made from them; the first moment of
+  // its even intensity is 0 to the sum's rounding. Not measured, so blank: the centroids MVa and
+  // MQUa (they divide by a zero weight), the azimuth XI and inclination GM(M) (no polarisation
+  // to take them from), and the fields Biv and Bqu on every row (no Lande factor here: they
+  // divide by a zero Zeeman factor)
+  if (flat && in({"MV1", "MV2", "MQ1", "MQ2", "MU2", "ML"})) return {true, is0};
   if (flat && Name == "MI1")
     return {true, [](const std::string& T) { return std::fabs(Num(T)) < 1e-6; }};
   // the two points: a line 60 % deep sampled at its wings (1.1 % below the continuum), the
   // depths, widths and values at LAMB (between them) are theirs
   if (!flat && in({"d0", "dMax", "RVMax", "wI", "wV", "wQ", "wU", "V/W", "RI", "RV", "RQ", "RU"}))
     return {true, finite};
-  // the curvature of the intensity: a number on the flat profile too (left as the measure gives)
-  if (Name == "CurvI") return {true, finite};
+  // the curve length of the intensity over the whole window: the window's 800 mA on the flat
+  // profile, the one segment's 200 mA between the two points (equally deep)
+  if (Name == "CurvI")
+    return {true, [flat](const std::string& T) { return std::fabs(Num(T) - (flat ? 800 : 200)) < 1e-3; }};
   return {false, nullptr};
 }
 
@@ -238,6 +256,162 @@ TEST(UnnoBlanks, CentralDepthNotFoundIsBlankWithItsBox) {
   for (const char* c : {"GxUwH", "GxUDLam", "GxUwLev"})
     EXPECT_EQ(r[static_cast<size_t>(UnnoColumnIndex(c))], "") << c;
   EXPECT_TRUE(env.sink.Has("UNNO.GetD0.Err"));
+}
+
+
+// The fields of the moments divide by the Zeeman factor: blank for a line without a Lande factor,
+// MV1 / Z and ML sqrt(2) / Z where it has one (0 on a flat profile: no signal).
+TEST(UnnoBlanks, MomentFieldsNeedALandeFactor) {
+  SynEnv env;
+  CreateLineLists();
+  if (!LLIDA->GetAtLine("ZZ6301")) {
+    auto l = std::make_unique<TLIDA>();
+    l->sIdL = "ZZ6301";
+    l->JL2 = 2;
+    l->JU2 = 0;
+    l->GL = 2.5;
+    l->GU = 0;
+    l->LAMB = kLamb;
+    LLIDA->AddUnique(std::move(l));
+  }
+  const double z = kLamb * kLamb * 2.5 * 4.6686032e-10;
+  for (const std::string id : {"FE6301", "ZZ6301"}) {
+    const bool lande = id == "ZZ6301";
+    TLVARI lvari;
+    env.ctx.LVARI = &lvari;
+    AddVariator(lvari, id);
+    TLUNNO list;
+    list.Add(Line(81, 400, 0.6, 8))->sULin = id;
+    list.Add(Line(41, 400, 0, 0))->sULin = id;
+    const TUnnoFillOut out = FillAll(list, lvari, id);
+    ASSERT_EQ(out.Rows.size(), 2u) << id;
+    for (size_t r = 0; r < 2; ++r) {
+      auto cell = [&](const char* C) {
+        return TrimSp(out.Rows[r][static_cast<size_t>(UnnoColumnIndex(C))]);
+      };
+      const double mv1 = Num(cell("GxUMV1")), ml = Num(cell("GxUML"));
+      ASSERT_TRUE(std::isfinite(mv1) && std::isfinite(ml)) << id << " row " << r;
+      if (!lande) {
+        EXPECT_EQ(cell("GxUBiv"), "") << "row " << r;
+        EXPECT_EQ(cell("GxUBqu"), "") << "row " << r;
+        continue;
+      }
+      EXPECT_NEAR(Num(cell("GxUBiv")), mv1 / z, std::fabs(mv1 / z) * 1e-4 + 1e-9) << "row " << r;
+      EXPECT_NEAR(Num(cell("GxUBqu")), ml * 1.4142135623731 / z, ml / z * 1e-4 + 1e-9) << "row " << r;
+      if (r == 0) {
+        EXPECT_GT(std::fabs(Num(cell("GxUBiv"))), 0);
+      } else {
+        EXPECT_EQ(Num(cell("GxUBiv")), 0);
+        EXPECT_EQ(Num(cell("GxUBqu")), 0);
+      }
+    }
+  }
+}
+
+// The comparison's fit shows its values where it was made, an exact fit (a line against itself:
+// no broadening, no residual) its zeros, and stays blank where no fit was made (also where the
+// fit failed), whatever the stored values; a copy of a fitted profile keeps its cells.
+TEST(UnnoBlanks, ReferenceFitShowsWhereItWasMadeEvenItsZeros) {
+  SynEnv env;
+  TLVARI lvari;
+  env.ctx.LVARI = &lvari;
+  AddVariator(lvari);
+  TLUNNO list;
+  auto ref = Line(81, 400, 0.6, 8);
+  TUNNO* exact = list.Add(Line(81, 400, 0.6, 8));
+  ASSERT_TRUE(exact->AdJust(*ref));
+  ASSERT_EQ(exact->Vma9, 0);
+  ASSERT_EQ(exact->dIRef, 0);
+  list.Add(Line(81, 400, 0.6, 8));  // never fitted
+  TUNNO* failed = list.Add(Line(81, 400, 0.6, 8));
+  auto tiny = Line(3, 10, 0.6, 0);  // three points: the fit cannot be made
+  EXPECT_FALSE(failed->AdJust(*tiny));
+  auto copy = std::make_unique<TUNNO>();
+  copy->CopyFrom(*exact);
+  list.Add(std::move(copy));
+  TUnnoFillIn in;
+  in.Paged = false;
+  in.On[US_R] = true;
+  in.Quests = {"pair.1"};
+  in.Lines = {"FE6301"};
+  TUnnoPageState p;
+  TUnnoFillOut out;
+  UnnoFill(&list, &lvari, in, p, out);
+  ASSERT_EQ(out.Rows.size(), 4u);
+  const char* const what[] = {"exact fit", "never fitted", "failed fit", "copy of the exact fit"};
+  const bool shown[] = {true, false, false, true};
+  for (size_t r = 0; r < 4; ++r)
+    for (const char* c : {"GxURefVma", "GxURefDI"}) {
+      const std::string t = TrimSp(out.Rows[r][static_cast<size_t>(UnnoColumnIndex(c))]);
+      if (shown[r]) {
+        EXPECT_EQ(Num(t), 0) << c << " " << what[r] << " <" << t << ">";
+      } else {
+        EXPECT_EQ(t, "") << c << " " << what[r];
+      }
+    }
+}
+
+// A value that prints as zero prints without its sign in every column the table formats (a
+// symmetric line's bisector, centre and shifts are 0, not "-0.000000"), on every row.
+TEST(UnnoBlanks, AZeroPrintsWithoutItsSignInEveryColumn) {
+  SynEnv env;
+  TLVARI lvari;
+  env.ctx.LVARI = &lvari;
+  AddVariator(lvari);
+  TLUNNO list;
+  RunJobs(*list.Add(Line(81, 400, 0.6, 0)));
+  RunJobs(*list.Add(Line(80, 395, 0.3, 0)));
+  RunJobs(*list.Add(Line(41, 400, 0, 0)));
+  list.Add(Line(81, 400, 0.6, -1e-9));
+  const TUnnoFillOut out = FillAll(list, lvari);
+  ASSERT_EQ(out.Rows.size(), 4u);
+  auto signedZero = [](const std::string& T) {
+    const std::string t = TrimSp(T);
+    if (t.empty() || t[0] != '-') return false;
+    for (size_t i = 1; i < t.size(); ++i) {
+      if (t[i] == 'E' || t[i] == 'e' || t[i] == '+' || t[i] == '-') break;
+      if (t[i] >= '1' && t[i] <= '9') return false;
+    }
+    return true;
+  };
+  for (int c = 0; c < kUnnoColumns; ++c)
+    for (size_t r = 0; r < out.Rows.size(); ++r)
+      EXPECT_FALSE(signedZero(out.Rows[r][static_cast<size_t>(c)]))
+          << UnnoColumn(c).Name << " row " << r << " <" << out.Rows[r][static_cast<size_t>(c)] << ">";
+  // the symmetric lines' bisector: a measured 0 with the format's width
+  for (size_t r = 0; r < 2; ++r)
+    for (const char* c : {"GxUbiLamC", "GxUbiLamD0", "GxUbiLamD5", "GxUbiLam1"})
+      EXPECT_EQ(out.Rows[r][static_cast<size_t>(UnnoColumnIndex(c))], "  0.000000")
+          << c << " row " << r;
+}
+
+
+// The curve length cut at a fraction of the depth (the level the d button sets): on a line, the
+// stretch above half its depth, shorter than the whole window; on a flat profile there is no
+// depth to cut at: blank with its box, never a number that is none.
+TEST(UnnoBlanks, CurveLengthCutAtAFractionOfNoDepthIsBlank) {
+  SynEnv env;
+  TLVARI lvari;
+  env.ctx.LVARI = &lvari;
+  AddVariator(lvari);
+  TLUNNO list;
+  list.Add(Line(81, 400, 0.6, 0))->DCut = 0.5;
+  list.Add(Line(41, 400, 0, 0))->DCut = 0.5;
+  TUnnoFillIn in;
+  in.Paged = false;
+  in.On[US_D] = true;
+  in.Quests = {"pair.1"};
+  in.Lines = {"FE6301"};
+  TUnnoPageState p;
+  TUnnoFillOut out;
+  UnnoFill(&list, &lvari, in, p, out);
+  ASSERT_EQ(out.Rows.size(), 2u);
+  const size_t c = static_cast<size_t>(UnnoColumnIndex("GxUCurvI"));
+  const double line = Num(out.Rows[0][c]);
+  EXPECT_GT(line, 600) << out.Rows[0][c];  // 300 per mille down to the core and up again
+  EXPECT_LT(line, 800) << out.Rows[0][c];
+  EXPECT_EQ(out.Rows[1][c], "");
+  EXPECT_TRUE(env.sink.Has("UNNO.CalcLCurvI WARN"));
 }
 
 }  // namespace
