@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
+#include <string>
 
 #include "foundation/cvArr.h"
 #include "foundation/cvCentre.h"
@@ -256,6 +258,11 @@ double TUNNO::EqWidth(char Kind, double A, double B) {
   return w * 1000;
 }
 
+namespace {
+const char* const kSliceNames[9] = {"ivB1", "ivB2", "ivB3", "ivB4", "ivB5",
+                                    "ivB6", "ivB7", "ivB8", "ivB9"};
+}  // namespace
+
 void TUNNO::COGivField(bool WavelengthAxis, double WLine, int32_t KMul) {
   const double cont = KCONT == 1 ? 1 : CONT;
   double lam0 = LamC;
@@ -294,6 +301,31 @@ void TUNNO::COGivField(bool WavelengthAxis, double WLine, int32_t KMul) {
   }
   const double pMin = AReMin(P, 1, n), mMin = AReMin(M, 1, n);
   const double mid = (pMin + mMin) / 2, low = std::min(pMin, mMin), span = cont - mid;
+  // the lower of the tops of Y's two wings, the points before its first minimum and after its
+  // last (-inf where the minimum lies at a grid end: no depression, no wing there)
+  auto wingTop = [&](const TARe& Y, double YMin) {
+    const double none = -std::numeric_limits<double>::infinity();
+    int32_t a = 1;
+    while (a <= n && !(Y[a] == YMin)) ++a;
+    if (a > n) return none;
+    int32_t b = n;
+    while (!(Y[b] == YMin)) --b;
+    double l = none, r = none;
+    for (int32_t k = 1; k < a; ++k)
+      if (Y[k] > l) l = Y[k];
+    for (int32_t k = b + 1; k <= n; ++k)
+      if (Y[k] > r) r = Y[k];
+    return std::min(l, r);
+  };
+  const double topP = wingTop(P, pMin), topM = wingTop(M, mMin);
+  // a slice from Lo up is measured where both wings of I+V and of I-V rise into it, above Lo
+  // and their minimum (a slice a wing stays below has nothing on that side to stand on)
+  std::string unreached;
+  auto entered = [&](double Lo, const char* Name) {
+    const bool ok = topP > std::max(Lo, pMin) && topM > std::max(Lo, mMin);
+    if (!ok) unreached += std::string(" ") + Name;
+    return ok;
+  };
   auto field = [&](double cP, double cM) { return cb != 0 ? (cP - cM) * scale / 2 / cb : 0.0; };
   TStringList* none = nullptr;
   double width = 0;
@@ -325,20 +357,28 @@ void TUNNO::COGivField(bool WavelengthAxis, double WLine, int32_t KMul) {
     const double hi = mid + (11 - s) / 10.0 * span;
     cogs(lo, hi, cP, cM);
     CogB[s - 1] = field(cP, cM);
-    CogBFound[s - 1] = measured(CogB[s - 1]);
+    CogBFound[s - 1] = measured(CogB[s - 1]) && entered(lo, kSliceNames[s - 1]);
     const double lc = WavelengthAxis ? (cP + cM) / 2 : ((cP + cM) / 2 - 1) * delta + UL[1];
     CogV[s - 1] = (lc - lam0) * cv;
   }
   cogs(mid, mid + 0.06 * span, cP, cM);
   B94 = field(cP, cM);
-  B94Found = measured(B94);
+  B94Found = measured(B94) && entered(mid, "ivB94");
   cogs(cont - 0.06 * span, cont, cP, cM);
   B06 = field(cP, cM);
-  B06Found = measured(B06);
+  B06Found = measured(B06) && entered(cont - 0.06 * span, "ivB06");
   const double window = WavelengthAxis ? 15 * delta : 15;
   bool fP = false, fM = false;
   cP = SlicedCOGCore(1, n, *X, P, WLine, KMul, mid, cont, window, &fP);
   cM = SlicedCOGCore(1, n, *X, M, WLine, KMul, mid, cont, window, &fM);
   CoreB = field(cP, cM);
-  CoreBFound = fP && fM && cb != 0 && std::isfinite(CoreB);
+  CoreBFound = fP && fM && cb != 0 && std::isfinite(CoreB) && entered(low, "ivBCore");
+  if (g == 0 || unreached.empty()) return;
+  const std::string line = "<"_cp + sULin + "> из расчета "_cp + QUEST + " KVari=" + IntStr(KVARI);
+  if (topP > pMin && topM > mMin)
+    WARNAbs("UNNO.COGivField: крылья I+V и I-V линии "_cp + line + " не достигают срезов"_cp +
+            unreached + ", поле в них не определено"_cp);
+  else
+    WARNAbs("UNNO.COGivField: у I+V или I-V линии "_cp + line +
+            " нет понижения между крыльями, поле не определено"_cp);
 }

@@ -7,11 +7,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "foundation/cvLit.h"
 #include "foundation/cvStr.h"
 #include "linedata/cvLDServices.h"
 #include "linedata/cvLIDA.h"
@@ -71,13 +73,29 @@ TUnnoFillOut FillAll(TLUNNO& List, TLVARI& LVARI, const std::string& LineId = "F
   return out;
 }
 
-// The jobs of the b, b9 and B buttons on one profile, as the tab's jobs run them.
-void RunJobs(TUNNO& U) {
+// The jobs of the b, b9 and B buttons on one profile, as the tab's jobs run them ("COG in Angs"
+// checked: the wavelength axis).
+void RunJobs(TUNNO& U, bool WavelengthAxis = true) {
   UnnoFullForm(U);
   U.RStep = 0.005;
   U.Bisector();
   U.Bisector9();
-  UnnoCOGField(U, true);
+  UnnoCOGField(U, WavelengthAxis);
+}
+
+// The line ZZ6301 at kLamb in the line list: a normal triplet, Lande factor 2.5.
+constexpr double kZZLande = 2.5;
+void AddLandeLine() {
+  CreateLineLists();
+  if (LLIDA->GetAtLine("ZZ6301")) return;
+  auto l = std::make_unique<TLIDA>();
+  l->sIdL = "ZZ6301";
+  l->JL2 = 2;
+  l->JU2 = 0;
+  l->GL = kZZLande;
+  l->GU = 0;
+  l->LAMB = kLamb;
+  LLIDA->AddUnique(std::move(l));
 }
 
 // The variator of the rows (quest "pair", step 1; field 1000 G).
@@ -228,6 +246,89 @@ TEST(UnnoBlanks, EveryColumnIsBlankOrMeasuredOnProfilesTheGroupsCannotMeasure) {
   EXPECT_TRUE(env.sink.Has("UNNO.COGivField")) << "the missing Lande factor's box";
 }
 
+// The B job on profiles it cannot measure, on both axes, with a Lande factor: each field of a
+// slice is blank where a wing of I+V or I-V stays below the slice (a flat profile, two points, a
+// line whose bottom is the grid's last point: no depression at all), and the field the generated
+// profile makes true (V the derivative of I shifted 3.25 mA) where both wings rise through the
+// slice. A line 40 % deep (the width's level above it) is measured like any line. The B columns
+// come from the table; each has its slice in fractions of the depth (the core method all of it).
+TEST(UnnoBlanks, FieldOfASliceIsBlankWhereAWingOfIpmVStaysBelowIt) {
+  SynEnv env;
+  AddLandeLine();
+  auto slice = [](const std::string& Caption, double& Lo, double& Hi) {
+    if (Caption == "ivBCore" || Caption == "ivB94" || Caption == "ivB06") {
+      Lo = Caption == "ivB06" ? 0.94 : 0;
+      Hi = Caption == "ivB94" ? 0.06 : 1;
+      return true;
+    }
+    if (Caption.size() != 4 || Caption.compare(0, 3, "ivB") != 0) return false;
+    const int s = Caption[3] - '0';
+    Lo = s == 9 ? 0 : (9 - s) / 10.0;
+    Hi = (11 - s) / 10.0;
+    return s >= 1 && s <= 9;
+  };
+  // the lowest level (fraction of the depth from the bottom) both wings of I+V and I-V reach:
+  // 1 the continuum, -1 no wing at all; the cut line's red end lies at t = 1 of its Gaussian,
+  // where I - V = 1 - 0.6/e - 0.13 * 0.6/e, 0.584 of the depth
+  struct TCase {
+    const char* What;
+    int32_t N;
+    double Half, Depth, Shift, Reach;
+  };
+  const TCase cases[] = {
+      {"measured line", 81, 400, 0.6, 8, 1},
+      {"line 40 % deep", 81, 400, 0.4, 20, 1},
+      {"flat profile", 41, 400, 0, 0, -1},
+      {"two points", 2, 100, 0.6, 0, -1},
+      {"bottom on the last point", 41, 200, 0.6, 200, -1},
+      {"red wing cut at 0.584 of the depth", 41, 200, 0.6, 150, 0.584},
+  };
+  const size_t nc = std::size(cases);
+  for (const bool axis : {true, false}) {
+    env.sink.texts.clear();
+    TLVARI lvari;
+    env.ctx.LVARI = &lvari;
+    AddVariator(lvari, "ZZ6301");
+    TLUNNO list;
+    for (const TCase& k : cases) {
+      TUNNO* u = list.Add(Line(k.N, k.Half, k.Depth, k.Shift));
+      u->sULin = "ZZ6301";
+      RunJobs(*u, axis);
+    }
+    const TUnnoFillOut out = FillAll(list, lvari, "ZZ6301");
+    ASSERT_EQ(out.Rows.size(), nc);
+    int columns = 0;
+    for (int c = 0; c < kUnnoColumns; ++c) {
+      if (UnnoColumn(c).Group != UG_B) continue;
+      ++columns;
+      const std::string cap = UnnoColumn(c).Caption;
+      double lo = 0, hi = 0;
+      ASSERT_TRUE(slice(cap, lo, hi)) << "a B column without its slice: " << cap;
+      for (size_t r = 0; r < nc; ++r) {
+        const TCase& k = cases[r];
+        const std::string t = TrimSp(out.Rows[r][static_cast<size_t>(c)]);
+        const std::string at = cap + " " + k.What + (axis ? " (wavelengths)" : " (indices)");
+        // Zeeman shift 4.6686E-13 lam0^2 g A per gauss; the shift -3.25 mA
+        const double lam0 = kLamb + k.Shift / 1000;
+        const double truth = -3.25e-3 / (4.6686E-13 * lam0 * lam0 * kZZLande);
+        if (lo >= k.Reach) {
+          EXPECT_EQ(t, "") << at;
+        } else if (hi <= k.Reach) {
+          EXPECT_NEAR(Num(t), truth, 2) << at << " <" << t << ">";
+        } else {
+          EXPECT_TRUE(t.empty() || std::isfinite(Num(t))) << at << " <" << t << ">";
+        }
+      }
+    }
+    EXPECT_EQ(columns, 12);
+    // one box per profile whose slices had an area but no wing, not one per slice (the flat
+    // profile's slices have no height: the slicing's own boxes say so)
+    EXPECT_EQ(env.Count("UNNO.COGivField"), 3);
+    EXPECT_EQ(env.Count("нет понижения между крыльями"_cp), 2);
+    EXPECT_TRUE(env.sink.Has("не достигают срезов ivB3 ivB2 ivB1 ivB06"_cp));
+  }
+}
+
 // d0 where no point is found (an intensity without a number far in a wing): blank with its box
 // beside dMax, which it read as 0; WH's level of kind D0 on it blank with width and dLam.
 TEST(UnnoBlanks, CentralDepthNotFoundIsBlankWithItsBox) {
@@ -263,18 +364,8 @@ TEST(UnnoBlanks, CentralDepthNotFoundIsBlankWithItsBox) {
 // MV1 / Z and ML sqrt(2) / Z where it has one (0 on a flat profile: no signal).
 TEST(UnnoBlanks, MomentFieldsNeedALandeFactor) {
   SynEnv env;
-  CreateLineLists();
-  if (!LLIDA->GetAtLine("ZZ6301")) {
-    auto l = std::make_unique<TLIDA>();
-    l->sIdL = "ZZ6301";
-    l->JL2 = 2;
-    l->JU2 = 0;
-    l->GL = 2.5;
-    l->GU = 0;
-    l->LAMB = kLamb;
-    LLIDA->AddUnique(std::move(l));
-  }
-  const double z = kLamb * kLamb * 2.5 * 4.6686032e-10;
+  AddLandeLine();
+  const double z = kLamb * kLamb * kZZLande * 4.6686032e-10;
   for (const std::string id : {"FE6301", "ZZ6301"}) {
     const bool lande = id == "ZZ6301";
     TLVARI lvari;
@@ -415,3 +506,4 @@ TEST(UnnoBlanks, CurveLengthCutAtAFractionOfNoDepthIsBlank) {
 }
 
 }  // namespace
+
