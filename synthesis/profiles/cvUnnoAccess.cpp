@@ -60,8 +60,58 @@ double GaussDepression(const TSPLINE& S, double Base, double Dir, double Least, 
 // point's 0.738, the spline 0.678). Across a wide step from a steep flank to a flat continuum the
 // cubic swung past the knots (0.281 beside a lowest point of 0.431, the line 0.476): the flank's
 // Gaussian goes no further than the line, and the flat wall holds the value at the knot.
-double EvalKept(const std::unique_ptr<TSPLINE>& S, double x, double Base) {
+double EvalKept(const std::unique_ptr<TSPLINE>& S, double x, double Base);
+
+// The swing v of the spline S at x past both knots of its interval i: held as EvalKept says
+// (apart from the common path, which stays short).
+[[gnu::noinline]] double KeptSwing(const TSPLINE& S, double x, double v, int32_t i, double Base) {
   constexpr double kLeast = 1e-8;  // a far wing's digits give no logarithm below this
+  const int32_t n = S.N;
+  const TARe &X = S.X, &Y = S.Y;
+  const double lo = std::min(Y[i], Y[i + 1]), hi = std::max(Y[i], Y[i + 1]);
+  const double h = X[i + 1] - X[i], dir = v < lo ? 1 : -1;
+  // the wall outwards from knot k (Step -1 or +1); none where the grid ends within h/2
+  auto wall = [&](int32_t k, int32_t Step) {
+    int32_t j = k + Step;
+    if (j < 1 || j > n) return HUGE_VAL;
+    while (j + Step >= 1 && j + Step <= n && std::fabs(X[j] - X[k]) < 0.5 * h) j += Step;
+    if (std::fabs(X[j] - X[k]) < 0.5 * h) return HUGE_VAL;
+    const double near = Y[k + Step] - Y[k];
+    if (j != k + Step && std::fabs(near / (X[k + Step] - X[k])) >
+                             2 * std::fabs((Y[j] - Y[k]) / (X[j] - X[k])))
+      return dir * near;
+    return dir * (Y[j] - Y[k]);
+  };
+  constexpr double kWalls = 4;
+  const double reach = kWalls * std::max(0.0, std::min(wall(i, -1), wall(i + 1, 1)));
+  if (v < lo ? v >= lo - reach : v <= hi + reach) return v;  // within the walls
+  // the next knot outwards from k (Step -1 or +1), a near-duplicate passed over (a step under a
+  // sixteenth of the step after it); 0 for none
+  auto next = [&](int32_t k, int32_t Step) {
+    if (k == 0) return 0;
+    int32_t j = k + Step;
+    while (j + Step >= 1 && j + Step <= n &&
+           std::fabs(X[j] - X[k]) < std::fabs(X[j + Step] - X[j]) / 16)
+      j += Step;
+    return j >= 1 && j <= n ? j : 0;
+  };
+  const int32_t l1 = next(i, -1), r1 = next(i + 1, 1);
+  const bool duplicate = (i > 1 && l1 != i - 1) || (i + 2 <= n && r1 != i + 2);
+  const double least = kLeast * std::max({std::fabs(Base), std::fabs(Y[i]), std::fabs(Y[i + 1])});
+  double deep = 0;
+  if (dir * (Base - Y[i]) > least || dir * (Base - Y[i + 1]) > least) {
+    const int32_t l2 = next(l1, -1), r2 = next(r1, 1);
+    deep = std::max({GaussDepression(S, Base, dir, least, l1, i, i + 1, x),
+                     GaussDepression(S, Base, dir, least, i, i + 1, r1, x),
+                     GaussDepression(S, Base, dir, least, l2, l1, i, x),
+                     GaussDepression(S, Base, dir, least, i + 1, r1, r2, x)});
+  }
+  if (deep == 0 && !duplicate) return v;
+  return v < lo ? std::max(v, std::min(lo - reach, Base - deep))
+                : std::min(v, std::max(hi + reach, Base + deep));
+}
+
+double EvalKept(const std::unique_ptr<TSPLINE>& S, double x, double Base) {
   if (!S) return 0;
   int32_t i = 0;
   const double v = SplineEvalHint(*S, x, i);
@@ -77,43 +127,8 @@ double EvalKept(const std::unique_ptr<TSPLINE>& S, double x, double Base) {
     hHi = std::max(hHi, X[k] - X[k - 1]);
   }
   if (hHi <= 1.5 * hLo) return v;
-  const double lo = std::min(Y[i], Y[i + 1]), hi = std::max(Y[i], Y[i + 1]);
-  if (v >= lo && v <= hi) return v;
-  const double h = X[i + 1] - X[i], dir = v < lo ? 1 : -1;
-  // the next knot outwards from k (Step -1 or +1), a near-duplicate passed over (a step under a
-  // sixteenth of the step after it); 0 for none
-  auto next = [&](int32_t k, int32_t Step) {
-    if (k == 0) return 0;
-    int32_t j = k + Step;
-    while (j + Step >= 1 && j + Step <= n &&
-           std::fabs(X[j] - X[k]) < std::fabs(X[j + Step] - X[j]) / 16)
-      j += Step;
-    return j >= 1 && j <= n ? j : 0;
-  };
-  const int32_t l1 = next(i, -1), l2 = next(l1, -1), r1 = next(i + 1, 1), r2 = next(r1, 1);
-  const double least = kLeast * std::max({std::fabs(Base), std::fabs(Y[i]), std::fabs(Y[i + 1])});
-  const double deep = std::max({GaussDepression(*S, Base, dir, least, l1, i, i + 1, x),
-                                GaussDepression(*S, Base, dir, least, i, i + 1, r1, x),
-                                GaussDepression(*S, Base, dir, least, l2, l1, i, x),
-                                GaussDepression(*S, Base, dir, least, i + 1, r1, r2, x)});
-  const bool duplicate = (i > 1 && l1 != i - 1) || (i + 2 <= n && r1 != i + 2);
-  if (deep == 0 && !duplicate) return v;
-  // the wall outwards from knot k (Step -1 or +1); none where the grid ends within h/2
-  auto wall = [&](int32_t k, int32_t Step) {
-    int32_t j = k + Step;
-    if (j < 1 || j > n) return HUGE_VAL;
-    while (j + Step >= 1 && j + Step <= n && std::fabs(X[j] - X[k]) < 0.5 * h) j += Step;
-    if (std::fabs(X[j] - X[k]) < 0.5 * h) return HUGE_VAL;
-    const double near = Y[k + Step] - Y[k];
-    if (j != k + Step && std::fabs(near / (X[k + Step] - X[k])) >
-                             2 * std::fabs((Y[j] - Y[k]) / (X[j] - X[k])))
-      return dir * near;
-    return dir * (Y[j] - Y[k]);
-  };
-  constexpr double kWalls = 4;
-  const double reach = kWalls * std::max(0.0, std::min(wall(i, -1), wall(i + 1, 1)));
-  return v < lo ? std::max(v, std::min(lo - reach, Base - deep))
-                : std::min(v, std::max(hi + reach, Base + deep));
+  if (v >= std::min(Y[i], Y[i + 1]) && v <= std::max(Y[i], Y[i + 1])) return v;
+  return KeptSwing(*S, x, v, i, Base);
 }
 
 // The continuum of the stored I (the relative values divide by it).

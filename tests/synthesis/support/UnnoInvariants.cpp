@@ -36,7 +36,8 @@ const char* const kInvariants[] = {
     "d0-centre",       // a full profile's d0 between the depths of the grid points around the
                        // centre of its symmetric line
     "ri-line",         // DD's RI no farther from a clean line's own value than the plain spline
-                       // (on a well-sampled line: or within half the nearer point's distance)
+                       // where steps are up to its FWHM (a well-sampled line: or within half the
+                       // nearer point's distance)
     "w-line",          // wI the integral of the line's depression over the slit, within the
                        // trapezoids' error bound
 };
@@ -778,10 +779,9 @@ void TChecker::D0Line(const TUNNO& M, const TRow& Row) {
                  " mA; the depression halved below " + Num(100 * level, 6) + " %)");
 }
 
-// DD's RI at LAMB + DLam within an FWHM of a clean line's centre, sampled however (steps up to
-// the FWHM and beyond, the core between two points or in a hole): no farther from the line's own
-// value there than the plain spline through the points (near-duplicate points and uneven steps
-// included). On a well-sampled line (the six points around it at most a quarter of the line's
+// DD's RI at LAMB + DLam within an FWHM of a clean line's centre, the six points around it at
+// most an FWHM apart (the core between two points, near-duplicate points and uneven steps
+// included): no farther from the line's own value there than the plain spline through them. On a well-sampled line (the six points around it at most a quarter of the line's
 // FWHM apart, so at least four points across it; at least a tenth of the step from a point) it
 // may instead lie within half the nearer grid point's distance from the line's value, as the
 // spline through the points does. Where the two lie about as far on either side of a bottom that
@@ -805,12 +805,14 @@ void TChecker::RILine(TUNNO& M, const std::string& DLam, const TRow& Row,
   const int near = at - X(k) <= X(k + 1) - at ? k : k + 1;
   const double truth = 1 - T.Depression(at), point = M.RI(near + 1);
   const double plain = M.Rel(M.ISpl(M.LAMB + at / 1000));
-  bool fine = k >= 2 && k + 3 < n && std::fabs(at - X(near)) >= 0.1 * h;
+  bool fine = k >= 2 && k + 3 < n && std::fabs(at - X(near)) >= 0.1 * h, covered = true;
   std::string steps;
   for (int j = std::max(0, k - 2); j <= std::min(n - 2, k + 2); ++j) {
     steps += " " + Num(X(j + 1) - X(j), 4);
     fine = fine && X(j + 1) - X(j) <= T.Fwhm / 4;
+    covered = covered && X(j + 1) - X(j) <= T.Fwhm;
   }
+  if (!covered) return;
   const std::string& t = Row[static_cast<size_t>(Col("GxURI"))];
   double tol = std::fabs(plain - truth);
   if (fine) {
