@@ -290,8 +290,8 @@ struct TShapedLine {
 // duplicate points on both sides of the core), FWHM 12 to 90 mA, so that steps reach the FWHM and
 // beyond and the core falls between points: I between the points is never farther from the
 // line than the plain spline through them. The core of a line in a wide step dips past both
-// points as the spline does (a 0.93 deep line read 0.55 where the spline read 0.41 and the line
-// 0.08; a line in a hole read 0.57 where the spline and the line read 0.11).
+// points as the spline does (the walls held a 0.93 deep line 45 mA wide in a 60 mA hole at 0.132,
+// the spline 0.055, the line 0.071).
 TEST(UnnoAccess, ValueBetweenUnevenPointsIsNoFartherFromAnUnderSampledLineThanTheSpline) {
   SynEnv env;
   std::vector<std::pair<std::string, std::vector<double>>> grids;
