@@ -28,36 +28,47 @@ void Free(std::unique_ptr<TSPLINE>& S) {
 
 double EvalOr0(const std::unique_ptr<TSPLINE>& S, double x) { return S ? S->Eval(x) : 0; }
 
+// The depression (Dir 1: below Base; -1: above it) at x of the Gaussian through the knots P, Q
+// and R (its logarithm the parabola through theirs); 0 where a knot is missing (0) or its
+// depression is below Least (digits of a far wing cannot give its logarithm).
+double GaussDepression(const TSPLINE& S, double Base, double Dir, double Least, int32_t P,
+                       int32_t Q, int32_t R, double x) {
+  if (P == 0 || Q == 0 || R == 0) return 0;
+  const TARe &X = S.X, &Y = S.Y;
+  const double a = Dir * (Base - Y[P]), b = Dir * (Base - Y[Q]), c = Dir * (Base - Y[R]);
+  if (!(a > Least && b > Least && c > Least)) return 0;
+  const double la = std::log(a), lb = std::log(b), lc = std::log(c);
+  const double fpq = (lb - la) / (X[Q] - X[P]), fqr = (lc - lb) / (X[R] - X[Q]);
+  return std::exp(la + (x - X[P]) * (fpq + (x - X[Q]) * (fqr - fpq) / (X[R] - X[P])));
+}
+
 // The spline's value between its knots X[i] and X[i+1], where the steps of the four knots
 // around x are uneven (one more than 1.5 times another): beyond both knots (a dip below both, a
-// peak above both) it goes at most kWalls times as far as the lower of the two walls around the
-// interval, each wall the change from its knot outwards to the first knot at least half the
-// interval away (a dip: the rise, else no wall). Where the short steps before that knot slope more
-// than twice as steeply as the whole way to it, the knot beside them carries noise (a
-// near-duplicate point bends the spline without bound: RV 3.39 beside points within 0.0021) and
-// the wall is the change over the first step alone. A grid end within half the interval leaves the
-// other wall (two near-duplicates there are no wall: 0.7563 beside a peak of 0.7613). A dip of a
-// clean line, sampled however, stays the spline's; across a wide step from a steep flank to a flat
-// continuum the cubic swung past the knots (0.281 beside a lowest point of 0.431) and the flat
-// wall holds it at the knot.
-double EvalKept(const std::unique_ptr<TSPLINE>& S, double x) {
-  if (!S) return 0;
-  int32_t i = 0;
-  const double v = SplineEvalHint(*S, x, i);
-  const int32_t n = S->N;
-  if (i < 1 || i >= n || n < 3 || NOf(S->X) < n || NOf(S->Y) < n ||
-      !(x >= S->X[1] && x <= S->X[n]))
-    return v;
-  const TARe &X = S->X, &Y = S->Y;
-  const int32_t a = std::max(i - 1, 1), b = std::min(i + 2, n);
-  double hLo = X[a + 1] - X[a], hHi = hLo;
-  for (int32_t k = a + 2; k <= b; ++k) {
-    hLo = std::min(hLo, X[k] - X[k - 1]);
-    hHi = std::max(hHi, X[k] - X[k - 1]);
-  }
-  if (hHi <= 1.5 * hLo) return v;
+// peak above both) it goes as far as the line shapes through the neighbouring knots let it, or
+// kWalls times as far as the lower of the two walls around the interval, whichever is further.
+// A line shape is the Gaussian through three knots whose depressions from the continuum Base
+// (the swing's way) all exceed kLeast of it: the two knots with the next one outwards on either
+// side, and each knot with the next two outwards (a core in a wide step beside a flank sampled on
+// one side), a near-duplicate knot passed over. Each wall is the change from its knot outwards
+// to the first knot at least half the interval away (a dip: the rise, else no wall). Where the
+// short steps before that knot slope more than twice as steeply as the whole way to it, the knot
+// beside them carries noise (a near-duplicate point bends the spline without bound: RV 3.39
+// beside points within 0.0021) and the wall is the change over the first step alone. A grid end
+// within half the interval leaves the other wall. Where no line shape can be drawn and no
+// near-duplicate lies beside the interval the spline stays: a line under-sampled or hidden
+// between two points dips as far as the spline or further (the walls held a line of 0.405 at its
+// point's 0.738, the spline 0.678). Across a wide step from a steep flank to a flat continuum the
+// cubic swung past the knots (0.281 beside a lowest point of 0.431, the line 0.476): the flank's
+// Gaussian goes no further than the line, and the flat wall holds the value at the knot.
+double EvalKept(const std::unique_ptr<TSPLINE>& S, double x, double Base);
+
+// The swing v of the spline S at x past both knots of its interval i: held as EvalKept says
+// (apart from the common path, which stays short).
+[[gnu::noinline]] double KeptSwing(const TSPLINE& S, double x, double v, int32_t i, double Base) {
+  constexpr double kLeast = 1e-8;  // a far wing's digits give no logarithm below this
+  const int32_t n = S.N;
+  const TARe &X = S.X, &Y = S.Y;
   const double lo = std::min(Y[i], Y[i + 1]), hi = std::max(Y[i], Y[i + 1]);
-  if (v >= lo && v <= hi) return v;
   const double h = X[i + 1] - X[i], dir = v < lo ? 1 : -1;
   // the wall outwards from knot k (Step -1 or +1); none where the grid ends within h/2
   auto wall = [&](int32_t k, int32_t Step) {
@@ -73,8 +84,55 @@ double EvalKept(const std::unique_ptr<TSPLINE>& S, double x) {
   };
   constexpr double kWalls = 4;
   const double reach = kWalls * std::max(0.0, std::min(wall(i, -1), wall(i + 1, 1)));
-  return v < lo ? std::max(v, lo - reach) : std::min(v, hi + reach);
+  if (v < lo ? v >= lo - reach : v <= hi + reach) return v;  // within the walls
+  // the next knot outwards from k (Step -1 or +1), a near-duplicate passed over (a step under a
+  // sixteenth of the step after it); 0 for none
+  auto next = [&](int32_t k, int32_t Step) {
+    if (k == 0) return 0;
+    int32_t j = k + Step;
+    while (j + Step >= 1 && j + Step <= n &&
+           std::fabs(X[j] - X[k]) < std::fabs(X[j + Step] - X[j]) / 16)
+      j += Step;
+    return j >= 1 && j <= n ? j : 0;
+  };
+  const int32_t l1 = next(i, -1), r1 = next(i + 1, 1);
+  const bool duplicate = (i > 1 && l1 != i - 1) || (i + 2 <= n && r1 != i + 2);
+  const double least = kLeast * std::max({std::fabs(Base), std::fabs(Y[i]), std::fabs(Y[i + 1])});
+  double deep = 0;
+  if (dir * (Base - Y[i]) > least || dir * (Base - Y[i + 1]) > least) {
+    const int32_t l2 = next(l1, -1), r2 = next(r1, 1);
+    deep = std::max({GaussDepression(S, Base, dir, least, l1, i, i + 1, x),
+                     GaussDepression(S, Base, dir, least, i, i + 1, r1, x),
+                     GaussDepression(S, Base, dir, least, l2, l1, i, x),
+                     GaussDepression(S, Base, dir, least, i + 1, r1, r2, x)});
+  }
+  if (deep == 0 && !duplicate) return v;
+  return v < lo ? std::max(v, std::min(lo - reach, Base - deep))
+                : std::min(v, std::max(hi + reach, Base + deep));
 }
+
+double EvalKept(const std::unique_ptr<TSPLINE>& S, double x, double Base) {
+  if (!S) return 0;
+  int32_t i = 0;
+  const double v = SplineEvalHint(*S, x, i);
+  const int32_t n = S->N;
+  if (i < 1 || i >= n || n < 3 || NOf(S->X) < n || NOf(S->Y) < n ||
+      !(x >= S->X[1] && x <= S->X[n]))
+    return v;
+  const TARe &X = S->X, &Y = S->Y;
+  const int32_t a = std::max(i - 1, 1), b = std::min(i + 2, n);
+  double hLo = X[a + 1] - X[a], hHi = hLo;
+  for (int32_t k = a + 2; k <= b; ++k) {
+    hLo = std::min(hLo, X[k] - X[k - 1]);
+    hHi = std::max(hHi, X[k] - X[k - 1]);
+  }
+  if (hHi <= 1.5 * hLo) return v;
+  if (v >= std::min(Y[i], Y[i + 1]) && v <= std::max(Y[i], Y[i + 1])) return v;
+  return KeptSwing(*S, x, v, i, Base);
+}
+
+// The continuum of the stored I (the relative values divide by it).
+double ContOf(const TUNNO& U) { return U.KCONT == 0 && U.CONT != 0 ? U.CONT : 1; }
 
 }  // namespace
 
@@ -172,39 +230,39 @@ double TUNNO::VAtD(double x) { return VSpl(x - DLVD); }
 // x beside uneven steps; ISpl ... and IAtD ... give the spline itself.
 double TUNNO::IRel(double x) {
   BuildSplines();
-  return Rel(EvalKept(SplI, x));
+  return Rel(EvalKept(SplI, x, ContOf(*this)));
 }
 double TUNNO::QRel(double x) {
   BuildSplines();
-  return Rel(EvalKept(SplQ, x));
+  return Rel(EvalKept(SplQ, x, 0));
 }
 double TUNNO::URel(double x) {
   BuildSplines();
-  return Rel(EvalKept(SplU, x));
+  return Rel(EvalKept(SplU, x, 0));
 }
 double TUNNO::VRel(double x) {
   BuildSplines();
-  return Rel(EvalKept(SplV, x));
+  return Rel(EvalKept(SplV, x, 0));
 }
 double TUNNO::IRelB(double x) {
   BuildSplinesB();
-  return Rel(EvalKept(SplIB, x));
+  return Rel(EvalKept(SplIB, x, ContOf(*this)));
 }
 double TUNNO::QRelB(double x) {
   BuildSplinesB();
-  return Rel(EvalKept(SplQB, x));
+  return Rel(EvalKept(SplQB, x, 0));
 }
 double TUNNO::URelB(double x) {
   BuildSplinesB();
-  return Rel(EvalKept(SplUB, x));
+  return Rel(EvalKept(SplUB, x, 0));
 }
 double TUNNO::VRelB(double x) {
   BuildSplinesB();
-  return Rel(EvalKept(SplVB, x));
+  return Rel(EvalKept(SplVB, x, 0));
 }
 
 double TUNNO::IAt(double x) {
-  if (SPLINE == 1 && VmaCur == 0) return Rel(EvalKept(SplI, x));
+  if (SPLINE == 1 && VmaCur == 0) return Rel(EvalKept(SplI, x, ContOf(*this)));
   return VmaCur != 0 ? IRelB(x) : IRel(x);
 }
 

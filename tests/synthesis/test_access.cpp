@@ -175,7 +175,8 @@ TEST(UnnoAccess, ValueBetweenUnevenPointsFollowsAWellSampledLine) {
 // never further from them than the spline. Beside steps nearly even (one 1.25 times its
 // neighbours') every value is the spline's; beside a near-duplicate point with noise the values
 // stay near the line where the spline swings far off. Across the hole beside a steep blue flank
-// (centre -7 mA) I is not below the point at -15 mA, where the spline read 0.11 deeper.
+// (centre -7 mA) I reads the line's core, 0.058 below the point at -15 mA, where the spline read
+// 0.11 below that point (the Gaussian through the flank's points is the line).
 TEST(UnnoAccess, ValueAcrossAWideStepLiesBetweenTheSplineAndItsPoints) {
   SynEnv env;
   std::vector<std::pair<std::string, std::vector<double>>> grids;
@@ -256,7 +257,99 @@ TEST(UnnoAccess, ValueAcrossAWideStepLiesBetweenTheSplineAndItsPoints) {
   TUNNO u;
   l.Make(u, hole);
   EXPECT_LT(Spline(u, 'I', -7), l.At('I', -15) - 0.1);
-  EXPECT_NEAR(Kept(u, 'I', -7), l.At('I', -15), 1e-8);  // the flat wall's change
+  EXPECT_NEAR(Kept(u, 'I', -7), l.At('I', -7), 1e-8);  // the flank's Gaussian: the line's core
+}
+
+// A line of depth D and FWHM F at C (mA about 6302.5): Gaussian, Voigt-like (half of it a
+// Lorentzian) or two Gaussians (the second 0.8 F to the red, 0.6 as deep).
+struct TShapedLine {
+  int Kind;
+  double C, F, D;
+  double Depression(double MA) const {
+    auto g = [&](double x) { return std::exp(-std::log(16.0) * x * x / (F * F)); };
+    const double x = MA - C, t = 2 * x / F;
+    return D * (Kind == 0 ? g(x) : Kind == 1 ? 0.5 * g(x) + 0.5 / (1 + t * t)
+                                             : (g(x) + 0.6 * g(x - 0.8 * F)) / (1 + 0.6 * g(0.8 * F)));
+  }
+  // I on the grid G, not divided by its continuum 2
+  void Make(TUNNO& U, const std::vector<double>& G) const {
+    U.SetDefaults();
+    const int32_t n = static_cast<int32_t>(G.size());
+    U.AllocAll(n);
+    U.CONT = 2;
+    U.K4 = 1;
+    for (int32_t i = 1; i <= n; ++i) {
+      U.UL[i] = 6302.5 + G[static_cast<size_t>(i - 1)] / 1000;
+      U.UI[i] = 2 * (1 - Depression(G[static_cast<size_t>(i - 1)]));
+    }
+  }
+};
+
+// Lines sampled coarsely on uneven grids (irregular steps of 4 to 30 mA, 15 mA steps with one two
+// to six times wider at or beside the core, holes of 60 to 240 mA over or beside the core, near-
+// duplicate points on both sides of the core), FWHM 12 to 90 mA, so that steps reach the FWHM and
+// beyond and the core falls between points: I between the points is never farther from the
+// line than the plain spline through them. The core of a line in a wide step dips past both
+// points as the spline does (the walls held a 0.93 deep line 45 mA wide in a 60 mA hole at 0.132,
+// the spline 0.055, the line 0.071).
+TEST(UnnoAccess, ValueBetweenUnevenPointsIsNoFartherFromAnUnderSampledLineThanTheSpline) {
+  SynEnv env;
+  std::vector<std::pair<std::string, std::vector<double>>> grids;
+  {
+    std::vector<double> irregular;
+    for (int k = 0; k < 90; ++k) irregular.push_back(4 + 26 * std::fmod(k * 0.6180339887, 1.0));
+    grids.emplace_back("4..30", Stepped(irregular));
+  }
+  for (const double wide : {2.0, 4.0, 6.0})
+    for (const size_t at : {19, 20, 21}) {
+      std::vector<double> steps(50, 15.0);
+      steps[at] = 15 * wide;
+      grids.emplace_back("step x" + ShortSt(2, wide) + " at " + std::to_string(at), Stepped(steps));
+    }
+  for (const double from : {-50.0, -20.0, 5.0})
+    for (const double width : {60.0, 120.0, 240.0}) {
+      std::vector<double> g;
+      for (double x = -400; x <= 400; x += 10)
+        if (x <= from || x >= from + width) g.push_back(x);
+      grids.emplace_back("hole " + ShortSt(4, from) + " +" + ShortSt(4, width), g);
+    }
+  {
+    std::vector<double> g;
+    for (double x = -400; x <= 400; x += 12) {
+      g.push_back(x);
+      if (x == -12 || x == 12) g.push_back(x + 0.02);
+    }
+    grids.emplace_back("near-duplicates", g);
+  }
+  int32_t checked = 0, kept = 0;
+  for (const auto& [name, g] : grids)
+    for (const int kind : {0, 1, 2})
+      for (const double f : {12.0, 25.0, 45.0, 90.0})
+        for (const double c : {-13.0, 0.0, 8.0, 21.0})
+          for (const double d : {0.3, 0.93}) {
+            // a blend only where its steps stay within the FWHM (a second core in a wider step
+            // is not seen by the Gaussians through three points)
+            if (kind == 2 && (f < 25 || (name != "4..30" && name != "near-duplicates"))) continue;
+            const TShapedLine l{kind, c, f, d};
+            TUNNO u;
+            l.Make(u, g);
+            const std::string at = name + " kind " + std::to_string(kind) + " F " + ShortSt(3, f) +
+                                   " C " + ShortSt(3, c) + " D " + ShortSt(2, d);
+            for (size_t i = 1; i < g.size(); ++i) {
+              if (g[i] < c - 1.5 * f || g[i - 1] > c + 1.5 * f) continue;
+              for (int32_t s = 1; s < 8; ++s) {
+                const double x = g[i - 1] + (g[i] - g[i - 1]) * s / 8;
+                const double v = Kept(u, 'I', x), sp = Spline(u, 'I', x);
+                const double truth = 1 - l.Depression(x);
+                EXPECT_LE(std::fabs(v - truth), std::fabs(sp - truth) + 1e-12)
+                    << "I " << v << " at " << x << ", spline " << sp << ", line " << truth
+                    << ", " << at;
+                ++checked;
+                kept += v != sp;
+              }
+            }
+          }
+  EXPECT_GT(kept, 100) << checked;
 }
 
 TEST(UnnoAccess, IntensityOnlyProfileBuildsNoSplineForQ) {

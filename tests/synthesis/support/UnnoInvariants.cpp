@@ -35,8 +35,9 @@ const char* const kInvariants[] = {
     "company",         // a row's cells the same in every company and order, after any fill
     "d0-centre",       // a full profile's d0 between the depths of the grid points around the
                        // centre of its symmetric line
-    "ri-line",         // DD's RI on a well-sampled line within half the nearer point's distance
-                       // from the line's own value
+    "ri-line",         // DD's RI no farther from a clean line's own value than the plain spline
+                       // where steps are up to its FWHM (a well-sampled line: or within half the
+                       // nearer point's distance)
     "w-line",          // wI the integral of the line's depression over the slit, within the
                        // trapezoids' error bound
 };
@@ -778,15 +779,15 @@ void TChecker::D0Line(const TUNNO& M, const TRow& Row) {
                  " mA; the depression halved below " + Num(100 * level, 6) + " %)");
 }
 
-// DD's RI at LAMB + DLam on a well-sampled line (the six points around it at most a quarter of
-// the line's FWHM apart, so at least four points across it; within an FWHM of its centre; at
-// least a tenth of the step from a point): within half the nearer grid point's distance from the
-// line's own value there, as the spline through the points is. Where the two lie about as far on
-// either side of a bottom that distance vanishes: the spline's own error bound is allowed there,
-// 5/384 h^4 max|D^(4)| (h the largest of those steps), twice. Or no farther from it than the plain
-// spline through the points (near-duplicate points beside the interval are not left out). A half
-// profile off its first point or of an asymmetric line has a kink there which no spline follows:
-// not checked.
+// DD's RI at LAMB + DLam within an FWHM of a clean line's centre, the six points around it at
+// most an FWHM apart (the core between two points, near-duplicate points and uneven steps
+// included): no farther from the line's own value there than the plain spline through them. On a well-sampled line (the six points around it at most a quarter of the line's
+// FWHM apart, so at least four points across it; at least a tenth of the step from a point) it
+// may instead lie within half the nearer grid point's distance from the line's value, as the
+// spline through the points does. Where the two lie about as far on either side of a bottom that
+// distance vanishes: the spline's own error bound is allowed there, 5/384 h^4 max|D^(4)| (h the
+// largest of those steps), twice. A half profile off its first point or of an asymmetric line has
+// a kink there which no spline follows: not checked.
 void TChecker::RILine(TUNNO& M, const std::string& DLam, const TRow& Row,
                       const std::string& Where) {
   const auto& T = g_.Truth;
@@ -798,20 +799,25 @@ void TChecker::RILine(TUNNO& M, const std::string& DLam, const TRow& Row,
   int k = -1;  // 0-based: x[k] < at < x[k + 1]
   for (int j = 0; j + 1 < n; ++j)
     if (x[static_cast<size_t>(j)] < at && at < x[static_cast<size_t>(j + 1)]) k = j;
-  if (k < 2 || k + 3 >= n) return;
+  if (k < 0) return;
   auto X = [&](int j) { return x[static_cast<size_t>(j)]; };
-  for (int j = k - 2; j <= k + 2; ++j)
-    if (X(j + 1) - X(j) > T.Fwhm / 4) return;
   const double h = X(k + 1) - X(k);
   const int near = at - X(k) <= X(k + 1) - at ? k : k + 1;
-  if (std::fabs(at - X(near)) < 0.1 * h) return;
   const double truth = 1 - T.Depression(at), point = M.RI(near + 1);
+  const double plain = M.Rel(M.ISpl(M.LAMB + at / 1000));
+  bool fine = k >= 2 && k + 3 < n && std::fabs(at - X(near)) >= 0.1 * h, covered = true;
   std::string steps;
-  for (int j = k - 2; j <= k + 2; ++j) steps += " " + Num(X(j + 1) - X(j), 4);
+  for (int j = std::max(0, k - 2); j <= std::min(n - 2, k + 2); ++j) {
+    steps += " " + Num(X(j + 1) - X(j), 4);
+    fine = fine && X(j + 1) - X(j) <= T.Fwhm / 4;
+    covered = covered && X(j + 1) - X(j) <= T.Fwhm;
+  }
+  if (!covered) return;
   const std::string& t = Row[static_cast<size_t>(Col("GxURI"))];
-  double hmax = 0, d4 = 0;
-  for (int j = k - 2; j <= k + 2; ++j) hmax = std::max(hmax, X(j + 1) - X(j));
-  {
+  double tol = std::fabs(plain - truth);
+  if (fine) {
+    double hmax = 0, d4 = 0;
+    for (int j = k - 2; j <= k + 2; ++j) hmax = std::max(hmax, X(j + 1) - X(j));
     const auto& D = T.Depression;
     const double e = T.Fwhm / 20;
     const int m = Samples(X(k - 2), X(k + 3), T.Fwhm, 8);
@@ -821,19 +827,17 @@ void TChecker::RILine(TUNNO& M, const std::string& DLam, const TRow& Row,
                                   D(y + 2 * e)) /
                             (e * e * e * e));
     }
+    const double spline = 2 * 5.0 / 384 * std::pow(hmax, 4) * 1.5 * d4;
+    tol = std::max({std::fabs(point - truth) / 2, spline, tol});
   }
-  const double spline = 2 * 5.0 / 384 * std::pow(hmax, 4) * 1.5 * d4;
+  tol += TextUlp(t) + 1e-9;
   double v = 0;
-  // no farther from the line than the plain spline through the points (near-duplicate points
-  // and uneven steps included)
-  const double plain = M.Rel(M.ISpl(M.LAMB + at / 1000));
-  const double tol = std::max({std::fabs(point - truth) / 2, spline, std::fabs(plain - truth)}) +
-                     TextUlp(t) + 1e-9;
   if (!CellNum(t, v) || std::fabs(v - truth) > tol)
     Fail(11, "RI '" + TrimSp(t) + "' at " + DLam + " mA (" + Where + "), the line's value " +
                  Num(truth, 10) + ", the nearer point's (" + Num(X(near), 6) +
                  " mA) " + Num(point, 10) + ", the spline's " + Num(plain, 10) + ", steps" +
-                 steps + " mA, FWHM " + Num(T.Fwhm, 4) + " mA");
+                 steps + " mA, FWHM " + Num(T.Fwhm, 4) + " mA" +
+                 (fine ? "" : " (not well sampled: no farther than the spline)"));
 }
 
 // wI is the integral of the line's depression over what the slit covers of the grid (no slit:
