@@ -59,18 +59,25 @@ std::unique_ptr<TUNNO> Line(int32_t N, double Half, double Depth, double Shift) 
   return u;
 }
 
-// The table of rows List's profiles make with every group on (the width's level 0.5 of the
-// continuum).
-TUnnoFillOut FillAll(TLUNNO& List, TLVARI& LVARI, const std::string& LineId = "FE6301") {
+// The table of rows List's profiles make with the groups on (all where none are named; the
+// width's level 0.5 of the continuum unless LevelMode says otherwise).
+TUnnoFillOut Fill(TLUNNO& List, TLVARI& LVARI, std::initializer_list<TUnnoSwitch> Groups,
+                  const std::string& LevelMode = "", const std::string& LineId = "FE6301") {
   TUnnoFillIn in;
   in.Paged = false;
-  in.On.fill(true);
+  if (Groups.size() == 0) in.On.fill(true);
+  for (TUnnoSwitch g : Groups) in.On[g] = true;
+  if (!LevelMode.empty()) in.LevelMode = LevelMode;
   in.Quests = {"pair.1"};
   in.Lines = {LineId};
   TUnnoPageState p;
   TUnnoFillOut out;
   UnnoFill(&List, &LVARI, in, p, out);
   return out;
+}
+
+TUnnoFillOut FillAll(TLUNNO& List, TLVARI& LVARI, const std::string& LineId = "FE6301") {
+  return Fill(List, LVARI, {}, "", LineId);
 }
 
 // The jobs of the b, b9 and B buttons on one profile, as the tab's jobs run them ("COG in Angs"
@@ -341,15 +348,7 @@ TEST(UnnoBlanks, CentralDepthNotFoundIsBlankWithItsBox) {
   lvari.Append(std::move(v));
   TLUNNO list;
   list.Add(Line(81, 400, 0.7, 0))->UI[3] = std::nan("");
-  TUnnoFillIn in;
-  in.Paged = false;
-  in.On[US_D] = in.On[US_WH] = true;
-  in.LevelMode = "D0";
-  in.Quests = {"pair.1"};
-  in.Lines = {"FE6301"};
-  TUnnoPageState p;
-  TUnnoFillOut out;
-  UnnoFill(&list, &lvari, in, p, out);
+  const TUnnoFillOut out = Fill(list, lvari, {US_D, US_WH}, "D0");
   ASSERT_EQ(out.Rows.size(), 1u);
   const auto& r = out.Rows[0];
   EXPECT_EQ(r[static_cast<size_t>(UnnoColumnIndex("GxUd0"))], "");
@@ -420,14 +419,7 @@ TEST(UnnoBlanks, ReferenceFitShowsWhereItWasMadeEvenItsZeros) {
   auto copy = std::make_unique<TUNNO>();
   copy->CopyFrom(*exact);
   list.Add(std::move(copy));
-  TUnnoFillIn in;
-  in.Paged = false;
-  in.On[US_R] = true;
-  in.Quests = {"pair.1"};
-  in.Lines = {"FE6301"};
-  TUnnoPageState p;
-  TUnnoFillOut out;
-  UnnoFill(&list, &lvari, in, p, out);
+  const TUnnoFillOut out = Fill(list, lvari, {US_R});
   ASSERT_EQ(out.Rows.size(), 4u);
   const char* const what[] = {"exact fit", "never fitted", "failed fit", "copy of the exact fit"};
   const bool shown[] = {true, false, false, true};
@@ -488,14 +480,7 @@ TEST(UnnoBlanks, CurveLengthCutAtAFractionOfNoDepthIsBlank) {
   TLUNNO list;
   list.Add(Line(81, 400, 0.6, 0))->DCut = 0.5;
   list.Add(Line(41, 400, 0, 0))->DCut = 0.5;
-  TUnnoFillIn in;
-  in.Paged = false;
-  in.On[US_D] = true;
-  in.Quests = {"pair.1"};
-  in.Lines = {"FE6301"};
-  TUnnoPageState p;
-  TUnnoFillOut out;
-  UnnoFill(&list, &lvari, in, p, out);
+  const TUnnoFillOut out = Fill(list, lvari, {US_D});
   ASSERT_EQ(out.Rows.size(), 2u);
   const size_t c = static_cast<size_t>(UnnoColumnIndex("GxUCurvI"));
   const double line = Num(out.Rows[0][c]);
