@@ -296,11 +296,17 @@ struct TRowCtx {
 std::string Unsigned0(std::string T) {
   const size_t m = T.find_first_not_of(' ');
   if (m == std::string::npos || T[m] != '-') return T;
+  // the mantissa up to its exponent: zeros and a decimal mark only ("-Inf" keeps its sign)
+  bool zero = false;
   for (size_t i = m + 1; i < T.size(); ++i) {
     const char ch = T[i];
-    if (ch == 'E' || ch == 'e' || ch == '+' || ch == '-') break;  // the exponent
-    if (ch >= '1' && ch <= '9') return T;
+    if (ch == 'E' || ch == 'e' || ch == '+' || ch == '-') break;
+    if (ch == '0')
+      zero = true;
+    else if (ch != '.' && ch != ',')
+      return T;
   }
+  if (!zero) return T;
   T.erase(m, 1);
   if (m > 0) T.insert(0, 1, ' ');  // a padded text keeps its width
   return T;

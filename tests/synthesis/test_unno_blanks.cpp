@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -446,16 +447,19 @@ TEST(UnnoBlanks, AZeroPrintsWithoutItsSignInEveryColumn) {
   RunJobs(*list.Add(Line(80, 395, 0.3, 0)));
   RunJobs(*list.Add(Line(41, 400, 0, 0)));
   list.Add(Line(81, 400, 0.6, -1e-9));
+  // a stored shift of -Inf keeps its sign
+  TUNNO* inf = list.Add(Line(81, 400, 0.6, 0));
+  inf->Bi9A[0] = -std::numeric_limits<double>::infinity();
+  inf->Bi9Done = true;
   const TUnnoFillOut out = FillAll(list, lvari);
-  ASSERT_EQ(out.Rows.size(), 4u);
+  ASSERT_EQ(out.Rows.size(), 5u);
+  EXPECT_EQ(TrimSp(out.Rows[4][static_cast<size_t>(UnnoColumnIndex("GxUbi1"))]), "-Inf");
+  // a zero is a text whose digits are all 0 (a mantissa's, before any exponent)
   auto signedZero = [](const std::string& T) {
     const std::string t = TrimSp(T);
-    if (t.empty() || t[0] != '-') return false;
-    for (size_t i = 1; i < t.size(); ++i) {
-      if (t[i] == 'E' || t[i] == 'e' || t[i] == '+' || t[i] == '-') break;
-      if (t[i] >= '1' && t[i] <= '9') return false;
-    }
-    return true;
+    const std::string mantissa = t.substr(0, t.find_first_of("Ee"));
+    return !t.empty() && t[0] == '-' && mantissa.find('0') != std::string::npos &&
+           mantissa.find_first_not_of("-0.,") == std::string::npos;
   };
   for (int c = 0; c < kUnnoColumns; ++c)
     for (size_t r = 0; r < out.Rows.size(); ++r)
