@@ -120,21 +120,26 @@ void TLLIDA::Load() {
   if (ReferenceQuest()) return;
   const std::string file = GetFileName();
   if (!platform::IsRegularFile(file)) return;
+  std::string bad;
+  if (const int32_t n = LoadDump(file, &bad))
+    WARNAbs("LLIDA.Load(" + file + ")" + kCrLf + "строка "_cp + IntStr(n) +
+            " не содержит данных о линии!"_cp + kCrLf + "<" + bad + ">");
+}
+
+int32_t TLLIDA::LoadDump(const std::string& File, std::string* Bad) {
   TTextFile f;
-  TxtOpen(f, 0, file);
-  int32_t n = 0;
-  while (!f.Eof()) {
+  TxtOpen(f, 0, File);
+  for (int32_t n = 1; !f.Eof(); ++n) {
     const std::string s = f.ReadLn();
-    ++n;
     if (s.size() < 10) {
-      WARNAbs("LLIDA.Load(" + file + ")" + kCrLf + "строка "_cp + IntStr(n) +
-              " не содержит данных о линии!"_cp + kCrLf + "<" + s + ">");
-      break;
+      if (Bad) *Bad = s;
+      return n;
     }
     auto l = std::make_unique<TLIDA>();
     l->LoadSDump(s);
     AddUnique(std::move(l));
   }
+  return 0;
 }
 
 std::unique_ptr<TStringList> TLLIDA::GetSLDump() const {

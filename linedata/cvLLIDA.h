@@ -28,6 +28,9 @@ class TLLIDA {
   std::string GetFileName() const;
   void Save();
   void Load();
+  // The dump lines of File added (one TLIDA.sDump line each) up to a line too short to hold a
+  // line's data: its number (Bad, when given, its text), 0 where every line was read.
+  int32_t LoadDump(const std::string& File, std::string* Bad = nullptr);
   // The entries' dump lines in list order.
   std::unique_ptr<TStringList> GetSLDump() const;
   // For each key, the wavelength (3 decimals) of every entry with that LIN6.

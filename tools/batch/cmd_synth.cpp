@@ -309,17 +309,9 @@ void LoadResultFile(TOwnCalcContext& Ctx, TOwnVariContext& V, const std::string&
 // A line dump's lines ("LIDA\<quest>.DAT", one TLIDA.sDump line each) added to List.
 void LoadLineDumpFile(TLLIDA& List, const std::string& Path) {
   if (!platform::IsRegularFile(Path)) ErrAbs("unno-table: нет файла линий <"_cp + Path + ">");
-  TTextFile f;
-  TxtOpen(f, 0, Path);
-  for (int32_t n = 1; !f.Eof(); ++n) {
-    const std::string s = f.ReadLn();
-    if (s.size() < 10)
-      ErrAbs("unno-table: строка "_cp + IntStr(n) + " файла линий <"_cp + Path +
-             "> не содержит данных о линии"_cp);
-    auto l = std::make_unique<TLIDA>();
-    l->LoadSDump(s);
-    List.AddUnique(std::move(l));
-  }
+  if (const int32_t n = List.LoadDump(Path))
+    ErrAbs("unno-table: строка "_cp + IntStr(n) + " файла линий <"_cp + Path +
+           "> не содержит данных о линии"_cp);
 }
 
 // unno-load [--project DIR] [--quest NAME] [--db FILE] [--summary] [measuring options] FILE: a
