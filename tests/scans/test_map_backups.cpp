@@ -48,29 +48,27 @@ void Step() {
 
 }  // namespace
 
-// The program's renames and links pass through here (the library's own calls and the C++
-// library's): the real call, with the test's pause and look around it.
-extern "C" int rename(const char* From, const char* To) noexcept {
+namespace {
+// The real call named Name, with the test's pause and look around it.
+int Around(const char* Name, const char* From, const char* To) {
   using F = int (*)(const char*, const char*);
-  static const F real = reinterpret_cast<F>(::dlsym(RTLD_NEXT, "rename"));
+  const F real = reinterpret_cast<F>(::dlsym(RTLD_NEXT, Name));
   Step();
   const int r = real(From, To);
   const int e = errno;
   Step();
   errno = e;
   return r;
+}
+}  // namespace
+
+// The program's renames and links pass through here (the library's own calls and the C++
+// library's).
+extern "C" int rename(const char* From, const char* To) noexcept {
+  return Around("rename", From, To);
 }
 
-extern "C" int link(const char* From, const char* To) noexcept {
-  using F = int (*)(const char*, const char*);
-  static const F real = reinterpret_cast<F>(::dlsym(RTLD_NEXT, "link"));
-  Step();
-  const int r = real(From, To);
-  const int e = errno;
-  Step();
-  errno = e;
-  return r;
-}
+extern "C" int link(const char* From, const char* To) noexcept { return Around("link", From, To); }
 
 namespace {
 
