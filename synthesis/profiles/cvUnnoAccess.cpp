@@ -107,8 +107,23 @@ double EvalKept(const std::unique_ptr<TSPLINE>& S, double x, double Base);
                      GaussDepression(S, Base, dir, least, i + 1, r1, r2, x)});
   }
   if (deep == 0 && !duplicate) return v;
-  return v < lo ? std::max(v, std::min(lo - reach, Base - deep))
-                : std::min(v, std::max(hi + reach, Base + deep));
+  // a near-duplicate beside knot k gives the line's slope there: the tangent leading into the
+  // swing bounds a dip's bottom (a peak's top), where that slope is no steeper than the widest
+  // steps' chords around (else it is noise)
+  double chord = std::fabs((Y[i + 1] - Y[i]) / h);
+  if (l1 != 0) chord = std::max(chord, std::fabs((Y[i] - Y[l1]) / (X[i] - X[l1])));
+  if (r1 != 0) chord = std::max(chord, std::fabs((Y[r1] - Y[i + 1]) / (X[r1] - X[i + 1])));
+  double tangent = 0;  // how far past the knots the tangents reach (the nearer of two)
+  for (const auto& [k, p] : {std::pair{i, l1}, std::pair{i + 1, r1}}) {
+    const int32_t q = k == i ? i - 1 : i + 2;
+    if (q < 1 || q > n || q == p) continue;  // no near-duplicate beside k
+    const double s = (Y[k] - Y[q]) / (X[k] - X[q]);
+    const double t = dir * (Y[k] + s * (x - X[k]));
+    const double past = (v < lo ? lo : -hi) - t;
+    if (std::fabs(s) <= chord && past > 0) tangent = tangent > 0 ? std::min(tangent, past) : past;
+  }
+  return v < lo ? std::max(v, std::min({lo - reach, Base - deep, lo - tangent}))
+                : std::min(v, std::max({hi + reach, Base + deep, hi + tangent}));
 }
 
 double EvalKept(const std::unique_ptr<TSPLINE>& S, double x, double Base) {

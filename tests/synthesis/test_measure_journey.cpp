@@ -632,17 +632,22 @@ TEST(MeasureJourney, UnnoTableCentralDepthAndValuesBetweenPointsFollowTheLine) {
   // read 0.756340165, their change taken for a wall), a 38 % bottom whose guard read the nearer
   // point 0.3835791067; under-sampled cores between points, held at the walls: a 46 % blend
   // 13.7 mA wide beside a 10 mA step (0.666165113), a 38 % line 34 mA wide with 31 mA steps and a
-  // near-duplicate point (0.774360805)
+  // near-duplicate point (0.774360805); 2.7 mA past a near-duplicate whose slope leads into a
+  // blend's second dip, held at the points (0.4500439788)
   struct TRi {
     const char* File;
     double Line, Spline;
+    const char* DLam = "0";
   };
   for (const TRi& c : {TRi{"unno_ri_uneven_core_between_points", 0.33777, 0.3383618447},
                        TRi{"unno_ri_clean_near_duplicates_guard_farther", 0.761313551, 0.761097742},
                        TRi{"unno_ri_guard_farther_than_spline", 0.380836, 0.3815666699},
                        TRi{"unno_ri_core_in_a_wide_step", 0.71968622, 0.689418364},
-                       TRi{"unno_ri_core_beside_a_near_duplicate", 0.626773267, 0.682062859}}) {
-    const TRun r = testsupport::RunBatch("unno-table --groups DD '" + dir + c.File + ".txt'");
+                       TRi{"unno_ri_core_beside_a_near_duplicate", 0.626773267, 0.682062859},
+                       TRi{"unno_ri_guard_beside_near_duplicate", 0.444915288, 0.4442037953,
+                           "46.748368"}}) {
+    const TRun r = testsupport::RunBatch("unno-table --groups DD --dlam " + std::string(c.DLam) +
+                                         " '" + dir + c.File + ".txt'");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_LE(std::fabs(ValRealOr0(FirstRow(r.out)["RI"]) - c.Line),
               std::fabs(c.Spline - c.Line) + 1e-9)

@@ -266,17 +266,24 @@ TEST(UnnoInvariants, GeneratedProfilesReadBackFromTheirFiles) {
   std::filesystem::remove_all(dir);
 }
 
-// Inputs the fuzz target stopped on where the invariant, not the measure, was wrong: a symmetric
-// line of two components far from the grid's first point taken for a line of one dip (the
-// nine-level bisector's lowest band ends at the deeper dip, not at the centre), and LVz compared
-// with the shift where V shows one lobe on the grid (the line on the grid's first point).
+// Inputs the fuzz target stopped on (its brief ctest run starts from them too). Where the
+// invariant, not the measure, was wrong: a symmetric line of two components far from the grid's
+// first point taken for a line of one dip (the nine-level bisector's lowest band ends at the
+// deeper dip, not at the centre); LVz compared with the shift where V shows one lobe on the grid
+// (the line on the grid's first point); wI of a far wing 2,204 A from its line compared with the
+// line's own depression (1.8e-10 of the continuum), where the profile keeps 2e-10: wI follows the
+// points, so the invariant allows what their departures from the line integrate to. Where the
+// measure was wrong: RI beside a near-duplicate point held at the points (0.45004 where the line
+// reads 0.44492, the spline 0.44420), the slope the near-duplicate shows leading into the dip.
 TEST(UnnoInvariants, TheFuzzTargetsStoredInputsRunClean) {
   unnoinv::TEnv env;
   for (const char* name : {"fuzz_unno_measures_b9_two_dips.bin",
                            "fuzz_unno_measures_lvz_line_on_first_point.bin",
-                           "fuzz_unno_measures_d0_two_dips_on_a_short_grid.bin"}) {
+                           "fuzz_unno_measures_d0_two_dips_on_a_short_grid.bin",
+                           "fuzz_unno_measures_w_far_wing.bin",
+                           "fuzz_unno_measures_ri_beside_near_duplicate.bin"}) {
     const std::string bytes =
-        testsupport::ReadFile(testsupport::SourceRoot() + "/tests/data/fuzz/" + name);
+        testsupport::ReadFile(testsupport::SourceRoot() + "/tests/data/fuzz/unno_measures/" + name);
     ASSERT_FALSE(bytes.empty()) << name;
     unnoinv::TBytes r(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     unnoinv::TGenProfile g;

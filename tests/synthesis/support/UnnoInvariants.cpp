@@ -842,7 +842,8 @@ void TChecker::RILine(TUNNO& M, const std::string& DLam, const TRow& Row,
 
 // wI is the integral of the line's depression over what the slit covers of the grid (no slit:
 // the grid; a stored half from its first point to a red limit: that doubled), within the bound of
-// the trapezoids' error (TLineArea). A slit read as wavelengths is left to the limits' invariants.
+// the trapezoids' error (TLineArea) and of the points' own departures from the line (the digits
+// the profile keeps). A slit read as wavelengths is left to the limits' invariants.
 void TChecker::WLine(const TUNNO& M, const TRow& Row, const TSettings& S) {
   const auto& T = g_.Truth;
   if (!T.Known) return;
@@ -860,14 +861,25 @@ void TChecker::WLine(const TUNNO& M, const TRow& Row, const TSettings& S) {
     b = std::min(b, x.back());
   }
   const TLineArea w = LineArea(T, x, a, b);
+  // The points hold the line's values to the digits the profile keeps (1e-10 of the continuum
+  // near it): the trapezoids integrate those departures too. A far wing's 1.8e-10 kept as 2e-10
+  // over a 63.75 A slit made wI 1.2751E-05 where the line gives 1.1475E-05.
+  double kept = 0;
+  auto off = [&](size_t k) {
+    return std::fabs(1 - M.RI(static_cast<int32_t>(k) + 1) - T.Depression(x[k]));
+  };
+  for (size_t j = 0; j + 1 < x.size(); ++j) {
+    const double o = std::min(b, x[j + 1]) - std::max(a, x[j]);
+    if (o > 0) kept += o * std::max(off(j), off(j + 1));
+  }
   const std::string& t = Row[static_cast<size_t>(Col("GxUwI"))];
   double v = 0;
-  const double tol = w.Bound + 1e-9 * std::fabs(w.Area) + TextUlp(t) + 1e-6;
+  const double tol = w.Bound + kept + 1e-9 * std::fabs(w.Area) + TextUlp(t) + 1e-6;
   if (!CellNum(t, v) || std::fabs(v - (w.Area + w.Shift)) > tol)
     Fail(12, "wI '" + TrimSp(t) + "' mA with the slit " + S.SplitMin + " " + S.SplitMax +
                  ", the line's depression over " + Num(a, 6) + " .. " + Num(b, 6) + " mA " +
                  Num(w.Area, 10) + " mA, the trapezoids' error " + Num(w.Shift, 4) + " within " +
-                 Num(w.Bound, 4) + " mA");
+                 Num(w.Bound, 4) + " mA, the points' own departures " + Num(kept, 4) + " mA");
 }
 
 // Every wavelength cell blank or within the grid's span; the level curves' and the nine-level
