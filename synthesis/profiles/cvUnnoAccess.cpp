@@ -2,6 +2,7 @@
 // centre, wavelengths and indices of its grid, the check of its reference point.
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "foundation/cvLit.h"
 #include "foundation/cvSplineHint.h"
@@ -59,7 +60,10 @@ double GaussDepression(const TSPLINE& S, double Base, double Dir, double Least, 
 // between two points dips as far as the spline or further (the walls held a line of 0.405 at its
 // point's 0.738, the spline 0.678). Across a wide step from a steep flank to a flat continuum the
 // cubic swung past the knots (0.281 beside a lowest point of 0.431, the line 0.476): the flank's
-// Gaussian goes no further than the line, and the flat wall holds the value at the knot.
+// Gaussian goes no further than the line, and the flat wall holds the value at the knot. A
+// near-duplicate beside the interval gives the line's slope at its knot: where that leads past the
+// knots the swing's way the spline stays (the guard held a blend's second dip 2.7 mA past one at
+// the points, 0.45004, the line 0.44492, the spline 0.44420).
 double EvalKept(const std::unique_ptr<TSPLINE>& S, double x, double Base);
 
 // The swing v of the spline S at x past both knots of its interval i: held as EvalKept says
@@ -97,6 +101,19 @@ double EvalKept(const std::unique_ptr<TSPLINE>& S, double x, double Base);
   };
   const int32_t l1 = next(i, -1), r1 = next(i + 1, 1);
   const bool duplicate = (i > 1 && l1 != i - 1) || (i + 2 <= n && r1 != i + 2);
+  if (duplicate) {
+    // a near-duplicate beside knot k gives the line's slope there: where its tangent leads past
+    // the knots the swing's way and the slope is no steeper than kWalls times the wider steps'
+    // chords around (else it is noise), the swing is the line's and the spline stays
+    double chord = std::fabs((Y[i + 1] - Y[i]) / h);
+    if (l1 != 0) chord = std::max(chord, std::fabs((Y[i] - Y[l1]) / (X[i] - X[l1])));
+    if (r1 != 0) chord = std::max(chord, std::fabs((Y[r1] - Y[i + 1]) / (X[r1] - X[i + 1])));
+    for (const auto& [k, q, p] : {std::tuple{i, i - 1, l1}, std::tuple{i + 1, i + 2, r1}}) {
+      if (q < 1 || q > n || q == p) continue;  // no near-duplicate beside k
+      const double s = (Y[k] - Y[q]) / (X[k] - X[q]), t = Y[k] + s * (x - X[k]);
+      if (std::fabs(s) <= kWalls * chord && (v < lo ? t < lo : t > hi)) return v;
+    }
+  }
   const double least = kLeast * std::max({std::fabs(Base), std::fabs(Y[i]), std::fabs(Y[i + 1])});
   double deep = 0;
   if (dir * (Base - Y[i]) > least || dir * (Base - Y[i + 1]) > least) {
@@ -107,23 +124,8 @@ double EvalKept(const std::unique_ptr<TSPLINE>& S, double x, double Base);
                      GaussDepression(S, Base, dir, least, i + 1, r1, r2, x)});
   }
   if (deep == 0 && !duplicate) return v;
-  // a near-duplicate beside knot k gives the line's slope there: the tangent leading into the
-  // swing bounds a dip's bottom (a peak's top), where that slope is no steeper than the widest
-  // steps' chords around (else it is noise)
-  double chord = std::fabs((Y[i + 1] - Y[i]) / h);
-  if (l1 != 0) chord = std::max(chord, std::fabs((Y[i] - Y[l1]) / (X[i] - X[l1])));
-  if (r1 != 0) chord = std::max(chord, std::fabs((Y[r1] - Y[i + 1]) / (X[r1] - X[i + 1])));
-  double tangent = 0;  // how far past the knots the tangents reach (the nearer of two)
-  for (const auto& [k, p] : {std::pair{i, l1}, std::pair{i + 1, r1}}) {
-    const int32_t q = k == i ? i - 1 : i + 2;
-    if (q < 1 || q > n || q == p) continue;  // no near-duplicate beside k
-    const double s = (Y[k] - Y[q]) / (X[k] - X[q]);
-    const double t = dir * (Y[k] + s * (x - X[k]));
-    const double past = (v < lo ? lo : -hi) - t;
-    if (std::fabs(s) <= chord && past > 0) tangent = tangent > 0 ? std::min(tangent, past) : past;
-  }
-  return v < lo ? std::max(v, std::min({lo - reach, Base - deep, lo - tangent}))
-                : std::min(v, std::max({hi + reach, Base + deep, hi + tangent}));
+  return v < lo ? std::max(v, std::min(lo - reach, Base - deep))
+                : std::min(v, std::max(hi + reach, Base + deep));
 }
 
 double EvalKept(const std::unique_ptr<TSPLINE>& S, double x, double Base) {

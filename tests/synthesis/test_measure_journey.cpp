@@ -632,8 +632,8 @@ TEST(MeasureJourney, UnnoTableCentralDepthAndValuesBetweenPointsFollowTheLine) {
   // read 0.756340165, their change taken for a wall), a 38 % bottom whose guard read the nearer
   // point 0.3835791067; under-sampled cores between points, held at the walls: a 46 % blend
   // 13.7 mA wide beside a 10 mA step (0.666165113), a 38 % line 34 mA wide with 31 mA steps and a
-  // near-duplicate point (0.774360805); 2.7 mA past a near-duplicate whose slope leads into a
-  // blend's second dip, held at the points (0.4500439788)
+  // near-duplicate point (0.774360805); a few mA past a near-duplicate whose slope leads into a
+  // blend's second dip, held at the points (0.4500439788, 0.718582038)
   struct TRi {
     const char* File;
     double Line, Spline;
@@ -645,7 +645,9 @@ TEST(MeasureJourney, UnnoTableCentralDepthAndValuesBetweenPointsFollowTheLine) {
                        TRi{"unno_ri_core_in_a_wide_step", 0.71968622, 0.689418364},
                        TRi{"unno_ri_core_beside_a_near_duplicate", 0.626773267, 0.682062859},
                        TRi{"unno_ri_guard_beside_near_duplicate", 0.444915288, 0.4442037953,
-                           "46.748368"}}) {
+                           "46.748368"},
+                       TRi{"unno_ri_spline_past_a_near_duplicate", 0.69356362, 0.696813461,
+                           "6.431086"}}) {
     const TRun r = testsupport::RunBatch("unno-table --groups DD --dlam " + std::string(c.DLam) +
                                          " '" + dir + c.File + ".txt'");
     ASSERT_EQ(r.status, 0) << r.out;
