@@ -60,8 +60,8 @@ namespace {
 thread_local TReplayWarns* t_replay = nullptr;
 }  // namespace
 
-void PlotWarn(const std::string& Text) {
-  if (t_replay && t_replay->Repeat(Text)) {
+void PlotWarn(const std::string& Text, const std::string& Cause) {
+  if (t_replay && t_replay->Repeat(Cause.empty() ? Text : Cause)) {
     if (ServicesSlot().Log) ServicesSlot().Log(Text);
     else WARNLogged(Text);
     return;
@@ -70,24 +70,43 @@ void PlotWarn(const std::string& Text) {
   else WARNAbs(Text);
 }
 
-bool TReplayWarns::Repeat(const std::string& Text) {
-  std::string K = Key_;
-  K += '\n';
-  K += Text;
-  const bool Was = std::find(Last_.begin(), Last_.end(), K) != Last_.end();
+bool TReplayWarns::Raised(const std::string& Cause) const {
+  const std::string K = Key_ + '\n' + Cause;
+  return std::find(Last_.begin(), Last_.end(), K) != Last_.end();
+}
+
+bool TReplayWarns::Repeat(const std::string& Cause) {
+  if (Echo_) return Raised(Cause);
+  const bool Was = Raised(Cause);
+  std::string K = Key_ + '\n' + Cause;
   if (std::find(Now_.begin(), Now_.end(), K) == Now_.end()) Now_.push_back(std::move(K));
   return Was;
 }
 
-TReplayScope::TReplayScope(TReplayWarns& W) : W_(W), Was_(std::exchange(t_replay, &W)) {
+TReplayScope::TReplayScope(TReplayWarns& W)
+    : W_(W), Was_(std::exchange(t_replay, &W)), WasEcho_(W.Echo_), WasKey_(W.Key_) {
+  W_.Echo_ = false;
   W_.Now_.clear();
   W_.Key_.clear();
 }
 
+TReplayScope::TReplayScope(TReplayWarns& W, const std::string& Key)
+    : W_(W), Was_(t_replay), Echo_(true), Idle_(t_replay != nullptr) {
+  if (Idle_) return;
+  t_replay = &W;
+  WasEcho_ = std::exchange(W_.Echo_, true);
+  WasKey_ = std::exchange(W_.Key_, Key);
+}
+
 TReplayScope::~TReplayScope() {
+  if (Idle_) return;
   t_replay = Was_;
-  W_.Last_.swap(W_.Now_);
-  W_.Now_.clear();
+  if (!Echo_) {
+    W_.Last_.swap(W_.Now_);
+    W_.Now_.clear();
+  }
+  W_.Echo_ = WasEcho_;
+  W_.Key_ = std::move(WasKey_);
 }
 
 void ResetPlotServices() {
@@ -439,11 +458,11 @@ void TGRAF::WINDOW(double x1, double x2, double y1, double y2) {
     WD = Hi - Lo;
   };
   if (XWD == 0) {
-    PlotWarn(Head() + "X1 = XN !!!");
+    PlotWarn(Head() + "X1 = XN !!!", "X1 = XN");
     Widen(x1, XW0, XWD);
   }
   if (YWD == 0) {
-    PlotWarn(Head() + "Y1 = YN !!!");
+    PlotWarn(Head() + "Y1 = YN !!!", "Y1 = YN");
     Trace("WORLD X=(" + Num(XW0) + ":" + Num(x2) + ")" + " Y=(" + Num(YW0) + ":" + Num(y2) + ")");
     Widen(y1, YW0, YWD);
   }

@@ -66,30 +66,40 @@ struct TPlotServices {
                      std::function<void(TJob&)> Done)>
       RunJob;
 };
-// A warning of the device through its services.
-void PlotWarn(const std::string& Text);
+// A warning of the device through its services. Cause names what it warns of where Text carries
+// values that may change while the cause stays (another axis's range): a replay knows the warning
+// by its key and Cause, not by Text.
+void PlotWarn(const std::string& Text, const std::string& Cause = {});
 
 // The warnings of a picture's replays. A replay runs several times a second (the blink timer,
-// repaints): a warning it raises for the same graph (Key) with the same text as in the replay
-// before is logged (Plotting().Log), not raised again; one not raised in a replay is forgotten,
-// so it is raised anew when its cause comes back. Installed on the thread by TReplayScope.
+// repaints): a warning it raises for the same graph or axis window (Key) with the same cause (or,
+// without one, the same text) as in the replay before is logged (Plotting().Log), not raised
+// again; one not raised in a replay is forgotten, so it is raised anew when its cause comes back.
+// Installed on the thread by TReplayScope.
 class TReplayWarns {
  public:
   void SetKey(const std::string& Key) { Key_ = Key; }
-  // Records Text under the key; true when the replay before raised it under the same key.
-  bool Repeat(const std::string& Text);
+  // Records Cause under the key; true when the replay before raised it under the same key.
+  bool Repeat(const std::string& Cause);
+  // True when the latest replay raised Cause under the key; records nothing.
+  bool Raised(const std::string& Cause) const;
   void Clear() { Last_.clear(), Now_.clear(); }
 
  private:
   friend class TReplayScope;
   std::vector<std::string> Last_, Now_;
   std::string Key_;
+  bool Echo_ = false;
 };
 
-// One replay: PlotWarn on this thread goes through W while it lives.
+// One replay: PlotWarn on this thread goes through W while it lives. An echo (Key given) is no
+// replay but work that maps through a graph as the replay does (a click, a point edit): a warning
+// the latest replay raised under Key is logged, any other raised as usual, and W keeps what it
+// remembers. Inside a replay an echo changes nothing.
 class TReplayScope {
  public:
   explicit TReplayScope(TReplayWarns& W);
+  TReplayScope(TReplayWarns& W, const std::string& Key);
   ~TReplayScope();
   TReplayScope(const TReplayScope&) = delete;
   TReplayScope& operator=(const TReplayScope&) = delete;
@@ -97,6 +107,8 @@ class TReplayScope {
  private:
   TReplayWarns& W_;
   TReplayWarns* Was_;
+  bool Echo_ = false, Idle_ = false, WasEcho_ = false;
+  std::string WasKey_;
 };
 TPlotServices& Plotting();
 // Fresh services for tests (screen 1920 x 1080 unless set).

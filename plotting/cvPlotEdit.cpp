@@ -37,6 +37,10 @@ void TPLOTTER::SetGraphView(const TOneGraph& G) {
   if (!A) A = ArrPlot();
   Gra->VIPO10Rect((A ? *A : Unit).TileRect(G.nXnY_Index));
   const TRangeRe X = G.XRange(*LWorldWin), Y = G.YRange(*LWorldWin);
+  // the replay has shown what this window warns of: a click or an edit only logs it
+  int32_t i = GraphCount();
+  while (i > 0 && Graph(i) != &G) --i;
+  TReplayScope Echo(ReplayWarns, "G" + IntStr(i));
   Gra->WINDOW(X.Lo, X.Hi, Y.Lo, Y.Hi);
 }
 

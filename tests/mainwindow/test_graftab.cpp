@@ -1,25 +1,32 @@
 // The Graf tab as a new user meets it: tables of the editor plotted by the popup "Graphic" and
 // by the tab's button with a line step (a series of tables), the picture window's graphs listed
 // in the grid, the bulk buttons ("Evn", "Fill", "Oper" shifting a family apart, "JoinY", "Del"),
-// "Hist Y", the scale list, the animation's interval, the tool-host fields, and the refusals of
-// table plotting word for word.
+// "Hist Y", the scale list, the animation's interval, the tool-host fields, the refusals of
+// table plotting word for word, and the picture's warnings over bad unit cells, each cause once.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "app/cvApp.h"
 #include "app/cvEd.h"
 #include "app/cvInf.h"
 #include "foundation/cvLit.h"
+#include "foundation/cvSayer.h"
 #include "foundation/cvStr.h"
 #include "grid/qt/cvGxForm.h"
 #include "grid/qt/cvGxGrid.h"
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/TabGraf.h"
+#include "mainwindow/support/PictScreen.h"
 #include "mainwindow/support/ProgramEnv.h"
+#include "plotting/cvGRAD.h"
 #include "plotting/cvPLOT.h"
 #include "plotting/qt/cvFPicTool.h"
 #include "plotting/qt/cvFPict.h"
@@ -309,6 +316,82 @@ TEST_F(GrafTab, AWarningOfTheReplayUnderItsOpenBoxRaisesNoSecondBox) {
   EXPECT_EQ(seen[0].depth, 0) << log;
   EXPECT_EQ(seen.size(), afterYes) << log;
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// Both unit cells of the one graph typed with a unit no scale has ("km"): each flat window is
+// boxed once. The X cell corrected, the Y warning's text carries the X range now drawn, but the
+// replay knows the cause by its graph, axis and kind: it is logged, not boxed again. Clicks and
+// moves into the picture while the Y cell stays bad map through the flat window: logged, neither
+// a box nor the repeat question. The X cause back is boxed again, and only it.
+TEST_F(GrafTab, CorrectingOneOfAGraphsTwoBadCellsBoxesNothingForTheOther) {
+  Ed->Memo->SetLines(Tables());
+  Caret(2, 12, 1);
+  Corvesta->EdTab().pmedGr->trigger();
+  QApplication::processEvents();
+  ASSERT_EQ(PLOTTER->GraphCount(), 1) << mwtest::AllBoxes(*boxes);
+  FPict->activateWindow();  // the picture's blink timer on, as when a user clicked it
+  QTest::qWait(100);
+  Corvesta->ShowPage("TabGraf");
+  Corvesta->activateWindow();
+  QApplication::processEvents();
+  TTabGraf& T = Tab();
+  std::vector<std::string> logged;
+  const auto wasLog = Plotting().Log;
+  Plotting().Log = [&](const std::string& t) {
+    logged.push_back(t);
+    WARNLogged(t);
+  };
+  auto Type = [&](const char* Name, const std::string& Text) {
+    T.gx_PicList->EditCell(Col(Name), 0, gx::W(Text));
+    QTest::keyClick(T.gx_PicList->Editor(), Qt::Key_Return);
+    QApplication::processEvents();
+  };
+  auto Count = [](const std::vector<std::string>& L, const std::string& Part) {
+    return std::count_if(L.begin(), L.end(),
+                         [&](const std::string& s) { return s.find(Part) != std::string::npos; });
+  };
+  auto Boxed = [&](const std::string& Part) {
+    std::vector<std::string> L;
+    for (const auto& b : boxes->Shown()) L.push_back(b.text);
+    return Count(L, Part);
+  };
+  const std::string x0 = Cell("gxPL_XUnits", 0), y0 = Cell("gxPL_YUnits", 0);
+  boxes->Clear();
+  Type("gxPL_XUnits", "km");
+  Type("gxPL_YUnits", "km");
+  QTest::qWait(800);
+  EXPECT_EQ(Boxed("X1 = XN"), 1) << mwtest::AllBoxes(*boxes);
+  EXPECT_EQ(Boxed("Y1 = YN"), 1) << mwtest::AllBoxes(*boxes);
+  EXPECT_EQ(boxes->Shown().size(), 2u) << mwtest::AllBoxes(*boxes);
+
+  boxes->Clear();
+  logged.clear();
+  Type("gxPL_XUnits", x0);
+  QTest::qWait(800);
+  mwtest::Shot("graf-one-of-two-corrected-" + std::to_string(FPict->screen()->size().width()));
+  EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
+  EXPECT_GT(Count(logged, "Graf.WINDOW(6301.000,6301.130:0,0)\r\nY1 = YN"), 1);
+  EXPECT_EQ(Count(logged, "X1 = XN"), 0);
+
+  logged.clear();
+  const QPoint Mid(FPict->width() / 2, FPict->height() / 2);
+  for (const QPoint& At : {Mid, Mid / 2, Mid + Mid / 2}) {
+    QTest::mouseMove(FPict, At);
+    QTest::mouseClick(FPict, Qt::LeftButton, {}, At);
+    QTest::qWait(150);
+  }
+  QTest::qWait(400);
+  EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
+  EXPECT_GT(Count(logged, "Y1 = YN"), 1);
+
+  Type("gxPL_XUnits", "km");
+  QTest::qWait(800);
+  EXPECT_EQ(Boxed("X1 = XN"), 1) << mwtest::AllBoxes(*boxes);
+  EXPECT_EQ(boxes->Shown().size(), 1u) << mwtest::AllBoxes(*boxes);
+  Type("gxPL_XUnits", x0);
+  Type("gxPL_YUnits", y0);
+  QTest::qWait(300);
+  Plotting().Log = wasLog;
 }
 
 }  // namespace

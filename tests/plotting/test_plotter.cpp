@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
@@ -527,6 +528,63 @@ TEST_F(Plotter, AReplayRaisesAGraphsWarningOncePerCauseAndLogsItsRepeats) {
   Replays(3);
   EXPECT_EQ(Count(Warns, "Y1 = YN"), 1);
   EXPECT_EQ(Count(Logs, "Y1 = YN"), 2);
+}
+
+// One graph with both windows flat: the replay knows each cause by its graph, axis and kind, not
+// by its text (which carries the other axis's range). Correcting one window raises nothing for
+// the other; the picture's mapping for a click or a move while a window stays flat logs; a new
+// graph, a new axis, or a cause that went away and came back is raised, once.
+TEST_F(Plotter, AReplayKnowsACauseByGraphAxisAndKindNotByItsText) {
+  std::vector<std::string> Logs;
+  Plotting().Log = [&](const std::string& T) { Logs.push_back(T); };
+  Add(Arr({1, 2, 3}), Arr({1, 2, 3}), "-", "a");
+  Add(Arr({10, 20, 30}), Arr({4, 5, 6}), "-", "b", "other", "otherY");
+  TWorldWin& AX = *P->LWorldWin->GetWin(P->Graph(1)->WinX);
+  TWorldWin& AY = *P->LWorldWin->GetWin(P->Graph(1)->WinY);
+  TWorldWin& BY = *P->LWorldWin->GetWin(P->Graph(2)->WinY);
+  const TWorldWin AX0 = AX;
+  auto Flat = [](TWorldWin& W, double v) { W.P1 = W.P2 = v; };
+  auto Count = [](const std::vector<std::string>& L, const std::string& Part) {
+    return std::count_if(L.begin(), L.end(),
+                         [&](const std::string& s) { return s.find(Part) != std::string::npos; });
+  };
+  Flat(AX, 0), Flat(AY, 0);
+  for (int i = 0; i < 3; ++i) P->PlayOnce();
+  EXPECT_EQ(Count(Warns, "X1 = XN"), 1);
+  EXPECT_EQ(Count(Warns, "Y1 = YN"), 1);
+  struct TStep {
+    const char* Does;
+    std::function<void()> Change;
+    const char* Raised;  // the one warning raised, or none
+  };
+  const TStep Steps[] = {
+      {"a's X corrected: Y's text changes", [&] { AX = AX0; }, nullptr},
+      {"a's Y flat at another value", [&] { Flat(AY, 5); }, nullptr},
+      {"a click and moves mapped through the flat window",
+       [&] {
+         P->HitTest(400, 300, 0);
+         P->DevToWorld(100, 100);
+         P->k = 1;
+         P->DevToWorld(200, 200);
+       },
+       nullptr},
+      {"another graph", [&] { Flat(BY, 0); }, "Y1 = YN"},
+      {"another axis: a's X flat again", [&] { Flat(AX, 2); }, "X1 = XN"},
+      {"a's Y gone and back", [&] { AY.P2 = 9, P->PlayOnce(), Flat(AY, 5); }, "Y1 = YN"},
+  };
+  for (const TStep& S : Steps) {
+    SCOPED_TRACE(S.Does);
+    Warns.clear(), Logs.clear();
+    S.Change();
+    for (int i = 0; i < 3; ++i) P->PlayOnce();
+    if (S.Raised) {
+      ASSERT_EQ(Warns.size(), 1u) << Warns[0];
+      EXPECT_NE(Warns[0].find(S.Raised), std::string::npos) << Warns[0];
+    } else {
+      EXPECT_TRUE(Warns.empty()) << Warns[0];
+    }
+    EXPECT_GE(Logs.size(), 3u);
+  }
 }
 
 // ---- the replay on the bitmap ----
