@@ -7,8 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
 #include <QTest>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -299,6 +304,16 @@ TEST_F(UnnoBoxes, NewRowsAreToldTheirOwnCausesOnce) {
   ShowTab();
   EXPECT_EQ(List(Entries()), "");
   std::printf("pair with WH, b, d, L:%s\n", pairWH.c_str());
+  if (const char* d = std::getenv("CORVESTA_SHOTS")) {
+    // the window over the screen's available area, the b and WH columns in view
+    const QRect a = QGuiApplication::primaryScreen()->availableGeometry();
+    Corvesta->setGeometry(a);
+    ShowTab();
+    T.ngUnno->SelectCell(UnnoColumnIndex("GxUwH"), n - 1, 0);
+    QTest::qWait(200);
+    Corvesta->grab().toImage().save(QString(d) + QString("/unnobox-%1x%2.png").arg(a.width()).arg(
+                                                      a.height()));
+  }
 }
 
 }  // namespace
