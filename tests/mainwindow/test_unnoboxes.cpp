@@ -161,6 +161,8 @@ TEST_F(UnnoBoxes, ARefillTellsNoRowsCauseAgain) {
   for (const std::string& f : Fixtures()) LoadDC(f);
   const int32_t rows = LUNNO->Count();
   ASSERT_GT(rows, 20);
+  Corvesta->resize(1400, 640);  // a page shorter than the list
+  QApplication::processEvents();
   Corvesta->ShowPage("TabUnno");
   TTabUnno& T = Tab();
   for (int s = 0; s < US_Count; ++s) SetDown(s, false);

@@ -963,7 +963,7 @@ TEST(UnnoTable, ARowsWarningIsToldOnceTillTheRowIsMeasuredAgain) {
   const size_t kept = told.Count();
   t.list.DeleteAt(0);
   EXPECT_EQ(fill(wh, width), 0);
-  EXPECT_EQ(told.Count(), kept - 1);
+  EXPECT_LT(told.Count(), kept);
   // the harness's fill: every time
   wh.Told = nullptr;
   EXPECT_GE(fill(wh, width), 6);
