@@ -104,6 +104,11 @@ bool Holding() { return gBatchDepth > 0 && std::this_thread::get_id() == gBatchT
 // that may raise the same warning again: that one is logged, never a second box over its own.
 thread_local std::vector<std::string> t_openWarns;
 thread_local bool t_noBox = false;
+thread_local TWarnSieve* t_sieve = nullptr;
+struct TNoBoxScope {
+  bool Was = std::exchange(t_noBox, true);
+  ~TNoBoxScope() { t_noBox = Was; }
+};
 
 bool WarnBoxOpen(const std::string& Text) {
   return std::find(t_openWarns.begin(), t_openWarns.end(), Text) != t_openWarns.end();
@@ -320,6 +325,11 @@ void WARNAbs(const std::string& Text) {
     return;
   }
   if (!Sayer) return;
+  if (t_sieve && t_sieve->Told(Text)) {
+    TNoBoxScope noBox;  // told already: the log and the hook
+    Sayer->Say(Text, kWarnCaption);
+    return;
+  }
   if (Sayer->qBoxes && WarnBoxOpen(Text)) {
     // raised again under its own box (a replay while the box waits): the log and the hook only
     struct TNoBox {
@@ -398,8 +408,16 @@ void WARN(const std::string& Text) {
     }
     return;
   }
+  if (t_sieve && Sayer->qWarn && t_sieve->Told(Text)) {
+    TNoBoxScope noBox;
+    Sayer->Warn(Text);
+    return;
+  }
   Sayer->Warn(Text);
 }
+
+TWarnSieveScope::TWarnSieveScope(TWarnSieve* S) : Was_(std::exchange(t_sieve, S)) {}
+TWarnSieveScope::~TWarnSieveScope() { t_sieve = Was_; }
 
 void WARNSL(const TStringList* List) {
   if (!Sayer) return;

@@ -22,6 +22,7 @@
 #include "foundation/cvSayer.h"
 #include "foundation/cvStr.h"
 #include "foundation/cvTunes.h"
+#include "foundation/cvWarnBatch.h"
 #include "grid/qt/cvGxForm.h"
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/PictPlotter.h"
@@ -274,6 +275,7 @@ TUnnoFillIn TTabUnno::FillInput() {
     if (CellChecked(ngULIN, lo, r)) in.Lines.push_back(CellText(ngULIN, ln, r));
   in.WLine = WLine();
   in.KMul = KMul();
+  in.Told = &Told;
   return in;
 }
 
@@ -286,6 +288,11 @@ void TTabUnno::ngUnnoFill() {
   UnnoPaged = btngUNNOPages->Down();
   const TUnnoFillIn in = FillInput();
   TUnnoFillOut out;
+  // the fill's warnings in one box (a job's end fills outside a user's action)
+  struct TBatch {
+    TBatch() { BeginWarnBatch(); }
+    ~TBatch() { EndWarnBatch(); }
+  } batch;
   ngUnno->BeginUpdate();
   struct TEnd {
     TFormCvGrid* G;
@@ -358,7 +365,10 @@ void TTabUnno::GroupClick(TUnnoSwitch S) {
   SetCommonFlag(b.Key, down);
   if (!down || (S != US_b && S != US_b9 && S != US_B)) {
     ShowGroup(S);
-    if (down) ngUnnoFill();
+    if (down) {
+      Told.ForgetGroup(S);  // the group measures every row anew
+      ngUnnoFill();
+    }
     return;
   }
   // the computed group shows once its job has measured the rows; without the measures the
@@ -393,8 +403,9 @@ void TTabUnno::GroupClick(TUnnoSwitch S) {
           O.WingL = C.WingL;
           O.WingR = C.WingR;
           O.Width = C.Width;
+          O.BisecDone = C.BisecDone;
         },
-        ended);
+        ended, S);
   } else if (S == US_b9) {
     CopiesJob(
         "Bisector9", idx, [](TJob&, TUNNO& U) { U.Bisector9(); },
@@ -406,7 +417,7 @@ void TTabUnno::GroupClick(TUnnoSwitch S) {
           O.Bi9D = C.Bi9D;
           O.Bi9Done = C.Bi9Done;
         },
-        ended);
+        ended, S);
   } else {
     const bool ang = cbQAngs->Checked();
     const double wl = WLine();
@@ -425,7 +436,7 @@ void TTabUnno::GroupClick(TUnnoSwitch S) {
           O.B94Found = C.B94Found;
           O.CoreBFound = C.CoreBFound;
         },
-        ended);
+        ended, S);
   }
 }
 
@@ -449,7 +460,7 @@ int32_t TTabUnno::RowIdx(int32_t R) {
 void TTabUnno::CopiesJob(const std::string& Name, const std::vector<int32_t>& Idx,
                          std::function<void(TJob&, TUNNO&)> Work,
                          std::function<void(TUNNO&, TUNNO&)> Apply,
-                         std::function<void(bool)> Ended) {
+                         std::function<void(bool)> Ended, TUnnoSwitch Group) {
   if (!LUNNO) {
     if (Ended) Ended(false);
     return;
@@ -469,18 +480,30 @@ void TTabUnno::CopiesJob(const std::string& Name, const std::vector<int32_t>& Id
         }
         J.Step(n, n, "");
       },
-      [this, copies, Idx, Apply, Ended, list](TJob& J) {
+      [this, copies, Idx, Apply, Ended, list, Group](TJob& J) {
         if (J.Cancelled() || J.State() != TJobState::Done || list != LUNNO) {
           if (J.Cancelled()) J.Warn("Список профилей не изменён"_cp);
           if (Ended) Ended(false);
           return;
         }
-        for (size_t k = 0; k < Idx.size() && Idx[k] < list->Count(); ++k)
+        std::vector<int64_t> changed;
+        for (size_t k = 0; k < Idx.size() && Idx[k] < list->Count(); ++k) {
           Apply(*list->Items(Idx[k]), *(*copies)[k]);
+          changed.push_back(list->Items(Idx[k])->AddNo);
+        }
+        if (Group == US_Count) Told.ForgetRows(changed);
+        else Told.ForgetGroup(Group, &changed);
         if (Ended) Ended(true);
         else ngUnnoFill();
       });
   if (!started && Ended) Ended(false);
+}
+
+void TTabUnno::ForgetTold(const std::vector<int32_t>& Idx) {
+  std::vector<int64_t> rows;
+  for (int32_t i : Idx)
+    if (LUNNO && i >= 0 && i < LUNNO->Count()) rows.push_back(LUNNO->Items(i)->AddNo);
+  Told.ForgetRows(rows);
 }
 
 // ---------------------------------------------------------------- selection, keys, pages
@@ -907,6 +930,7 @@ void TTabUnno::btUNSpreadClick(TSender) {
   }
   if (!LUNNO || i >= LUNNO->Count()) return;
   LUNNO->Items(i)->Spread();
+  ForgetTold({i});
   ngUnnoFill();
 }
 
@@ -927,6 +951,7 @@ void TTabUnno::btUNsetWLClick(TSender) {
     U.wL1 = U.WLimitLam(false, m);
     U.wL2 = U.WLimitLam(true, p);
   }
+  ForgetTold(RowIdxs());
   edSplitMin->SetText("");
   edSplitMax->SetText("");
   ngUnnoFill();
@@ -940,12 +965,14 @@ void TTabUnno::ngUnnoAfterEdit(TSender E) {
   if (!(l1 || l2) || !UnnoFieldNumber(l1 ? "wL1" : "wL2", E.Value, v)) return;
   TUNNO& U = *LUNNO->Items(i);
   (l1 ? U.wL1 : U.wL2) = U.WLimitLam(l2, v);
+  ForgetTold({i});
 }
 
 void TTabUnno::btUNsetDCutClick(TSender) {
   double d = 0;
   if (!NumText(edUnnoLevel->Text(), d)) return;
   for (int32_t i : RowIdxs()) LUNNO->Items(i)->DCut = d;
+  ForgetTold(RowIdxs());
   ngUnnoFill();
 }
 

@@ -59,6 +59,8 @@ class TTabUnno : public TFormTab<TabUnnoForm>, public TUnnoTabLink {
   // The Test tab's "B" inputs (installed by that tab; these are their design values).
   std::function<double()> WLine = [] { return 0.1; };
   std::function<int32_t()> KMul = [] { return 2; };
+  // What the table's fills told the user of each row (a refill logs it again, no box).
+  TUnnoTold Told;
 
   // ---- handlers ----
   void GroupClick(TUnnoSwitch S);
@@ -109,10 +111,14 @@ class TTabUnno : public TFormTab<TabUnnoForm>, public TUnnoTabLink {
   // completes Apply copies what changed back into the list's profiles, then Ended(true) runs, or
   // the table refills when there is no Ended. A job refused, cancelled or failed, or whose list
   // was replaced meanwhile, changes no profile and runs Ended(false).
+  // The profiles changed are told anew: the warnings of the group Group of theirs (its job's
+  // measure), or all of them (Group US_Count).
   void CopiesJob(const std::string& Name, const std::vector<int32_t>& Idx,
                  std::function<void(TJob&, TUNNO&)> Work,
                  std::function<void(TUNNO& Orig, TUNNO& Copy)> Apply,
-                 std::function<void(bool Applied)> Ended = {});
+                 std::function<void(bool Applied)> Ended = {}, TUnnoSwitch Group = US_Count);
+  // The warnings of the profiles Idx told anew.
+  void ForgetTold(const std::vector<int32_t>& Idx);
   QWidget* imageParent_ = nullptr;
   bool lastIQUV_ = false;
 };

@@ -52,6 +52,7 @@ void TUNNO::SetDefaults() {
   SPLINE = 0;
   SPLINEB = 0;
   RStep = 0.005;
+  BisecDone = false;
   YInt.clear();
   BiSec.clear();
   WingL.clear();
@@ -76,6 +77,7 @@ void TUNNO::Clear() {
   for (TARe* a : {&UL, &UI, &UQ, &UU, &UV, &UIC, &UQC, &UUC, &UVC, &YInt, &BiSec, &WingL, &WingR,
                   &Width})
     TARe().swap(*a);
+  BisecDone = false;
   TAIn().swap(UK);
   TAIn().swap(UNN);
   ALG.clear();

@@ -109,6 +109,9 @@ class TUNNO {
   std::unique_ptr<TSPLINE> SplIB, SplQB, SplUB, SplVB;
   double RStep = 0;
   TARe YInt, BiSec, WingL, WingR, Width;
+  // Bisector has drawn these level curves on the profile as it is: before it (or once the arrays
+  // changed) they measure nothing
+  bool BisecDone = false;
   std::array<double, 9> Bi9A{}, Bi9B{}, Bi9C{}, Bi9D{};
   // Bisector9 has run on the profile: before it the tables' zeros measure nothing
   bool Bi9Done = false;

@@ -53,9 +53,11 @@ double TUNNO::RelLevel(char ChLev, double dLev, bool* Found) {
 namespace {
 // The wing search; the walk inwards starts at *From when given (a point outward of which every
 // point lies above rLev, as the crossing of a higher level is), and the crossing's inner point
-// is stored there.
+// is stored there. *Refused tells a wing the search refused (its end falls) from a level no
+// point of it reaches.
 double WingFrom(TUNNO& U, char Side, int32_t& IOut, int32_t& IIn, double rLev, double LevMin,
-                int32_t* From) {
+                int32_t* From, bool* Refused = nullptr) {
+  if (Refused) *Refused = false;
   if (ChanOn(11))
     Sayer->ChanLog(11, "--- WingPoint0 Started rLev=" + ShortSt(8, rLev) + " >>>>>>>>>>>>>>>> ");
   const std::string side(1, Side);
@@ -76,6 +78,7 @@ double WingFrom(TUNNO& U, char Side, int32_t& IOut, int32_t& IIn, double rLev, d
     // a wing that ends flat has reached the continuum: only an end that falls is refused
     const bool falls = Side == 'R' ? U.UI[n - 1] > U.UI[n] : U.UI[2] > U.UI[1];
     if (falls) {
+      if (Refused) *Refused = true;
       WARNAbs("UNNO.WingPoint" + side + " Err глубина профиля НЕ убывает в крыло!"_cp + "\r\n" +
               "нужна более \"продвинутая\" функция определения положения крыла!"_cp);
       return -1;
@@ -184,18 +187,29 @@ double TUNNO::WingLVD(double rLev) {
   return l == -1 ? -1 : l + DLVD;
 }
 
-void TUNNO::WingsLamAt(char ChLev, double dLev, double& Left, double& Right) {
-  const double rLev = RelLevel(ChLev, dLev);
+namespace {
+// WingsLamAt, telling which wing the search refused.
+void WingsAt(TUNNO& U, char ChLev, double dLev, double& Left, double& Right, bool* RefusedL,
+             bool* RefusedR) {
+  const double rLev = U.RelLevel(ChLev, dLev);
   if (ChanOn(1))
-    Sayer->ChanLog(1, "UNNO.WingsLamAt " + sULin + " ChDL=" + std::string(1, ChDL) +
-                          " KSym=" + IntStr(KSym) + " ILAM=" + IntStr(ILAM) + " ChLev=" +
+    Sayer->ChanLog(1, "UNNO.WingsLamAt " + U.sULin + " ChDL=" + std::string(1, U.ChDL) +
+                          " KSym=" + IntStr(U.KSym) + " ILAM=" + IntStr(U.ILAM) + " ChLev=" +
                           std::string(1, ChLev) + " dLev=" + ESt(3, dLev) + " rLev=" +
                           ESt(5, rLev));
-  Right = WingRAt(rLev, 0);
-  if (KSym == 1)
-    Left = Mirror(*this, Right);
-  else
-    Left = WingLAt(rLev, 0);
+  int32_t o = 0, i = 0;
+  Right = WingFrom(U, 'R', o, i, rLev, 0, nullptr, RefusedR);
+  if (U.KSym == 1) {
+    Left = Mirror(U, Right);
+    if (RefusedL && RefusedR) *RefusedL = *RefusedR;
+  } else {
+    Left = WingFrom(U, 'L', o, i, rLev, 0, nullptr, RefusedL);
+  }
+}
+}  // namespace
+
+void TUNNO::WingsLamAt(char ChLev, double dLev, double& Left, double& Right) {
+  WingsAt(*this, ChLev, dLev, Left, Right, nullptr, nullptr);
 }
 
 void TUNNO::WingsLamVD(char ChLev, double dLev, double& Left, double& Right) {
@@ -206,17 +220,29 @@ void TUNNO::WingsLamVD(char ChLev, double dLev, double& Left, double& Right) {
 
 double TUNNO::WidthAt(char ChLev, double dLev, bool* Found) {
   double l = 0, r = 0;
-  WingsLamAt(ChLev, dLev, l, r);
+  bool refL = false, refR = false;
+  WingsAt(*this, ChLev, dLev, l, r, &refL, &refR);
   // a missing wing (-1; a half profile mirrors it) gives 0, as the level-curve table has it
   const bool noR = r == -1 || std::isnan(r), noL = KSym != 1 && (l == -1 || std::isnan(l));
   if (Found) {
     *Found = !noR && !noL;
+    // the box tells a wing the search refused from one that does not reach the level
+    const bool refusedR = noR && refR, refusedL = noL && refL;
+    const bool shortR = noR && !refR, shortL = noL && !refL;
+    auto wings = [](bool L, bool R, const std::string& Both, const std::string& Right,
+                    const std::string& Left) { return L && R ? Both : R ? Right : Left; };
+    std::string why;
+    if (shortR || shortL)
+      why += " не достигнут на "_cp +
+             wings(shortL, shortR, "обоих крыльях"_cp, "правом крыле"_cp, "левом крыле"_cp);
+    if (refusedR || refusedL)
+      why += (why.empty() ? std::string(":") : std::string(";")) + " " +
+             wings(refusedL, refusedR, "оба крыла отвергнуты"_cp, "правое крыло отвергнуто"_cp,
+                   "левое крыло отвергнуто"_cp) +
+             " поиском крыла (глубина профиля НЕ убывает в крыло)"_cp;
     if (noR || noL)
-      WARNAbs("UNNO.WidthAt - уровень d(w)="_cp + EFSt(4, (1 - RelLevel(ChLev, dLev)) * 100) +
-              " не достигнут на "_cp + (noR && noL ? "обоих крыльях "_cp
-                                       : noR   ? "правом крыле "_cp
-                                               : "левом крыле "_cp) +
-              sULin + " из расчета "_cp + QUEST + " KVari=" + IntStr(KVARI));
+      WARNAbs("UNNO.WidthAt - уровень d(w)="_cp + EFSt(4, (1 - RelLevel(ChLev, dLev)) * 100) + why +
+              " " + sULin + " из расчета "_cp + QUEST + " KVari=" + IntStr(KVARI));
   }
   if (r == -1 || (KSym != 1 && l == -1)) return 0;
   return (r - l) * 1000;
@@ -267,6 +293,7 @@ void TUNNO::Bisector() {
     // the level of row k from the continuum (no summed rounding)
     y = 1 - k * RStep;
   }
+  BisecDone = true;
 }
 
 void TUNNO::Bisector9() {
@@ -301,6 +328,11 @@ void TUNNO::BisecPoints(double& Mean, double& Deepest, double& Half, double& Fir
                         double& MinB, double& LevMax, double& LevMin, std::array<bool, 8>* Found) {
   Mean = Deepest = Half = First = MaxB = MinB = LevMax = LevMin = 0;
   std::array<bool, 8> found{};
+  // level curves never drawn (a row the b job has not measured): no point, and nothing to tell
+  if (Found && !BisecDone) {
+    *Found = found;
+    return;
+  }
   // a caller that asks which points were found is told why one was not
   auto of = [&] { return " "_cp + sULin + " из расчета "_cp + QUEST + " KVari=" + IntStr(KVARI); };
   auto none = [&] {

@@ -196,6 +196,7 @@ void TUNNO::Dif2(const TUNNO& U1, const TUNNO& U2) {
     }
   }
   RStep = a.RStep;
+  BisecDone = true;
   if (first > 0) {
     const int32_t to = last == 0 ? n : last;
     for (TARe* t : {&YInt, &BiSec, &WingL, &WingR, &Width}) {

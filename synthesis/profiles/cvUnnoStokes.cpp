@@ -389,6 +389,7 @@ void TUNNO::UnBlur() {
 
 void TUNNO::ResetDerived() {
   for (TARe* a : {&BiSec, &WingL, &WingR, &Width}) TARe().swap(*a);
+  BisecDone = false;
   if (KDer == 1) {
     TARe().swap(dIdL);
     TARe().swap(LdIdL);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <unordered_map>
 
 #include "foundation/cvArr.h"
@@ -320,11 +321,18 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
   const TCols& c = Cols();
   const auto& on = C.On;
   const bool iOnly = P.K4 == 1;
+  // the warnings that follow belong to the row and its group(s)
+  auto group = [&](uint32_t Groups) {
+    if (C.In.Told) C.In.Told->At(P.AddNo, Groups);
+  };
+  auto bit = [](TUnnoSwitch S) { return 1u << S; };
+  group(bit(US_TT));
   if (on[US_TT]) {
     R[c.Cont] = CellShortSt(11, P.CONT);
     R[c.Teff] = CellSigSt(10, P.Teff);
     R[c.CTeta] = CellShortSt(10, P.MJU);
   }
+  group(bit(US_K));
   if (on[US_K]) {
     R[c.Lin6] = P.sULin;
     R[c.K4] = IntStr(P.K4);
@@ -345,7 +353,9 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
     R[c.KRef] = IntStr(P.KRef);
   }
   double z = 0;
+  group(bit(US_W) | bit(US_L) | bit(US_M));
   if (on[US_W] || on[US_L] || on[US_M]) z = P.LAMB * P.LAMB * LineGEff(P.sULin) * 4.6686032e-10;
+  group(bit(US_R));
   if (on[US_R]) {
     // a comparison never made leaves its cells blank: no shift computed, no fit made (an exact
     // fit shows its zeros), no reference named
@@ -361,6 +371,7 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
     R[c.RKVari] = named ? IntStr(P.KVARIRef) : std::string();
     R[c.RsId] = P.sIdRef;
   }
+  group(bit(US_W));
   if (on[US_W]) {
     double wi = 0, wv = 0, wq = 0, wu = 0, l1 = 0, l2 = 0;
     if (C.SplitMax > 0) {
@@ -389,6 +400,7 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
     R[c.wU] = CellEFSt(8, wu);
     R[c.vw] = CellShortSt(8, wi > 0 ? wv / wi : wv);
   }
+  group(bit(US_M));
   if (on[US_M]) {
     // a moment not measured (no reference point) leaves its cell and those made from it blank
     double mv1 = 0, mv2 = 0, mva = 0, mq1 = 0, mq2 = 0, mu2 = 0, mqua = 0;
@@ -433,7 +445,9 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
     R[c.Bqu] = cell(fl && z != 0, z != 0 ? ml * kSqrt2 / z : 0);
   }
   bool runs = false;  // no monotonic run of the intensity: the T group's bounds are none
+  group(bit(US_D) | bit(US_T));
   if (on[US_D] || on[US_T]) R[c.NPeak] = IntStr(P.FindMonoRuns(&runs));
+  group(bit(US_D));
   if (on[US_D]) {
     bool f0 = false;  // no point found: blank, with its box
     const double d0 = P.GetD0(&f0);
@@ -446,6 +460,7 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
     // no curve (cut at a fraction of no depth, or whole below the cut): blank, with its box
     R[c.CurvI] = P.CalcLCurvI() ? CellShortSt(9, P.LCurv) : std::string();
   }
+  group(bit(US_T));
   if (on[US_T]) {
     const TMonoRuns& m = P.MonoRuns;
     auto f = [&](double X) { return runs ? CellFSt(4, 3, X) : std::string(); };
@@ -460,6 +475,7 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
     R[c.ILCL] = i(m.MRDnEnd);
     R[c.ILCR] = i(m.MRUpBeg);
   }
+  group(bit(US_WH));
   if (on[US_WH]) {
     // the level (its central depth not found: blank); width and bisector where both wings reach
     // it, else blank with the box naming the wing
@@ -470,6 +486,7 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
     R[c.DLam] = fw ? CellEFSt(8, P.BisecAt(C.LevKind, C.Level)) : std::string();
     R[c.wLev] = fl ? CellEFSt(4, (1 - rel) * 100) : std::string();
   }
+  group(bit(US_DD));
   if (on[US_DD]) {
     const double x = P.LAMB + C.DLam / 1000;
     R[c.RI] = CellEFSt(10, P.IAt(x));
@@ -477,6 +494,7 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
     R[c.RQ] = CellEFSt(8, iOnly ? 0.0 : P.QAt(x));
     R[c.RU] = CellEFSt(8, iOnly ? 0.0 : P.UAt(x));
   }
+  group(bit(US_L));
   if (on[US_L]) {
     // a position past the grid's ends (0 where none was found) leaves its cell blank
     const bool hasUL = P.NDL >= 1 && NOf(P.UL) >= P.NDL;
@@ -518,6 +536,7 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
     R[c.LH] = CellFSt(8, 4, z * h);
     R[c.H] = CellFSt(6, 0, h);
   }
+  group(bit(US_b));
   if (on[US_b]) {
     double r[8] = {};
     std::array<bool, 8> f{};
@@ -537,11 +556,13 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
   }
   // the stored results of the b9 and B jobs: blank where the job has not run on the profile (a
   // row added after it) or did not measure the value
+  group(bit(US_b9));
   if (on[US_b9])
     for (int k = 0; k < 9; ++k) {
       const double b = P.Bi9A[static_cast<size_t>(k)];
       R[c.bi1 + k] = P.Bi9Done && !std::isnan(b) ? CellFSt(10, 6, b) : std::string();
     }
+  group(bit(US_B));
   if (on[US_B]) {
     auto cell = [](bool F, double X) { return F ? CellFSt(10, 6, X) : std::string(); };
     for (size_t k = 0; k < 9; ++k) R[c.ivB1 + static_cast<int>(k)] = cell(P.CogBFound[k], P.CogB[k]);
@@ -591,6 +612,16 @@ void UnnoFill(TLUNNO* List, TLVARI* LVARI, const TUnnoFillIn& In, TUnnoPageState
   Out.SplitMax = In.SplitMax;
   Out.DLam = In.DLam;
   if (!List) return;
+  // a warning a row told in an earlier fill goes to the log; the profiles no longer listed are
+  // forgotten
+  TWarnSieveScope sieve(In.Told);
+  if (In.Told) {
+    In.Told->At(0, 0);
+    std::vector<int64_t> listed;
+    for (int32_t i = 0; i < List->Count(); ++i) listed.push_back(List->Items(i)->AddNo);
+    std::sort(listed.begin(), listed.end());
+    In.Told->KeepListed(listed);
+  }
   P.PageRows = std::max<int32_t>(1, In.PageRows);
   TRowCtx ctx{In, In.On};
   // slit bounds (a bound that is no number is told and set to 0)
@@ -722,6 +753,7 @@ void UnnoFill(TLUNNO* List, TLVARI* LVARI, const TUnnoFillIn& In, TUnnoPageState
     if (!s.Pass) continue;
     TUNNO& U = *List->Items(i);
     const std::string& qs = qsOf[static_cast<size_t>(i)];
+    if (In.Told) In.Told->At(0, 0);
     if (qs != prevQS && !TrimSp(prevQS).empty())
       WARN("ОТЛАДКА! - в списке LUNNO в профиле №"_cp + IntStr(i) + " происходит смена квеста."_cp +
            "\r\nдо сих пор шли строки квеста <"_cp + prevQS + ">\r\n теперь пойдут строки квеста <"_cp +
@@ -738,6 +770,7 @@ void UnnoFill(TLUNNO* List, TLVARI* LVARI, const TUnnoFillIn& In, TUnnoPageState
         if (ok && (V->NoKey(key) || V->GetS0(key) != val)) ok = false;
       if (!ok) continue;
     }
+    if (In.Told) In.Told->At(U.AddNo, 0);  // the profile's own, till it is loaded anew
     if (U.NDL == 0) {
       WARNAbs("UN.NDL=0!!! UN.sULin=" + U.sULin + " UN.QUEST=" + U.QUEST);
       continue;
@@ -755,10 +788,12 @@ void UnnoFill(TLUNNO* List, TLVARI* LVARI, const TUnnoFillIn& In, TUnnoPageState
     // the slots hold the keys of every listed quest: blank where this profile's variator has none
     for (int k = 0; k < nSlots; ++k)
       R[UnnoSlotColumn(k + 1)] = V->GetS0(Out.Slots[static_cast<size_t>(k)]);
+    if (In.Told) In.Told->At(U.AddNo, ~0u);
     if (measures) UnnoFullForm(U);
     FillGroups(ctx, U, V, R);
     Out.Rows.push_back(std::move(R));
   }
+  if (In.Told) In.Told->At(0, 0);
   P.RowCount = n;
   if (n > 0 && n < P.FirstRow) {
     P.FirstRow = ((n - 1) / P.PageRows) * P.PageRows + 1;
@@ -767,6 +802,33 @@ void UnnoFill(TLUNNO* List, TLVARI* LVARI, const TUnnoFillIn& In, TUnnoPageState
   } else if (n == 0) {
     P.FirstRow = 0;
   }
+}
+
+bool TUnnoTold::Told(const std::string& Text) {
+  if (row_ == 0) return false;
+  const auto [it, added] = told_.try_emplace({row_, Text}, groups_);
+  it->second |= groups_;
+  return !added;
+}
+
+void TUnnoTold::ForgetGroup(TUnnoSwitch S, const std::vector<int64_t>* Rows) {
+  const uint32_t bit = 1u << S;
+  for (auto it = told_.begin(); it != told_.end();) {
+    const bool row = !Rows || std::find(Rows->begin(), Rows->end(), it->first.first) != Rows->end();
+    it = row && (it->second & bit) ? told_.erase(it) : std::next(it);
+  }
+}
+
+void TUnnoTold::ForgetRows(const std::vector<int64_t>& Rows) {
+  for (auto it = told_.begin(); it != told_.end();)
+    it = std::find(Rows.begin(), Rows.end(), it->first.first) != Rows.end() ? told_.erase(it)
+                                                                           : std::next(it);
+}
+
+void TUnnoTold::KeepListed(const std::vector<int64_t>& Listed) {
+  for (auto it = told_.begin(); it != told_.end();)
+    it = std::binary_search(Listed.begin(), Listed.end(), it->first.first) ? std::next(it)
+                                                                           : told_.erase(it);
 }
 
 void UnnoFullForm(TUNNO& U) {

@@ -7,12 +7,14 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "foundation/cvStrList.h"
+#include "foundation/cvWarnBox.h"
 
 class TLUNNO;
 class TLVARI;
@@ -69,6 +71,35 @@ struct TUnnoButton {
 };
 const TUnnoButton& UnnoButton(TUnnoSwitch S);
 
+// What the table's fills have told the user, row by row: a warning a row raises again in a
+// later fill (a refill, a page, a filter, another group's fill) goes to the log without a box. A
+// row is its profile (TUNNO::AddNo: a profile run or loaded anew is a new row); a group's warnings
+// are forgotten when the group measures again, a profile's when it changes.
+class TUnnoTold : public TWarnSieve {
+ public:
+  // Texts outside a row (AddNo 0) are never sieved.
+  bool Told(const std::string& Text) override;
+  // The group's warnings, of the profiles Rows (AddNo) or of every one.
+  void ForgetGroup(TUnnoSwitch S, const std::vector<int64_t>* Rows = nullptr);
+  // Every warning of the profiles Rows.
+  void ForgetRows(const std::vector<int64_t>& Rows);
+  void Clear() { told_.clear(); }
+  // The number of (profile, text) pairs kept.
+  size_t Count() const { return told_.size(); }
+  // For the fill: the profile and the groups (a bit 1 << S each) the next warnings belong to.
+  void At(int64_t AddNo, uint32_t Groups) {
+    row_ = AddNo;
+    groups_ = Groups;
+  }
+  // For the fill: the profiles no longer listed (Listed sorted) are forgotten.
+  void KeepListed(const std::vector<int64_t>& Listed);
+
+ private:
+  std::map<std::pair<int64_t, std::string>, uint32_t> told_;  // (profile, text): its groups
+  int64_t row_ = 0;
+  uint32_t groups_ = 0;
+};
+
 // What the fill reads of the tab's controls.
 struct TUnnoFillIn {
   std::array<bool, US_Count> On{};
@@ -83,6 +114,8 @@ struct TUnnoFillIn {
   // the line measurements' "B" inputs (the Test tab's fields)
   double WLine = 0.1;
   int32_t KMul = 2;
+  // the window's memory of what it told (none: every warning as raised)
+  TUnnoTold* Told = nullptr;
 };
 
 // The page and selection state the tab keeps between fills.

@@ -4,6 +4,7 @@
 // layer, the list-wide jobs and the reports.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <exception>
 #include <memory>
@@ -185,6 +186,34 @@ TEST(UnnoBisector, BisecPointsNeedFiveUsableLevels) {
   EXPECT_GE(r[0], r[5]);
   EXPECT_LE(r[0], r[4]);
   EXPECT_NEAR(r[2], c + ((1 - std::sqrt(0.5)) * 0.1 - 0.05) / 2, 2e-5);
+}
+
+// The points' box only where the bisector ran and found no level: level curves never drawn (a
+// row the b job has not measured) or whose profile changed since (a blur) give no point and no
+// word; drawn on the five-level triangle, the box says no level from the 5th has both wings.
+TEST(UnnoBisector, BisecPointsTellOnlyWhereTheBisectorRan) {
+  SynEnv env;
+  TCalc calc;
+  TUNNO u;
+  Triangle(u, 6302.5, 6302.515, 0.5, 0.1, 0.005);
+  u.RStep = 0.125;
+  const std::string none = "UNNO.BisecPoints - нет уровня (с 5-го)"_cp;
+  const std::array<bool, 8> nothing{};
+  auto points = [&] {
+    double r[8];
+    std::array<bool, 8> f;
+    f.fill(true);
+    u.BisecPoints(r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], &f);
+    return f;
+  };
+  EXPECT_EQ(points(), nothing);
+  EXPECT_EQ(env.Count("UNNO.BisecPoints"), 0);
+  u.Bisector();
+  EXPECT_EQ(points(), nothing);
+  EXPECT_EQ(env.Count(none), 1);
+  u.ApplyBlur(0, 0.005);
+  EXPECT_EQ(points(), nothing);
+  EXPECT_EQ(env.Count("UNNO.BisecPoints"), 1);
 }
 
 namespace {

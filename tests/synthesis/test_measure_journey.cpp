@@ -588,6 +588,36 @@ TEST(MeasureJourney, UnnoTableLeavesWhatAGroupCannotMeasureBlank) {
   }
 }
 
+// WH's warning names why a wing is missing: noisy lines 60-75 % deep whose wing ends fall by
+// noise are refused by the wing search, and the warning says so (it said the level was not
+// reached, though the lines reach it); a line too shallow for the level is told the level is not
+// reached. The width and dLam are blank, d(w) is not.
+TEST(MeasureJourney, UnnoTableWidthWarningNamesWhyAWingIsMissing) {
+  const std::string dir = testsupport::SourceRoot() + "/tests/data/synth/";
+  struct TCase {
+    const char *File, *Says, *Not;
+  };
+  for (const TCase& c :
+       {TCase{"unno_wh_noisy_wing_end_falls",
+              "левое крыло отвергнуто поиском крыла (глубина профиля НЕ убывает в крыло) FE6302 из "
+              "расчета unno_wh_noisy_wing_end_falls",
+              "не достигнут"},
+        TCase{"unno_wh_level_not_reached",
+              "не достигнут на обоих крыльях FE6302 из расчета unno_wh_level_not_reached",
+              "отвергнут"}}) {
+    const TRun r = testsupport::RunBatch("unno-table --groups WH '" + dir + c.File + ".txt'");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find(std::string("UNNO.WidthAt - уровень d(w)=50.00")), std::string::npos)
+        << c.File << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.Says), std::string::npos) << c.File << "\n" << r.out;
+    EXPECT_EQ(r.out.find(c.Not), std::string::npos) << c.File << "\n" << r.out;
+    auto cell = FirstRow(r.out);
+    EXPECT_EQ(cell["width"], "") << c.File;
+    EXPECT_EQ(cell["dLam"], "") << c.File;
+    EXPECT_NE(cell["d(w)"], "") << c.File;
+  }
+}
+
 TEST(MeasureJourney, Pmod1ReportComesBackWithTheTextResults) {
   TProject p;
   std::ofstream(p.dir + "/ONE/pm1.DAT")

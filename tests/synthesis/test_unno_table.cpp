@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "foundation/cvLit.h"
+#include "foundation/cvSayer.h"
 #include "foundation/cvStr.h"
 #include "models/variator/cvLVari.h"
 #include "models/variator/cvVari.h"
+#include "platform/MsgBox.h"
 #include "support/SynEnv.h"
 #include "synthesis/profiles/cvLUnno.h"
 #include "synthesis/profiles/cvUnno.h"
@@ -897,6 +899,75 @@ TEST(UnnoTable, FieldFromIVDoesNotDependOnWhatWasMeasuredBefore) {
     EXPECT_EQ(fields[1], fields[0]) << "KSym " << ksym << ", a stale centre at the blue end";
     EXPECT_EQ(fields[2], fields[0]) << "KSym " << ksym << ", a stale centre at the red end";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A fill with the window's memory tells a row's warning once: a refill, another group's fill,
+// another page log it without a box; the group measuring again, the profile changed and a new
+// profile are told again, and a profile no longer listed is forgotten. Without the memory (the
+// harness) every fill tells every warning.
+TEST(UnnoTable, ARowsWarningIsToldOnceTillTheRowIsMeasuredAgain) {
+  UnnoTableEnv t;
+  t.Pair();
+  platform::ScriptedMsgBoxes boxes;
+  Sayer->BoxesOn();
+  TUnnoTold told;
+  TUnnoFillIn wh = t.In();
+  wh.On[US_WH] = true;
+  wh.Level = "0.99";  // below the 60 % lines' bottoms: every row's width is missing
+  wh.Told = &told;
+  TUnnoPageState p;
+  const std::string width = "UNNO.WidthAt - уровень d(w)=99.00 не достигнут"_cp;
+  // the boxes of one fill holding Part; what went to the log counted in Logged
+  int logged = 0;
+  auto fill = [&](const TUnnoFillIn& In, const std::string& Part) {
+    boxes.Clear();
+    const size_t said = t.env.sink.texts.size();
+    t.Fill(In, p);
+    int n = 0;
+    for (const auto& b : boxes.Shown()) n += b.text.find(Part) != std::string::npos;
+    logged = 0;
+    for (size_t k = said; k < t.env.sink.texts.size(); ++k)
+      logged += t.env.sink.texts[k].find(Part) != std::string::npos;
+    return n;
+  };
+  EXPECT_EQ(fill(wh, width), 6);
+  EXPECT_EQ(fill(wh, width), 0);
+  EXPECT_EQ(logged, 6);
+  TUnnoFillIn both = wh;
+  both.On[US_D] = true;
+  EXPECT_EQ(fill(both, width), 0);  // another group pressed
+  told.ForgetGroup(US_D);
+  EXPECT_EQ(fill(both, width), 0);
+  TUnnoFillIn paged = wh;
+  paged.Paged = true;
+  paged.PageRows = 4;
+  EXPECT_EQ(fill(paged, width), 0);
+  int32_t sel = -1;
+  UnnoPageChange(p, 2, sel);
+  EXPECT_EQ(fill(paged, width), 0);
+  p = {};
+  TUnnoFillIn level = wh;  // another level: another cause
+  level.Level = "0.98";
+  EXPECT_EQ(fill(level, "d(w)=98.00"), 6);
+  // measured again: the group pressed again, a profile changed, a new profile
+  told.ForgetGroup(US_WH);
+  EXPECT_EQ(fill(wh, width), 6);
+  told.ForgetRows({t.list.Items(4)->AddNo});
+  EXPECT_EQ(fill(wh, width), 1);
+  t.AddProfile("pair", 1, 6, "FE6302");
+  EXPECT_EQ(fill(wh, width), 1);
+  const size_t kept = told.Count();
+  t.list.DeleteAt(0);
+  EXPECT_EQ(fill(wh, width), 0);
+  EXPECT_LT(told.Count(), kept);
+  // the harness's fill: every time
+  wh.Told = nullptr;
+  EXPECT_GE(fill(wh, width), 6);
+  EXPECT_GE(fill(wh, width), 6);
 }
 
 }  // namespace
