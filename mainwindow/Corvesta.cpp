@@ -365,8 +365,7 @@ bool TCorvesta::event(QEvent* Event) {
     const QSize n = R->size(), o = R->oldSize();
     const bool pushed = o.isValid() && ((n.width() > o.width() && n.width() == minimumWidth()) ||
                                         (n.height() > o.height() && n.height() == minimumHeight()));
-    if (pushed && pos() == FormPlaceOnScreen(this, o, screen()))
-      move(FormPlaceOnScreen(this, n, screen()));
+    if (pushed && StandsWherePlaced(this)) CentreFormOnScreen(this, screen());
   }
   return QWidget::event(Event);
 }

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/qt/QtFrame.h"
+
 namespace {
 
 // A x M / D rounded to the nearest whole number (halves away from zero), as the platform's
@@ -67,8 +69,9 @@ TFormScale FitFormToScreen(QWidget* Form, const QScreen* Screen) {
 
 QPoint FormPlaceOnScreen(const QWidget* Form, const QSize& Inner, const QScreen* Screen) {
   const QRect avail = Screen->availableGeometry();
-  // the size with its frame, which is part of its position
-  QRect frame(QPoint(), Inner + (Form->frameGeometry().size() - Form->size()));
+  // the size with its frame, which is part of its position (before the window manager has framed
+  // it, as it framed the program's other windows; none where none is framed yet)
+  QRect frame(QPoint(), Inner.grownBy(platform::FrameMargins(*Form)));
   frame.moveCenter(avail.center());
   // the room a tool window opens in at its left, kept where the screen is wide enough for both
   const int room = Form->property("roomLeft").toInt();
@@ -80,5 +83,12 @@ QPoint FormPlaceOnScreen(const QWidget* Form, const QSize& Inner, const QScreen*
 void CentreFormOnScreen(QWidget* Form, const QScreen* Screen) {
   if (!Screen) return;
   // the size the window takes (a grown layout's minimum may not have reached the platform yet)
-  Form->move(FormPlaceOnScreen(Form, Form->size().expandedTo(Form->minimumSize()), Screen));
+  const QPoint at = FormPlaceOnScreen(Form, Form->size().expandedTo(Form->minimumSize()), Screen);
+  platform::MoveFrame(*Form, at);
+  Form->setProperty("placedAt", at);
+}
+
+bool StandsWherePlaced(const QWidget* Form) {
+  const QVariant at = Form->property("placedAt");
+  return at.isValid() && platform::FrameRect(*Form).topLeft() == at.toPoint();
 }

@@ -49,3 +49,6 @@ TFormScale FitFormToScreen(QWidget* Form, const QScreen* Screen);
 void CentreFormOnScreen(QWidget* Form, const QScreen* Screen);
 // Where CentreFormOnScreen puts the window at the inner size Inner (without its frame).
 QPoint FormPlaceOnScreen(const QWidget* Form, const QSize& Inner, const QScreen* Screen);
+// Whether the window's frame stands where CentreFormOnScreen last put it (the user has not moved
+// it since).
+bool StandsWherePlaced(const QWidget* Form);

@@ -49,6 +49,7 @@
 #include "platform/qt/QtControls.h"
 #include "platform/qt/QtCursor.h"
 #include "platform/qt/QtDialogs.h"
+#include "platform/qt/QtFrame.h"
 #include "platform/qt/QtMsgBox.h"
 #include "platform/qt/QtTimer.h"
 #include "scans/cvScanServices.h"
@@ -334,6 +335,16 @@ void CorvestaStartup(const TStartOptions& Options) {
   if (Options.Show) {
     // the tabs not built yet are built right after the first paint
     Corvesta->show();
+    // placed again once the window manager has framed it (it was placed before its frame was
+    // known), where it still stands as placed
+    platform::WhenFramed(*Corvesta, [] {
+      if (!Corvesta || Corvesta->windowState() != Qt::WindowNoState ||
+          !StandsWherePlaced(Corvesta))
+        return;
+      if (FPicTool && FPicTool->WidgetsBuilt())
+        Corvesta->setProperty("roomLeft", PictToolsWidth(*Corvesta));
+      CentreFormOnScreen(Corvesta, Corvesta->screen());
+    });
     Note("show");
   } else {
     if (TInf* I = Panel(); I && I->Held) {

@@ -18,6 +18,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/MsgBox.h"
+#include "platform/qt/QtFrame.h"
 
 namespace platform {
 
@@ -50,19 +51,9 @@ class TOnTop : public QObject {
     box_.raise();
     box_.activateWindow();
   }
-  // the frame moved inside the screen's available area where it reaches past it
-  void KeepOnScreen() {
-    const QScreen* S = box_.screen();
-    if (!S) return;
-    const QRect A = S->availableGeometry(), F = box_.frameGeometry();
-    auto Shift = [](int Lo, int Hi, int ALo, int AHi) {
-      if (Hi > AHi) return std::max(ALo - Lo, AHi - Hi);
-      return Lo < ALo ? ALo - Lo : 0;
-    };
-    const QPoint D(Shift(F.left(), F.right(), A.left(), A.right()),
-                   Shift(F.top(), F.bottom(), A.top(), A.bottom()));
-    if (!D.isNull()) box_.move(box_.pos() + D);
-  }
+  // the frame (as the window manager frames the program's windows, before it has framed the box)
+  // moved inside the screen's available area where it reaches past it
+  void KeepOnScreen() { KeepFrameOnScreen(box_); }
   QDialog& box_;
 };
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/qt/QtFrame.h"
 #include "plotting/cvPLOT.h"
 #include "plotting/qt/cvFPict.h"
 #include "plotting/qt/cvFPicTool.h"
@@ -56,17 +57,11 @@ void ShowPictTools() {
 
 int PictToolsWidth(const QWidget& MainWindow) {
   if (!FPicTool) return 0;
-  return FPicTool->sizeHint().width() +
-         std::max(0, MainWindow.frameGeometry().width() - MainWindow.width());
+  const QMargins M = platform::FrameMargins(MainWindow);
+  return FPicTool->sizeHint().width() + M.left() + M.right();
 }
 
 namespace {
-
-// The window's size with its frame (the frame as the window system gives it once shown).
-QSize FramedSize(const QWidget& W) {
-  const QRect F = W.frameGeometry(), G = W.geometry();
-  return W.size() + QSize(std::max(0, F.width() - G.width()), std::max(0, F.height() - G.height()));
-}
 
 int64_t Area(const QRect& R) { return R.isEmpty() ? 0 : int64_t(R.width()) * R.height(); }
 
@@ -84,14 +79,15 @@ void PlaceClear(QWidget& W, const QWidget* Anchor, bool Top) {
     if (T == &W || !T->isVisible() || !T->isWindow()) continue;
     const Qt::WindowType k = T->windowType();
     if (k == Qt::Popup || k == Qt::ToolTip || k == Qt::SplashScreen) continue;
-    const QRect F = T->frameGeometry().intersected(A);
+    const QRect F = platform::FrameRect(*T).intersected(A);
     if (F.isEmpty()) continue;
     keep.push_back(F);
     if (T == Anchor) main = F;
     if (T == FPict) picture = F;
   }
   if (main.isEmpty()) main = keep.empty() ? QRect(A.center(), QSize(1, 1)) : keep.front();
-  const QSize want = FramedSize(W);
+  // with its frame: its own, or, not framed yet, as the window manager framed the others
+  const QSize want = platform::FrameRect(W).size();
 
   // the screen's areas clear of all of them, bounded by their edges
   std::vector<int> xs{A.left(), A.right() + 1}, ys{A.top(), A.bottom() + 1};
@@ -170,16 +166,11 @@ void PlaceClear(QWidget& W, const QWidget* Anchor, bool Top) {
         }
       }
   }
-  W.move(best.topLeft());
+  platform::MoveFrame(W, best.topLeft());
+  // looked at again with its own frame, once the window manager has given it
+  if (!platform::Framed(W)) platform::KeepFrameOnScreen(W);
 }
 
 void PlaceBeside(QWidget& W, const QWidget& Anchor, bool Top) { PlaceClear(W, &Anchor, Top); }
 
-void KeepOnScreen(QWidget& W) {
-  const QScreen* S = W.screen();
-  if (!S) return;
-  const QRect A = S->availableGeometry(), F = W.frameGeometry();
-  const int x = std::clamp(F.x(), A.left(), std::max(A.left(), A.right() + 1 - F.width()));
-  const int y = std::clamp(F.y(), A.top(), std::max(A.top(), A.bottom() + 1 - F.height()));
-  if (x != F.x() || y != F.y()) W.move(x, y);
-}
+void KeepOnScreen(QWidget& W) { platform::KeepFrameOnScreen(W); }

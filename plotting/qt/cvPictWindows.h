@@ -25,6 +25,7 @@ int PictToolsWidth(const QWidget& MainWindow);
 // and the least of the main window's body.
 void PlaceClear(QWidget& W, const QWidget* Anchor, bool Top);
 void PlaceBeside(QWidget& W, const QWidget& Anchor, bool Top);
-// A shown window whose frame (known only once shown) reaches past the screen moved back onto it,
-// at its size.
+// A window whose frame reaches past the screen's available area moved back inside it, at its
+// size; looked at again once the window manager has framed it, where it was reckoned with the
+// frame of the program's other windows.
 void KeepOnScreen(QWidget& W);
