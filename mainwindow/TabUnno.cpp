@@ -387,6 +387,14 @@ void TTabUnno::GroupClick(TUnnoSwitch S) {
     if (!NumText(edUnnoRStep->Text(), step)) {
       WARNAbs("Неправильное число в поле \"Шаг для бисектора\" <"_cp + edUnnoRStep->Text() +
               "> - не число!"_cp);
+      edUnnoRStep->setFocus();
+      return;
+    }
+    if (!UnnoStepBounded(step)) {
+      WARNAbs("Шаг для бисектора <"_cp + edUnnoRStep->Text() + "> %: нужен 0 (шаг 0.5 %) или от "_cp +
+              ShortSt(5, 100.0 / kUnnoMaxLevels) + " % (уровней не больше "_cp +
+              IntStr(kUnnoMaxLevels) + ")");
+      edUnnoRStep->setFocus();
       return;
     }
     CopiesJob(

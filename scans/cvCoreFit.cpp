@@ -162,7 +162,8 @@ void FitWings(TFITS& F, TWingFit Kind, TWarnGroups* Groups, int32_t* NoWing) {
     for (int n = 1; n <= 2; ++n) {
       const double b = static_cast<int32_t>(wb[n]->size()) > y ? (*wb[n])[static_cast<size_t>(y)] : 0;
       const double r = static_cast<int32_t>(wr[n]->size()) > y ? (*wr[n])[static_cast<size_t>(y)] : 0;
-      if (!(b > 0) || !(r > 0)) {
+      // (a wing beyond any slit's pixels is none)
+      if (!(b > 0 && b < 1e9) || !(r > 0 && r < 1e9)) {
         ++lines;
         continue;
       }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "foundation/cvIntOf.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvPhys.h"
 #include "foundation/cvSayer.h"
@@ -39,7 +40,7 @@ std::string TCurI::Trace() const {
   std::string t = " iX=" + IntStr(iX) + " iY=" + IntStr(iY) + " Lam0=" + FDecSt0(3, gs.Lam0) +
                   " i=" + IntStr(iCur) + " Cont=" + FDecSt0(1, gs.Cont);
   if (RepOn && static_cast<int32_t>(AY.size()) == 113 && iCur >= 0 && iCur <= 112)
-    t += " A[i]=" + IntStr(static_cast<int32_t>(std::nearbyint(AY[static_cast<size_t>(iCur)])));
+    t += " A[i]=" + IntStr(IntClamp<int32_t>(std::nearbyint(AY[static_cast<size_t>(iCur)])));
   return t;
 }
 

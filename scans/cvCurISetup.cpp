@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "foundation/cvIntOf.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvPhys.h"
 #include "foundation/cvSayer.h"
@@ -12,7 +13,7 @@
 
 std::string RC90Str(const TScanCalcFields& F) {
   if (F.rC90 == 0) return "90";
-  return I64Str(static_cast<int64_t>(std::nearbyint(F.rC90 * 100)));
+  return I64Str(IntClamp<int64_t>(std::nearbyint(F.rC90 * 100)));
 }
 
 double RC90Level(const TScanCalcFields& F) { return F.rC90 == 0 ? 0.9 : F.rC90; }
@@ -51,8 +52,9 @@ bool SetupCurI(TCurI& CurI, TCurISettings& S) {
     WARNAbs("Запустите расчёт крыльев! (Кнопка \"Bi\")"_cp);
     return false;
   }
-  CurI.iB() = g.LeWi > 0 ? static_cast<int32_t>(IntBelow(g.LeWi)) + 2 : 0;
-  CurI.iR() = g.RiWi > 0 ? static_cast<int32_t>(IntAbove(g.RiWi)) - 2 : 0;
+  // (a wing beyond any slit's pixels is none)
+  CurI.iB() = g.LeWi > 0 && g.LeWi < 1e9 ? static_cast<int32_t>(IntBelow(g.LeWi)) + 2 : 0;
+  CurI.iR() = g.RiWi > 0 && g.RiWi < 1e9 ? static_cast<int32_t>(IntAbove(g.RiWi)) - 2 : 0;
   CurI.StoreGs();
   // the operation list: a first line that is a whole integer is the repeat count
   S.CodeList.Clear();

@@ -1,6 +1,7 @@
 // The map object's value picture, its drawing into the map bitmap and its panel on the FITS tab.
 #include <cmath>
 
+#include "foundation/cvIntOf.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
 #include "foundation/cvStr.h"
@@ -43,7 +44,7 @@ void TFIOut::FreePict() {
 }
 
 bool TFIOut::PrepareBitmap() {
-  const int64_t w = std::llround(nX * FOZoom), h = std::llround(nY * FOZoom);
+  const int64_t w = IntClamp<int64_t>(std::round(nX * FOZoom)), h = IntClamp<int64_t>(std::round(nY * FOZoom));
   if (w < 1 || h < 1 || w * h > kMaxMapPixels) {
     WARNAbs("FIOut.PrepareBitmap " + Name + ": размер рисунка "_cp + I64Str(w) + "x" +
             I64Str(h) + " недопустим (FOZoom="_cp + ShortSt(4, FOZoom) + ")");

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 
+#include "foundation/cvIntOf.h"
 #include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
@@ -254,7 +255,8 @@ bool StageCONT(TJob& Job, TRunCtx& Ctx) {
 std::string LdxxLevel(const std::string& Field) {
   int32_t code = 0;
   const double x = ValRealCode(TrimBlanks(Field), code);
-  const int64_t n = code == 0 ? static_cast<int64_t>(std::nearbyint(x * 100)) : 0;
+  int64_t n = 0;  // (a level beyond any whole number gives the default)
+  if (code == 0) IntOf(std::nearbyint(x * 100), n);
   return n == 0 ? "50" : I64Str(n);
 }
 

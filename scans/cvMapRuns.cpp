@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "foundation/cvIntOf.h"
 #include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
@@ -398,7 +399,7 @@ void TLFITS::FinishD0Maps() {
 }
 
 bool TLFITS::CalcBisLC(TJob& Job, double x) {
-  const std::string L = ZeroPad(static_cast<int64_t>(std::nearbyint(x * 100)), 2);
+  const std::string L = ZeroPad(IntClamp<int64_t>(std::nearbyint(x * 100)), 2);
   bool fill = false;
   InitD0Maps(fill);
   TRunMaps run(*this);

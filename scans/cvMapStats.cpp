@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/cvIntOf.h"
 #include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
@@ -28,7 +29,7 @@ TFIOut* SessionMap(const std::string& Session, const std::string& Name) {
   return r ? r->FindByDTName(Session, Name) : nullptr;
 }
 
-int32_t Round(double V) { return static_cast<int32_t>(std::nearbyint(V)); }
+int32_t Round(double V) { return IntClamp<int32_t>(std::nearbyint(V)); }
 
 }  // namespace
 

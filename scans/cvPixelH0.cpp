@@ -89,10 +89,11 @@ bool CalcH0Pixel(TFITS& F, int32_t IY, double W1, double W2, double KV, double K
   if (F.AClass[static_cast<size_t>(IY) + 1] != 5) F.CalcCGrav(IY + 1, R.CG1, R.CG2);
   // windows about the centres, kept inside the spectrum
   auto windows = [&] {
-    R.Win1Lo = std::clamp(R.Lc1 - h1, 1.0, double(nLam));
-    R.Win1Hi = std::clamp(R.Lc1 + h1, 1.0, double(nLam));
-    R.Win2Lo = std::clamp(R.Lc2 - h2, 1.0, double(nLam));
-    R.Win2Hi = std::clamp(R.Lc2 + h2, 1.0, double(nLam));
+    // (a bound without a number goes to the first pixel)
+    R.Win1Lo = std::clamp(Fin(R.Lc1 - h1), 1.0, double(nLam));
+    R.Win1Hi = std::clamp(Fin(R.Lc1 + h1), 1.0, double(nLam));
+    R.Win2Lo = std::clamp(Fin(R.Lc2 - h2), 1.0, double(nLam));
+    R.Win2Hi = std::clamp(Fin(R.Lc2 + h2), 1.0, double(nLam));
   };
   const double d = (R.CG2 - R.CG1 - sep) / 2;
   R.Lc1 = R.CG1 + d;

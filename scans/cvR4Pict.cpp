@@ -11,6 +11,7 @@
 #include <immintrin.h>
 #endif
 
+#include "foundation/cvIntOf.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvPhys.h"
 #include "foundation/cvSayer.h"
@@ -20,7 +21,7 @@ namespace {
 
 constexpr int32_t kBuckets = 32768;
 
-int32_t RoundIdx(double x) { return static_cast<int32_t>(std::nearbyint(x)); }
+int32_t RoundIdx(double x) { return IntClamp<int32_t>(std::nearbyint(x)); }
 
 }  // namespace
 

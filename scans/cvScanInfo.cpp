@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "foundation/cvIntOf.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
 #include "foundation/cvStr.h"
@@ -43,7 +44,7 @@ int64_t VirtualBytes() {
 double LinePix(double R, double Pix) { return std::fabs(R) <= 113 ? R : Pix; }
 
 std::string Extreme(double V, double T, double Duration) {
-  const std::string s = IntStr(static_cast<int32_t>(std::nearbyint(V)));
+  const std::string s = IntStr(IntClamp<int32_t>(std::nearbyint(V)));
   return T == 0 || T == Duration ? "[" + s + "]" : s;
 }
 

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <unordered_map>
 
+#include "foundation/cvIntOf.h"
 #include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
@@ -303,7 +304,7 @@ inline double KeyR(THead& H, const char (&Key)[N], bool Loud) {
 }
 
 std::string Fix(int D, double X) { return FDecSt(D, X); }
-std::string IntText(double X) { return IntStr(static_cast<int32_t>(std::nearbyint(X))); }
+std::string IntText(double X) { return IntStr(IntClamp<int32_t>(std::nearbyint(X))); }
 
 // A column's place, looked up once per call site; a row's cell by place.
 #define CV_COL(Name)                                   \
@@ -368,9 +369,9 @@ void ScanColumns(int Dir, const std::string& SysScanFolder, int32_t NAxis1, TSes
   const std::string f = LeastFits(fd);
   if (f.empty()) return;
   if (h.ReadAt(fd, f, Closer, Blocks) <= 0) return;
-  const int32_t bin = static_cast<int32_t>(KeyR(h, "SCN_SUM", true));
+  const int32_t bin = IntClamp<int32_t>(KeyR(h, "SCN_SUM", true));
   const double fovy = KeyR(h, "FOVY", true);
-  const int32_t n = static_cast<int32_t>(KeyR(h, "NSLITPOS", true));
+  const int32_t n = IntClamp<int32_t>(KeyR(h, "NSLITPOS", true));
   const double exp = KeyR(h, "EXPTIME", true);
   const int32_t p = bin > 0 ? n / bin : n;
   Put(R, CV_COL("GxFITS_bin"), IntStr(bin));
@@ -456,9 +457,9 @@ bool FillMonth(const std::string& Month, TSessionFill& Out, TJob* Job, int64_t& 
       Put(r, Own ? CV_COL("GxFITS_CV") : CV_COL("GxFITS_ME"), "true");
       if (got == 0) return;
       if (first) {
-        naxis1 = static_cast<int32_t>(KeyR(h, "NAXIS1", false));
+        naxis1 = IntClamp<int32_t>(KeyR(h, "NAXIS1", false));
         Put(r, CV_COL("GxFITS_nnX"), IntStr(naxis1));
-        Put(r, CV_COL("GxFITS_nY"), IntStr(static_cast<int32_t>(KeyR(h, "NAXIS2", false))));
+        Put(r, CV_COL("GxFITS_nY"), IntStr(IntClamp<int32_t>(KeyR(h, "NAXIS2", false))));
         first = false;
       }
       if (Own)

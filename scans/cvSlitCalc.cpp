@@ -19,6 +19,7 @@
 
 #include "foundation/cvArr.h"
 #include "foundation/cvCentre.h"
+#include "foundation/cvIntOf.h"
 #include "foundation/cvInterp.h"
 #include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
@@ -50,7 +51,7 @@ bool Full(const A& Col, int32_t nY) {
   return static_cast<int32_t>(Col.size()) == nY + 1;
 }
 
-int32_t RoundEven(double x) { return static_cast<int32_t>(std::nearbyint(x)); }
+int32_t RoundEven(double x) { return IntClamp<int32_t>(std::nearbyint(x)); }
 
 // Crossing of the level L on the blue side of the minimum at K (walk bounded to 1..n); false when
 // the profile never reaches L.

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "foundation/cvFile.h"
+#include "foundation/cvIntOf.h"
 #include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
@@ -212,7 +213,8 @@ void AtlasCTetaChange(TAtlasForm& F) {
   }
   double c = 1;
   if (!Real(F.CTeta, c)) c = 1;
-  const long n = std::lround(10 * c);
+  long n = 0;  // (a value beyond any whole number gives no column)
+  IntOf(std::round(10 * c), n);
   if (n >= 1 && n <= 9)
     F.ColCorrect = IntStr(static_cast<int32_t>(n + 2));
   else if (n == 10)
@@ -361,8 +363,10 @@ bool AtlasCheckFields(TAtlasForm& F, const std::string& Root, TAtlasLineLoader L
       return Fail(F, "edFNamTpl", "Вариант с шаблоном в имени файла для длины волны <"_cp + pattern +
                                       "> не предусмотрен в программе!"_cp);
     if (step <= 0) return Fail(F, "edNjuStep", "Ошибка в числе в поле NjuStep"_cp + F.NjuStep);
-    const double v = std::round(std::trunc(P.Upper / step) * step);
-    name = name.substr(0, a) + I64Str(static_cast<int64_t>(v)) + name.substr(b + 1);
+    int64_t v = 0;
+    if (!IntOf(std::round(std::trunc(P.Upper / step) * step), v))
+      return Fail(F, "edNjuStep", "Ошибка в числе в поле NjuStep"_cp + F.NjuStep);
+    name = name.substr(0, a) + I64Str(v) + name.substr(b + 1);
   }
   P.File = PathJoin(Root, PathJoin(F.Path, name));
   if (line.empty()) line = t1 + "_" + t2;

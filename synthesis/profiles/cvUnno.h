@@ -27,6 +27,15 @@
 
 class TVARIATOR;
 
+// The most level steps below the continuum a level-curve table holds (a step of 0.01 % over a
+// line of full depth).
+constexpr int32_t kUnnoMaxLevels = 10000;
+// A bisector step in percent the table is measured with: 0 (the default step) or a finite step
+// giving at most kUnnoMaxLevels steps over a line of full depth.
+inline bool UnnoStepBounded(double Pct) {
+  return Pct == 0 || (Pct >= 100.0 / kUnnoMaxLevels && std::isfinite(Pct));
+}
+
 // Core and wing bounds of the longest monotonic runs of the intensity (TUNNO::FindMonoRuns).
 struct TMonoRuns {
   int32_t MRDnBeg = 0;  // first index of the longest falling run (0 for a half profile)
@@ -337,7 +346,8 @@ class TUNNO {
   double BisecAt(char ChLev, double dLev);
   // The level-curve table YInt, WingL, WingR, BiSec, Width from the continuum down in RStep
   // (0 is replaced by 0.005 and stored) to the deepest level a grid point reaches. The arrays
-  // are reused from call to call.
+  // are reused from call to call. A depth that is not finite, or a step giving more than
+  // kUnnoMaxLevels steps, leaves them empty with a warning naming the profile.
   void Bisector();
   // The nine-level bisector into Bi9A..Bi9D (a half profile is spread for good first); NaN
   // where a band is not measured.

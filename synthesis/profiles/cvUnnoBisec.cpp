@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/cvIntOf.h"
 #include "foundation/cvInterp.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
@@ -267,7 +268,19 @@ void TUNNO::Bisector() {
   }
   const double reach = d < 1 - lowest ? d : 1 - lowest;
   int32_t n = 1;
-  if (RStep > 0 && reach >= RStep) n = static_cast<int32_t>(std::trunc(reach / RStep)) + 1;
+  if (RStep > 0 && reach >= RStep) {
+    // a depth without end, or more levels than the bound, measures nothing
+    if (!IntOf(reach / RStep, n) || n > kUnnoMaxLevels) {
+      for (TARe* a : {&YInt, &BiSec, &WingL, &WingR, &Width}) TARe().swap(*a);
+      WARNAbs("UNNO.Bisector - "_cp +
+              (std::isfinite(reach) ? "шаг по уровню даёт уровней больше "_cp + IntStr(kUnnoMaxLevels)
+                                    : "глубина профиля бесконечна"_cp) +
+              " - бисектор не строится: "_cp + sULin + " из расчета "_cp + QUEST + " KVari=" +
+              IntStr(KVARI));
+      return;
+    }
+    ++n;
+  }
   while (n > 1 && 1 - (n - 1) * RStep < lowest) --n;
   Size(YInt, n);
   Size(BiSec, n);

@@ -3,6 +3,7 @@
 // profile-list text after each step's control text; any other word through the dispatcher, its
 // text results printed); and a result file read back into the profile list.
 #include <algorithm>
+#include <cfloat>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -491,6 +492,10 @@ int UnnoTable(const std::vector<std::string>& AllArgs) {
       const std::string t = next();
       return missing || batch::IntArg(batch::U8(t), Name, Lo, 1000000, V);
     };
+    // a value taken as the tab's field takes it, refused unless it is a finite number
+    auto real = [&](const std::string& T, double& X) {
+      return missing || batch::RealArg(batch::U8(T), a.c_str(), -DBL_MAX, DBL_MAX, X);
+    };
     if (a == "--quest") quests.push_back(next());
     else if (a == "--line") lines.push_back(next());
     else if (a == "--param") {
@@ -520,20 +525,23 @@ int UnnoTable(const std::vector<std::string>& AllArgs) {
       in.SplitMax = next();
       double x = 0;
       for (const std::string& t : {in.SplitMin, in.SplitMax})
-        if (!missing && !TrimSp(t).empty() && !UnnoNumber(t, x))
-          return batch::BadArg("--slit <" + batch::U8(t) + ">: not a finite number"),
-                 batch::Usage();
+        if (!real(t, x)) return batch::Usage();
     } else if (a == "--dlam" || a == "--rstep" || a == "--wline") {
       std::string wline;
       std::string& to = a == "--dlam" ? in.DLam : a == "--rstep" ? rstep : wline;
       to = next();
       double x = 0;
-      if (!missing && !UnnoNumber(to, x))
-        return batch::BadArg(a + " <" + batch::U8(to) + ">: not a finite number"), batch::Usage();
+      if (!real(to, x)) return batch::Usage();
       if (a == "--wline") in.WLine = x;
+      if (a == "--rstep" && !missing && !UnnoStepBounded(x))
+        return batch::BadArg("--rstep <" + batch::U8(to) + ">: 0 (0.5 %) or a step of at least " +
+                             Num(100.0 / kUnnoMaxLevels) + " % (at most " +
+                             std::to_string(kUnnoMaxLevels) + " levels)"),
+               batch::Usage();
     } else if (a == "--err") {
       const std::string t = next();
-      if (!missing && (!UnnoNumber(t, err) || err < 0))
+      if (!real(t, err)) return batch::Usage();
+      if (!missing && err < 0)
         return batch::BadArg("--err <" + batch::U8(t) + ">: not a finite number >= 0"),
                batch::Usage();
     } else if (a == "--lida") {
@@ -541,6 +549,11 @@ int UnnoTable(const std::vector<std::string>& AllArgs) {
     } else if (a == "--level") {
       in.LevelMode = next();
       in.Level = next();
+      double x = 0;
+      if (!missing && in.LevelMode != "1" && in.LevelMode != "D0" && in.LevelMode != "Dmax")
+        return batch::BadArg("--level <" + batch::U8(in.LevelMode) + ">: 1, D0 or Dmax"),
+               batch::Usage();
+      if (!real(in.Level, x)) return batch::Usage();
     } else if (a == "--kmul") {
       if (!whole("--kmul", -1000000, in.KMul)) return batch::Usage();
     } else if (a == "--cog-index") {
@@ -554,6 +567,8 @@ int UnnoTable(const std::vector<std::string>& AllArgs) {
       if (report == "custom") {
         repOpt = next();
         repStep = next();
+        double x = 0;
+        if (!real(repStep, x)) return batch::Usage();
       }
       if (!missing && report != "P" && report != "one" && report != "custom")
         return batch::BadArg("--report <" + batch::U8(report) + ">: P, one or custom"),

@@ -105,7 +105,15 @@ TUnnoMeasureArgs TakeMeasureArgs(std::vector<std::string>& Args) {
     };
     if (a == "--measure") o.Measure = o.Any = true;
     else if (a == "--levels") o.Levels = o.Measure = o.Any = true;
-    else if (a == "--rstep") real(o.RStep);
+    else if (a == "--rstep") {
+      real(o.RStep);
+      if (!o.Bad && !UnnoStepBounded(o.RStep * 100)) {
+        batch::BadArg("--rstep <" + Args[i] + ">: 0 or a step of at least " +
+                      Num(1.0 / kUnnoMaxLevels) + " (at most " + std::to_string(kUnnoMaxLevels) +
+                      " levels)");
+        o.Bad = true;
+      }
+    }
     else if (a == "--wline") real(o.WLine);
     else if (a == "--kmul") integer(o.KMul);
     else if (a == "--cog-index") o.CogIndex = true;
