@@ -203,10 +203,13 @@ TEST_F(InfWidget, LeavingTheStripTakesDownOnlyItsOwnHint) {
   other.setGeometry(10, 10, 80, 30);
   other.show();
   HoverAt(Centre("TX"));
-  // the cursor goes to the other control, which shows its own hint in place of the strip's
+  // the cursor goes to the other control (no hover tick yet), which shows its own hint
+  QCursor::setPos(strip->mapToGlobal(QPoint(20, -140)));
+  QTest::qWait(400);
   QToolTip::showText(other.mapToGlobal(QPoint(5, 5)), "another control", &other);
   for (int i = 0; i < 3; ++i) {
-    HoverAt(QPoint(20, -140));
+    bool over = false;
+    inf->Hover(strip->Form(), over);
     QTest::qWait(150);
   }
   EXPECT_TRUE(QToolTip::isVisible());
