@@ -34,17 +34,24 @@ class QtInfWidget::FormHandle : public platform::TControl {
     return Top->rect().contains(G);
   }
   std::string Hint() const override { return platform::FromQtStr(W_->toolTip()); }
+  // An empty hint takes down only the strip's own tooltip: the one tooltip on the screen may
+  // be another control's hint.
   void SetHint(const std::string& H) override {
     W_->setToolTip(platform::QtStr(H));
-    if (H.empty()) QToolTip::hideText();
+    if (!H.empty()) return;
+    if (!Shown_.isEmpty() && QToolTip::isVisible() && QToolTip::text() == Shown_)
+      QToolTip::hideText();
+    Shown_.clear();
   }
   void ActivateHint(TPoint P) override {
-    if (!W_->toolTip().isEmpty())
-      QToolTip::showText(W_->mapToGlobal(QPoint(P.X, P.Y)), W_->toolTip(), W_);
+    if (W_->toolTip().isEmpty()) return;
+    Shown_ = W_->toolTip();
+    QToolTip::showText(W_->mapToGlobal(QPoint(P.X, P.Y)), Shown_, W_);
   }
 
  private:
   QtInfWidget* W_;
+  QString Shown_;  // the hint the strip last showed, until it is taken down
 };
 
 QtInfWidget::QtInfWidget(QWidget* Parent)

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QTest>
+#include <QToolTip>
 
 #include "app/cvGLib.h"
 #include "app/cvInf.h"
@@ -187,6 +188,33 @@ TEST_F(InfWidget, SelectionFrameRunsAndIsRemoved) {
   EXPECT_EQ(Win(r.Left + 3, r.Top), under);
   EXPECT_EQ(inf->HoverCode, "  ");
   EXPECT_TRUE(strip->toolTip().isEmpty());
+}
+
+// Off the strip the panel clears its hint on every hover tick: that takes down the strip's own
+// tooltip, never the hint another control shows meanwhile.
+TEST_F(InfWidget, LeavingTheStripTakesDownOnlyItsOwnHint) {
+  HoverAt(Centre("TX"));
+  ASSERT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text().toStdString(), "a command");
+  HoverAt(QPoint(10, -20));
+  QTRY_VERIFY(!QToolTip::isVisible());
+
+  QWidget other(&top);
+  other.setGeometry(10, 10, 80, 30);
+  other.show();
+  HoverAt(Centre("TX"));
+  // the cursor goes to the other control (no hover tick yet), which shows its own hint
+  QCursor::setPos(strip->mapToGlobal(QPoint(20, -140)));
+  QTest::qWait(400);
+  QToolTip::showText(other.mapToGlobal(QPoint(5, 5)), "another control", &other);
+  for (int i = 0; i < 3; ++i) {
+    bool over = false;
+    inf->Hover(strip->Form(), over);
+    QTest::qWait(150);
+  }
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text().toStdString(), "another control");
+  QToolTip::hideText();
 }
 
 TEST_F(InfWidget, EditingInPlace) {
