@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "foundation/cvLit.h"
@@ -745,22 +746,20 @@ std::string BackupRename(const std::string& FileName) {
   return FileName;
 }
 
-// Stale copies of killed runs go first. Counter names as BackupRename's; a name that exists is
-// passed over unless it is the file itself under that name.
-std::string BackupKeep(const std::string& FileName) {
+namespace {
+// The file kept under the first free name of NameOf(0 .. Count - 1): a link, else a whole copy
+// made aside and renamed to it (the name never shows a part). A name that exists is passed over
+// unless it is the file itself under that name. Stale copies of killed runs go first.
+std::string KeepUnder(const std::string& FileName, const std::function<std::string(int64_t)>& NameOf,
+                      int64_t Count, const std::string& Names) {
   if (!platform::IsRegularFile(FileName)) return FileName;
   const std::string sys = platform::SysPath(FileName);
   RemoveStaleTempCopiesMarked(sys, ".bak~");
   struct stat own {};
   if (::stat(sys.c_str(), &own) != 0) return FileName;
-  std::string base, ext;
-  SplitNameExt(FileName, base, ext);
-  const size_t digits = std::max<size_t>(1, ext.size());
-  int64_t limit = 1;
-  for (size_t i = 0; i < std::min<size_t>(digits, 6); ++i) limit *= 10;
   bool linksFail = false;
-  for (int64_t n = 0; n < limit; ++n) {
-    const std::string cand = base + "." + PadNum(n, digits, '0');
+  for (int64_t n = 0; n < Count; ++n) {
+    const std::string cand = NameOf(n);
     const std::string csys = platform::SysPath(cand);
     struct stat st {};
     if (::lstat(csys.c_str(), &st) == 0) {
@@ -772,7 +771,6 @@ std::string BackupKeep(const std::string& FileName) {
       if (errno == EEXIST) continue;
       linksFail = true;
     }
-    // a whole copy under a name of its own first: the backup name never shows a part
     const std::string tmp = sys + ".bak~" + std::to_string(::getpid());
     std::error_code ec;
     std::filesystem::copy_file(sys, tmp, std::filesystem::copy_options::overwrite_existing, ec);
@@ -784,9 +782,28 @@ std::string BackupKeep(const std::string& FileName) {
             "> (" + why + ")");
     return FileName;
   }
-  WARNAbs("BackupKeep: все имена резервной копии файла <"_cp + FileName + "> (" + base + "." +
-          std::string(digits, '?') + ") заняты, копия не сохранена!"_cp);
+  WARNAbs("BackupKeep: все имена резервной копии файла <"_cp + FileName + "> (" + Names +
+          ") заняты, копия не сохранена!"_cp);
   return FileName;
+}
+}  // namespace
+
+// Counter names as BackupRename's.
+std::string BackupKeep(const std::string& FileName) {
+  std::string base, ext;
+  SplitNameExt(FileName, base, ext);
+  const size_t digits = std::max<size_t>(1, ext.size());
+  int64_t limit = 1;
+  for (size_t i = 0; i < std::min<size_t>(digits, 6); ++i) limit *= 10;
+  return KeepUnder(
+      FileName, [&](int64_t N) { return base + "." + PadNum(N, digits, '0'); }, limit,
+      base + "." + std::string(digits, '?'));
+}
+
+std::string BackupKeepAs(const std::string& FileName, const std::string& Name) {
+  return KeepUnder(
+      FileName, [&](int64_t N) { return N == 0 ? Name : Name + std::to_string(N); }, 1000000,
+      Name + "*");
 }
 
 namespace {

@@ -157,6 +157,8 @@ std::string BackupRename(const std::string& FileName);
 // linked to the file (left by a writer killed before it replaced the file) serves again.
 // Returns the backup's name; FileName, with a warning, when none could be made.
 std::string BackupKeep(const std::string& FileName);
+// The same under the first free name of Name, Name + "1", Name + "2", ...
+std::string BackupKeepAs(const std::string& FileName, const std::string& Name);
 // The file less Len2 bytes after its first Len1, written aside and renamed over it: the file is
 // always there, old or new. KeepBackup keeps the old one under its backup name (BackupKeep).
 void FileCutBlock(const std::string& FileName, int64_t Len1, int64_t Len2, bool KeepBackup);

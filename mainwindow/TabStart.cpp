@@ -476,7 +476,9 @@ void TTabStart::btLoadUNClick(TSender) {
       });
 }
 
+// The dump reads the window only: the working variator is left as it is.
 void TTabStart::btPrintSpectrClick(TSender) {
+  WARNAbs("Проверь формирование VARI внутри процедуры - оно здесь лишнее???"_cp);
   TAtlasForm f = AtlasFormFromControls();
   auto plan = std::make_shared<TAtlasPlan>();
   if (!AtlasCheckFields(f, App->sRoot, AtlasLoadLine, *plan)) {

@@ -954,6 +954,7 @@ void TTabUnno::btUNsetWLClick(TSender) {
       e->setFocus();
       return;
     }
+  if (m > p) std::swap(m, p);  // swapped edits, as the fill takes them
   for (int32_t i : RowIdxs()) {
     TUNNO& U = *LUNNO->Items(i);
     U.wL1 = U.WLimitLam(false, m);

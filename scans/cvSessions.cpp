@@ -16,6 +16,7 @@
 #include <fstream>
 #include <unordered_map>
 
+#include "foundation/cvFile.h"
 #include "foundation/cvIntOf.h"
 #include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
@@ -1056,7 +1057,9 @@ bool HeaderReturn(const std::vector<std::string>& Lines, bool Backup) {
   fs::copy_file(platform::SysPath(file), platform::SysPath(tmp), fs::copy_options::overwrite_existing,
                 ec);
   if (ec) {
-    WARNAbs("Не удалось сделать копию файла <"_cp + file + ">: " + ec.message());
+    const std::string why = ec.message();
+    fs::remove(platform::SysPath(tmp), ec);
+    WARNAbs("Не удалось сделать копию файла <"_cp + file + ">: " + why);
     return false;
   }
   WriteHeader(tmp, s, cards);
@@ -1066,15 +1069,11 @@ bool HeaderReturn(const std::vector<std::string>& Lines, bool Backup) {
     WARNAbs("Заголовок не записан в файл <"_cp + file + ">; файл не изменён."_cp);
     return false;
   }
-  if (Backup) {
-    std::string bak = file + ".bak";
-    for (int i = 1; platform::PathExists(bak); ++i) bak = file + ".bak" + IntStr(i);
-    fs::copy_file(platform::SysPath(file), platform::SysPath(bak), ec);
-    if (ec) {
-      fs::remove(platform::SysPath(tmp), ec);
-      WARNAbs("Не удалось сохранить копию <"_cp + bak + ">; файл не изменён."_cp);
-      return false;
-    }
+  // the backup a link or a whole copy renamed to its name, never a part of one
+  if (Backup && BackupKeepAs(file, file + ".bak") == file) {
+    fs::remove(platform::SysPath(tmp), ec);
+    WARNAbs("Не удалось сохранить копию <"_cp + file + ".bak>; файл не изменён."_cp);
+    return false;
   }
   fs::rename(platform::SysPath(tmp), platform::SysPath(file), ec);
   if (ec) {

@@ -129,8 +129,8 @@ class TUNNO {
   std::array<double, 9> CogB{}, CogV{};
   double B06 = 0, B94 = 0;
   double CoreB = 0;
-  // which of COGivField's fields it measured (none before it ran, nor without V, a Lande factor
-  // or a slice's area)
+  // which of COGivField's fields it measured (none before it ran, nor without a V array, a
+  // Lande factor or a slice's area; a line with V = 0 throughout measures 0 in every one)
   std::array<bool, 9> CogBFound{};
   bool B06Found = false, B94Found = false, CoreBFound = false;
   double D0 = 0;

@@ -301,6 +301,10 @@ void TUNNO::COGivField(bool WavelengthAxis, double WLine, int32_t KMul) {
   }
   const double pMin = AReMin(P, 1, n), mMin = AReMin(M, 1, n);
   const double mid = (pMin + mMin) / 2, low = std::min(pMin, mMin), span = cont - mid;
+  // V = 0 at every point of a line: I+V and I-V are one curve, every field exactly 0 however
+  // the window cuts the wings (the velocities are still the slices' own)
+  bool noV = span > 0;
+  for (int32_t k = 1; k <= n && noV; ++k) noV = UV[k] == 0;
   // the lower of the tops of Y's two wings, the points before its first minimum and after its
   // last (-inf where the minimum lies at a grid end: no depression, no wing there)
   auto wingTop = [&](const TARe& Y, double YMin) {
@@ -356,23 +360,24 @@ void TUNNO::COGivField(bool WavelengthAxis, double WLine, int32_t KMul) {
     const double lo = s == 9 ? low : mid + (9 - s) / 10.0 * span;
     const double hi = mid + (11 - s) / 10.0 * span;
     cogs(lo, hi, cP, cM);
-    CogB[s - 1] = field(cP, cM);
-    CogBFound[s - 1] = measured(CogB[s - 1]) && entered(lo, kSliceNames[s - 1]);
+    CogB[s - 1] = noV ? 0 : field(cP, cM);
+    CogBFound[s - 1] = noV ? cb != 0 : measured(CogB[s - 1]) && entered(lo, kSliceNames[s - 1]);
     const double lc = WavelengthAxis ? (cP + cM) / 2 : ((cP + cM) / 2 - 1) * delta + UL[1];
     CogV[s - 1] = (lc - lam0) * cv;
   }
   cogs(mid, mid + 0.06 * span, cP, cM);
-  B94 = field(cP, cM);
-  B94Found = measured(B94) && entered(mid, "ivB94");
+  B94 = noV ? 0 : field(cP, cM);
+  B94Found = noV ? cb != 0 : measured(B94) && entered(mid, "ivB94");
   cogs(cont - 0.06 * span, cont, cP, cM);
-  B06 = field(cP, cM);
-  B06Found = measured(B06) && entered(cont - 0.06 * span, "ivB06");
+  B06 = noV ? 0 : field(cP, cM);
+  B06Found = noV ? cb != 0 : measured(B06) && entered(cont - 0.06 * span, "ivB06");
   const double window = WavelengthAxis ? 15 * delta : 15;
   bool fP = false, fM = false;
   cP = SlicedCOGCore(1, n, *X, P, WLine, KMul, mid, cont, window, &fP);
   cM = SlicedCOGCore(1, n, *X, M, WLine, KMul, mid, cont, window, &fM);
-  CoreB = field(cP, cM);
-  CoreBFound = fP && fM && cb != 0 && std::isfinite(CoreB) && entered(low, "ivBCore");
+  CoreB = noV ? 0 : field(cP, cM);
+  CoreBFound =
+      noV ? cb != 0 : fP && fM && cb != 0 && std::isfinite(CoreB) && entered(low, "ivBCore");
   if (g == 0 || unreached.empty()) return;
   const std::string line = "<"_cp + sULin + "> из расчета "_cp + QUEST + " KVari=" + IntStr(KVARI);
   if (topP > pMin && topM > mMin)

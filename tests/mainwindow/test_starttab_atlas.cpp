@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -20,6 +21,9 @@
 #include "linedata/cvLLIDA.h"
 #include "models/cvLines.h"
 #include "models/vectors/cvCalcContext.h"
+#include "models/variator/cvLVari.h"
+#include "models/variator/cvVari.h"
+#include "models/variator/cvVariContext.h"
 #include "models/vectors/cvCont.h"
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/TabEd.h"
@@ -82,10 +86,12 @@ TEST_F(ProgramTest, AtlasWindowsAsObservedProfiles) {
   ASSERT_NE(PLOTTER, nullptr);
   EXPECT_GT(PLOTTER->FindPicByTitle("FE6302"), 0);
 
-  // "P": the window's lines into the editor, no profile added
+  // "P": its box, the window's lines into the editor, no profile added
   S.btPrintSpectr->click();
   S.Jobs.Wait();
   QApplication::processEvents();
+  EXPECT_TRUE(mwtest::BoxShown(*boxes, "Проверь формирование VARI"_cp)) << AllBoxes(*boxes);
+  boxes->Clear();
   EXPECT_EQ(LUNNO->Count(), before + 11);
   const std::vector<std::string> ed = Corvesta->EdTab().MemoEd->Lines();
   ASSERT_FALSE(ed.empty());
@@ -109,6 +115,72 @@ TEST_F(ProgramTest, AtlasWindowsAsObservedProfiles) {
   EXPECT_LT(spot.UL[1], spot.UL[static_cast<size_t>(spot.NDL)]);
   EXPECT_NEAR(spot.LAMB, 6302.49, 0.01);
   EXPECT_TRUE(boxes->Shown().empty()) << AllBoxes(*boxes);
+}
+
+// The working variator as the atlas group may change it: its quest and step, its combination,
+// its keys and their values, and the list's length.
+std::string VariState() {
+  const TVariContext& c = VariCtx();
+  if (!c.VARI) return "none";
+  const TVARIATOR& v = *c.VARI;
+  std::string t = v.QuestName() + " K" + std::to_string(v.KIdx) + " NK" + std::to_string(v.NK) +
+                  " of " + std::to_string(c.LVARI ? c.LVARI->Count() : -1) + ":";
+  for (int32_t j = 1; j <= v.Count(); ++j) {
+    t += " " + v.KeyOfPar(j) + "=";
+    for (int32_t i = 1; i <= v.NValsOfPar(j); ++i) t += v.ValOfPar(j, i) + ",";
+  }
+  return t;
+}
+
+// "P" on the Start tab, clicked as a user does, after a load and after a RUN: its box first,
+// then the window's lines in the editor; the working variator stays as it was (a load's or the
+// RUN's), its keys, combination and the list unchanged, and no profile is added.
+TEST_F(ProgramTest, AtlasDumpShowsItsBoxAndLeavesTheWorkingVariator) {
+  ASSERT_TRUE(DMReady());
+  Corvesta->resize(1400, 1000);
+  Corvesta->ShowPage("TabStart");
+  QApplication::processEvents();
+  TTabStart& S = Corvesta->StartTab();
+  QWidget* p = Corvesta->Registry.Widget("btPrintSpectr");
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(p->isVisible());
+  S.edAtlasLine->SetText("FE6302");
+  S.cbCTeta->SetText("0.4");
+  emit S.cbCTeta->activated(0);
+  auto dump = [&](const std::string& What) {
+    SCOPED_TRACE(What);
+    const std::string vari = VariState();
+    const int profiles = LUNNO->Count();
+    boxes->Clear();
+    Corvesta->ShowPage("TabStart");
+    QApplication::processEvents();
+    QTest::mouseClick(p, Qt::LeftButton);
+    S.Jobs.Wait();
+    QApplication::processEvents();
+    ASSERT_FALSE(boxes->Shown().empty());
+    EXPECT_EQ(boxes->Shown().front().text,
+              "Проверь формирование VARI внутри процедуры - оно здесь лишнее???"_cp)
+        << AllBoxes(*boxes);
+    EXPECT_EQ(Ed->CurName, "AtlasFragment");
+    const std::vector<std::string> ed = Corvesta->EdTab().MemoEd->Lines();
+    ASSERT_EQ(ed.size(), 41u);
+    EXPECT_EQ(ed[0].rfind("файл=<"_cp, 0), 0u) << ed[0];
+    EXPECT_EQ(VariState(), vari);
+    EXPECT_EQ(LUNNO->Count(), profiles);
+  };
+  // after a load: the atlas quest's step
+  S.btLoadUN->click();
+  S.Jobs.Wait();
+  QApplication::processEvents();
+  ASSERT_TRUE(boxes->Shown().empty()) << AllBoxes(*boxes);
+  ASSERT_NE(VariCtx().VARI, nullptr);
+  EXPECT_EQ(VariCtx().VARI->QUEST, "CLV");
+  dump("after a load");
+  // after a RUN: the quest's own variator
+  RunQuest("pair");
+  ASSERT_NE(VariCtx().VARI, nullptr);
+  ASSERT_NE(VariCtx().VARI->QUEST, "CLV");
+  dump("after a RUN");
 }
 
 // The range box starts with its own range "5575.5 5576.5" chosen; its second item is the range of

@@ -235,8 +235,8 @@ TEST_F(UnnoGroups, SlitFromTheCentreMeasuresTheStoredHalfAfterEveryJob) {
 }
 
 // The slit fields' limits given to the rows with the "W" beside them: for each pair of limits
-// (a 0 among them) every row's wI, wV, wQ, wU read as the fields give them on rows without
-// limits, on pair and with sun69 appended (pair's rows keep their limits); a 0 typed into the
+// (a 0 among them; swapped ones, which W takes as the fill does: 100 / -100 as -100 / 100) every
+// row's wI, wV, wQ, wU read as the fields give them on rows without limits, on pair and with sun69 appended (pair's rows keep their limits); a 0 typed into the
 // wL1 cell measures as the fields' 0; a slit or a cell that is no number is refused by name.
 TEST_F(UnnoGroups, RowLimitsMeasureAsTheSlitFields) {
   auto click = [](QWidget* W) {
@@ -270,7 +270,8 @@ TEST_F(UnnoGroups, RowLimitsMeasureAsTheSlitFields) {
     EXPECT_EQ(T.edSplitMin->Text() + T.edSplitMax->Text(), "");
   };
   const std::pair<const char*, const char*> lims[] = {
-      {"-100", "100"}, {"0", "100"}, {"40", "100"}, {"0", "150"}, {"-100", "0"}};
+      {"-100", "100"}, {"0", "100"}, {"40", "100"}, {"0", "150"},
+      {"-100", "0"},   {"100", "-100"}, {"150", "40"}};
   std::vector<std::vector<std::string>> byFields;
   auto check = [&](const std::string& What) {
     const int n = T.ngUnno->RowCount();
@@ -285,6 +286,7 @@ TEST_F(UnnoGroups, RowLimitsMeasureAsTheSlitFields) {
       ASSERT_EQ(T.ngUnno->RowCount(), n);
       EXPECT_EQ(widths(0, n), byFields.back()) << What << ", limits " << mn << " " << mx;
     }
+    EXPECT_EQ(byFields[5], byFields[0]) << What << ": the fields 100 / -100 as -100 / 100";
   };
   check("pair");
   // pair's rows keep their limits 0 .. 100 when sun69 is appended; then every row as above

@@ -33,8 +33,10 @@ namespace {
 constexpr double kLamb = 6301.5012;
 
 // A full Stokes profile of N points from -Half to Half mA about kLamb: a line Depth deep and
-// 50 mA wide at Shift mA, Q even and V odd about it (Depth 0: flat, Q = U = V = 0).
-std::unique_ptr<TUNNO> Line(int32_t N, double Half, double Depth, double Shift) {
+// 50 mA wide at Shift mA, Q even and V odd about it, V's lobes VAmp of the depth (Depth 0: flat,
+// Q = U = V = 0).
+std::unique_ptr<TUNNO> Line(int32_t N, double Half, double Depth, double Shift,
+                            double VAmp = 0.13) {
   auto u = std::make_unique<TUNNO>();
   u->SetDefaults();
   u->AllocAll(N);
@@ -46,7 +48,7 @@ std::unique_ptr<TUNNO> Line(int32_t N, double Half, double Depth, double Shift) 
     u->UI[i] = 1 - g;
     u->UQ[i] = 0.05 * (1 - 2 * t * t) * g;
     u->UU[i] = 0.02 * (1 - 2 * t * t) * g;
-    u->UV[i] = 0.13 * t * g;
+    u->UV[i] = VAmp * t * g;
   }
   u->KSym = 2;
   u->ILAM = (N + 1) / 2;
@@ -258,8 +260,10 @@ TEST(UnnoBlanks, EveryColumnIsBlankOrMeasuredOnProfilesTheGroupsCannotMeasure) {
 // slice is blank where a wing of I+V or I-V stays below the slice (a flat profile, two points, a
 // line whose bottom is the grid's last point: no depression at all), and the field the generated
 // profile makes true (V the derivative of I shifted 3.25 mA) where both wings rise through the
-// slice. A line 40 % deep (the width's level above it) is measured like any line. The B columns
-// come from the table; each has its slice in fractions of the depth (the core method all of it).
+// slice. A line 40 % deep (the width's level above it) is measured like any line. A line with
+// V = 0 at every point has the field 0 in every slice, however the window cuts its wings. The B
+// columns come from the table; each has its slice in fractions of the depth (the core method all
+// of it).
 TEST(UnnoBlanks, FieldOfASliceIsBlankWhereAWingOfIpmVStaysBelowIt) {
   SynEnv env;
   AddLandeLine();
@@ -282,6 +286,7 @@ TEST(UnnoBlanks, FieldOfASliceIsBlankWhereAWingOfIpmVStaysBelowIt) {
     const char* What;
     int32_t N;
     double Half, Depth, Shift, Reach;
+    double VAmp = 0.13;
   };
   const TCase cases[] = {
       {"measured line", 81, 400, 0.6, 8, 1},
@@ -290,6 +295,11 @@ TEST(UnnoBlanks, FieldOfASliceIsBlankWhereAWingOfIpmVStaysBelowIt) {
       {"two points", 2, 100, 0.6, 0, -1},
       {"bottom on the last point", 41, 200, 0.6, 200, -1},
       {"red wing cut at 0.584 of the depth", 41, 200, 0.6, 150, 0.584},
+      {"V = 0, measured line", 81, 400, 0.6, 8, 1, 0},
+      {"V = 0, two points", 2, 100, 0.6, 0, -1, 0},
+      {"V = 0, bottom on the last point", 41, 200, 0.6, 200, -1, 0},
+      {"V = 0, red wing cut at 0.584 of the depth", 41, 200, 0.6, 150, 0.584, 0},
+      {"V = 0, both wings cut", 21, 60, 0.6, 0, 0.763, 0},
   };
   const size_t nc = std::size(cases);
   for (const bool axis : {true, false}) {
@@ -299,7 +309,7 @@ TEST(UnnoBlanks, FieldOfASliceIsBlankWhereAWingOfIpmVStaysBelowIt) {
     AddVariator(lvari, "ZZ6301");
     TLUNNO list;
     for (const TCase& k : cases) {
-      TUNNO* u = list.Add(Line(k.N, k.Half, k.Depth, k.Shift));
+      TUNNO* u = list.Add(Line(k.N, k.Half, k.Depth, k.Shift, k.VAmp));
       u->sULin = "ZZ6301";
       RunJobs(*u, axis);
     }
@@ -319,7 +329,9 @@ TEST(UnnoBlanks, FieldOfASliceIsBlankWhereAWingOfIpmVStaysBelowIt) {
         // Zeeman shift 4.6686E-13 lam0^2 g A per gauss; the shift -3.25 mA
         const double lam0 = kLamb + k.Shift / 1000;
         const double truth = -3.25e-3 / (4.6686E-13 * lam0 * lam0 * kZZLande);
-        if (lo >= k.Reach) {
+        if (k.VAmp == 0 && k.Depth > 0) {
+          EXPECT_EQ(t, "0.000000") << at;
+        } else if (lo >= k.Reach) {
           EXPECT_EQ(t, "") << at;
         } else if (hi <= k.Reach) {
           EXPECT_NEAR(Num(t), truth, 2) << at << " <" << t << ">";
