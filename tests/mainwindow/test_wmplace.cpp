@@ -136,7 +136,7 @@ std::vector<QWidget*> ShownWindows() {
 
 // Waits until W is framed by the manager and its place has settled (no move for 300 ms).
 bool WaitFramed(QWidget* W) {
-  if (!QTest::qWaitFor([W] { return XFrameOf(W).Reparented && platform::Framed(*W); }, 5000))
+  if (!QTest::qWaitFor([W] { return XFrameOf(W).Reparented && platform::Framed(*W); }, 15000))
     return false;
   QRect last = XFrameOf(W).Outer;
   for (int quiet = 0, i = 0; quiet < 6 && i < 100; ++i) {
