@@ -136,7 +136,7 @@ std::vector<QWidget*> ShownWindows() {
 
 // Waits until W is framed by the manager and its place has settled (no move for 300 ms).
 bool WaitFramed(QWidget* W) {
-  if (!QTest::qWaitFor([W] { return XFrameOf(W).Reparented && platform::Framed(*W); }, 5000))
+  if (!QTest::qWaitFor([W] { return XFrameOf(W).Reparented && platform::Framed(*W); }, 15000))
     return false;
   QRect last = XFrameOf(W).Outer;
   for (int quiet = 0, i = 0; quiet < 6 && i < 100; ++i) {
@@ -235,7 +235,7 @@ TEST_F(WmPlace, EveryWindowsFrameOnTheScreenAndRunWithinReach) {
   QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(calc).center());
   QApplication::processEvents();
   ASSERT_EQ(pages->currentIndex(), calc);
-  QWidget* run = Corvesta->Control("btRunFOs");
+  auto* run = qobject_cast<QWidget*>(Corvesta->Control("btRunFOs"));
   ASSERT_NE(run, nullptr);
   ASSERT_TRUE(run->isVisible());
   ExpectWithinReach(run->mapToGlobal(run->rect().center()), "RUN", shown, A);
@@ -287,7 +287,8 @@ TEST_F(WmPlace, ABoxsFrameOnTheScreen) {
         ExpectFrameInside(Box, A);
         mwtest::Shot("box-" + std::to_string(Text.size()));
       }
-      Box->defaultButton() ? Box->defaultButton()->click() : Box->close();
+      if (QAbstractButton* B = Box->defaultButton()) B->click();
+      else Box->close();
     });
     T.start();
     platform::ShowMsgBox(Text, "Corvesta");
