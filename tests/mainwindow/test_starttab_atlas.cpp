@@ -133,7 +133,7 @@ std::string VariState() {
 }
 
 // "P" on the Start tab, clicked as a user does, after a load and after a RUN: its box first,
-// then the window's lines in the editor; the working variator stays as it was (a load's or the
+// then the window's lines in the editor; the working variator stays as it was (the load's or the
 // RUN's), its keys, combination and the list unchanged, and no profile is added.
 TEST_F(ProgramTest, AtlasDumpShowsItsBoxAndLeavesTheWorkingVariator) {
   ASSERT_TRUE(DMReady());
@@ -147,13 +147,15 @@ TEST_F(ProgramTest, AtlasDumpShowsItsBoxAndLeavesTheWorkingVariator) {
   S.edAtlasLine->SetText("FE6302");
   S.cbCTeta->SetText("0.4");
   emit S.cbCTeta->activated(0);
-  auto dump = [&](const std::string& What) {
+  auto dump = [&](const std::string& What, size_t Lines) {
     SCOPED_TRACE(What);
+    // the tab shown (its line field fits the variator to the atlas quest, as it does on every
+    // show), then "P"
+    Corvesta->ShowPage("TabStart");
+    QApplication::processEvents();
     const std::string vari = VariState();
     const int profiles = LUNNO->Count();
     boxes->Clear();
-    Corvesta->ShowPage("TabStart");
-    QApplication::processEvents();
     QTest::mouseClick(p, Qt::LeftButton);
     S.Jobs.Wait();
     QApplication::processEvents();
@@ -163,7 +165,7 @@ TEST_F(ProgramTest, AtlasDumpShowsItsBoxAndLeavesTheWorkingVariator) {
         << AllBoxes(*boxes);
     EXPECT_EQ(Ed->CurName, "AtlasFragment");
     const std::vector<std::string> ed = Corvesta->EdTab().MemoEd->Lines();
-    ASSERT_EQ(ed.size(), 41u);
+    ASSERT_EQ(ed.size(), Lines);
     EXPECT_EQ(ed[0].rfind("файл=<"_cp, 0), 0u) << ed[0];
     EXPECT_EQ(VariState(), vari);
     EXPECT_EQ(LUNNO->Count(), profiles);
@@ -175,12 +177,17 @@ TEST_F(ProgramTest, AtlasDumpShowsItsBoxAndLeavesTheWorkingVariator) {
   ASSERT_TRUE(boxes->Shown().empty()) << AllBoxes(*boxes);
   ASSERT_NE(VariCtx().VARI, nullptr);
   EXPECT_EQ(VariCtx().VARI->QUEST, "CLV");
-  dump("after a load");
-  // after a RUN: the quest's own variator
+  // the window of +-400 mA every 0.02 A: 40 lines after the head
+  dump("after a load", 41);
+  // after a RUN, with the bundled range in place of a line (the tab's show then leaves the
+  // variator): the quest's own variator
+  S.edAtlasLine->SetText("");
+  S.cbAtlasLams->SetItemIndex(1);
   RunQuest("pair");
   ASSERT_NE(VariCtx().VARI, nullptr);
-  ASSERT_NE(VariCtx().VARI->QUEST, "CLV");
-  dump("after a RUN");
+  ASSERT_EQ(VariCtx().VARI->QUEST, "pair");
+  dump("after a RUN", 102);
+  EXPECT_EQ(VariCtx().VARI->QUEST, "pair");
 }
 
 // The range box starts with its own range "5575.5 5576.5" chosen; its second item is the range of
