@@ -153,6 +153,9 @@ TEST_F(ProgramTest, AtlasDumpShowsItsBoxAndLeavesTheWorkingVariator) {
     // show), then "P"
     Corvesta->ShowPage("TabStart");
     QApplication::processEvents();
+    // the line field left, as the click on "P" leaves it (its exit fits the variator too)
+    p->setFocus();
+    QApplication::processEvents();
     const std::string vari = VariState();
     const int profiles = LUNNO->Count();
     boxes->Clear();

@@ -15,6 +15,7 @@
 #include "foundation/cvStr.h"
 #include "grid/qt/cvGxForm.h"
 #include "mainwindow/Corvesta.h"
+#include "mainwindow/TabEd.h"
 #include "mainwindow/TabProj.h"
 #include "mainwindow/TabUnno.h"
 #include "mainwindow/support/ProgramEnv.h"
@@ -92,8 +93,12 @@ TEST_F(UnnoBoundsTab, InfiniteIntensityLeavesOnlyItsOwnRowBlank) {
   EXPECT_EQ(Cell("GxUbiLamC", 0), clean[0]);
   EXPECT_EQ(Cell("GxUbiLamC", 1), "");
   EXPECT_EQ(Cell("GxUbiLamC", 2), clean[2]);
-  EXPECT_TRUE(mwtest::BoxShown(*boxes, "бисектор не строится: FE6301 из расчета pair KVari=2"_cp))
-      << mwtest::AllBoxes(*boxes);
+  // the job's warning reaches its report in the editor
+  std::string report;
+  for (const std::string& l : Corvesta->EdTab().MemoEd->Lines()) report += l + "\n";
+  EXPECT_NE(report.find("бисектор не строится: FE6301 из расчета pair KVari=2"_cp),
+            std::string::npos)
+      << report << mwtest::AllBoxes(*boxes);
   EXPECT_FALSE(mwtest::BoxShown(*boxes, "std::vector")) << mwtest::AllBoxes(*boxes);
 }
 

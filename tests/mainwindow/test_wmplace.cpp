@@ -248,17 +248,7 @@ TEST_F(WmPlace, EveryWindowsFrameOnTheScreenAndRunWithinReach) {
   F.Jobs.Wait();
   QApplication::processEvents();
   ASSERT_GT(F.ngFIO->RowCount(), 0) << mwtest::AllBoxes(*boxes);
-  F.cbMap->SetChecked(true);
-  platform::TFormEventArgs e;
-  e.Sender = F.ngFIO;
-  e.Control = "ngFIO";
-  e.Col = F.ngFIO->ColumnByName("GxFIO_Name")->Index();
-  e.Row = mwtest::MapListRow("CONT");
-  ASSERT_GE(e.Row, 0);
-  const auto* select = Corvesta->Handlers.Find("ngFIOSelectCell");
-  ASSERT_TRUE(select);
-  (*select)(e);
-  QApplication::processEvents();
+  ASSERT_TRUE(mwtest::ShowMap("CONT"));
   ASSERT_TRUE(FMap && FMap->isVisible()) << mwtest::AllBoxes(*boxes);
   for (QWidget* W : ShownWindows()) EXPECT_TRUE(WaitFramed(W)) << Name(W);
   mwtest::Shot("step3-" + Size());

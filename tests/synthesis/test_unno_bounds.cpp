@@ -251,6 +251,7 @@ TEST(UnnoBounds, EveryNumericFlagOfTheTableRefusesWhatIsNoNumber) {
       ASSERT_TRUE(kNumbers.count(p)) << f.Name << " " << p << ": class the placeholder";
       ++tried;
       for (const char* bad : {"0,5", "abc", "nan", "inf", "-inf", ""}) {
+        if (!*bad && f.Name == "--slit") continue;  // a blank slit bound is the blank field
         std::string args = f.Name;
         for (size_t j = 0; j < f.Values.size(); ++j) {
           const std::string& v = f.Values[j];

@@ -3,8 +3,8 @@
 // profile-list text after each step's control text; any other word through the dispatcher, its
 // text results printed); and a result file read back into the profile list.
 #include <algorithm>
-#include <cfloat>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <cstdio>
 #include <iostream>
@@ -494,7 +494,9 @@ int UnnoTable(const std::vector<std::string>& AllArgs) {
     };
     // a value taken as the tab's field takes it, refused unless it is a finite number
     auto real = [&](const std::string& T, double& X) {
-      return missing || batch::RealArg(batch::U8(T), a.c_str(), -DBL_MAX, DBL_MAX, X);
+      if (missing || (UnnoNumber(T, X) && std::isfinite(X))) return true;
+      batch::BadArg(a + " <" + batch::U8(T) + ">: not a finite number");
+      return false;
     };
     if (a == "--quest") quests.push_back(next());
     else if (a == "--line") lines.push_back(next());
@@ -524,8 +526,9 @@ int UnnoTable(const std::vector<std::string>& AllArgs) {
       in.SplitMin = next();
       in.SplitMax = next();
       double x = 0;
+      // a blank bound is the tab's blank field (no slit)
       for (const std::string& t : {in.SplitMin, in.SplitMax})
-        if (!real(t, x)) return batch::Usage();
+        if (!TrimSp(t).empty() && !real(t, x)) return batch::Usage();
     } else if (a == "--dlam" || a == "--rstep" || a == "--wline") {
       std::string wline;
       std::string& to = a == "--dlam" ? in.DLam : a == "--rstep" ? rstep : wline;

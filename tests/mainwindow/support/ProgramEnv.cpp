@@ -112,6 +112,22 @@ int MapListRow(const std::string& Name) {
   return -1;
 }
 
+bool ShowMap(const std::string& Name) {
+  TTabFITS& T = Corvesta->FITSTab();
+  const int row = MapListRow(Name);
+  const auto* select = Corvesta->Handlers.Find("ngFIOSelectCell");
+  if (row < 0 || !select) return false;
+  T.cbMap->SetChecked(true);
+  platform::TFormEventArgs e;
+  e.Sender = T.ngFIO;
+  e.Control = "ngFIO";
+  e.Col = T.ngFIO->ColumnByName("GxFIO_Name")->Index();
+  e.Row = row;
+  (*select)(e);
+  QApplication::processEvents();
+  return true;
+}
+
 bool BoxShown(const platform::ScriptedMsgBoxes& Boxes, const std::string& Part) {
   for (const auto& b : Boxes.Shown())
     if (b.text.find(Part) != std::string::npos) return true;

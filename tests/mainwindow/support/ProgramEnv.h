@@ -54,6 +54,9 @@ bool BoxShown(const platform::ScriptedMsgBoxes& Boxes, const std::string& Part);
 // The FITS tab's map list: a cell's text; the row of a map's name (-1 when it is not listed).
 std::string MapListCell(const char* Column, int Row);
 int MapListRow(const std::string& Name);
+// The page Show's Map checked and the map Name clicked in the map list, as a user opens it in
+// the map window. False when the list lacks it.
+bool ShowMap(const std::string& Name);
 std::string AllBoxes(const platform::ScriptedMsgBoxes& Boxes);
 
 // What the named controls under Root hold: texts, values and spin ranges, lists, switches,
