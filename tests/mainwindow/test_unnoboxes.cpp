@@ -99,9 +99,10 @@ class UnnoBoxes : public ProgramTest {
     emit P.cbQuestName->activated(i);
     QApplication::processEvents();
   }
-  // The fixture as its quest's result file, read by "Load DC" (Append on).
-  void LoadDC(const std::string& Path) {
-    const std::string quest = QuestOf(Path);
+  // The fixture as a quest's result file (its own quest when none is given), read by "Load DC"
+  // (Append on). A quest loaded again replaces its rows.
+  void LoadDC(const std::string& Path, std::string Quest = {}) {
+    const std::string quest = Quest.empty() ? QuestOf(Path) : Quest;
     const std::string dc = root->File("Projects/Demo/DC/" + quest + ".txt");
     fs::create_directories(fs::path(dc).parent_path());
     fs::copy_file(Path, dc, fs::copy_options::overwrite_existing);
@@ -158,9 +159,12 @@ TEST_F(UnnoBoxes, ARefillTellsNoRowsCauseAgain) {
   Append();
   RunQuest("pair");
   ASSERT_EQ(LUNNO->Count(), 6) << mwtest::AllBoxes(*boxes);
-  for (const std::string& f : Fixtures()) LoadDC(f);
+  // each fixture under a quest of its own (several share one), so that every one adds its rows
+  const std::vector<std::string> fixtures = Fixtures();
+  for (size_t i = 0; i < fixtures.size(); ++i)
+    LoadDC(fixtures[i], QuestOf(fixtures[i]) + "_" + std::to_string(i + 1));
   const int32_t rows = LUNNO->Count();
-  ASSERT_GT(rows, 20);
+  ASSERT_GT(rows, 20) << mwtest::AllBoxes(*boxes);
   Corvesta->resize(1400, 640);  // a page shorter than the list
   QApplication::processEvents();
   Corvesta->ShowPage("TabUnno");
