@@ -221,12 +221,16 @@ TEST_F(UnnoBoxes, ARefillTellsNoRowsCauseAgain) {
       EXPECT_EQ(List(Entries()), "") << g << ", " << w.What;
     }
     ASSERT_EQ(T.ngUnno->RowCount(), rows) << g;
-    // measured again: the same warnings told again
+    // measured again: the same warnings told again (with the rows' causes told since their load,
+    // as their group measures them again)
     Press(s);
     EXPECT_EQ(List(Entries()), "") << g << " released";
     Press(s);
-    std::vector<std::string> again = Entries();
-    EXPECT_EQ(List(again), List(first)) << g << " pressed again";
+    const std::vector<std::string> again = Entries();
+    std::vector<std::string> missing;
+    for (const std::string& t : first)
+      if (std::find(again.begin(), again.end(), t) == again.end()) missing.push_back(t);
+    EXPECT_EQ(List(missing), "") << g << " pressed again:" << List(again);
     Press(s);
     Entries();
   }
