@@ -234,7 +234,7 @@ TEST_F(UnnoBoxes, ARefillTellsNoRowsCauseAgain) {
     Press(s);
     Entries();
   }
-  std::printf("entries told per group:%s\n", perGroup.c_str());
+  std::printf("rows %d, entries told per group:%s\n", rows, perGroup.c_str());
   // the groups that measure tell something on the fixtures
   EXPECT_GT(told, 10) << perGroup;
 }
