@@ -119,11 +119,14 @@ double WingFrom(TUNNO& U, char Side, int32_t& IOut, int32_t& IIn, double rLev, d
     const int32_t nOut = Side == 'R' ? n - IOut : IOut - 1;
     int32_t nIn = 0;
     for (int32_t j = IIn; j - s >= 1 && j - s <= n && U.RI(j - s) < U.RI(j); j -= s) ++nIn;
-    WARNAbs("WingPoint(" + side + ") ERROR LAM=" + FSt(12, 6, lam) + " вне пределов UL["_cp +
-            IntStr(IIn) + "]=" + FSt(12, 6, U.UL[IIn]) + " и UL["_cp + IntStr(IOut) +
-            "]=" + FSt(12, 6, U.UL[IOut]) + " !!!" + "\r\n" + "rLev=" + ShortSt(8, rLev) +
-            " между RI["_cp + IntStr(IIn) + "]=" + ShortSt(9, rIn) + " и RI["_cp +
-            IntStr(IOut) + "]=" + ShortSt(9, rOut) + "\r\n" +
+    // (numbers that are not finite written plainly: the formatters would raise boxes of their own)
+    auto fs = [](double X) { return std::isfinite(X) ? FSt(12, 6, X) : ReSt(X); };
+    auto ss = [](int N, double X) { return std::isfinite(X) ? ShortSt(N, X) : ReSt(X); };
+    WARNAbs("WingPoint(" + side + ") ERROR LAM=" + fs(lam) + " вне пределов UL["_cp +
+            IntStr(IIn) + "]=" + fs(U.UL[IIn]) + " и UL["_cp + IntStr(IOut) +
+            "]=" + fs(U.UL[IOut]) + " !!!" + "\r\n" + "rLev=" + ss(8, rLev) +
+            " между RI["_cp + IntStr(IIn) + "]=" + ss(9, rIn) + " и RI["_cp +
+            IntStr(IOut) + "]=" + ss(9, rOut) + "\r\n" +
             "число точек правее пересечения (\"в крыло\")="_cp + IntStr(nOut) + "\r\n" +
             "число точек левее  пересечения (\"в ядро\") ="_cp + IntStr(nIn));
     if (std::isnan(lam)) return -1;  // a point without a number beside the crossing
@@ -241,8 +244,10 @@ double TUNNO::WidthAt(char ChLev, double dLev, bool* Found) {
              wings(refusedL, refusedR, "оба крыла отвергнуты"_cp, "правое крыло отвергнуто"_cp,
                    "левое крыло отвергнуто"_cp) +
              " поиском крыла (глубина профиля НЕ убывает в крыло)"_cp;
+    // (a level that is not finite is written plainly: the formatter would raise a box of its own)
+    const double lev = (1 - RelLevel(ChLev, dLev)) * 100;
     if (noR || noL)
-      WARNAbs("UNNO.WidthAt - уровень d(w)="_cp + EFSt(4, (1 - RelLevel(ChLev, dLev)) * 100) + why +
+      WARNAbs("UNNO.WidthAt - уровень d(w)="_cp + (std::isfinite(lev) ? EFSt(4, lev) : ReSt(lev)) + why +
               " " + sULin + " из расчета "_cp + QUEST + " KVari=" + IntStr(KVARI));
   }
   if (r == -1 || (KSym != 1 && l == -1)) return 0;

@@ -312,10 +312,20 @@ std::string Unsigned0(std::string T) {
   if (m > 0) T.insert(0, 1, ' ');  // a padded text keeps its width
   return T;
 }
-std::string CellFSt(int W, int D, double X) { return Unsigned0(FSt(W, D, X)); }
-std::string CellShortSt(int N, double X) { return Unsigned0(ShortSt(N, X)); }
-std::string CellEFSt(int N, double X) { return Unsigned0(EFSt(N, X)); }
-std::string CellSigSt(int N, double X) { return Unsigned0(SigSt(N, X)); }
+// a value the formatter boxes (not finite) is blank, as the formatter leaves it: its cause is the
+// measure's warning, told once, not the formatter's box on every fill ("-Inf" of FSt is kept)
+std::string CellFSt(int W, int D, double X) {
+  return std::isnan(X) ? std::string() : Unsigned0(FSt(W, D, X));
+}
+std::string CellShortSt(int N, double X) {
+  return std::isfinite(X) ? Unsigned0(ShortSt(N, X)) : std::string();
+}
+std::string CellEFSt(int N, double X) {
+  return std::isfinite(X) ? Unsigned0(EFSt(N, X)) : std::string();
+}
+std::string CellSigSt(int N, double X) {
+  return std::isfinite(X) ? Unsigned0(SigSt(N, X)) : std::string();
+}
 
 void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R) {
   const TCols& c = Cols();

@@ -99,9 +99,10 @@ class UnnoBoxes : public ProgramTest {
     emit P.cbQuestName->activated(i);
     QApplication::processEvents();
   }
-  // The fixture as its quest's result file, read by "Load DC" (Append on).
-  void LoadDC(const std::string& Path) {
-    const std::string quest = QuestOf(Path);
+  // The fixture as a quest's result file (its own quest when none is given), read by "Load DC"
+  // (Append on). A quest loaded again replaces its rows.
+  void LoadDC(const std::string& Path, std::string Quest = {}) {
+    const std::string quest = Quest.empty() ? QuestOf(Path) : Quest;
     const std::string dc = root->File("Projects/Demo/DC/" + quest + ".txt");
     fs::create_directories(fs::path(dc).parent_path());
     fs::copy_file(Path, dc, fs::copy_options::overwrite_existing);
@@ -158,9 +159,12 @@ TEST_F(UnnoBoxes, ARefillTellsNoRowsCauseAgain) {
   Append();
   RunQuest("pair");
   ASSERT_EQ(LUNNO->Count(), 6) << mwtest::AllBoxes(*boxes);
-  for (const std::string& f : Fixtures()) LoadDC(f);
+  // each fixture under a quest of its own (several share one), so that every one adds its rows
+  const std::vector<std::string> fixtures = Fixtures();
+  for (size_t i = 0; i < fixtures.size(); ++i)
+    LoadDC(fixtures[i], QuestOf(fixtures[i]) + "_" + std::to_string(i + 1));
   const int32_t rows = LUNNO->Count();
-  ASSERT_GT(rows, 20);
+  ASSERT_GT(rows, 20) << mwtest::AllBoxes(*boxes);
   Corvesta->resize(1400, 640);  // a page shorter than the list
   QApplication::processEvents();
   Corvesta->ShowPage("TabUnno");
@@ -217,16 +221,20 @@ TEST_F(UnnoBoxes, ARefillTellsNoRowsCauseAgain) {
       EXPECT_EQ(List(Entries()), "") << g << ", " << w.What;
     }
     ASSERT_EQ(T.ngUnno->RowCount(), rows) << g;
-    // measured again: the same warnings told again
+    // measured again: the same warnings told again (with the rows' causes told since their load,
+    // as their group measures them again)
     Press(s);
     EXPECT_EQ(List(Entries()), "") << g << " released";
     Press(s);
-    std::vector<std::string> again = Entries();
-    EXPECT_EQ(List(again), List(first)) << g << " pressed again";
+    const std::vector<std::string> again = Entries();
+    std::vector<std::string> missing;
+    for (const std::string& t : first)
+      if (std::find(again.begin(), again.end(), t) == again.end()) missing.push_back(t);
+    EXPECT_EQ(List(missing), "") << g << " pressed again:" << List(again);
     Press(s);
     Entries();
   }
-  std::printf("entries told per group:%s\n", perGroup.c_str());
+  std::printf("rows %d, entries told per group:%s\n", rows, perGroup.c_str());
   // the groups that measure tell something on the fixtures
   EXPECT_GT(told, 10) << perGroup;
 }
