@@ -164,14 +164,7 @@ TEST_F(ScanJourney, MonthsSessionPixelStagesAndFieldMapsSavedAndReadBack) {
   const int biv = RowOf("B1IV1");
   ASSERT_GE(biv, 0) << mwtest::AllBoxes(*boxes);
   EXPECT_EQ(FIO("GxFIO_Writed", biv), "1");
-  T.cbMap->SetChecked(true);
-  platform::TFormEventArgs e;
-  e.Sender = T.ngFIO;
-  e.Control = "ngFIO";
-  e.Col = T.ngFIO->ColumnByName("GxFIO_Name")->Index();
-  e.Row = biv;
-  (*Corvesta->Handlers.Find("ngFIOSelectCell"))(e);
-  QApplication::processEvents();
+  ASSERT_TRUE(mwtest::ShowMap("B1IV1"));
   ASSERT_TRUE(FMap);
   EXPECT_TRUE(FMap->isVisible());
   TFIOut* m = T.CurFIOut();

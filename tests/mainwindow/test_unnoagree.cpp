@@ -35,6 +35,7 @@
 #include "mainwindow/TabTest.h"
 #include "mainwindow/TabUnno.h"
 #include "mainwindow/support/ProgramEnv.h"
+#include "mainwindow/support/UnnoPress.h"
 #include "platform/qt/FormControls.h"
 #include "synthesis/profiles/cvLUnno.h"
 #include "synthesis/profiles/cvUnno.h"
@@ -45,8 +46,7 @@ namespace {
 namespace fs = std::filesystem;
 using mwtest::ProgramTest;
 
-constexpr const char* kGroups[US_Count] = {"K", "T", "TT", "W", "M", "D", "WH",
-                                           "R", "L", "DD", "b", "b9", "B"};
+constexpr auto& kGroups = mwtest::kUnnoGroups;
 constexpr const char* kAll = "K,T,TT,W,M,D,WH,R,L,DD,b,b9,B";
 
 // What the window's fields hold and the harness is told alike.
@@ -154,26 +154,8 @@ std::string Generated(const std::string& Dir, unsigned Seed) {
   return path;
 }
 
-class UnnoAgree : public ProgramTest {
+class UnnoAgree : public mwtest::UnnoPressTest {
  protected:
-  TTabUnno& Tab() { return Corvesta->UnnoTab(); }
-  static void Click(QWidget* W) {
-    QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
-    QApplication::processEvents();
-  }
-  platform::TSpeedButton* Button(int S) {
-    return Corvesta->Registry.As<platform::TSpeedButton>(
-        UnnoButton(static_cast<TUnnoSwitch>(S)).Control);
-  }
-  void Press(int S) {
-    Click(Button(S));
-    Tab().Jobs.Wait();
-    QApplication::processEvents();
-  }
-  void SetDown(int S, bool Down) {
-    if (Button(S)->Down() != Down) Press(S);
-    ASSERT_EQ(Button(S)->Down(), Down) << kGroups[S] << mwtest::AllBoxes(*boxes);
-  }
   void AllUp() {
     for (int s = 0; s < US_Count; ++s) SetDown(s, false);
   }

@@ -29,6 +29,7 @@
 #include "mainwindow/TabProj.h"
 #include "mainwindow/TabUnno.h"
 #include "mainwindow/support/ProgramEnv.h"
+#include "mainwindow/support/UnnoPress.h"
 #include "platform/qt/FormControls.h"
 #include "synthesis/profiles/cvLUnno.h"
 #include "synthesis/profiles/cvUnno.h"
@@ -39,8 +40,7 @@ namespace {
 namespace fs = std::filesystem;
 using mwtest::ProgramTest;
 
-constexpr const char* kGroups[US_Count] = {"K", "T", "TT", "W", "M", "D", "WH",
-                                           "R", "L", "DD", "b", "b9", "B"};
+constexpr auto& kGroups = mwtest::kUnnoGroups;
 
 std::string QuestOf(const std::string& Path) {
   std::ifstream in(Path, std::ios::binary);
@@ -50,26 +50,8 @@ std::string QuestOf(const std::string& Path) {
   return a == std::string::npos || b == std::string::npos ? "" : first.substr(a + 1, b - a - 1);
 }
 
-class UnnoBoxes : public ProgramTest {
+class UnnoBoxes : public mwtest::UnnoPressTest {
  protected:
-  TTabUnno& Tab() { return Corvesta->UnnoTab(); }
-  static void Click(QWidget* W) {
-    QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
-    QApplication::processEvents();
-  }
-  platform::TSpeedButton* Button(int S) {
-    return Corvesta->Registry.As<platform::TSpeedButton>(
-        UnnoButton(static_cast<TUnnoSwitch>(S)).Control);
-  }
-  void Press(int S) {
-    Click(Button(S));
-    Tab().Jobs.Wait();
-    QApplication::processEvents();
-  }
-  void SetDown(int S, bool Down) {
-    if (Button(S)->Down() != Down) Press(S);
-    ASSERT_EQ(Button(S)->Down(), Down) << kGroups[S] << mwtest::AllBoxes(*boxes);
-  }
   void ShowTab() {
     Corvesta->ShowPage("TabProj");
     Corvesta->ShowPage("TabUnno");
