@@ -186,27 +186,6 @@ class UnnoAgree : public mwtest::UnnoPressTest {
     if (T.cbQAngs->Checked() != S.CogAngs) Click(T.cbQAngs);
     Refill();
   }
-  // The Project tab's quest list: Quest chosen (saved first when the list lacks it).
-  void ChooseQuest(const std::string& Quest) {
-    Corvesta->ShowPage("TabProj");
-    TTabProj& P = Corvesta->ProjTab();
-    auto find = [&] {
-      int i = 0;
-      while (i < P.cbQuestName->ItemCount() && P.cbQuestName->Item(i) != Quest) ++i;
-      return i;
-    };
-    int i = find();
-    if (i == P.cbQuestName->ItemCount()) {
-      P.cbQuestName->SetText(Quest);
-      P.MemoQuestDesc->SetLines({"results of " + Quest});
-      Click(P.btQuestSave);
-      i = find();
-    }
-    ASSERT_LT(i, P.cbQuestName->ItemCount()) << Quest;
-    P.cbQuestName->SetItemIndex(i);
-    emit P.cbQuestName->activated(i);
-    QApplication::processEvents();
-  }
   void Append(bool On) {
     Corvesta->ShowPage("TabProj");
     if (Corvesta->ProjTab().cbAppendRes->Checked() != On) Click(Corvesta->ProjTab().cbAppendRes);

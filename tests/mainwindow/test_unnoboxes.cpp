@@ -61,26 +61,6 @@ class UnnoBoxes : public mwtest::UnnoPressTest {
     Corvesta->ShowPage("TabProj");
     if (!Corvesta->ProjTab().cbAppendRes->Checked()) Click(Corvesta->ProjTab().cbAppendRes);
   }
-  void ChooseQuest(const std::string& Quest) {
-    Corvesta->ShowPage("TabProj");
-    TTabProj& P = Corvesta->ProjTab();
-    auto find = [&] {
-      int i = 0;
-      while (i < P.cbQuestName->ItemCount() && P.cbQuestName->Item(i) != Quest) ++i;
-      return i;
-    };
-    int i = find();
-    if (i == P.cbQuestName->ItemCount()) {
-      P.cbQuestName->SetText(Quest);
-      P.MemoQuestDesc->SetLines({"results of " + Quest});
-      Click(P.btQuestSave);
-      i = find();
-    }
-    ASSERT_LT(i, P.cbQuestName->ItemCount()) << Quest;
-    P.cbQuestName->SetItemIndex(i);
-    emit P.cbQuestName->activated(i);
-    QApplication::processEvents();
-  }
   // The fixture as a quest's result file (its own quest when none is given), read by "Load DC"
   // (Append on). A quest loaded again replaces its rows.
   void LoadDC(const std::string& Path, std::string Quest = {}) {

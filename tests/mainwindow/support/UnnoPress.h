@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "mainwindow/Corvesta.h"
+#include "mainwindow/TabProj.h"
 #include "mainwindow/TabUnno.h"
 #include "mainwindow/support/ProgramEnv.h"
 #include "platform/qt/FormControls.h"
@@ -36,6 +37,27 @@ class UnnoPressTest : public ProgramTest {
   void SetDown(int S, bool Down) {
     if (Button(S)->Down() != Down) Press(S);
     ASSERT_EQ(Button(S)->Down(), Down) << kUnnoGroups[S] << AllBoxes(*boxes);
+  }
+  // The Project tab's quest list: Quest chosen (saved first when the list lacks it).
+  void ChooseQuest(const std::string& Quest) {
+    Corvesta->ShowPage("TabProj");
+    TTabProj& P = Corvesta->ProjTab();
+    auto find = [&] {
+      int i = 0;
+      while (i < P.cbQuestName->ItemCount() && P.cbQuestName->Item(i) != Quest) ++i;
+      return i;
+    };
+    int i = find();
+    if (i == P.cbQuestName->ItemCount()) {
+      P.cbQuestName->SetText(Quest);
+      P.MemoQuestDesc->SetLines({"results of " + Quest});
+      Click(P.btQuestSave);
+      i = find();
+    }
+    ASSERT_LT(i, P.cbQuestName->ItemCount()) << Quest;
+    P.cbQuestName->SetItemIndex(i);
+    emit P.cbQuestName->activated(i);
+    QApplication::processEvents();
   }
 };
 
