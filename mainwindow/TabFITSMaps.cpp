@@ -902,9 +902,9 @@ void TTabFITS::ShowMapOfFIOut(TFIOut* Map) {
   }
   int64_t w = 0, h = 0;
   if (!MapPictSize(Map->nX, Map->nY, zoom, w, h)) {
-    WARNAbs("Масштаб карты <"_cp + Trim(cbMapScale->Text()) + ">: рисунок "_cp + I64Str(w) + "x" +
-            I64Str(h) + " точек недопустим (нужно от 1 до "_cp + I64Str(kMaxMapPixels) +
-            " точек)"_cp);
+    WARNAbs("Масштаб карты <"_cp + Trim(cbMapScale->Text()) + ">: рисунок карты "_cp +
+            IntStr(Map->nX) + "x" + IntStr(Map->nY) + " с ним недопустим (нужно от 1 до "_cp +
+            I64Str(kMaxMapPixels) + " точек)"_cp);
     cbMapScale->setFocus();
     return;
   }

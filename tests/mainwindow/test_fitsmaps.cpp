@@ -172,6 +172,25 @@ TEST_F(FITSMaps, JourneyFromRunToAnErasedMap) {
   EXPECT_EQ(px(m->ixMax, m->iyMax) & 0xFFFFFF, 0xFFFFFFu);
   EXPECT_EQ(px(m->ixMin, m->iyMin) & 0xFFFFFF, 0u);
   Corvesta->grab().toImage().save("fitsmaps_cont.png");
+  // a scale whose picture passes 2^26 pixels (its w * h once overflowed and drew 0 x 0 without a
+  // word), or has none: refused in a box, the picture and the scale in use as they were
+  const std::string scale = T.cbMapScale->Text();
+  const int32_t width = b.Width();
+  const double zoom = FOZoom;
+  for (const char* s : {"1e20", "1e-9"}) {
+    T.cbMapScale->SetText(s);
+    boxes->Clear();
+    SelectMap("CONT");
+    EXPECT_TRUE(mwtest::BoxShown(*boxes, "Масштаб карты <"_cp + s + ">: рисунок карты "_cp +
+                                             IntStr(m->nX) + "x" + IntStr(m->nY) +
+                                             " с ним недопустим (нужно от 1 до 67108864 точек)"_cp))
+        << mwtest::AllBoxes(*boxes);
+    EXPECT_EQ(FOBitmap().Width(), width);
+    EXPECT_EQ(FOZoom, zoom);
+  }
+  T.cbMapScale->SetText(scale);
+  boxes->Clear();
+  SelectMap("CONT");
   // a click on the value label puts its text on the clipboard
   platform::SetClipboardText("");
   Click(T.lbFIOval);
