@@ -175,6 +175,9 @@ class TUNNO {
   bool CheckKVARI(const std::string& Caption, const TVARIATOR& Vari) const;
   // wL1, wL2 from the variator's "#wL1", "#wL2" (absolute, or offsets in mA).
   void SetWLimits(TVARIATOR& Vari);
+  // wL1, wL2 from limits read as EqWidth reads them: both wavelengths when B lies beyond LAMB,
+  // else offsets in mA (WLimitLam).
+  void SetWLimits(double A, double B);
   // A limit given in mA from LAMB as the wavelength wL1 (Red false: blue whatever its sign) or
   // wL2 keeps; 0 is not set.
   double WLimitLam(bool Red, double MA) const {

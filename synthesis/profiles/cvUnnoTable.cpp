@@ -821,12 +821,21 @@ bool TUnnoTold::Told(const std::string& Text) {
   return !added;
 }
 
-void TUnnoTold::ForgetGroup(TUnnoSwitch S, const std::vector<int64_t>* Rows) {
-  const uint32_t bit = 1u << S;
+void TUnnoTold::ForgetGroups(uint32_t Groups, const std::vector<int64_t>* Rows) {
   for (auto it = told_.begin(); it != told_.end();) {
     const bool row = !Rows || std::find(Rows->begin(), Rows->end(), it->first.first) != Rows->end();
-    it = row && (it->second & bit) ? told_.erase(it) : std::next(it);
+    it = row && (it->second & Groups) ? told_.erase(it) : std::next(it);
   }
+}
+
+uint32_t UnnoGroupsReading(TUnnoInput In) {
+  switch (In) {
+    case TUnnoInput::Limits:  // the widths, and the moments divided by the width of I
+      return 1u << US_W | 1u << US_M;
+    case TUnnoInput::DCut:  // the level curve
+      return 1u << US_D;
+  }
+  return 0;
 }
 
 void TUnnoTold::ForgetRows(const std::vector<int64_t>& Rows) {
