@@ -100,7 +100,9 @@ TEST(MapFullDisk, EveryWriterLeavesTheFileAndNoCopy) {
           EXPECT_TRUE(said.Has(root.scan.sFN)) << "the failure names no file";
         }
         EXPECT_EQ(Entries(root.scan.OutFolder), before) << "copies left behind";
-        if (level == 64 * page) EXPECT_TRUE(written);
+        if (level == 64 * page) {
+          EXPECT_TRUE(written);
+        }
         LFIOReg().ClearAll();
         testsupport::UnmountSmallDisk(root.scan.OutFolder);
       }
