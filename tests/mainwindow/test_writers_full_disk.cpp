@@ -185,7 +185,7 @@ const std::vector<TWriterCase>& Cases() {
   return cases;
 }
 
-TSaid Run(const TWriterCase& C, const std::string& Path, int Variant) {
+TSaid Drive(const TWriterCase& C, const std::string& Path, int Variant) {
   TSaid r;
   testsupport::SinkRecorder said(testsupport::SinkRecorder::kWarnOn);
   try {
@@ -225,9 +225,9 @@ TEST(FileWriters, WholeOrSaidOnAFullDiskAndInAReadOnlyFolder) {
     // the earlier and the new file as written on a free disk
     const std::string free = base.str() + "/free/" + C.Name;
     fs::create_directories(free);
-    ASSERT_FALSE(Run(C, free + "/" + C.File, 0).Failed);
+    ASSERT_FALSE(Drive(C, free + "/" + C.File, 0).Failed);
     const std::string earlier = Bytes(free + "/" + C.File);
-    const TSaid ok = Run(C, free + "/" + C.File, 1);
+    const TSaid ok = Drive(C, free + "/" + C.File, 1);
     ASSERT_FALSE(ok.Failed) << ok.Text;
     const std::string whole = Bytes(free + "/" + C.File);
     ASSERT_NE(whole, earlier);
@@ -240,24 +240,28 @@ TEST(FileWriters, WholeOrSaidOnAFullDiskAndInAReadOnlyFolder) {
         SCOPED_TRACE(std::string(readOnly ? "read-only" : "free ") + std::to_string(level));
         ASSERT_TRUE(testsupport::MountSmallDisk(disk, 1 << 20, &why)) << why;
         const std::string file = disk + "/" + C.File;
-        ASSERT_FALSE(Run(C, file, 0).Failed);
+        ASSERT_FALSE(Drive(C, file, 0).Failed);
         ASSERT_EQ(Bytes(file), earlier);
         if (readOnly)
           ASSERT_TRUE(testsupport::RemountReadOnly(disk));
         else
           ASSERT_GE(testsupport::FillLeaving(disk, level), 0);
         const std::set<std::string> before = Names(disk);
-        const TSaid s = Run(C, file, 1);
+        const TSaid s = Drive(C, file, 1);
         if (s.Failed) {
           EXPECT_EQ(Bytes(file), earlier) << s.Text;
-          if (!C.CallerNames)
-            EXPECT_NE(s.Text.find(C.File), std::string::npos) << "the failure names no file: " << s.Text;
+          if (!C.CallerNames) {
+            EXPECT_NE(s.Text.find(C.File), std::string::npos) << "the failure names no file: "
+                                                              << s.Text;
+          }
         } else {
           EXPECT_FALSE(readOnly) << "a write into a read-only folder said nothing";
           EXPECT_EQ(Bytes(file), whole) << "a cut file was taken for written";
         }
         EXPECT_EQ(Names(disk), before) << "copies left behind";
-        if (level > need) EXPECT_FALSE(s.Failed) << s.Text;
+        if (level > need) {
+          EXPECT_FALSE(s.Failed) << s.Text;
+        }
         testsupport::UnmountSmallDisk(disk);
       }
     }
