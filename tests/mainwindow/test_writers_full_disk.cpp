@@ -423,6 +423,11 @@ TEST(FileWriters, EveryWritingSiteIsListedWithItsCase) {
     std::ifstream in(it->path());
     for (std::string line; std::getline(in, line);) {
       const std::string code = line.substr(0, line.find("//"));
+      // the regular expressions only on lines with a word of a writer
+      static const std::regex words(
+          "write|open|Open|O_|save|Save|copy|rename|Rename|link|Txt|Rewrite|Append|WrTARe2|RAWr|FileCut|"
+          "Backup|truncate|sqlite|ofstream|QIODevice|QImageWriter|WriteViaTempCopy|WriteFileBytes");
+      if (!std::regex_search(code, words)) continue;
       for (const auto& [way, re] : Ways())
         if (std::regex_search(code, re)) ++found[{rel, way}];
     }
@@ -433,6 +438,7 @@ TEST(FileWriters, EveryWritingSiteIsListedWithItsCase) {
   for (const auto& c : Cases()) driven.insert(c.Name);
   std::string scansTests;
   for (const auto& e : fs::directory_iterator(root / "tests/scans")) {
+    if (!e.is_regular_file()) continue;
     std::ifstream in(e.path());
     scansTests += std::string(std::istreambuf_iterator<char>(in), {});
   }
