@@ -100,7 +100,11 @@ int Limb(const std::vector<std::string>& Args) {
   if (Mode == "loop") return Loop(File, E);
   int rc = 0;
   TJob job("limb " + Mode);
-  const int jr = batch::RunAsJob(job, [&](TJob&) { rc = Run(Mode, File, E, N, Seed, CX, CY, R, Noise, Rect, Steps); });
+  const int jr = batch::RunAsJob(job, [&](TJob& J) {
+    rc = Run(Mode, File, E, N, Seed, CX, CY, R, Noise, Rect, Steps);
+    // a file not written is a failed job, not a done one
+    if (rc != 0 && !J.Cancelled()) J.Fail("limb " + Mode + " failed");
+  });
   return jr != 0 ? jr : rc;
 }
 
