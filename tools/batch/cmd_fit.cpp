@@ -26,6 +26,7 @@
 #include "models/variator/cvVari.h"
 #include "models/variator/cvVariContext.h"
 #include "models/vectors/cvCalcContext.h"
+#include "platform/FileErr.h"
 #include "synthesis/cvSynServices.h"
 #include "synthesis/drivers/cvProjRuns.h"
 #include "synthesis/fit/cvDi.h"
@@ -99,8 +100,11 @@ int RunQuestThen(const TFitOpts& O, const std::function<void(TJob&, TLUNNO&)>& T
   TOwnCalcContext ctx;
   TCalcScope scope(ctx);
   TLUNNO list;
+  // the quest's line dump the run writes goes back as it was when the run fails
+  batch::TKeptFile dump(platform::SysPath(App->sProjDir + "LIDA/" + O.Name + ".DAT"));
+  if (!dump.Ok()) return 1;
   TJob job("RUN " + O.Name);
-  return batch::RunAsJob(job, [&](TJob& J) {
+  const int rc = batch::RunAsJob(job, [&](TJob& J) {
     if (!O.CancelAt.empty()) {
       auto shown = J.OnProgress;
       J.OnProgress = [&J, shown, at = O.CancelAt](const TJobProgress& P) {
@@ -117,6 +121,8 @@ int RunQuestThen(const TFitOpts& O, const std::function<void(TJob&, TLUNNO&)>& T
     Print(&text.Text);
     Then(J, list);
   });
+  if (rc == 0 || rc == 3) dump.Commit();
+  return rc;
 }
 
 // fit-quest [--project DIR] [--cancel-at TEXT] NAME: quest NAME run as run-quest runs it (its
