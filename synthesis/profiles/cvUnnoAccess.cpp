@@ -87,7 +87,13 @@ double EvalKept(const std::unique_ptr<TSPLINE>& S, double x, double Base);
     return dir * (Y[j] - Y[k]);
   };
   constexpr double kWalls = 4;
-  const double reach = kWalls * std::max(0.0, std::min(wall(i, -1), wall(i + 1, 1)));
+  // the other knot's wall going the swing's way (a hump there) tells nothing of the swing beside
+  // the lower knot: that knot's wall alone holds it, none at a grid end
+  double wl = wall(i, -1), wr = wall(i + 1, 1);
+  const bool lowLeft = (dir > 0) == (Y[i] <= Y[i + 1]);
+  if (lowLeft && wr < 0) wr = HUGE_VAL;
+  if (!lowLeft && wl < 0) wl = HUGE_VAL;
+  const double reach = kWalls * std::max(0.0, std::min(wl, wr));
   if (v < lo ? v >= lo - reach : v <= hi + reach) return v;  // within the walls
   // the next knot outwards from k (Step -1 or +1), a near-duplicate passed over (a step under a
   // sixteenth of the step after it); 0 for none
@@ -300,6 +306,30 @@ double TUNNO::RI(int32_t i) const {
   const TARe& a = CurI();
   if (i < 1 || i >= static_cast<int32_t>(a.size())) return 0;
   return Rel(a[i]);
+}
+
+int32_t TUNNO::InfiniteI() const {
+  const TARe& a = CurI();
+  const int32_t n = std::min(NDL, NOf(a));
+  const int32_t c = StoredHalf == 1 ? (n + 1) / 2 : 1;
+  for (int32_t k = c; k <= n; ++k)
+    if (std::isinf(a[k])) return k;
+  for (int32_t k = 1; k < c; ++k)
+    if (std::isinf(a[k])) return k;
+  return 0;
+}
+
+void TUNNO::WarnInfiniteI(int32_t K) const {
+  const TARe& a = CurI();
+  if (K < 1 || K > NDL || K > NOf(a)) return;
+  // the point as the profile's text numbers it (a spread half from its centre)
+  const int32_t c = StoredHalf == 1 ? (NDL + 1) / 2 : 1;
+  const double at = K <= NOf(UL) && (ChDL == 'A' || ChDL == '0') ? dl_mA(K) : NAN;
+  auto num = [](double X) { return std::isfinite(X) ? FSt(1, 4, X) : TrimSp(ReSt(X)); };
+  WARNAbs("UNNO - интенсивность бесконечна: I="_cp + TrimSp(ReSt(a[K])) + " в точке "_cp +
+          IntStr(std::abs(K - c) + 1) + " (D_LAMB=" + num(at) +
+          ") - по интенсивности профиль не измеряется: "_cp + sULin + " из расчета "_cp + QUEST +
+          " KVari=" + IntStr(KVARI));
 }
 
 double DepressionCentre(const TARe& X, const TARe& D, int32_t N, bool& Stored) {
