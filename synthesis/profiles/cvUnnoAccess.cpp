@@ -55,7 +55,10 @@ double GaussDepression(const TSPLINE& S, double Base, double Dir, double Least, 
 // short steps before that knot slope more than twice as steeply as the whole way to it, the knot
 // beside them carries noise (a near-duplicate point bends the spline without bound: RV 3.39
 // beside points within 0.0021) and the wall is the change over the first step alone. A grid end
-// within half the interval leaves the other wall. Where no line shape can be drawn and no
+// within half the interval leaves the other wall. The wall of the knot farther from the swing
+// (a dip's higher knot, a peak's lower one) going the swing's way, a hump there, is none: the
+// nearer knot's wall alone holds the swing, and at a grid end nothing does (a dip in the last
+// step past a hump read the last point, 0.5579, where the line reads 0.5097, the spline 0.5299). Where no line shape can be drawn and no
 // near-duplicate lies beside the interval the spline stays: a line under-sampled or hidden
 // between two points dips as far as the spline or further (the walls held a line of 0.405 at its
 // point's 0.738, the spline 0.678). Across a wide step from a steep flank to a flat continuum the
@@ -87,8 +90,8 @@ double EvalKept(const std::unique_ptr<TSPLINE>& S, double x, double Base);
     return dir * (Y[j] - Y[k]);
   };
   constexpr double kWalls = 4;
-  // the other knot's wall going the swing's way (a hump there) tells nothing of the swing beside
-  // the lower knot: that knot's wall alone holds it, none at a grid end
+  // the farther knot's wall going the swing's way (a hump there) tells nothing of the swing
+  // beside the nearer knot: that knot's wall alone holds it, none at a grid end
   double wl = wall(i, -1), wr = wall(i + 1, 1);
   const bool lowLeft = (dir > 0) == (Y[i] <= Y[i + 1]);
   if (lowLeft && wr < 0) wr = HUGE_VAL;
