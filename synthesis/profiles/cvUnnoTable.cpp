@@ -474,7 +474,10 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
   }
   bool runs = false;  // no monotonic run of the intensity: the T group's bounds are none
   group(bit(US_D) | bit(US_T));
-  if ((on[US_D] || on[US_T]) && readI) R[c.NPeak] = IntStr(P.FindMonoRuns(&runs));
+  // (the count of monotonic runs takes an infinite point as the data gives it: a numeric column
+  // has no blank; the T group's bounds and depths read nothing there)
+  if (on[US_D] || on[US_T]) R[c.NPeak] = IntStr(P.FindMonoRuns(&runs));
+  runs = runs && readI;
   group(bit(US_D));
   if (on[US_D]) R[c.RVMax] = CellShortSt(6, P.GetAmpl("RV") * 100);
   if (on[US_D] && readI) {

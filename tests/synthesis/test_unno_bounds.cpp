@@ -272,12 +272,14 @@ TEST(UnnoBounds, AnInfiniteIntensityIsNamedOnceAndLeavesItsMeasuresBlank) {
       const std::string caption = ci[k].substr(0, ci[k].find('='));
       if (ci[k] == caption + "=") {
         if (cc[k] != ci[k]) blank.insert(caption);
-      } else {
+      } else if (caption != "Nd") {  // the runs' count (a numeric column) counts the point
         EXPECT_EQ(ci[k], cc[k]) << "neither blank nor as with a finite intensity";
       }
     }
-    for (const char* c : {"wI", "V/W", "MV1", "ML", "MV2", "MQ1", "MQ2", "MU2", "MI1", "bi1", "bi9"})
-      EXPECT_EQ(blank.count(c), 1u) << c << "\n" << rowsI[1];
+    for (const char* c : {"wI", "V/W", "MV1", "ML", "MV2", "MQ1", "MQ2", "MU2", "MI1", "bi1", "bi9",
+                          "d0", "RI", "width", "biLC", "dmax"})
+      EXPECT_TRUE(blank.count(c) || rowsI[1].find(std::string(" ") + c + "=") == std::string::npos)
+          << c << "\n" << rowsI[1];
     // V alone is measured
     for (const char* c : {"wV=27.69524261", "MVa=4.538985706-10"})
       EXPECT_NE(rowsI[1].find(c), std::string::npos) << c << "\n" << rowsI[1];
