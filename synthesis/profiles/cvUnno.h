@@ -223,6 +223,11 @@ class TUNNO {
   double VAt(double x);
   // Relative intensity of the current set at point i.
   double RI(int32_t i) const;
+  // The first point whose current intensity is infinite (of a spread half, its stored wing
+  // first), 0 for none; and the warning naming it, the one text of the profile's measures of the
+  // intensity, which read nothing on it.
+  int32_t InfiniteI() const;
+  void WarnInfiniteI(int32_t K) const;
   // A value made relative.
   double Rel(double v) const { return (KCONT == 0 && CONT != 0) ? v / CONT : v; }
   // The line centre (the wavelength halving the area of the depression); stored in LamC for a
@@ -353,7 +358,7 @@ class TUNNO {
   // kUnnoMaxLevels steps, leaves them empty with a warning naming the profile.
   void Bisector();
   // The nine-level bisector into Bi9A..Bi9D (a half profile is spread for good first); NaN
-  // where a band is not measured.
+  // where a band is not measured (every band of an intensity with an infinite point).
   void Bisector9();
   // Eight characteristic points of the level-curve table (zeros without five usable levels).
   // Found (when given): which of the eight were measured, in their order (a 0 otherwise is none).
