@@ -895,11 +895,20 @@ void TTabFITS::btMapClick(TSender E) {
 void TTabFITS::ShowMapOfFIOut(TFIOut* Map) {
   if (!FIOutAssigned(Map) || !Map->EnsureLoaded()) return;
   int32_t code = 0;
-  FOZoom = ValRealCode(Trim(cbMapScale->Text()), code);
-  if (code != 0 || FOZoom <= 0) {
-    FOZoom = 1;
+  double zoom = ValRealCode(Trim(cbMapScale->Text()), code);
+  if (code != 0 || zoom <= 0) {
+    zoom = 1;
     cbMapScale->SetText("1");
   }
+  int64_t w = 0, h = 0;
+  if (!MapPictSize(Map->nX, Map->nY, zoom, w, h)) {
+    WARNAbs("Масштаб карты <"_cp + Trim(cbMapScale->Text()) + ">: рисунок "_cp + I64Str(w) + "x" +
+            I64Str(h) + " точек недопустим (нужно от 1 до "_cp + I64Str(kMaxMapPixels) +
+            " точек)"_cp);
+    cbMapScale->setFocus();
+    return;
+  }
+  FOZoom = zoom;
   CurFOName = Map->DisplayName();
   SetLFOPCur(CurFOName);
   cb_Map->ClearItems();

@@ -1,8 +1,10 @@
 #include "plotting/cvMapWin.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "foundation/cvIntOf.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
 #include "foundation/cvStr.h"
@@ -53,10 +55,11 @@ void TMapWinState::SetMapGeom(int32_t NX, int32_t NY, int32_t Width, int32_t Hei
 }
 
 void TMapWinState::FitClientSize(int32_t NX, int32_t NY, double Scale, int32_t& W, int32_t& H) {
-  W = static_cast<int32_t>(std::nearbyint(NX * Scale));
+  // (a side beyond any picture's is held at 2^26)
+  W = std::min(IntClamp<int32_t>(std::nearbyint(NX * Scale)), int32_t(1) << 26);
   // A picture 300 wide gets the 20 too (100 cells at scale 3 make a client 320 wide).
   if (W >= 300) W += 20;
-  H = static_cast<int32_t>(std::nearbyint(NY * Scale)) + 20;
+  H = std::min(IntClamp<int32_t>(std::nearbyint(NY * Scale)), int32_t(1) << 26) + 20;
 }
 
 TFIOut* TMapWinState::CurrentMap() {

@@ -136,6 +136,12 @@ class TFIOut {
 };
 
 bool FIOutAssigned(const TFIOut* Map);
+
+// The largest map picture: 2^26 pixels.
+constexpr int64_t kMaxMapPixels = int64_t(1) << 26;
+// The picture of NX x NY cells at the scale Zoom: W x H pixels, each rounded; false when it has
+// no pixel or more than kMaxMapPixels (a scale without a number gives 0 x 0).
+bool MapPictSize(int32_t NX, int32_t NY, double Zoom, int64_t& W, int64_t& H);
 std::string KLoadName(int32_t kLoad);
 
 // Reads the data of maps from their files as a job (EnsureLoaded for each: a filled map stays).

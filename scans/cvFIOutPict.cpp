@@ -16,9 +16,6 @@ namespace {
 
 std::string Pair(int32_t A, int32_t B) { return "(" + IntStr(A) + "," + IntStr(B) + ")"; }
 
-// Largest bitmap the map picture makes: 2^26 pixels.
-constexpr int64_t kMaxMapPixels = int64_t(1) << 26;
-
 bool IntText(const std::string& Text, int32_t& V) {
   std::string t;
   for (char c : Text)
@@ -32,6 +29,13 @@ bool IntText(const std::string& Text, int32_t& V) {
 
 }  // namespace
 
+bool MapPictSize(int32_t NX, int32_t NY, double Zoom, int64_t& W, int64_t& H) {
+  W = IntClamp<int64_t>(std::round(NX * Zoom));
+  H = IntClamp<int64_t>(std::round(NY * Zoom));
+  // each side checked first: the product of two clamped sides would overflow
+  return W >= 1 && H >= 1 && W <= kMaxMapPixels && H <= kMaxMapPixels && W * H <= kMaxMapPixels;
+}
+
 void TFIOut::ToPict() {
   if (!Pict) Pict = std::make_unique<TR4Pict>();
   Pict->Init(&aData);
@@ -44,8 +48,8 @@ void TFIOut::FreePict() {
 }
 
 bool TFIOut::PrepareBitmap() {
-  const int64_t w = IntClamp<int64_t>(std::round(nX * FOZoom)), h = IntClamp<int64_t>(std::round(nY * FOZoom));
-  if (w < 1 || h < 1 || w * h > kMaxMapPixels) {
+  int64_t w = 0, h = 0;
+  if (!MapPictSize(nX, nY, FOZoom, w, h)) {
     WARNAbs("FIOut.PrepareBitmap " + Name + ": размер рисунка "_cp + I64Str(w) + "x" +
             I64Str(h) + " недопустим (FOZoom="_cp + ShortSt(4, FOZoom) + ")");
     return false;

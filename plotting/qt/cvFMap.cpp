@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/cvIntOf.h"
 #include "foundation/cvLit.h"
 #include "platform/Canvas.h"
 #include "platform/qt/QtCanvas.h"
@@ -94,8 +95,10 @@ int32_t TFMap::ViewFactorFor(int32_t W, int32_t H) const {
 }
 
 void TFMap::FitClientToMap(int32_t NX, int32_t NY, double Scale) {
-  View_ = ViewFactorFor(static_cast<int32_t>(std::nearbyint(NX * Scale)),
-                        static_cast<int32_t>(std::nearbyint(NY * Scale)));
+  // (a side beyond any picture's is held at 2^26)
+  constexpr int32_t most = int32_t(1) << 26;
+  View_ = ViewFactorFor(std::min(IntClamp<int32_t>(std::nearbyint(NX * Scale)), most),
+                        std::min(IntClamp<int32_t>(std::nearbyint(NY * Scale)), most));
   int32_t w = 0, h = 0;
   TMapWinState::FitClientSize(NX, NY, Scale * View_, w, h);
   if (w != width() || h != height()) {

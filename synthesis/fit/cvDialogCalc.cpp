@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "foundation/cvIntOf.h"
 #include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
@@ -84,7 +85,7 @@ bool DiaBarPos(const TDiaScale& S, double V, int32_t& Pos) {
   if (S.R == S.L) return false;
   if (S.Log && !(V > 0)) return false;
   const double x = S.Log ? std::log10(V) : V;
-  Pos = static_cast<int32_t>(std::nearbyint((x - S.L) * 100 / (S.R - S.L)));
+  Pos = IntClamp<int32_t>(std::nearbyint((x - S.L) * 100 / (S.R - S.L)));
   return true;
 }
 
@@ -95,7 +96,7 @@ int32_t DiaScaleExpand(TDiaScale& S, double F, double K, int32_t Dir) {
   S.L = S.L - F * W * c;
   S.R = S.R + (1 - F) * W * c;
   if (S.R == S.L) return 0;
-  return static_cast<int32_t>(std::nearbyint((s - S.L) * 100 / (S.R - S.L)));
+  return IntClamp<int32_t>(std::nearbyint((s - S.L) * 100 / (S.R - S.L)));
 }
 
 double DiaScaleShift(TDiaScale& S, double F, double T) {
@@ -340,10 +341,19 @@ bool DiFillLams(TDiLamSpan& S, double La1, double La2, double DL, const std::str
     return false;
   }
   const double dl = DL > 0.3 ? DL / 1000 : DL;
-  const int32_t n = static_cast<int32_t>(std::nearbyint((La2 - La1) / dl));
-  double c = La1 + dl * (n / 2);
+  auto tooMany = [&] {
+    WARNAbs("FillALam Err: шаг dla <"_cp + ShortSt(6, DL) + "> дает больше "_cp +
+            IntStr(kDiMaxLamPoints) + " точек между la1 и la2!"_cp);
+    return false;
+  };
   const std::string line = TrimCtl(MainLine);
-  if (!line.empty()) {
+  double c = 0;
+  if (line.empty()) {
+    int32_t n = 0;
+    if (!IntOf(std::nearbyint((La2 - La1) / dl), n) || n > kDiMaxLamPoints || n < -kDiMaxLamPoints)
+      return tooMany();
+    c = La1 + dl * (n / 2);
+  } else {
     c = MainLam ? MainLam(line) : 0;
     if (c == 0) {
       WARNAbs("FillALam Err: не загружена линия <"_cp + line + ">!");
@@ -354,12 +364,13 @@ bool DiFillLams(TDiLamSpan& S, double La1, double La2, double DL, const std::str
       La2 = c + La2 / 1000;
     }
   }
-  const int32_t jL = static_cast<int32_t>(std::nearbyint((c - La1) / dl));
-  const int32_t jR = static_cast<int32_t>(std::nearbyint((La2 - c) / dl));
-  if (jL < 0 || jR < 0) {
+  const double fL = std::nearbyint((c - La1) / dl), fR = std::nearbyint((La2 - c) / dl);
+  if (fL < 0 || fR < 0) {
     WARNAbs("FillALam Err: центр <"_cp + FSt(0, 4, c) + "> вне границ la1 и la2!"_cp);
     return false;
   }
+  int32_t jL = 0, jR = 0;
+  if (!(fL + fR < kDiMaxLamPoints) || !IntOf(fL, jL) || !IntOf(fR, jR)) return tooMany();
   S.nL = jL + 1 + jR;
   S.Lams.assign(static_cast<size_t>(S.nL) + 1, 0);
   S.Lams[static_cast<size_t>(jL + 1)] = c;

@@ -87,7 +87,9 @@ TVARIATOR* DiaVariOf(const std::string& VariDia, std::string* Why = nullptr);
 // (naming quest, step and combination). Graphs: what the picture draws, in order.
 bool DialogCalc(TJob& Job, TLUNNO& List, const TDiaCalcIn& In, TDiaCalcOut& Out);
 
-// ---- Di "Fill Lambs" of one span: false with the message when bounds or step are missing.
+// ---- Di "Fill Lambs" of one span: false with the message when bounds or step are missing, or
+// when they give more than kDiMaxLamPoints points.
+constexpr int32_t kDiMaxLamPoints = 100000;
 // MainLam gives the wavelength of a line Id (0 when it cannot be loaded).
 bool DiFillLams(TDiLamSpan& S, double La1, double La2, double DL, const std::string& MainLine,
                 const std::function<double(const std::string&)>& MainLam);

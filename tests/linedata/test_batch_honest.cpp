@@ -80,6 +80,13 @@ TEST(BatchHonest, BadArgumentsExit2WithTheReasonAndTheCommandsUsage) {
       {"dialog-calc --time -1 demo", "--time <-1>: out of range"},
       {"di-lams 6301 6303 0", "DL <0>: out of range"},
       {"di-show --model x demo", "--model <x>: not a whole number"},
+      {"limb lsq x.txt --eps abc", "--eps <abc>: not a number"},
+      {"limb loop x.txt --sigr 0,5", "--sigr <0,5>: not a number"},
+      {"unno-load --cancel-after 0.5 x", "--cancel-after <0.5>: not a whole number"},
+      {"unno-load --level D1 1 x", "--level <D1>: not 1, D0 or Dmax"},
+      {"me --runge 1 0 2.5 0 abc", "--runge LAMB <abc>: not a number"},
+      {"mappict 20190622_164505 CONT --val 1 nan x.png", "--val V2 <nan>: not a number"},
+      {"unno --width 0", "--width <0>: not above 0"},
   };
   for (const TCase& c : cases) {
     const TRun r = testsupport::RunBatch(c.args);
@@ -90,6 +97,11 @@ TEST(BatchHonest, BadArgumentsExit2WithTheReasonAndTheCommandsUsage) {
     // the misused command's usage, not the list of every command
     EXPECT_FALSE(Has(r, "usage: corvesta-batch COMMAND")) << c.args << "\n" << r.out;
   }
+  // a Di span of 2e13 points: failed with the bound's word (it once made an int of 2e13)
+  const TRun d = testsupport::RunBatch("di-lams -1e7 1e7 1e-6");
+  EXPECT_EQ(d.status, 1) << d.out;
+  EXPECT_TRUE(Has(d, "FillALam Err: шаг dla <1.-06> дает больше 100000 точек между la1 и la2!"))
+      << d.out;
   const TRun u = testsupport::RunBatch("no-such-command 1");
   EXPECT_EQ(u.status, 2) << u.out;
   EXPECT_TRUE(Has(u, "unknown command <no-such-command>")) << u.out;

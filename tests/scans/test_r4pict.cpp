@@ -348,10 +348,21 @@ TEST_F(MapPicture, RefusedWithoutDataOrAtAnImpossibleSize) {
   M.ShowInMapWin();
   EXPECT_TRUE(rec.Has("FIOut.ShowData CONT kLoad=1!!!"));
   M.kLoad = 9;
-  FOZoom = 1e6;
-  M.ShowInMapWin();
-  EXPECT_TRUE(rec.Has("FIOut.ShowData ERR: не удалось создать BMP"_cp));
+  // 100 x 50 cells: too large a picture (the last two once overflowed w * h and passed as 0 x 0),
+  // one without a pixel, a scale without a number
+  for (double zoom : {1e6, 1e20, 1e300, 1e-9, std::nan("")}) {
+    rec.texts.clear();
+    FOZoom = zoom;
+    M.ShowInMapWin();
+    EXPECT_TRUE(rec.Has("FIOut.ShowData ERR: не удалось создать BMP"_cp)) << zoom;
+  }
   EXPECT_TRUE(Shown.empty());
+  int64_t w = 0, h = 0;
+  EXPECT_TRUE(MapPictSize(100, 50, 115, w, h));  // 11500 x 5750, just below 2^26
+  EXPECT_EQ(w * h, 11500 * 5750);
+  EXPECT_FALSE(MapPictSize(100, 50, 116, w, h));
+  EXPECT_TRUE(MapPictSize(1, 1, 8192, w, h));  // 2^26 itself
+  EXPECT_FALSE(MapPictSize(1, 1, 8193, w, h));
 }
 
 TEST_F(MapPicture, PanelAndFocusThroughTheTabsRecord) {

@@ -183,6 +183,26 @@ TEST(DiSpans, FillLambsGridsAndTheirMessages) {
   EXPECT_FALSE(DiFillLams(s, 6301, 6302, 0, "", lam));
   EXPECT_TRUE(env.sink.Has("FillALam Err: должен быть задан шаг dla!"_cp));
   EXPECT_EQ(s.nL, 0);
+  // more points than kDiMaxLamPoints: refused before any whole number is made of them (the
+  // first once converted 2e13 to int and told of a centre out of bounds); with a line, the span
+  // counts around its wavelength, not the offsets' own span
+  struct TBig {
+    double La1, La2, DL;
+    const char* Line;
+    bool Ok;
+  } big[] = {{-1e7, 1e7, 1e-6, "", false},           {6301, 6311, 1e-4, "", false},
+             {6301, 6310.999, 1e-4, "", true},       {-1e7, 1e7, 1e-6, "FE6302", false},
+             {-500, 500, 0.005, "FE6302", true},     {6301, 1e300, 0.001, "", false}};
+  for (const TBig& c : big) {
+    env.sink.texts.clear();
+    TDiLamSpan b;
+    EXPECT_EQ(DiFillLams(b, c.La1, c.La2, c.DL, c.Line, lam), c.Ok) << c.La1 << " " << c.DL;
+    EXPECT_EQ(env.sink.Has("FillALam Err: шаг dla <"_cp + ShortSt(6, c.DL) + "> дает больше 100000 точек между la1 и la2!"_cp), !c.Ok)
+        << c.La1 << " " << c.DL;
+    if (c.Ok) {
+      EXPECT_LE(b.nL, kDiMaxLamPoints);
+    }
+  }
   // the "Lams" line: 9 significant digits
   ASSERT_TRUE(DiFillLams(s, 6301.0, 6301.02, 10, "", lam));
   EXPECT_EQ(DiLamsLine(s), "6301.00000 6301.01000 6301.02000");

@@ -1,6 +1,7 @@
 // corvesta-argfuzz: random argument lists for every command of the harness.
 //
 //   corvesta-argfuzz BATCH [--seconds S] [--seed N] [--timeout T] [--only CMD,...] [--keep]
+//   corvesta-argfuzz BATCH --flags [--timeout T] [--only CMD,...] [--keep]
 //
 // BATCH is the harness (build/root/bin/corvesta-batch). Its application root is copied into a
 // fresh folder and the copy is run there, with that folder as its home, so that what the
@@ -14,6 +15,12 @@
 //   - a list made nonsense on purpose (an unknown option, a word where a number is due, an
 //     argument too many, the arguments a command requires left out): as above, and the status
 //     must not be 0.
+// With --flags, instead of random rounds: every option of every command whose value is a number
+// (any placeholder but the texts of TextPlaceholder, or a choice offering a number) gets each of
+// FlagValues in turn, the command's required positionals filled as its usage shows them. The run
+// must end with a documented status, by itself, without a report of the sanitizers (a harness
+// built with them) on standard error; a refusal (2) must name the option. The numeric
+// positionals get the same values and the same checks, the naming aside.
 // Every finding is printed with the command line that shows it; the status is 1 when there is
 // one, 0 otherwise.
 #include <fcntl.h>
@@ -22,7 +29,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -158,6 +167,13 @@ TCommand Parse(const std::string& Usage) {
       for (size_t k = i + 1; !closes && names.size() == 1 && k < w.size(); ++k) {
         const std::string v = Strip(w[k]);
         if (v.empty() || v.rfind("--", 0) == 0 || w[k][0] == '[' || w[k][0] == '(') break;
+        // "FE6302|FE6301|--runge JL ...": the option's choice, then another option of its own
+        if (const size_t alt = w[k].find("|--"); alt != std::string::npos) {
+          o.Values.push_back(Strip(w[k].substr(0, alt)));
+          w[k] = w[k].substr(alt + 1);
+          i = k - 1;
+          break;
+        }
         o.Values.push_back(v);
         i = k;
         if (w[k].find(']') != std::string::npos || w[k].find(')') != std::string::npos) {
@@ -223,6 +239,74 @@ const std::vector<std::string>& NumberPool() {
   return p;
 }
 
+// Placeholders that stand for texts (files, names, settings), alone or after their option; every
+// other placeholder of an option is taken for a number, so that a new option's text shows here as
+// a number not refused.
+bool TextPlaceholder(const std::string& Option, const std::string& P) {
+  static const std::set<std::string> texts{
+      "FILE", "DIR", "ROOT", "NAME", "NAMES", "ID", "TEXT", "SCAN", "QUEST", "Q.S", "DUMP",
+      "FILE.gif", "OUT.png", "OUT.gif", "SPEC", "CODE", "LINE", "KEY=VAL", "NAME=TEXT",
+      "FIELD", "FIELD[:DESC]", "OP1", "OP2", "MODEL", "MODELDIR", "DESC", "DESCRIPTION", "DCFILE",
+      "OPT", "RI,RV", "K,T,TT,W,M,D,WH,R,L,DD,b,b9,B", "--filt V1", "--filt V2", "--filter T",
+      "--model M", "--sid S", "--ver V"};
+  return texts.count(P) > 0 || texts.count(Option + " " + P) > 0;
+}
+
+bool PlaceholderForm(const std::string& P) {
+  if (P.empty() || !std::isupper(static_cast<unsigned char>(P[0]))) return false;
+  for (char ch : P)
+    if (!std::isupper(static_cast<unsigned char>(ch)) && !std::isdigit(static_cast<unsigned char>(ch)))
+      return false;
+  return true;
+}
+
+// A value of an option that is a number: a placeholder (not a text's), or a choice with such a
+// placeholder and a literal number ("C|0.1-1").
+bool NumericValue(const std::string& Option, const std::string& V) {
+  if (TextPlaceholder(Option, V)) return false;
+  // a list of numbers ("K1,K2,..")
+  if (V.find(',') != std::string::npos && V.find('|') == std::string::npos) {
+    std::istringstream in(V);
+    for (std::string a; std::getline(in, a, ',');)
+      if (a.find_first_not_of('.') != std::string::npos && !PlaceholderForm(a)) return false;
+    return true;
+  }
+  if (V.find('|') == std::string::npos) return PlaceholderForm(V);
+  bool place = false, number = false;
+  std::istringstream in(V);
+  for (std::string a; std::getline(in, a, '|');) {
+    place = place || (PlaceholderForm(a) && !TextPlaceholder(Option, a));
+    number = number || (!a.empty() && (std::isdigit(static_cast<unsigned char>(a[0])) || a[0] == '.'));
+  }
+  return place && number;
+}
+
+// What an option's value or a positional gets when it is not the one tried: a scan, date or time
+// of the demo data, 1 for a number, the first of a choice, else a word.
+std::string Sample(const std::string& Option, const std::string& P) {
+  const std::string first = P.substr(0, P.find('|'));
+  if (first == "SCAN") return "20190622_164505";
+  if (first == "DATE") return "20190622";
+  if (first == "TIME") return "164505";
+  if (first == "WxH") return "40x30";
+  if (NumericValue(Option, P) || (Option.empty() && Numeric(first))) return "1";
+  if (P.find('|') != std::string::npos) return first;
+  return PlaceholderForm(first) || TextPlaceholder(Option, first) ? "x" : first;
+}
+
+// Options whose blank value is taken as none, as a blank field of the tab is.
+bool BlankTaken(const std::string& OptionValue) {
+  static const std::set<std::string> blank{"--slit MIN", "--slit MAX"};
+  return blank.count(OptionValue) > 0;
+}
+
+// The values every numeric option and positional is tried with.
+const std::vector<std::string>& FlagValues() {
+  static const std::vector<std::string> v{"0,5",  "abc",    "nan",   "inf", "-inf", "1e300",
+                                          "-1e300", "1e-300", "-3",  ""};
+  return v;
+}
+
 std::string Quote(const std::vector<std::string>& Args) {
   std::string s;
   for (const std::string& a : Args) {
@@ -233,19 +317,134 @@ std::string Quote(const std::vector<std::string>& Args) {
   return s;
 }
 
+// A report of the address or undefined-behaviour sanitizer in a run's standard error.
+bool SanitizerReport(const std::string& Err) {
+  return Err.find("runtime error:") != std::string::npos ||
+         Err.find("AddressSanitizer") != std::string::npos ||
+         Err.find("LeakSanitizer") != std::string::npos;
+}
+
+// The reason a refusal gives: standard error before the usage line, without the arguments
+// echoed as not understood.
+std::string Reason(const std::string& Err) {
+  std::string r = Err.substr(0, Err.find("usage: corvesta-batch"));
+  for (size_t p = r.find("arguments not understood:"); p != std::string::npos;
+       p = r.find("arguments not understood:"))
+    r.erase(p, r.find('\n', p) - p);
+  return r;
+}
+
+// Every numeric option (and positional) of every command with each of FlagValues; the count of
+// findings, each printed with its command line.
+int FlagCheck(const std::vector<TCommand>& Commands, const std::string& Exe, const std::string& Dir,
+              double Timeout) {
+  int runs = 0, findings = 0, options = 0, unreached = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (const TCommand& c : Commands) {
+    // the required positionals as the usage shows them; when the harness refuses them, fewer
+    // (the usage's alternatives may count too many), else the whole list and its refusal kept
+    std::vector<std::string> base;
+    std::string baseReason;
+    for (size_t n = c.Slots.size() + 1; base.empty() && n-- > 0;) {
+      std::vector<std::string> b{c.Name};
+      for (size_t k = 0; k < n; ++k) b.push_back(Sample("", c.Slots[k].front()));
+      ++runs;
+      if (Run(Exe, b, Dir, Timeout).Status != 2) base = b;
+    }
+    if (base.empty()) {
+      // none taken: the whole list, and its refusal expected again
+      base = {c.Name};
+      for (const auto& alts : c.Slots) base.push_back(Sample("", alts.front()));
+      ++runs;
+      baseReason = Reason(Run(Exe, base, Dir, Timeout).Err);
+    }
+    // the tries: the argument list, the value tried and, for an option, its name
+    struct TTry {
+      std::vector<std::string> Args;
+      std::string Value, Option;
+      bool List = false, Blank = false;  // a list of numbers; a blank value taken as none
+    };
+    std::vector<TTry> tries;
+    for (const TOption& o : c.Options) {
+      bool numeric = false;
+      for (size_t k = 0; k < o.Values.size(); ++k) {
+        if (!NumericValue(o.Name, o.Values[k])) continue;
+        numeric = true;
+        for (const std::string& v : FlagValues()) {
+          TTry t{base, v, o.Name};
+          t.List = c.Usage.find(o.Name + " " + o.Values[k] + ",") != std::string::npos;
+          t.Blank = BlankTaken(o.Name + " " + o.Values[k]);
+          t.Args.push_back(o.Name);
+          for (size_t m = 0; m < o.Values.size(); ++m) {
+            // a choice followed by more values: its last word, the one they belong to
+            const std::string& p = o.Values[m];
+            const bool last = m + 1 < o.Values.size() && p.find('|') != std::string::npos &&
+                              !NumericValue(o.Name, p);
+            t.Args.push_back(m == k ? v : last ? p.substr(p.rfind('|') + 1) : Sample(o.Name, p));
+          }
+          tries.push_back(t);
+        }
+      }
+      options += numeric;
+    }
+    for (size_t k = 1; k < base.size(); ++k) {
+      if (!Numeric(c.Slots[k - 1].front()) || c.Slots[k - 1].size() > 1) continue;
+      for (const std::string& v : FlagValues()) {
+        TTry t{base, v, ""};
+        t.Args[k] = v;
+        tries.push_back(t);
+      }
+    }
+    for (const TTry& t : tries) {
+      const TRun r = Run(Exe, t.Args, Dir, Timeout);
+      ++runs;
+      char* end = nullptr;
+      const double x = std::strtod(t.Value.c_str(), &end);
+      const bool number = (!t.Value.empty() && *end == '\0' && std::isfinite(x)) ||
+                          (t.List && t.Value == "0,5") || (t.Blank && t.Value.empty());
+      const std::string reason = Reason(r.Err);
+      std::string problem;
+      if (r.TimedOut) problem = "no end, nor after Ctrl-C";
+      else if (r.Signal != 0) problem = std::string("ended by signal ") + strsignal(r.Signal);
+      else if (SanitizerReport(r.Err)) problem = "a sanitizer's report";
+      else if (r.Interrupted && r.Status != 130) problem = "stopped by Ctrl-C, but not with 130";
+      else if (r.Status != 0 && r.Status != 1 && r.Status != 2 && r.Status != 3 && r.Status != 130)
+        problem = "exit status " + std::to_string(r.Status);
+      else if (!number && r.Status != 2 && !t.Option.empty() && baseReason.empty())
+        problem = "no number taken (exit " + std::to_string(r.Status) + ")";
+      else if (r.Status == 2 && !baseReason.empty() && reason == baseReason)
+        ++unreached;  // refused for the positionals, as without the option
+      else if (r.Status == 2 && !t.Option.empty() && reason.find(t.Option) == std::string::npos)
+        problem = "refused without naming " + t.Option;
+      if (problem.empty()) continue;
+      ++findings;
+      std::cout << "FINDING " << c.Name << ": " << problem << "\n  corvesta-batch" << Quote(t.Args)
+                << "\n";
+      std::istringstream in(r.Err.substr(0, 1500));
+      for (std::string l; std::getline(in, l);) std::cout << "    | " << l << "\n";
+    }
+  }
+  std::cout << "corvesta-argfuzz --flags: " << Commands.size() << " commands, " << options
+            << " numeric options, " << runs << " runs (" << unreached
+            << " refused for the positionals alone), " << findings << " findings, "
+            << static_cast<int>(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count())
+            << " s\n";
+  return findings;
+}
+
 }  // namespace
 
 int main(int Argc, char** Argv) {
   if (Argc < 2) {
     std::cerr << "usage: corvesta-argfuzz BATCH [--seconds S] [--seed N] [--timeout T] "
-                 "[--only CMD,...] [--keep]\n";
+                 "[--only CMD,...] [--keep] | BATCH --flags [--timeout T] [--only CMD,...] [--keep]\n";
     return 2;
   }
   std::string batch = Argv[1];
   double seconds = 120, timeout = 30;
   uint64_t seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
   std::set<std::string> only;
-  bool keep = false;
+  bool keep = false, flags = false;
   for (int i = 2; i < Argc; ++i) {
     const std::string a = Argv[i];
     const bool more = i + 1 < Argc;
@@ -256,6 +455,7 @@ int main(int Argc, char** Argv) {
       std::istringstream in(Argv[++i]);
       for (std::string c; std::getline(in, c, ',');) only.insert(c);
     } else if (a == "--keep") keep = true;
+    else if (a == "--flags") flags = true;
     else {
       std::cerr << "corvesta-argfuzz: argument not understood: " << a << "\n";
       return 2;
@@ -293,6 +493,12 @@ int main(int Argc, char** Argv) {
   if (commands.size() < 2 && only.empty()) {
     std::cerr << "corvesta-argfuzz: no commands in the list of " << runExe << "\n";
     return 1;
+  }
+  if (flags) {
+    const int findings = FlagCheck(commands, runExe, cwd.string(), timeout);
+    if (!keep) fs::remove_all(work);
+    else std::cout << "kept " << work.string() << "\n";
+    return findings > 0 ? 1 : 0;
   }
   std::mt19937_64 rng(seed);
   auto pick = [&](const std::vector<std::string>& V) -> std::string {

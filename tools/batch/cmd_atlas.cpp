@@ -30,11 +30,18 @@ int Atlas(const std::vector<std::string>& Args) {
       db = batch::Cp(Args[++i]);
     else if (a == "--kind" && i + 1 < Args.size())
       kind = Args[++i];
-    else if (a == "--cos" && i + 1 < Args.size())
+    else if (a == "--cos" && i + 1 < Args.size()) {
       cos = Args[++i];
+      double c = 0;
+      if (cos != "0.1-1" && !batch::RealArg(cos, "--cos", -1e30, 1e30, c)) return batch::Usage();
+    }
     else if (a == "--line" && i + 1 < Args.size())
       line = batch::Cp(Args[++i]);
     else if (a == "--range" && i + 2 < Args.size()) {
+      double l = 0;
+      if (!batch::RealArg(Args[i + 1], "--range L1", -1e30, 1e30, l) ||
+          !batch::RealArg(Args[i + 2], "--range L2", -1e30, 1e30, l))
+        return batch::Usage();
       range = Args[i + 1] + " " + Args[i + 2];
       i += 2;
     } else if (a == "--dump")

@@ -52,8 +52,8 @@ int FitsStats(const std::vector<std::string>& A) {
   THistSettings hs;
   bool vlos = false, points = false;
   std::string what;
-  auto toInt = [](const std::string& S, int32_t& V) {
-    return batch::IntArg(S, "X1 X2 Y1 Y2", -1000000, 1000000, V);
+  auto toInt = [](const std::string& S, int32_t& V, const char* Name = "--area X1 X2 Y1 Y2") {
+    return batch::IntArg(S, Name, -1000000, 1000000, V);
   };
   for (size_t i = 2; i < A.size(); ++i) {
     const std::string& a = A[i];
@@ -102,7 +102,7 @@ int FitsStats(const std::vector<std::string>& A) {
     } else if (a == "cut" && i + 4 < A.size()) {
       what = a;
       for (int k = 0; k < 4; ++k)
-        if (!toInt(A[i + 1 + static_cast<size_t>(k)], cut[k])) return batch::Usage();
+        if (!toInt(A[i + 1 + static_cast<size_t>(k)], cut[k], "cut X1 Y1 X2 Y2")) return batch::Usage();
       i += 4;
     } else if (what.empty() && (a == "graph" || a == "hist" || a == "list" || a == "prof" ||
                                 a == "cb0" || a == "summary" || a == "bml" || a == "d2circ")) {
@@ -259,7 +259,7 @@ int FitsStats(const std::vector<std::string>& A) {
 
 const TBatchCommand kFitsStats{
     "fits-stats",
-    "fits-stats DATE TIME (--filt NAME TEXT [--abs] [--hist])... [--x N] [--y N] [--c NAMES] "
+    "fits-stats DATE TIME (--filt NAME TEXT [--abs] [--hist])... [--x NAME] [--y NAME] [--c NAMES] "
     "[--area X1 X2 Y1 Y2] [--all-sessions] [--cols iX,iY,aX,fiY,T,vO] [--ndig N] [--wide W] "
     "[--bins N] [--vlos] [--points] graph|hist|list|cut X1 Y1 X2 Y2|prof|cb0|summary|bml|d2circ",
     FitsStats};

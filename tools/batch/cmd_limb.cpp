@@ -62,6 +62,13 @@ int Limb(const std::vector<std::string>& Args) {
     ++a;
     return batch::RealArg(Args[a], option.c_str(), -1e7, 1e7, V);
   };
+  // an edit of the Test tab: its text as given, once it is a number
+  auto Edit = [&](std::string& To) {
+    double v = 0;
+    if (!Real(v)) return false;
+    To = Args[a];
+    return true;
+  };
   for (; a < Args.size(); ++a) {
     const std::string& s = Args[a];
     option = s;
@@ -76,20 +83,20 @@ int Limb(const std::vector<std::string>& Args) {
     }
     else if (s == "--centre" && Need(2) && Real(CX) && Real(CY)) continue;
     else if (s == "--r" && Need(1)) {
-      E.Radius = Args[++a];
+      if (!Edit(E.Radius)) return batch::Usage();
       R = ValRealOr0(E.Radius);
     }
     else if (s == "--rect" && Need(4) && Real(Rect[0]) && Real(Rect[1]) && Real(Rect[2]) &&
              Real(Rect[3]))
       continue;
     else if (s == "--noise" && Need(1) && Real(Noise)) continue;
-    else if (s == "--xc" && Need(1)) E.XC = Args[++a];
-    else if (s == "--yc" && Need(1)) E.YC = Args[++a];
-    else if (s == "--eps" && Need(1)) E.Eps = Args[++a];
-    else if (s == "--kx" && Need(1)) E.Kx = Args[++a];
-    else if (s == "--kf" && Need(1)) E.KFactor = Args[++a];
-    else if (s == "--sigxy" && Need(1)) E.SigXY = Args[++a];
-    else if (s == "--sigr" && Need(1)) E.SigR = Args[++a];
+    else if (s == "--xc" && Need(1) && Edit(E.XC)) continue;
+    else if (s == "--yc" && Need(1) && Edit(E.YC)) continue;
+    else if (s == "--eps" && Need(1) && Edit(E.Eps)) continue;
+    else if (s == "--kx" && Need(1) && Edit(E.Kx)) continue;
+    else if (s == "--kf" && Need(1) && Edit(E.KFactor)) continue;
+    else if (s == "--sigxy" && Need(1) && Edit(E.SigXY)) continue;
+    else if (s == "--sigr" && Need(1) && Edit(E.SigR)) continue;
     else if (File.empty() && s.rfind("--", 0) != 0) File = batch::Cp(s);
     else return batch::Usage();
   }

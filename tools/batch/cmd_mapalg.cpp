@@ -95,7 +95,7 @@ int MapMask(const std::vector<std::string>& A) {
   bool haveRange = false;
   int32_t only = 0;
   auto toInt = [](const std::string& S, int32_t& V) {
-    return batch::IntArg(S, "X1 X2 Y1 Y2", -1000000, 1000000, V);
+    return batch::IntArg(S, "--range X1 X2 Y1 Y2", -1000000, 1000000, V);
   };
   for (size_t i = 2; i < A.size(); ++i) {
     if (A[i] == "--filt" && i + 2 < A.size()) {

@@ -15,7 +15,9 @@
 
 namespace {
 
-bool Num(const std::string& S, double& V) { return batch::RealArg(S, "value", -1e30, 1e30, V); }
+bool Num(const std::string& S, const std::string& Name, double& V) {
+  return batch::RealArg(S, Name.c_str(), -1e30, 1e30, V);
+}
 
 // mappict SCAN NAME [--pct A B | --eqpop A B | --val V1 V2] [--palette K|R|G|B|Y] [--zoom Z]
 // OUT.png: the map NAME of the scan's own output file (as "mapruns SCAN ... save" wrote it),
@@ -32,7 +34,10 @@ int MapPict(const std::vector<std::string>& Args) {
     const std::string& s = Args[a];
     if ((s == "--pct" || s == "--eqpop" || s == "--val") && a + 2 < Args.size()) {
       Rule = s.substr(2);
-      if (!Num(Args[a + 1], A) || !Num(Args[a + 2], B)) return batch::Usage();
+      const bool val = s == "--val";
+      if (!Num(Args[a + 1], s + (val ? " V1" : " A"), A) ||
+          !Num(Args[a + 2], s + (val ? " V2" : " B"), B))
+        return batch::Usage();
       a += 2;
     } else if (s == "--palette" && a + 1 < Args.size() && Args[a + 1].size() == 1 &&
                std::string("KRGBY").find(Args[a + 1][0]) != std::string::npos) {

@@ -90,11 +90,14 @@ int MapRuns(const std::vector<std::string>& Args) {
     if (Args[a] == "--opts") {
       if (!batch::ScanOptsArg(Args, a, opts)) return batch::Usage();
     } else if (Args[a] == "--vw" && a + 2 < Args.size()) {
-      vw[0] = ValRealCode(Args[++a], code);
-      if (code == 0) vw[1] = ValRealCode(Args[++a], code);
+      if (!batch::RealArg(Args[a + 1], "--vw VW1", -1e30, 1e30, vw[0]) ||
+          !batch::RealArg(Args[a + 2], "--vw VW2", -1e30, 1e30, vw[1]))
+        return batch::Usage();
+      a += 2;
       haveVW = true;
     } else if (Args[a] == "--cancel-after" && a + 1 < Args.size()) {
-      cancelAfter = ValIntCode(Args[++a], code);
+      if (!batch::IntArg(Args[++a], "--cancel-after", 0, 1000000000, cancelAfter))
+        return batch::Usage();
     } else if (Args[a] == "--light") {
       light = true;
     } else if (Args[a] == "bislc" && a + 1 < Args.size()) {
@@ -108,6 +111,11 @@ int MapRuns(const std::vector<std::string>& Args) {
         const int l = Args[a + 1] == "--win1" ? 0 : 2;
         w[l] = Args[a + 2];
         w[l + 1] = Args[a + 3];
+        int32_t n = 0;
+        const std::string o = Args[a + 1];
+        if (!batch::IntArg(w[l], (o + " IB").c_str(), -2147483647, 2147483647, n) ||
+            !batch::IntArg(w[l + 1], (o + " IR").c_str(), -2147483647, 2147483647, n))
+          return batch::Usage();
         a += 3;
       }
       steps.push_back("core");
@@ -129,7 +137,8 @@ int MapRuns(const std::vector<std::string>& Args) {
           ++a;
         } else if (a + 2 < Args.size()) {
           level = Args[a + 2];
-          ValRealCode(level, code);
+          double l = 0;
+          if (!batch::RealArg(level, "--level L", -1e30, 1e30, l)) return batch::Usage();
           a += 2;
         } else {
           return batch::Usage();
@@ -143,6 +152,8 @@ int MapRuns(const std::vector<std::string>& Args) {
                Args[a] == "report" || Args[a] == "lw" || Args[a] == "liv" ||
                Args[a] == "ivcog" || Args[a] == "ivcog05" || Args[a] == "wmom") {
       steps.push_back(Args[a]);
+    } else if (Args[a].rfind("--", 0) == 0) {
+      return batch::BadArg(Args[a] + ": not in its place"), batch::Usage();
     } else {
       return batch::Usage();
     }

@@ -16,10 +16,11 @@
 
 namespace {
 
-bool Real(const std::vector<std::string>& A, size_t& i, double& V) {
+// The value after A[i] (the option Name; the option itself when empty), i moved onto it.
+bool Real(const std::vector<std::string>& A, size_t& i, double& V, std::string Name = "") {
   if (i + 1 >= A.size()) return false;
-  const std::string& name = A[i];
-  return batch::RealArg(A[++i], name.c_str(), -1e30, 1e30, V);
+  if (Name.empty()) Name = A[i];
+  return batch::RealArg(A[++i], Name.c_str(), -1e30, 1e30, V);
 }
 
 // me [--line FE6302|FE6301] [--runge JL JU GL GU LAMB] [--eta0 E] [--a A] [--dld MA]
@@ -52,8 +53,9 @@ int Me(const std::vector<std::string>& Args) {
       }
     } else if (a == "--runge") {
       line = "RUNGE";
-      for (double& r : runge) ok = ok && Real(Args, i, r);
-      ok = ok && Real(Args, i, lamb);
+      const char* names[] = {"--runge JL", "--runge JU", "--runge GL", "--runge GU"};
+      for (int k = 0; k < 4; ++k) ok = ok && Real(Args, i, runge[k], names[k]);
+      ok = ok && Real(Args, i, lamb, "--runge LAMB");
     } else if (a == "--eta0") ok = Real(Args, i, p.ETA0);
     else if (a == "--a") ok = Real(Args, i, p.A);
     else if (a == "--dld") ok = Real(Args, i, p.DLD);

@@ -47,6 +47,7 @@ int Vemo(const std::vector<std::string>& Args) {
     } else if (a == "--modif" && i + 1 < Args.size()) {
       modif = batch::Cp(Args[++i]);
     } else if (a == "--at" && i + 1 < Args.size()) {
+      if (list(Args[i + 1]).empty()) return batch::BadArg("--at <>: no depth"), batch::Usage();
       for (const std::string& w : list(Args[++i])) {
         double x = 0;
         if (!batch::RealArg(w, "--at X", -1e30, 1e30, x)) return batch::Usage();

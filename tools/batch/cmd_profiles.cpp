@@ -174,9 +174,16 @@ int Profile(const std::vector<std::string>& Args) {
     if (!ok) return batch::Usage();
   }
   if (lam0Given) s.Lam0 = lam0;
-  if (!(s.Step > 0) || !(s.To > s.From) || !(s.Width > 0) || !(s.VWidth > 0) ||
-      !(s.Lam0 > 1000))
-    return batch::Usage();
+  auto num = [](double X) { return batch::U8(ShortSt(8, X)); };
+  if (!(s.Step > 0)) return batch::BadArg("--step <" + num(s.Step) + ">: not above 0"), batch::Usage();
+  if (!(s.To > s.From))
+    return batch::BadArg("--from <" + num(s.From) + "> --to <" + num(s.To) + ">: --to not above --from"),
+           batch::Usage();
+  if (!(s.Width > 0)) return batch::BadArg("--width <" + num(s.Width) + ">: not above 0"), batch::Usage();
+  if (!(s.VWidth > 0))
+    return batch::BadArg("--vwidth <" + num(s.VWidth) + ">: not above 0"), batch::Usage();
+  if (!(s.Lam0 > 1000))
+    return batch::BadArg("--lam0 <" + num(s.Lam0) + ">: not above 1000"), batch::Usage();
   if ((s.To - s.From) / s.Step > 1e6)
     return batch::BadArg("--from --to --step: more than 1000000 points"), batch::Usage();
   if (warn) Sayer->WarnOn();

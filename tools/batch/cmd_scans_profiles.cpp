@@ -63,7 +63,6 @@ int Profile(const std::vector<std::string>& Args) {
   double lam0 = 0;
   for (size_t a = 3; a < Args.size(); ++a) {
     const std::string& s = Args[a];
-    int32_t code = 0;
     if (s == "--norm") {
       norm = true;
     } else if (s == "--nine") {
@@ -72,8 +71,7 @@ int Profile(const std::vector<std::string>& Args) {
                std::string("p12n").find(Args[a + 1][0]) != std::string::npos) {
       xmode = Args[++a][0];
     } else if (s == "--lam0" && a + 1 < Args.size()) {
-      lam0 = ValRealCode(Args[++a], code);
-      if (code != 0) return batch::Usage();
+      if (!batch::RealArg(Args[++a], "--lam0", -1e30, 1e30, lam0)) return batch::Usage();
     } else if (!s.empty() && s[0] != '-') {
       sel = s;
     } else {

@@ -123,7 +123,10 @@ TUnnoMeasureArgs TakeMeasureArgs(std::vector<std::string>& Args) {
       if (k == "1" || k == "A") o.LevelKind = 'A';
       else if (k == "D0" || k == "C") o.LevelKind = 'C';
       else if (k == "Dmax" || k == "P") o.LevelKind = 'P';
-      else o.Bad = true;
+      else if (!o.Bad) {
+        batch::BadArg("--level <" + batch::U8(k) + ">: not 1, D0 or Dmax");
+        o.Bad = true;
+      }
       real(o.Level);
     } else if (a == "--dif") {
       integer(o.Dif[0]);
@@ -141,7 +144,10 @@ TUnnoMeasureArgs TakeMeasureArgs(std::vector<std::string>& Args) {
           const std::string n = w.substr(p, q == std::string::npos ? std::string::npos : q - p);
           int32_t code = 0;
           const int k = ValIntCode(n, code);
-          if (code != 0) o.Bad = true;
+          if (code != 0 && !o.Bad) {
+            batch::BadArg("--sum <" + batch::U8(t) + ">: not whole numbers separated by commas");
+            o.Bad = true;
+          }
           o.SumK.push_back(k);
           if (q == std::string::npos) break;
           p = q + 1;
@@ -157,9 +163,11 @@ TUnnoMeasureArgs TakeMeasureArgs(std::vector<std::string>& Args) {
       text(r);
       o.Reports.push_back(r);
     } else if (a == "--cancel-after") {
-      double x = 0;
-      real(x);
-      o.CancelAfter = static_cast<long>(x);
+      std::string t;
+      text(t);
+      int32_t n = 0;
+      if (!o.Bad && !batch::IntArg(batch::U8(t), "--cancel-after", 0, 1000000000, n)) o.Bad = true;
+      o.CancelAfter = n;
     } else rest.push_back(a);
   }
   Args = rest;

@@ -47,7 +47,13 @@ int VemoTable(const std::vector<std::string>& Args) {
       sid = batch::Cp(Args[++i]);
       haveSid = true;
     } else if (a == "--mark" && i + 1 < Args.size()) marks = List(batch::Cp(Args[++i]));
-    else if (a == "--order" && i + 1 < Args.size()) orders = List(Args[++i]);
+    else if (a == "--order" && i + 1 < Args.size()) {
+      orders = List(Args[++i]);
+      int32_t k = 0;
+      if (orders.empty()) return batch::BadArg("--order <>: no order"), batch::Usage();
+      for (const std::string& o : orders)
+        if (!batch::IntArg(o, "--order K", -2147483647, 2147483647, k)) return batch::Usage();
+    }
     else if (a == "--p1") p1 = true;
     else if (a.rfind("--", 0) != 0) files.push_back(SlashPath(a));
     else return batch::Usage();
