@@ -352,14 +352,15 @@ void CopyTxtFile(const std::string& Source, const std::string& Target) {
     ErrAbs("При вызове процедуры cvFile.CopyTxtFile(\""_cp + Source + "\"->\"" + Target +
            "\") невозможно создать поддиректорию "_cp + kCrLf + "\"" + FolderOf(full) + "\"");
   }
-  TTextFile dst;
-  TxtOpen(dst, 1, Target);
   // Lines keep their bytes: a UTF-8 source is copied as it is, a 1251 source is converted.
-  std::string raw, eol;
+  std::string raw, eol, out;
   const bool utf8 = src.SourceIsUtf8();
-  while (src.ReadLnRaw(raw, eol)) dst.WriteRaw((utf8 ? raw : platform::Cp1251ToUtf8(raw)) + "\n");
+  while (src.ReadLnRaw(raw, eol)) out += (utf8 ? raw : platform::Cp1251ToUtf8(raw)) + "\n";
   src.Close();
-  dst.Close();
+  // through a copy renamed over the target: a failed write leaves the earlier file
+  std::string why;
+  if (!WriteFileBytes(platform::SysPath(full), out.data(), out.size(), &why))
+    ErrAbs("cvFile.CopyTxtFile: файл <"_cp + Target + "> не записан ("_cp + why + ")");
 }
 
 // StringList text files go through the same layer.
@@ -464,6 +465,42 @@ bool WriteViaTempCopy(const std::string& File, const std::function<bool(const st
     return false;
   }
   return true;
+}
+
+bool WriteFileBytes(const std::string& File, const void* Data, size_t Size, std::string* Error) {
+  std::string why;
+  const bool ok = WriteViaTempCopy(File, [&](const std::string& Tmp) {
+    const int fd = ::open(Tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      why = std::strerror(errno);
+      return false;
+    }
+    const auto* p = static_cast<const char*>(Data);
+    size_t left = Size;
+    bool good = true;
+    while (good && left > 0) {
+      const ssize_t w = ::write(fd, p, left);
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        why = std::strerror(w < 0 ? errno : ENOSPC);
+        good = false;
+      } else {
+        p += w;
+        left -= static_cast<size_t>(w);
+      }
+    }
+    if (good && ::fsync(fd) != 0) {
+      why = std::strerror(errno);
+      good = false;
+    }
+    if (::close(fd) != 0 && good) {
+      why = std::strerror(errno);
+      good = false;
+    }
+    return good;
+  }, &why);
+  if (!ok && Error) *Error = why;
+  return ok;
 }
 
 std::string ExpandFileName(const std::string& FileName) {
@@ -928,18 +965,18 @@ bool WrTARe2(const TARe2& A, int32_t N, int32_t M, const std::string& FileName) 
             "> не записан"_cp);
     return false;
   }
-  int fd = OpenSys(FileName, O_WRONLY | O_CREAT | O_TRUNC);
-  if (fd < 0) {
+  const size_t rowBytes = static_cast<size_t>(M) * sizeof(double);
+  std::string bytes(rowBytes * static_cast<size_t>(N), '\0');
+  for (int32_t i = 0; i < N; ++i)
+    std::memcpy(bytes.data() + rowBytes * static_cast<size_t>(i), A[static_cast<size_t>(i)].data(),
+                rowBytes);
+  // through a copy renamed over the file: a failed write leaves the earlier table
+  std::string why;
+  if (!WriteFileBytes(platform::SysPath(FileName), bytes.data(), bytes.size(), &why)) {
     IOLastErr = platform::DosErrorFromErrno(errno);
-    WARNAbs("WrTARe2.ERR: Не удается создать файл <"_cp + FileName + "> Handle=" + Num(fd));
+    WARNAbs("WrTARe2.ERR: Не удается создать файл <"_cp + FileName + "> Handle=-1 (" + why + ")");
     return false;
   }
-  FdGuard g{fd};
-  int64_t off = 0;
-  const size_t rowBytes = static_cast<size_t>(M) * sizeof(double);
-  for (int32_t i = 0; i < N; ++i, off += static_cast<int64_t>(rowBytes))
-    PWriteAll(fd, A[static_cast<size_t>(i)].data(), rowBytes, off, FileName);
-  CloseFd(g.release(), FileName);
   return true;
 }
 

@@ -1,6 +1,7 @@
 // Files written through a temporary copy renamed over them at the end, and the stale copies that
 // killed runs leave behind.
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -13,3 +14,8 @@ void RemoveStaleTempCopiesMarked(const std::string& File, const std::string& Mar
 // failure, with the reason in Error (when given). File is a system path.
 bool WriteViaTempCopy(const std::string& File, const std::function<bool(const std::string&)>& Write,
                       std::string* Error = nullptr);
+// Writes Size bytes of Data as File through WriteViaTempCopy: every byte written, the copy synced
+// and closed without error before it is renamed over File. False with the reason in Error (when
+// given). File is a system path.
+bool WriteFileBytes(const std::string& File, const void* Data, size_t Size,
+                    std::string* Error = nullptr);

@@ -37,6 +37,15 @@ std::string FolderOf(const std::string& name) {
   return p == std::string::npos ? std::string() : name.substr(0, p + 1);
 }
 
+// A copy that was not renamed over its file: closed and removed.
+void DropCopy(TTextFile& F, const std::string& Tmp) {
+  try {
+    if (F.IsOpen()) F.Close();
+  } catch (...) {
+  }
+  ::unlink(platform::SysPath(Tmp).c_str());
+}
+
 // "cvtmp" + time of day hhmmss + ".ini" in the file's folder; a counter is added while a file
 // of that name exists.
 std::string TempNameFor(const std::string& fileName) {
@@ -153,8 +162,8 @@ void TTunes::SaveToFile(const std::string& FileName) {
 
   const std::string tmp = TempNameFor(FileName);
   TTextFile dst;
-  TxtOpen(dst, 1, tmp);
   try {
+    TxtOpen(dst, 1, tmp);
     auto put = [&](const std::string& s) {
       dst.WriteRaw((utf8 ? platform::Cp1251ToUtf8(s) : s) + eol);
     };
@@ -184,12 +193,12 @@ void TTunes::SaveToFile(const std::string& FileName) {
       throw EInOutError("I/O error " + IntStr(code) + " rename \"" + tmp + "\" -> \"" + FileName +
                         "\"");
     }
+  } catch (const EInOutError& e) {
+    DropCopy(dst, tmp);
+    // the error names the copy: say which file stays as it was
+    throw EInOutError(std::string(e.what()) + " -> \"" + FileName + "\": файл не изменён"_cp);
   } catch (...) {
-    try {
-      if (dst.IsOpen()) dst.Close();
-    } catch (...) {
-    }
-    ::unlink(platform::SysPath(tmp).c_str());
+    DropCopy(dst, tmp);
     throw;
   }
   OutFile = FileName;

@@ -1,5 +1,8 @@
 #include "linedata/cvLLIDA.h"
 
+#include <cstdio>
+
+
 #include "foundation/cvFile.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
@@ -100,11 +103,15 @@ void TLLIDA::Save() {
   }
   // write-then-rename: a failed write keeps the old dump
   const std::string tmp = file + ".tmp";
-  {
+  try {
     TTextFile f;
     TxtOpen(f, 1, tmp);
     for (const auto& e : Items) f.WriteLn(e->sDump());
     f.Close();
+  } catch (...) {
+    // a copy cut by a full disk is not left beside the dump
+    std::remove(platform::SysPath(tmp).c_str());
+    throw;
   }
   // a dump that holds these bytes already is left as it is (a rename over it flushes the file)
   std::string made, was;

@@ -507,11 +507,20 @@ void TTabUnno::CopiesJob(const std::string& Name, const std::vector<int32_t>& Id
   if (!started && Ended) Ended(false);
 }
 
-void TTabUnno::ForgetTold(const std::vector<int32_t>& Idx) {
+namespace {
+std::vector<int64_t> AddNos(const TLUNNO* List, const std::vector<int32_t>& Idx) {
   std::vector<int64_t> rows;
   for (int32_t i : Idx)
-    if (LUNNO && i >= 0 && i < LUNNO->Count()) rows.push_back(LUNNO->Items(i)->AddNo);
-  Told.ForgetRows(rows);
+    if (List && i >= 0 && i < List->Count()) rows.push_back(List->Items(i)->AddNo);
+  return rows;
+}
+}  // namespace
+
+void TTabUnno::ForgetTold(const std::vector<int32_t>& Idx) { Told.ForgetRows(AddNos(LUNNO, Idx)); }
+
+void TTabUnno::ForgetTold(const std::vector<int32_t>& Idx, TUnnoInput Changed) {
+  const std::vector<int64_t> rows = AddNos(LUNNO, Idx);
+  Told.ForgetGroups(UnnoGroupsReading(Changed), &rows);
 }
 
 // ---------------------------------------------------------------- selection, keys, pages
@@ -955,12 +964,9 @@ void TTabUnno::btUNsetWLClick(TSender) {
       return;
     }
   if (m > p) std::swap(m, p);  // swapped edits, as the fill takes them
-  for (int32_t i : RowIdxs()) {
-    TUNNO& U = *LUNNO->Items(i);
-    U.wL1 = U.WLimitLam(false, m);
-    U.wL2 = U.WLimitLam(true, p);
-  }
-  ForgetTold(RowIdxs());
+  // wavelengths beyond the row's LAMB or offsets, as the fill measures them
+  for (int32_t i : RowIdxs()) LUNNO->Items(i)->SetWLimits(m, p);
+  ForgetTold(RowIdxs(), TUnnoInput::Limits);
   edSplitMin->SetText("");
   edSplitMax->SetText("");
   ngUnnoFill();
@@ -974,14 +980,14 @@ void TTabUnno::ngUnnoAfterEdit(TSender E) {
   if (!(l1 || l2) || !UnnoFieldNumber(l1 ? "wL1" : "wL2", E.Value, v)) return;
   TUNNO& U = *LUNNO->Items(i);
   (l1 ? U.wL1 : U.wL2) = U.WLimitLam(l2, v);
-  ForgetTold({i});
+  ForgetTold({i}, TUnnoInput::Limits);
 }
 
 void TTabUnno::btUNsetDCutClick(TSender) {
   double d = 0;
   if (!NumText(edUnnoLevel->Text(), d)) return;
   for (int32_t i : RowIdxs()) LUNNO->Items(i)->DCut = d;
-  ForgetTold(RowIdxs());
+  ForgetTold(RowIdxs(), TUnnoInput::DCut);
   ngUnnoFill();
 }
 

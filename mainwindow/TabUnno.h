@@ -117,8 +117,10 @@ class TTabUnno : public TFormTab<TabUnnoForm>, public TUnnoTabLink {
                  std::function<void(TJob&, TUNNO&)> Work,
                  std::function<void(TUNNO& Orig, TUNNO& Copy)> Apply,
                  std::function<void(bool Applied)> Ended = {}, TUnnoSwitch Group = US_Count);
-  // The warnings of the profiles Idx told anew.
+  // The warnings of the profiles Idx told anew: all of them (their points changed), or those of
+  // the groups that read what changed.
   void ForgetTold(const std::vector<int32_t>& Idx);
+  void ForgetTold(const std::vector<int32_t>& Idx, TUnnoInput Changed);
   QWidget* imageParent_ = nullptr;
   bool lastIQUV_ = false;
 };

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 #include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvStr.h"
+#include "foundation/cvTempCopy.h"
 #include "plotting/cvGraph.h"
 #include "plotting/cvPLOT.h"
 #include "plotting/gif/cvGIF.h"
@@ -71,33 +71,26 @@ void FilmFrames(TPLOTTER& P, bool BackAndForth, std::vector<TDib>& Frames) {
 
 bool FilmWrite(const std::vector<TDib>& Frames, uint16_t DelayMs, const std::string& File,
                TJob& Job) {
-  const std::string Tmp = File + ".part";
-  try {
-    TCvGIF Gif;
-    const int64_t n = static_cast<int64_t>(Frames.size());
-    for (int64_t i = 0; i < n; ++i) {
-      if (!Job.Step(i, n + 1, "GIF: кадр "_cp + I64Str(i + 1) + " из "_cp + I64Str(n)))
-        return false;
-      TGIFFrame& F = Gif.FrameAt(Gif.AddFrame(Frames[static_cast<size_t>(i)]));
-      Gif.SetFrameDelay(F, DelayMs);
-      F.Encode();
-    }
-    if (!Job.Step(n, n + 1, "GIF: запись файла "_cp + File)) return false;
-    Gif.SetLooping(true);
-    Gif.SetRepeatCount(1000);
-    const std::filesystem::path Dir = std::filesystem::path(File).parent_path();
-    std::error_code Ec;
-    if (!Dir.empty()) std::filesystem::create_directories(Dir, Ec);
-    Gif.SaveToFile(Tmp);
-    if (Job.Cancelled()) {
-      std::remove(Tmp.c_str());
+  TCvGIF Gif;
+  const int64_t n = static_cast<int64_t>(Frames.size());
+  for (int64_t i = 0; i < n; ++i) {
+    if (!Job.Step(i, n + 1, "GIF: кадр "_cp + I64Str(i + 1) + " из "_cp + I64Str(n)))
       return false;
-    }
-    if (std::rename(Tmp.c_str(), File.c_str()) != 0)
-      throw std::runtime_error("GIF: файл не записан: "_cp + File);
-    return true;
-  } catch (...) {
-    std::remove(Tmp.c_str());
-    throw;
+    TGIFFrame& F = Gif.FrameAt(Gif.AddFrame(Frames[static_cast<size_t>(i)]));
+    Gif.SetFrameDelay(F, DelayMs);
+    F.Encode();
   }
+  if (!Job.Step(n, n + 1, "GIF: запись файла "_cp + File)) return false;
+  Gif.SetLooping(true);
+  Gif.SetRepeatCount(1000);
+  const std::vector<uint8_t> Bytes = Gif.SaveToStream();
+  if (Job.Cancelled()) return false;
+  const std::filesystem::path Dir = std::filesystem::path(File).parent_path();
+  std::error_code Ec;
+  if (!Dir.empty()) std::filesystem::create_directories(Dir, Ec);
+  // through a copy renamed over the file: a failed write leaves the earlier film
+  std::string Error;
+  if (!WriteFileBytes(File, Bytes.data(), Bytes.size(), &Error))
+    throw std::runtime_error("GIF: файл не записан: "_cp + File + ": " + Error);
+  return true;
 }

@@ -87,17 +87,5 @@ bool WritePng(const platform::TBitmap& Bitmap, const std::string& FileName, std:
   Chunk(Out, "IEND", {});
   // through a copy renamed at the end: a killed run leaves the earlier picture
   Error.clear();
-  return WriteViaTempCopy(platform::SysPath(FileName), [&](const std::string& Tmp) {
-    std::FILE* f = std::fopen(Tmp.c_str(), "wb");
-    if (!f) {
-      Error = std::strerror(errno);
-      return false;
-    }
-    const bool ok = std::fwrite(Out.data(), 1, Out.size(), f) == Out.size();
-    if (std::fclose(f) != 0 || !ok) {
-      Error = std::strerror(errno);
-      return false;
-    }
-    return true;
-  }, &Error);
+  return WriteFileBytes(platform::SysPath(FileName), Out.data(), Out.size(), &Error);
 }

@@ -21,7 +21,10 @@ struct TBisecWork {
 };
 thread_local TBisecWork tWork;
 
-std::string N4(double x) { return ShortSt(4, x); }
+// (a number that is not finite written plainly: the formatter would raise a box of its own and
+// leave the text blank)
+std::string Num(int N, double x) { return std::isfinite(x) ? ShortSt(N, x) : TrimSp(ReSt(x)); }
+std::string N4(double x) { return Num(4, x); }
 
 int32_t ThinnedCount(TARe& V, TAIn& Idx, double Fraction) {
   if (NOf(V) >= 4) {
@@ -177,8 +180,8 @@ bool WingPass(const P& p, int32_t Side, int32_t i1, int32_t i2, int32_t iMin, do
       xU = x;
       if (k != 1 && k != 6) {
         if (std::fabs(x - prev) > 0.001)
-          WARNAbs("LineMetrix-WARN левая гран.сегмента "_cp + IntStr(k) + "=" + ShortSt(6, x) +
-                  " <> " + ShortSt(6, prev) + " прав.гран.предыдущ.сегмента!"_cp);
+          WARNAbs("LineMetrix-WARN левая гран.сегмента "_cp + IntStr(k) + "=" + Num(6, x) +
+                  " <> " + Num(6, prev) + " прав.гран.предыдущ.сегмента!"_cp);
         xU = prev;
       }
     }

@@ -874,6 +874,7 @@ TMapSaveSession::TMapSaveSession(const std::string& File) : file_(File) {
   std::filesystem::copy_file(File, tmp_, std::filesystem::copy_options::overwrite_existing, ec);
   if (ec) {
     WARNAbs("Не удалось скопировать файл <"_cp + File + "> в <"_cp + tmp_ + ">: " + ec.message());
+    std::filesystem::remove(tmp_, ec);  // a copy cut short by a full disk
     return;
   }
   if (!ReadMapDir(tmp_, dir_, nullptr)) {
@@ -881,7 +882,10 @@ TMapSaveSession::TMapSaveSession(const std::string& File) : file_(File) {
     return;
   }
   fd_ = ::open(tmp_.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd_ < 0) return;
+  if (fd_ < 0) {
+    std::filesystem::remove(tmp_, ec);
+    return;
+  }
   struct stat st{};
   size_ = ::fstat(fd_, &st) == 0 ? st.st_size : 0;
   prev_ = tCurrentSession;

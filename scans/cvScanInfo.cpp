@@ -88,6 +88,7 @@ bool RewriteMainHeader(const std::string& Path, const TStringList& Cards, const 
   const std::string tmp = Path + ".tmp";
   std::filesystem::copy_file(Path, tmp, std::filesystem::copy_options::overwrite_existing, ec);
   if (ec) {
+    std::filesystem::remove(tmp, ec);  // a copy cut short by a full disk
     WARNAbs(Who + ": не удаётся скопировать <"_cp + Path + ">");
     return false;
   }

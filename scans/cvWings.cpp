@@ -22,12 +22,14 @@ int32_t Last(const V& A) {
   return static_cast<int32_t>(NOf(A));
 }
 
-std::string N4(double x) { return ShortSt(4, x); }
+// (a number that is not finite written plainly: the formatter would raise a box of its own and
+// leave the text blank)
+std::string N4(double x) { return std::isfinite(x) ? ShortSt(4, x) : TrimSp(ReSt(x)); }
 
 // The point-to-level check of the interpolations between two wing points: y2 the inner value,
 // y1 the outer one; a level outside them is warned about (the interpolation goes on).
 void CheckSegment(const char* Head, int32_t ii, double Lev, double y1, double y2, bool Raw) {
-  auto v = [Raw](double y) { return Raw ? IntStr(IntClamp<int32_t>(y)) : N4(y); };
+  auto v = [Raw](double y) { return Raw && std::isfinite(y) ? IntStr(IntClamp<int32_t>(y)) : N4(y); };
   if (y2 > Lev)
     WARNAbs(std::string(Head) + "СБОЙ ii="_cp + IntStr(ii) + " y=" + N4(Lev) + " < y2=" + v(y2) +
             " y1=" + v(y1));

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "foundation/cvJob.h"
+#include "foundation/cvTempCopy.h"
 #include "plotting/gif/cvGIFErr.h"
 
 int32_t TGIFColorTable::IndexOf(TColor C) const {
@@ -199,19 +200,9 @@ void TCvGIF::LoadFromFile(const std::string& FileName) {
 
 void TCvGIF::SaveToFile(const std::string& FileName) {
   const std::vector<uint8_t> S = SaveToStream();
-  const std::string Tmp = FileName + ".tmp";
-  {
-    std::ofstream F(Tmp, std::ios::binary | std::ios::trunc);
-    F.write(reinterpret_cast<const char*>(S.data()), std::streamsize(S.size()));
-    if (!F) {
-      std::remove(Tmp.c_str());
-      throw EInvalidGraphicOperation("Cannot write the file " + FileName);
-    }
-  }
-  if (std::rename(Tmp.c_str(), FileName.c_str()) != 0) {
-    std::remove(Tmp.c_str());
-    throw EInvalidGraphicOperation("Cannot write the file " + FileName);
-  }
+  std::string Error;
+  if (!WriteFileBytes(FileName, S.data(), S.size(), &Error))
+    throw EInvalidGraphicOperation("Cannot write the file " + FileName + ": " + Error);
 }
 
 bool TCvGIF::GetTransparent() const {

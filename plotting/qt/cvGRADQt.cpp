@@ -1,6 +1,8 @@
 // The device's Qt side.
 #include "plotting/qt/cvGRADQt.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -26,10 +28,11 @@ void InstallPlottingQt() {
 
 bool SaveBitmapPng(const platform::TBitmap& Bitmap, const std::string& FileName) {
   const QImage View = platform::QtImageView(Bitmap);
-  // through a copy renamed at the end: a killed save leaves the earlier picture
-  return WriteViaTempCopy(FileName, [&](const std::string& Tmp) {
-    return View.save(QString::fromStdString(Tmp), "PNG");
-  });
+  QByteArray Bytes;
+  QBuffer Buf(&Bytes);
+  if (!Buf.open(QIODevice::WriteOnly) || !View.save(&Buf, "PNG")) return false;
+  // through a copy renamed at the end: a failed or killed save leaves the earlier picture
+  return WriteFileBytes(FileName, Bytes.constData(), static_cast<size_t>(Bytes.size()));
 }
 
 namespace {

@@ -1,16 +1,14 @@
 #include "synthesis/pictures/cvCoPi.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 
 #include "foundation/cvFile.h"
 #include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvStr.h"
 #include "foundation/cvStrList.h"
+#include "foundation/cvTempCopy.h"
 #include "models/cvModServices.h"
 #include "models/variator/cvVari.h"
 #include "platform/CodePage.h"
@@ -40,10 +38,6 @@ std::string Fix3(double x) { return FSt(3, 0, x); }
 std::string Quantity3(const std::string& Q) {
   if (Q.size() <= 3) return PadRight(Q, 3);
   return Q.substr(0, 2) + "*";
-}
-
-std::string TempOf(const std::string& File) {
-  return File + ".tmp~" + IntStr(static_cast<int32_t>(::getpid()));
 }
 
 }  // namespace
@@ -153,27 +147,10 @@ std::unique_ptr<TStringList> MadePict(const TCoPiSpec& S, TVARIATOR& V) {
 
 bool WriteDescFile(const TStringList& L, const std::string& File) {
   if (!ForceFileDir(File)) return false;
-  RemoveStaleTempCopies(platform::SysPath(File));
-  const std::string tmp = TempOf(File);
-  {
-    std::ofstream F(platform::SysPath(tmp), std::ios::binary | std::ios::trunc);
-    for (int i = 0; i < L.Count(); ++i) {
-      const std::string s = platform::Cp1251ToUtf8(L[i]) + "\r\n";
-      F.write(s.data(), static_cast<std::streamsize>(s.size()));
-    }
-    F.flush();
-    if (!F) {
-      F.close();
-      DelFileSS(tmp);
-      ModFatal("Не удалось записать файл <"_cp + File + ">");
-    }
-  }
-  try {
-    RenameOver(tmp, File);
-  } catch (...) {
-    DelFileSS(tmp);
-    throw;
-  }
+  std::string bytes;
+  for (int i = 0; i < L.Count(); ++i) bytes += platform::Cp1251ToUtf8(L[i]) + "\r\n";
+  if (!WriteFileBytes(platform::SysPath(File), bytes.data(), bytes.size()))
+    ModFatal("Не удалось записать файл <"_cp + File + ">");
   return true;
 }
 
@@ -296,22 +273,7 @@ bool SaveFramesGIF(TJob& Job, const std::vector<TDib>& Frames, int32_t Delay, ui
     return false;
   }
   if (Job.Cancelled()) return false;
-  RemoveStaleTempCopies(platform::SysPath(File));
-  const std::string tmp = TempOf(File);
-  {
-    std::ofstream F(platform::SysPath(tmp), std::ios::binary | std::ios::trunc);
-    F.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    F.flush();
-    if (!F) {
-      F.close();
-      DelFileSS(tmp);
-      ModFatal("Не удалось записать файл <"_cp + File + ">");
-    }
-  }
-  if (Job.Cancelled()) {
-    DelFileSS(tmp);
-    return false;
-  }
-  RenameOver(tmp, File);
+  if (!WriteFileBytes(platform::SysPath(File), bytes.data(), bytes.size()))
+    ModFatal("Не удалось записать файл <"_cp + File + ">");
   return true;
 }

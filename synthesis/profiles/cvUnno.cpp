@@ -265,16 +265,16 @@ bool TUNNO::CheckKVARI(const std::string& Caption, const TVARIATOR& Vari) const 
   return false;
 }
 
-void TUNNO::SetWLimits(TVARIATOR& Vari) {
-  const double a = Vari.GetR("#wL1", 0);
-  const double b = Vari.GetR("#wL2", 0);
-  if (b > LAMB) {
-    wL1 = a;
-    wL2 = b;
+void TUNNO::SetWLimits(TVARIATOR& Vari) { SetWLimits(Vari.GetR("#wL1", 0), Vari.GetR("#wL2", 0)); }
+
+void TUNNO::SetWLimits(double A, double B) {
+  if (B > LAMB) {
+    wL1 = A;
+    wL2 = B;
     return;
   }
-  wL1 = WLimitLam(false, a);
-  wL2 = WLimitLam(true, b);
+  wL1 = WLimitLam(false, A);
+  wL2 = WLimitLam(true, B);
 }
 
 bool TUNNO::PolarZero() const {

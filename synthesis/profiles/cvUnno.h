@@ -175,6 +175,9 @@ class TUNNO {
   bool CheckKVARI(const std::string& Caption, const TVARIATOR& Vari) const;
   // wL1, wL2 from the variator's "#wL1", "#wL2" (absolute, or offsets in mA).
   void SetWLimits(TVARIATOR& Vari);
+  // wL1, wL2 from limits read as EqWidth reads them: both wavelengths when B lies beyond LAMB,
+  // else offsets in mA (WLimitLam).
+  void SetWLimits(double A, double B);
   // A limit given in mA from LAMB as the wavelength wL1 (Red false: blue whatever its sign) or
   // wL2 keeps; 0 is not set.
   double WLimitLam(bool Red, double MA) const {
@@ -220,6 +223,11 @@ class TUNNO {
   double VAt(double x);
   // Relative intensity of the current set at point i.
   double RI(int32_t i) const;
+  // The first point whose current intensity is infinite (of a spread half, its stored wing
+  // first), 0 for none; and the warning naming it, the one text of the profile's measures of the
+  // intensity, which read nothing on it.
+  int32_t InfiniteI() const;
+  void WarnInfiniteI(int32_t K) const;
   // A value made relative.
   double Rel(double v) const { return (KCONT == 0 && CONT != 0) ? v / CONT : v; }
   // The line centre (the wavelength halving the area of the depression); stored in LamC for a
@@ -350,7 +358,7 @@ class TUNNO {
   // kUnnoMaxLevels steps, leaves them empty with a warning naming the profile.
   void Bisector();
   // The nine-level bisector into Bi9A..Bi9D (a half profile is spread for good first); NaN
-  // where a band is not measured.
+  // where a band is not measured (every band of an intensity with an infinite point).
   void Bisector9();
   // Eight characteristic points of the level-curve table (zeros without five usable levels).
   // Found (when given): which of the eight were measured, in their order (a 0 otherwise is none).

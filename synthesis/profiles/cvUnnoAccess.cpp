@@ -55,7 +55,10 @@ double GaussDepression(const TSPLINE& S, double Base, double Dir, double Least, 
 // short steps before that knot slope more than twice as steeply as the whole way to it, the knot
 // beside them carries noise (a near-duplicate point bends the spline without bound: RV 3.39
 // beside points within 0.0021) and the wall is the change over the first step alone. A grid end
-// within half the interval leaves the other wall. Where no line shape can be drawn and no
+// within half the interval leaves the other wall. The wall of the knot farther from the swing
+// (a dip's higher knot, a peak's lower one) going the swing's way, a hump there, is none: the
+// nearer knot's wall alone holds the swing, and at a grid end nothing does (a dip in the last
+// step past a hump read the last point, 0.5579, where the line reads 0.5097, the spline 0.5299). Where no line shape can be drawn and no
 // near-duplicate lies beside the interval the spline stays: a line under-sampled or hidden
 // between two points dips as far as the spline or further (the walls held a line of 0.405 at its
 // point's 0.738, the spline 0.678). Across a wide step from a steep flank to a flat continuum the
@@ -87,7 +90,13 @@ double EvalKept(const std::unique_ptr<TSPLINE>& S, double x, double Base);
     return dir * (Y[j] - Y[k]);
   };
   constexpr double kWalls = 4;
-  const double reach = kWalls * std::max(0.0, std::min(wall(i, -1), wall(i + 1, 1)));
+  // the farther knot's wall going the swing's way (a hump there) tells nothing of the swing
+  // beside the nearer knot: that knot's wall alone holds it, none at a grid end
+  double wl = wall(i, -1), wr = wall(i + 1, 1);
+  const bool lowLeft = (dir > 0) == (Y[i] <= Y[i + 1]);
+  if (lowLeft && wr < 0) wr = HUGE_VAL;
+  if (!lowLeft && wl < 0) wl = HUGE_VAL;
+  const double reach = kWalls * std::max(0.0, std::min(wl, wr));
   if (v < lo ? v >= lo - reach : v <= hi + reach) return v;  // within the walls
   // the next knot outwards from k (Step -1 or +1), a near-duplicate passed over (a step under a
   // sixteenth of the step after it); 0 for none
@@ -300,6 +309,30 @@ double TUNNO::RI(int32_t i) const {
   const TARe& a = CurI();
   if (i < 1 || i >= static_cast<int32_t>(a.size())) return 0;
   return Rel(a[i]);
+}
+
+int32_t TUNNO::InfiniteI() const {
+  const TARe& a = CurI();
+  const int32_t n = std::min(NDL, NOf(a));
+  const int32_t c = StoredHalf == 1 ? (n + 1) / 2 : 1;
+  for (int32_t k = c; k <= n; ++k)
+    if (std::isinf(a[k])) return k;
+  for (int32_t k = 1; k < c; ++k)
+    if (std::isinf(a[k])) return k;
+  return 0;
+}
+
+void TUNNO::WarnInfiniteI(int32_t K) const {
+  const TARe& a = CurI();
+  if (K < 1 || K > NDL || K > NOf(a)) return;
+  // the point as the profile's text numbers it (a spread half from its centre)
+  const int32_t c = StoredHalf == 1 ? (NDL + 1) / 2 : 1;
+  const double at = K <= NOf(UL) && (ChDL == 'A' || ChDL == '0') ? dl_mA(K) : NAN;
+  auto num = [](double X) { return std::isfinite(X) ? FSt(1, 4, X) : TrimSp(ReSt(X)); };
+  WARNAbs("UNNO - интенсивность бесконечна: I="_cp + TrimSp(ReSt(a[K])) + " в точке "_cp +
+          IntStr(std::abs(K - c) + 1) + " (D_LAMB=" + num(at) +
+          ") - по интенсивности профиль не измеряется: "_cp + sULin + " из расчета "_cp + QUEST +
+          " KVari=" + IntStr(KVARI));
 }
 
 double DepressionCentre(const TARe& X, const TARe& D, int32_t N, bool& Stored) {

@@ -322,7 +322,10 @@ void TUNNO::Bisector9() {
   // line off its centre, spread, has two dips)
   TBand9 bis, wid, xl, xr;
   for (TBand9* b : {&bis, &wid, &xl, &xr}) b->fill(NAN);
-  if (NDL >= 2 && NOf(UL) >= NDL && NOf(UI) >= NDL) {
+  // an infinite intensity measures no band (the table names its point)
+  bool infinite = false;
+  for (int32_t k = 1; k <= std::min(NDL, NOf(UI)); ++k) infinite = infinite || std::isinf(UI[k]);
+  if (!infinite && NDL >= 2 && NOf(UL) >= NDL && NOf(UI) >= NDL) {
     // the line centre and the core level go in as copies: CalcBisec9 finds the minimum itself
     // and leaves the profile's own values alone
     double xmin = LamC, ymin = 1 - (DepthOK ? Depth : 0);

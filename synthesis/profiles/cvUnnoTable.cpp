@@ -336,6 +336,19 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
     if (C.In.Told) C.In.Told->At(P.AddNo, Groups);
   };
   auto bit = [](TUnnoSwitch S) { return 1u << S; };
+  // an infinite point of the intensity: its measures read nothing on the row (their cells blank),
+  // told once by that point, not by what each measure met beside it
+  const int32_t infI = P.InfiniteI();
+  const bool readI = infI == 0;
+  if (!readI) {
+    uint32_t readers = 0;
+    for (TUnnoSwitch s : {US_W, US_M, US_D, US_T, US_WH, US_DD, US_L, US_b, US_b9, US_B})
+      if (on[s]) readers |= bit(s);
+    if (readers != 0) {
+      group(readers);
+      P.WarnInfiniteI(infI);
+    }
+  }
   group(bit(US_TT));
   if (on[US_TT]) {
     R[c.Cont] = CellShortSt(11, P.CONT);
@@ -386,14 +399,14 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
     double wi = 0, wv = 0, wq = 0, wu = 0, l1 = 0, l2 = 0;
     if (C.SplitMax > 0) {
       // mA from LAMB; a red limit above LAMB in number makes both wavelengths (EqWidth)
-      wi = P.EqWidth('I', C.SplitMin, C.SplitMax);
+      wi = readI ? P.EqWidth('I', C.SplitMin, C.SplitMax) : NAN;
       if (!iOnly) {
         wv = P.EqWidth('V', C.SplitMin, C.SplitMax);
         wq = P.EqWidth('Q', C.SplitMin, C.SplitMax);
         wu = P.EqWidth('U', C.SplitMin, C.SplitMax);
       }
     } else {
-      wi = P.EqWidthDef('I');
+      wi = readI ? P.EqWidthDef('I') : NAN;
       if (!iOnly) {
         wv = P.EqWidthDef('V');
         wq = P.EqWidthDef('Q');
@@ -408,7 +421,7 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
     R[c.wV] = CellEFSt(10, wv);
     R[c.wQ] = CellEFSt(8, wq);
     R[c.wU] = CellEFSt(8, wu);
-    R[c.vw] = CellShortSt(8, wi > 0 ? wv / wi : wv);
+    R[c.vw] = readI ? CellShortSt(8, wi > 0 ? wv / wi : wv) : std::string();
   }
   group(bit(US_M));
   if (on[US_M]) {
@@ -416,17 +429,22 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
     double mv1 = 0, mv2 = 0, mva = 0, mq1 = 0, mq2 = 0, mu2 = 0, mqua = 0;
     bool fv1 = true, fv2 = true, fva = true, fq1 = true, fq2 = true, fu2 = true, fqua = true;
     if (!iOnly) {
-      mv1 = P.VMoment1(&fv1);
-      mv2 = P.VMoment2(&fv2);
+      // (the moments are divided by the intensity's equivalent width)
+      if (readI) {
+        mv1 = P.VMoment1(&fv1);
+        mv2 = P.VMoment2(&fv2);
+        mq1 = P.QMoment1(&fq1);
+        mq2 = P.QMoment2(&fq2);
+        mu2 = P.UMoment2(&fu2);
+      } else {
+        fv1 = fv2 = fq1 = fq2 = fu2 = false;
+      }
       mva = P.VaMoment(&fva);
-      mq1 = P.QMoment1(&fq1);
-      mq2 = P.QMoment2(&fq2);
-      mu2 = P.UMoment2(&fu2);
       mqua = P.QaMoment(&fqua);
     }
     const double ml = std::sqrt(std::sqrt(mq2 * mq2 + mu2 * mu2));
-    bool fi1 = true;
-    const double mi1 = P.IMoment1(&fi1);
+    bool fi1 = readI;
+    const double mi1 = readI ? P.IMoment1(&fi1) : 0;
     double xi = 0;
     if (mu2 == 0) {
       xi = mq2 != 0 ? 90 : 0;
@@ -456,14 +474,17 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
   }
   bool runs = false;  // no monotonic run of the intensity: the T group's bounds are none
   group(bit(US_D) | bit(US_T));
+  // (the count of monotonic runs takes an infinite point as the data gives it: a numeric column
+  // has no blank; the T group's bounds and depths read nothing there)
   if (on[US_D] || on[US_T]) R[c.NPeak] = IntStr(P.FindMonoRuns(&runs));
+  runs = runs && readI;
   group(bit(US_D));
-  if (on[US_D]) {
+  if (on[US_D]) R[c.RVMax] = CellShortSt(6, P.GetAmpl("RV") * 100);
+  if (on[US_D] && readI) {
     bool f0 = false;  // no point found: blank, with its box
     const double d0 = P.GetD0(&f0);
     R[c.d0] = f0 ? CellShortSt(10, d0 * 100) : std::string();
     R[c.dMax] = CellShortSt(8, P.GetDepth() * 100);
-    R[c.RVMax] = CellShortSt(6, P.GetAmpl("RV") * 100);
     bool fc = false;  // no depression: no centre
     const double lc = P.GetLamVD(&fc);
     R[c.LamC] = fc ? CellShortSt(9, lc) : std::string();
@@ -486,7 +507,7 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
     R[c.ILCR] = i(m.MRUpBeg);
   }
   group(bit(US_WH));
-  if (on[US_WH]) {
+  if (on[US_WH] && readI) {
     // the level (its central depth not found: blank); width and bisector where both wings reach
     // it, else blank with the box naming the wing
     bool fl = false, fw = false;
@@ -499,7 +520,7 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
   group(bit(US_DD));
   if (on[US_DD]) {
     const double x = P.LAMB + C.DLam / 1000;
-    R[c.RI] = CellEFSt(10, P.IAt(x));
+    R[c.RI] = readI ? CellEFSt(10, P.IAt(x)) : std::string();
     R[c.RV] = CellEFSt(8, iOnly ? 0.0 : P.VAt(x));
     R[c.RQ] = CellEFSt(8, iOnly ? 0.0 : P.QAt(x));
     R[c.RU] = CellEFSt(8, iOnly ? 0.0 : P.UAt(x));
@@ -520,7 +541,8 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
       const double x = (P.*F)(&f);
       return pos(Width, x, 1, f);
     };
-    if (!iOnly) {
+    // (the extrema are searched from the intensity's line centre)
+    if (!iOnly && readI) {
       R[c.LQ] = extr(8, &TUNNO::ExtrQ);
       R[c.LV] = extr(10, &TUNNO::ExtrV);
       // one lobe of V on the grid, or no crossing between its lobes: no zero crossing and no
@@ -538,7 +560,7 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
       R[c.LIpV] = fp ? CellEFSt(8, ipv) : std::string();
       R[c.LImV] = fm ? CellEFSt(8, imv) : std::string();
       R[c.L_IV] = fp && fm ? CellEFSt(8, ipv - imv) : std::string();
-    } else {
+    } else if (iOnly) {
       R[c.LQ] = R[c.LIQ] = R[c.LIV] = CellEFSt(8, 0.0);
       R[c.LV] = R[c.LVG] = R[c.LVz] = CellEFSt(10, 0.0);
     }
@@ -547,7 +569,7 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
     R[c.H] = CellFSt(6, 0, h);
   }
   group(bit(US_b));
-  if (on[US_b]) {
+  if (on[US_b] && readI) {
     double r[8] = {};
     std::array<bool, 8> f{};
     P.BisecPoints(r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], &f);
@@ -570,10 +592,10 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
   if (on[US_b9])
     for (int k = 0; k < 9; ++k) {
       const double b = P.Bi9A[static_cast<size_t>(k)];
-      R[c.bi1 + k] = P.Bi9Done && !std::isnan(b) ? CellFSt(10, 6, b) : std::string();
+      R[c.bi1 + k] = P.Bi9Done && readI && !std::isnan(b) ? CellFSt(10, 6, b) : std::string();
     }
   group(bit(US_B));
-  if (on[US_B]) {
+  if (on[US_B] && readI) {
     auto cell = [](bool F, double X) { return F ? CellFSt(10, 6, X) : std::string(); };
     for (size_t k = 0; k < 9; ++k) R[c.ivB1 + static_cast<int>(k)] = cell(P.CogBFound[k], P.CogB[k]);
     R[c.ivBCore] = cell(P.CoreBFound, P.CoreB);
@@ -821,12 +843,21 @@ bool TUnnoTold::Told(const std::string& Text) {
   return !added;
 }
 
-void TUnnoTold::ForgetGroup(TUnnoSwitch S, const std::vector<int64_t>* Rows) {
-  const uint32_t bit = 1u << S;
+void TUnnoTold::ForgetGroups(uint32_t Groups, const std::vector<int64_t>* Rows) {
   for (auto it = told_.begin(); it != told_.end();) {
     const bool row = !Rows || std::find(Rows->begin(), Rows->end(), it->first.first) != Rows->end();
-    it = row && (it->second & bit) ? told_.erase(it) : std::next(it);
+    it = row && (it->second & Groups) ? told_.erase(it) : std::next(it);
   }
+}
+
+uint32_t UnnoGroupsReading(TUnnoInput In) {
+  switch (In) {
+    case TUnnoInput::Limits:  // the widths, and the moments divided by the width of I
+      return 1u << US_W | 1u << US_M;
+    case TUnnoInput::DCut:  // the level curve
+      return 1u << US_D;
+  }
+  return 0;
 }
 
 void TUnnoTold::ForgetRows(const std::vector<int64_t>& Rows) {

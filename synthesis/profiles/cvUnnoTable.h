@@ -71,6 +71,12 @@ struct TUnnoButton {
 };
 const TUnnoButton& UnnoButton(TUnnoSwitch S);
 
+// What the tab's actions set in a profile besides its points: the equivalent-width limits wL1,
+// wL2 and the level curve's cut DCut.
+enum class TUnnoInput : uint8_t { Limits, DCut };
+// The groups (a bit 1 << S each) whose cells and warnings read it.
+uint32_t UnnoGroupsReading(TUnnoInput In);
+
 // What the table's fills have told the user, row by row: a warning a row raises again in a
 // later fill (a refill, a page, a filter, another group's fill) goes to the log without a box. A
 // row is its profile (TUNNO::AddNo: a profile run or loaded anew is a new row); a group's warnings
@@ -80,7 +86,11 @@ class TUnnoTold : public TWarnSieve {
   // Texts outside a row (AddNo 0) are never sieved.
   bool Told(const std::string& Text) override;
   // The group's warnings, of the profiles Rows (AddNo) or of every one.
-  void ForgetGroup(TUnnoSwitch S, const std::vector<int64_t>* Rows = nullptr);
+  void ForgetGroup(TUnnoSwitch S, const std::vector<int64_t>* Rows = nullptr) {
+    ForgetGroups(1u << S, Rows);
+  }
+  // The same for the groups Groups (a bit 1 << S each).
+  void ForgetGroups(uint32_t Groups, const std::vector<int64_t>* Rows = nullptr);
   // Every warning of the profiles Rows.
   void ForgetRows(const std::vector<int64_t>& Rows);
   void Clear() { told_.clear(); }

@@ -1,11 +1,14 @@
 // The Unno tab's bisector on inputs without bounds: a result file with one -Inf intensity
 // measures every other row and names the one it cannot, and a step giving more levels than the
-// table's bound is refused at its field.
+// table's bound is refused at its field. pair's file with a -Inf intensity: every measuring group
+// pressed, the box names the point once and the row's measures of the intensity are blank.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QTest>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "app/AppLinks.h"
@@ -19,6 +22,7 @@
 #include "mainwindow/TabProj.h"
 #include "mainwindow/TabUnno.h"
 #include "mainwindow/support/ProgramEnv.h"
+#include "mainwindow/support/UnnoPress.h"
 #include "platform/CodePage.h"
 #include "synthesis/profiles/cvLUnno.h"
 #include "synthesis/profiles/cvUnnoTable.h"
@@ -137,6 +141,86 @@ TEST_F(UnnoBoundsTab, StepBeyondTheBoundIsRefusedAtItsField) {
   ASSERT_TRUE(T.btUnnoBisector->Down()) << mwtest::AllBoxes(*boxes);
   EXPECT_EQ(NOf(LUNNO->Items(0)->YInt), 5975);
   EXPECT_NE(Cell("GxUbiLamC", 0), "");
+}
+
+class UnnoInfiniteTab : public mwtest::UnnoPressTest {
+ protected:
+  std::string Cell(const char* Col, int Row) {
+    return TrimSp(Tab().ngUnno->CellAt(UnnoColumnIndex(Col), Row)->GetAsText());
+  }
+};
+
+// pair's result file with a -Inf intensity at the fifth point of its second row (#H 1000), read
+// by Load DC, every measuring group pressed in turn: over the whole journey one box line names
+// the point, once, and no other line of a box speaks of the row (no "не достигнут", no
+// "LAM= Nan", no GetD0 error) nor formats the infinity ("переполнение порядка", a blank number).
+// The row's cells that read the intensity are blank, never 0, as the harness gives them on the
+// same file; V's own cells read as there.
+TEST_F(UnnoInfiniteTab, TheBoxNamesTheInfinitePointOnceAndItsMeasuresAreBlank) {
+  const std::string src =
+      testsupport::SourceRoot() + "/tests/data/synth/result_file_pair_minus_inf_in_row_2.txt";
+  const std::string dc = root->File("Projects/Demo/DC/pair.txt");
+  ForceFileDir(dc);
+  std::ofstream(dc, std::ios::binary) << testsupport::ReadFile(src);
+  ChooseQuest("pair");
+  Click(Corvesta->ProjTab().btDC_Load2);
+  Tab().Jobs.Wait();
+  Corvesta->ShowPage("TabUnno");
+  QApplication::processEvents();
+  ASSERT_EQ(LUNNO->Count(), 6) << mwtest::AllBoxes(*boxes);
+  ASSERT_EQ(Tab().ngUnno->RowCount(), 6);
+  ASSERT_EQ(Cell("GxUKVari", 1), "2");
+  boxes->Clear();
+  for (int s : {US_W, US_M, US_D, US_T, US_WH, US_DD, US_L, US_b, US_b9, US_B}) SetDown(s, true);
+  const std::string named = platform::Utf8ToCp1251(
+      "UNNO - интенсивность бесконечна: I=-Inf в точке 5 (D_LAMB=40.0000) - по интенсивности "
+      "профиль не измеряется: FE6301 из расчета pair KVari=2");
+  int times = 0;
+  std::string others;
+  for (const auto& b : boxes->Shown()) {
+    for (size_t at = b.text.find(named); at != std::string::npos; at = b.text.find(named, at + 1))
+      ++times;
+    std::istringstream lines(b.text);
+    for (std::string l; std::getline(lines, l);)
+      if ((l.find("KVari=2") != std::string::npos || l.find("KVARI=2") != std::string::npos) &&
+          l.find(named) == std::string::npos)
+        others += l + "\n";
+  }
+  EXPECT_EQ(times, 1) << mwtest::AllBoxes(*boxes);
+  EXPECT_EQ(others, "") << mwtest::AllBoxes(*boxes);
+  for (const char* no : {"переполнение порядка", "LAM=", "Nan", "GetD0"})
+    EXPECT_FALSE(mwtest::BoxShown(*boxes, platform::Utf8ToCp1251(no))) << no << "\n"
+                                                                      << mwtest::AllBoxes(*boxes);
+  // the harness on the file, with the slit and dLam the tab measures with
+  const auto h = testsupport::RunBatch(
+      "unno-table --groups K,T,TT,W,M,D,WH,R,L,DD,b,b9,B --slit '" + Tab().edSplitMin->Text() +
+      "' '" + Tab().edSplitMax->Text() + "' --dlam '" + Tab().edUnnoDLam->Text() + "' '" + dc + "'");
+  ASSERT_EQ(h.status, 0) << h.out;
+  std::map<std::string, std::string> row2;
+  {
+    std::istringstream in(h.out);
+    int n = 0;
+    for (std::string l; std::getline(in, l);) {
+      if (l.rfind("row ", 0) != 0 || ++n != 2) continue;
+      std::istringstream w(l.substr(4));
+      for (std::string t; w >> t;)
+        row2.emplace(t.substr(0, t.find('=')), TrimSp(t.substr(t.find('=') + 1)));
+    }
+  }
+  ASSERT_EQ(row2["KV"], "2") << h.out;
+  for (const char* col : {"GxUwI", "GxUvw", "GxUMV1", "GxUML", "GxUMV2", "GxUMQ1", "GxUMQ2",
+                          "GxUMU2", "GxUMI1", "GxUd0", "GxUdMax", "GxUwH", "GxURI", "GxULV",
+                          "GxUbiLamC", "GxUbi1", "GxUbi9", "GxUDWmax", "GxUivB1"}) {
+    EXPECT_EQ(Cell(col, 1), "") << col;
+    EXPECT_EQ(row2[UnnoColumn(UnnoColumnIndex(col)).Caption], "") << col;
+  }
+  for (const char* col : {"GxUwV", "GxUMVa", "GxURVMax", "GxURQ"}) {
+    EXPECT_NE(Cell(col, 1), "") << col;
+    EXPECT_EQ(Cell(col, 1), row2[UnnoColumn(UnnoColumnIndex(col)).Caption]) << col;
+  }
+  // the other rows measured
+  EXPECT_NE(Cell("GxUwI", 0), "");
+  EXPECT_NE(Cell("GxUbi1", 2), "");
 }
 
 }  // namespace

@@ -201,6 +201,56 @@ TEST_F(UnnoBoxes, ARefillTellsNoRowsCauseAgain) {
   EXPECT_GT(told, 10) << perGroup;
 }
 
+// An action on the rows tells again the causes of the groups that read what it sets, and no
+// other: W's limits (pressed twice, beyond the lines' grids) tell W's and M's "EqWidth" again;
+// neither they nor the level curve's cut (pressed twice; pair's level curves tell nothing) tell
+// WH's "не достигнут" of README step 5's row 6 again.
+TEST_F(UnnoBoxes, AnActionTellsAgainOnlyTheCausesItCanChange) {
+  RunQuest("pair");
+  ASSERT_EQ(LUNNO->Count(), 6) << mwtest::AllBoxes(*boxes);
+  Corvesta->ShowPage("TabUnno");
+  TTabUnno& T = Tab();
+  if (T.btngUNNOPages->Down()) Click(T.btngUNNOPages);
+  for (int s : {US_W, US_M, US_D, US_WH}) SetDown(s, true);
+  ASSERT_EQ(T.ngUnno->RowCount(), 6);
+  const std::string notReached = " не достигнут"_cp;
+  auto count = [](const std::vector<std::string>& E, const std::string& Part) {
+    int n = 0;
+    for (const std::string& t : E) n += t.find(Part) != std::string::npos;
+    return n;
+  };
+  ASSERT_GT(count(Entries(), notReached), 0) << "README step 5: pair's row 6";
+  auto type = [&](platform::TEdit* E, const char* Text) {
+    E->selectAll();
+    QTest::keyClicks(E, QString::fromUtf8(Text));
+  };
+  struct TAction {
+    const char* What;
+    std::function<void()> Do;
+    const char* Retold;  // a part of the causes told again (nullptr: none)
+  };
+  const TAction actions[] = {
+      {"W", [&] {
+         type(T.edSplitMin, "6303.0");
+         type(T.edSplitMax, "6303.1");
+         Click(T.btUNsetWL);
+       }, "EqWidth LAM1/2="},
+      {"the level curve's cut", [&] {
+         type(T.edUnnoLevel, "0.50");
+         Click(T.btUNsetDCut);
+       }, nullptr}};
+  for (const TAction& a : actions)
+    for (int press = 1; press <= 2; ++press) {
+      Entries();
+      a.Do();
+      const std::vector<std::string> told = Entries();
+      if (a.Retold) {
+        EXPECT_GT(count(told, a.Retold), 0) << a.What << " pressed " << press << List(told);
+      }
+      EXPECT_EQ(count(told, notReached), 0) << a.What << " pressed " << press << List(told);
+    }
+}
+
 // With b, WH, d and L down and their warnings told, rows appended by RUN and Load DC are told
 // their own causes once: the b cells of rows its job has not measured are blank without a box
 // (they were told "нет уровня"); WH on the noisy lines says the wing search refused a wing (it

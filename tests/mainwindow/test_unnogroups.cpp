@@ -235,9 +235,11 @@ TEST_F(UnnoGroups, SlitFromTheCentreMeasuresTheStoredHalfAfterEveryJob) {
 }
 
 // The slit fields' limits given to the rows with the "W" beside them: for each pair of limits
-// (a 0 among them; swapped ones, which W takes as the fill does: 100 / -100 as -100 / 100) every
-// row's wI, wV, wQ, wU read as the fields give them on rows without limits, on pair and with sun69 appended (pair's rows keep their limits); a 0 typed into the
-// wL1 cell measures as the fields' 0; a slit or a cell that is no number is refused by name.
+// (a 0 among them; swapped ones, which W takes as the fill does: 100 / -100 as -100 / 100;
+// wavelengths, a red one beyond a row's LAMB making both wavelengths there, as the fill takes
+// them) every row's wI, wV, wQ, wU read as the fields give them on rows without limits, on pair
+// and with sun69 appended (pair's rows keep their limits); a 0 typed into the wL1 cell measures
+// as the fields' 0; a slit or a cell that is no number is refused by name.
 TEST_F(UnnoGroups, RowLimitsMeasureAsTheSlitFields) {
   auto click = [](QWidget* W) {
     QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
@@ -271,7 +273,8 @@ TEST_F(UnnoGroups, RowLimitsMeasureAsTheSlitFields) {
   };
   const std::pair<const char*, const char*> lims[] = {
       {"-100", "100"}, {"0", "100"}, {"40", "100"}, {"0", "150"},
-      {"-100", "0"},   {"100", "-100"}, {"150", "40"}};
+      {"-100", "0"},   {"100", "-100"}, {"150", "40"},
+      {"6301.4012", "6301.6012"}, {"6301.6012", "6301.4012"}, {"0", "6301.6012"}};
   std::vector<std::vector<std::string>> byFields;
   auto check = [&](const std::string& What) {
     const int n = T.ngUnno->RowCount();
@@ -282,11 +285,17 @@ TEST_F(UnnoGroups, RowLimitsMeasureAsTheSlitFields) {
       Refill();
       byFields.push_back(widths(0, n));
       ASSERT_GT(ValRealOr0(byFields.back()[0]), 10) << What << " " << mn << " " << mx;
+      const bool shot = What == "pair" && std::string(mn) == "6301.4012";
+      if (shot) Shot("unno_slit_typed.png", "GxUwI");
       setRows(mn, mx);
+      if (shot) Shot("unno_slit_after_W.png", "GxUwI");
       ASSERT_EQ(T.ngUnno->RowCount(), n);
       EXPECT_EQ(widths(0, n), byFields.back()) << What << ", limits " << mn << " " << mx;
     }
     EXPECT_EQ(byFields[5], byFields[0]) << What << ": the fields 100 / -100 as -100 / 100";
+    // pair's first row (FE6301): the window 100 mA about its LAMB typed as wavelengths
+    EXPECT_EQ(byFields[7][0], byFields[0][0]) << What;
+    EXPECT_EQ(byFields[8], byFields[7]) << What << ": swapped wavelengths";
   };
   check("pair");
   // pair's rows keep their limits 0 .. 100 when sun69 is appended; then every row as above

@@ -916,3 +916,32 @@ TEST(Bisec9, StandingWarningsAreCountedInABatch) {
   EXPECT_EQ(total, 5 * 50);
   EXPECT_TRUE(rec.texts.empty());  // nothing reached the sink's boxes
 }
+
+// A point of the profile that is not finite (a result file's -Inf intensity, a NaN) is written
+// plainly in every warning of the bands: never the formatter's own box ("переполнение порядка
+// при использовании формата ESt") and a blank in its place.
+TEST(Bisec9, ValuesThatAreNotFiniteAreWrittenInItsWarnings) {
+  const double C = 1000;
+  for (const double bad : {-HUGE_VAL, HUGE_VAL, std::nan("")}) {
+    SCOPED_TRACE(bad);
+    for (const int at : {22, 27, 34}) {
+      SCOPED_TRACE(at);
+      TARe X, Y;
+      Sample(C, 0.7, 4, 30, 24, 1, Gauss, X, Y);
+      Y[at] = bad;
+      double xm = 0, ym = 0;
+      TBand9 bis{}, wid{}, xl{}, xr{};
+      int32_t next = 0;
+      const auto warn =
+          Warnings([&] { CalcBisec9(1, NOf(X), X, Y, C, xm, ym, bis, wid, xl, xr, next); });
+      std::string all;
+      for (const auto& w : warn) all += w.Text + "\n";
+      EXPECT_EQ(all.find("переполнение порядка"_cp), std::string::npos) << all;
+      // every "name=" is followed by its value
+      for (size_t eq = all.find('='); eq != std::string::npos; eq = all.find('=', eq + 1))
+        EXPECT_TRUE(eq + 1 < all.size() && all[eq + 1] != ' ' && all[eq + 1] != '\n' &&
+                    all[eq + 1] != '\r')
+            << all;
+    }
+  }
+}

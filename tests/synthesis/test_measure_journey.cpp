@@ -663,7 +663,8 @@ TEST(MeasureJourney, UnnoTableCentralDepthAndValuesBetweenPointsFollowTheLine) {
   // point 0.3835791067; under-sampled cores between points, held at the walls: a 46 % blend
   // 13.7 mA wide beside a 10 mA step (0.666165113), a 38 % line 34 mA wide with 31 mA steps and a
   // near-duplicate point (0.774360805); a few mA past a near-duplicate whose slope leads into a
-  // blend's second dip, held at the points (0.4500439788, 0.718582038)
+  // blend's second dip, held at the points (0.4500439788, 0.718582038); a dip in the grid's last
+  // step past a hump, held at the last point (0.557934560)
   struct TRi {
     const char* File;
     double Line, Spline;
@@ -677,7 +678,9 @@ TEST(MeasureJourney, UnnoTableCentralDepthAndValuesBetweenPointsFollowTheLine) {
                        TRi{"unno_ri_guard_beside_near_duplicate", 0.444915288, 0.4442037953,
                            "46.748368"},
                        TRi{"unno_ri_spline_past_a_near_duplicate", 0.69356362, 0.696813461,
-                           "6.431086"}}) {
+                           "6.431086"},
+                       TRi{"unno_ri_guard_hump_before_grid_end", 0.509726531, 0.529863471,
+                           "192.835917"}}) {
     const TRun r = testsupport::RunBatch("unno-table --groups DD --dlam " + std::string(c.DLam) +
                                          " '" + dir + c.File + ".txt'");
     ASSERT_EQ(r.status, 0) << r.out;

@@ -3,6 +3,7 @@
 // flags given what is no number or no bounded one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -202,6 +203,87 @@ TEST(UnnoBounds, HarnessMeasuresEveryRowButTheOneWithAnInfiniteIntensity) {
                          "из расчета inf3 KVari=1"),
             std::string::npos)
       << inf.out;
+}
+
+// The warnings of a harness run, each once, without its count ("(xN)") and the run's head line.
+std::set<std::string> Warnings(const std::string& Out) {
+  std::set<std::string> w;
+  std::istringstream in(Out.substr(std::min(Out.size(), Out.find("\n===") + 1)));
+  for (std::string l; std::getline(in, l);) {
+    if (l.rfind("===", 0) == 0 || l.empty()) continue;
+    const size_t x = l.rfind(" (x");
+    w.insert(x != std::string::npos && l.back() == ')' ? l.substr(0, x) : l);
+  }
+  return w;
+}
+
+// The cells of a harness row as "caption=text" words.
+std::vector<std::string> Cells(const std::string& Row) {
+  std::vector<std::string> c;
+  std::istringstream in(Row.substr(4));
+  for (std::string w; in >> w;) c.push_back(w);
+  return c;
+}
+
+// pair's six rows, the second with a -Inf intensity at its fifth point, under every group: one
+// warning names that point (no other text is added to what the file with a finite value there
+// gives: no formatter's "переполнение порядка", no blank number, no cause met beside the point);
+// each cell of the row is blank or reads as with the finite value, blank wherever it reads the
+// intensity (V/W and the moments divided by wI read 0); the other rows read as in that file.
+TEST(UnnoBounds, AnInfiniteIntensityIsNamedOnceAndLeavesItsMeasuresBlank) {
+  testsupport::TempDir inf, fin;
+  const std::string text = testsupport::ReadFile(Fixture("result_file_pair_minus_inf_in_row_2.txt"));
+  std::string finite = text;
+  ASSERT_NE(finite.find(" -Inf "), std::string::npos);
+  finite.replace(finite.find(" -Inf "), 6, " 0.2990000000 ");
+  std::ofstream(inf.file("pair.txt"), std::ios::binary) << text;
+  std::ofstream(fin.file("pair.txt"), std::ios::binary) << finite;
+  const std::string named =
+      "UNNO - интенсивность бесконечна: I=-Inf в точке 5 (D_LAMB=40.0000) - по интенсивности "
+      "профиль не измеряется: FE6301 из расчета pair KVari=2";
+  for (const char* groups : {"b9,M,W", "K,T,TT,W,M,D,WH,R,L,DD,b,b9,B"}) {
+    SCOPED_TRACE(groups);
+    const auto ri = testsupport::RunBatch(std::string("unno-table --groups ") + groups + " '" +
+                                          inf.file("pair.txt") + "'");
+    const auto rc = testsupport::RunBatch(std::string("unno-table --groups ") + groups + " '" +
+                                          fin.file("pair.txt") + "'");
+    ASSERT_EQ(ri.status, 0) << ri.out;
+    ASSERT_EQ(rc.status, 0) << rc.out;
+    // the point named once, and nothing else the finite file does not say (the b job's own
+    // report of the level curves it did not draw aside)
+    const size_t at = ri.out.find(named);
+    ASSERT_NE(at, std::string::npos) << ri.out;
+    EXPECT_EQ(ri.out.find(named, at + 1), std::string::npos) << ri.out;
+    EXPECT_EQ(ri.out.substr(at + named.size(), 1), "\n") << ri.out;
+    std::set<std::string> added;
+    const std::set<std::string> clean = Warnings(rc.out);
+    for (const std::string& w : Warnings(ri.out))
+      if (!clean.count(w) && w != named && w.find("UNNO.Bisector - глубина профиля бесконечна") != 0)
+        added.insert(w);
+    EXPECT_TRUE(added.empty()) << ri.out;
+    const auto rowsI = Rows(ri.out), rowsC = Rows(rc.out);
+    ASSERT_EQ(rowsI.size(), 6u) << ri.out;
+    ASSERT_EQ(rowsC.size(), 6u) << rc.out;
+    for (size_t r = 0; r < 6; ++r) EXPECT_TRUE(r == 1 || rowsI[r] == rowsC[r]) << rowsI[r];
+    const auto ci = Cells(rowsI[1]), cc = Cells(rowsC[1]);
+    ASSERT_EQ(ci.size(), cc.size());
+    std::set<std::string> blank;
+    for (size_t k = 0; k < ci.size(); ++k) {
+      const std::string caption = ci[k].substr(0, ci[k].find('='));
+      if (ci[k] == caption + "=") {
+        if (cc[k] != ci[k]) blank.insert(caption);
+      } else if (caption != "Nd") {  // the runs' count (a numeric column) counts the point
+        EXPECT_EQ(ci[k], cc[k]) << "neither blank nor as with a finite intensity";
+      }
+    }
+    for (const char* c : {"wI", "V/W", "MV1", "ML", "MV2", "MQ1", "MQ2", "MU2", "MI1", "bi1", "bi9",
+                          "d0", "RI", "width", "biLC", "dmax"})
+      EXPECT_TRUE(blank.count(c) || rowsI[1].find(std::string(" ") + c + "=") == std::string::npos)
+          << c << "\n" << rowsI[1];
+    // V alone is measured
+    for (const char* c : {"wV=27.69524261", "MVa=4.538985706-10"})
+      EXPECT_NE(rowsI[1].find(c), std::string::npos) << c << "\n" << rowsI[1];
+  }
 }
 
 // The value of every numeric placeholder of the usage line; a placeholder the test does not

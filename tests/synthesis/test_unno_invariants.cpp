@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -274,14 +275,19 @@ TEST(UnnoInvariants, GeneratedProfilesReadBackFromTheirFiles) {
 // line's own depression (1.8e-10 of the continuum), where the profile keeps 2e-10: wI follows the
 // points, so the invariant allows what their departures from the line integrate to. Where the
 // measure was wrong: RI beside a near-duplicate point held at the points (0.45004 where the line
-// reads 0.44492, the spline 0.44420), the slope the near-duplicate shows leading into the dip.
+// reads 0.44492, the spline 0.44420), the slope the near-duplicate shows leading into the dip;
+// RI in the grid's last step, past a hump sampled by three near-duplicates, held at the last
+// point (0.55793456 where the line reads 0.50972653, the spline 0.52986347).
 TEST(UnnoInvariants, TheFuzzTargetsStoredInputsRunClean) {
   unnoinv::TEnv env;
-  for (const char* name : {"fuzz_unno_measures_b9_two_dips.bin",
-                           "fuzz_unno_measures_lvz_line_on_first_point.bin",
-                           "fuzz_unno_measures_d0_two_dips_on_a_short_grid.bin",
-                           "fuzz_unno_measures_w_far_wing.bin",
-                           "fuzz_unno_measures_ri_beside_near_duplicate.bin"}) {
+  // every input stored in the folder the fuzz target's brief run starts from
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(testsupport::SourceRoot() +
+                                                           "/tests/data/fuzz/unno_measures"))
+    if (e.path().extension() == ".bin") names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  ASSERT_GE(names.size(), 6u);
+  for (const std::string& name : names) {
     const std::string bytes =
         testsupport::ReadFile(testsupport::SourceRoot() + "/tests/data/fuzz/unno_measures/" + name);
     ASSERT_FALSE(bytes.empty()) << name;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <map>
@@ -968,6 +969,56 @@ TEST(UnnoTable, ARowsWarningIsToldOnceTillTheRowIsMeasuredAgain) {
   wh.Told = nullptr;
   EXPECT_GE(fill(wh, width), 6);
   EXPECT_GE(fill(wh, width), 6);
+}
+
+}  // namespace
+
+namespace {
+
+// What an action sets in the rows' profiles is read by the groups UnnoGroupsReading names and
+// by no other: each group filled alone on pair's rows, once for each setting, changes a cell or
+// a warning of its rows exactly when it is one of them (the limits: none, both sides, one side,
+// wavelengths, both beyond the grid; the cut: none, low, deep, below every point).
+TEST(UnnoTable, TheGroupsReadingWhatAnActionSetsAreThoseNamed) {
+  using TSet = std::function<void(TUNNO&)>;
+  auto limits = [](double A, double B) -> TSet { return [=](TUNNO& U) { U.SetWLimits(A, B); }; };
+  auto cut = [](double D) -> TSet { return [=](TUNNO& U) { U.DCut = D; }; };
+  struct TCase {
+    const char* What;
+    TUnnoInput In;
+    std::vector<TSet> Sets;
+  };
+  const TCase cases[] = {
+      {"limits", TUnnoInput::Limits,
+       {limits(0, 0), limits(-100, 100), limits(0, 40), limits(6301.45, 6301.6),
+        limits(6302.9, 6303.0)}},
+      {"cut", TUnnoInput::DCut, {cut(0), cut(0.2), cut(0.8), cut(1.5)}}};
+  for (const TCase& k : cases) {
+    const uint32_t named = UnnoGroupsReading(k.In);
+    EXPECT_NE(named, 0u) << k.What;
+    for (int s = 0; s < US_Count; ++s) {
+      UnnoTableEnv t;
+      t.Pair();
+      TUnnoFillIn in = t.In();
+      in.On[static_cast<size_t>(s)] = true;
+      const char* group = UnnoButton(static_cast<TUnnoSwitch>(s)).Control;
+      TUnnoPageState p;
+      t.Fill(in, p);  // the table's form of the profiles taken before the first setting
+      // each setting's rows and warnings
+      std::vector<std::pair<std::vector<std::vector<std::string>>, std::vector<std::string>>> seen;
+      for (const TSet& set : k.Sets) {
+        for (int32_t i = 0; i < t.list.Count(); ++i) set(*t.list.Items(i));
+        const auto said = static_cast<std::ptrdiff_t>(t.env.sink.texts.size());
+        const TUnnoFillOut out = t.Fill(in, p);
+        ASSERT_EQ(out.Rows.size(), 6u) << k.What << " " << group;
+        seen.emplace_back(out.Rows, std::vector<std::string>(t.env.sink.texts.begin() + said,
+                                                             t.env.sink.texts.end()));
+      }
+      bool reads = false;
+      for (const auto& o : seen) reads = reads || o != seen.front();
+      EXPECT_EQ(reads, ((named >> s) & 1) != 0) << k.What << " read by " << group;
+    }
+  }
 }
 
 }  // namespace

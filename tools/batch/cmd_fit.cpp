@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 #include <iostream>
 #include <algorithm>
 #include <map>
@@ -26,6 +26,7 @@
 #include "models/variator/cvVari.h"
 #include "models/variator/cvVariContext.h"
 #include "models/vectors/cvCalcContext.h"
+#include "platform/FileErr.h"
 #include "synthesis/cvSynServices.h"
 #include "synthesis/drivers/cvProjRuns.h"
 #include "synthesis/fit/cvDi.h"
@@ -33,6 +34,7 @@
 #include "synthesis/profiles/cvLUnno.h"
 #include "synthesis/profiles/cvUnno.h"
 #include "tools/batch/Batch.h"
+#include "tools/batch/OutFiles.h"
 
 namespace {
 
@@ -98,8 +100,11 @@ int RunQuestThen(const TFitOpts& O, const std::function<void(TJob&, TLUNNO&)>& T
   TOwnCalcContext ctx;
   TCalcScope scope(ctx);
   TLUNNO list;
+  // the quest's line dump the run writes goes back as it was when the run fails
+  batch::TKeptFile dump(platform::SysPath(App->sProjDir + "LIDA/" + O.Name + ".DAT"));
+  if (!dump.Ok()) return 1;
   TJob job("RUN " + O.Name);
-  return batch::RunAsJob(job, [&](TJob& J) {
+  const int rc = batch::RunAsJob(job, [&](TJob& J) {
     if (!O.CancelAt.empty()) {
       auto shown = J.OnProgress;
       J.OnProgress = [&J, shown, at = O.CancelAt](const TJobProgress& P) {
@@ -116,6 +121,8 @@ int RunQuestThen(const TFitOpts& O, const std::function<void(TJob&, TLUNNO&)>& T
     Print(&text.Text);
     Then(J, list);
   });
+  if (rc == 0 || rc == 3) dump.Commit();
+  return rc;
 }
 
 // fit-quest [--project DIR] [--cancel-at TEXT] NAME: quest NAME run as run-quest runs it (its
@@ -181,7 +188,7 @@ int DiaShow(const std::vector<std::string>& Args) {
 int Sun69Write(const std::vector<std::string>& Args) {
   const TFitOpts o = Options(Args, true);
   if (o.Bad) return batch::Usage();
-  return RunQuestThen(o, [&](TJob&, TLUNNO& list) {
+  return RunQuestThen(o, [&](TJob& J, TLUNNO& list) {
     std::map<std::string, std::vector<TUNNO*>> byLine;
     std::vector<std::string> order;
     for (int32_t i = 0; i < list.Count(); ++i) {
@@ -196,7 +203,7 @@ int Sun69Write(const std::vector<std::string>& Args) {
       if (us.size() != 5) ErrAbs("sun69-write: " + lin + ": " + IntStr(static_cast<int32_t>(us.size())) +
                                  " profiles, 5 wanted");
       const std::string path = o.Out + "/" + batch::U8(lin) + ".txt";
-      std::ofstream f(path, std::ios::binary);
+      std::ostringstream f;
       char b[64];
       f << "! " << batch::U8(lin) << ": five-angle profiles computed by quest " << batch::U8(o.Name)
         << "\r\n";
@@ -224,6 +231,7 @@ int Sun69Write(const std::vector<std::string>& Args) {
         }
         f << "\r\n";
       }
+      if (!batch::WriteOutFile(path, f.str())) return J.Fail("not written: " + batch::Cp(path));
       std::cout << "wrote " << path << "\n";
     }
   });
@@ -251,7 +259,7 @@ double RelAt(const TUNNO& U, const TARe& Lam, const TARe& I, double L) {
 int AtlasWrite(const std::vector<std::string>& Args) {
   const TFitOpts o = Options(Args, true);
   if (o.Bad) return batch::Usage();
-  return RunQuestThen(o, [&](TJob&, TLUNNO& list) {
+  return RunQuestThen(o, [&](TJob& J, TLUNNO& list) {
     std::map<std::string, std::vector<TUNNO*>> byLine;
     for (int32_t i = 0; i < list.Count(); ++i) {
       TUNNO* U = list.Items(i);
@@ -286,8 +294,9 @@ int AtlasWrite(const std::vector<std::string>& Args) {
     const std::string root = o.Out + "/ATLAS/";
     std::filesystem::create_directories(root + "2017_Dorvell");
     std::filesystem::create_directories(root + "spot4atl");
+    const std::string clv = root + "2017_Dorvell/clv-ss3-v1.txt", spot = root + "spot4atl/sp15850";
     {
-      std::ofstream f(root + "2017_Dorvell/clv-ss3-v1.txt", std::ios::binary);
+      std::ostringstream f;
       f << "SYNTHETIC centre-to-limb atlas fragment: HSRA, Fe I 6301.5 and 6302.5, quest "
         << batch::U8(o.Name) << " (corvesta-batch atlas-write)\n";
       f << "columns: lambda (A), disk-centre intensity / continuum, I(mu)/I(1) for mu 0.1 .. 0.9\n";
@@ -303,10 +312,11 @@ int AtlasWrite(const std::vector<std::string>& Args) {
         }
         f << "\n";
       }
+      if (!batch::WriteOutFile(clv, f.str())) return J.Fail("not written: " + batch::Cp(clv));
     }
     {
       const double k = 1.0002766 * 1.0000035;
-      std::ofstream f(root + "spot4atl/sp15850", std::ios::binary);
+      std::ostringstream f;
       f << "0 SYNTHETIC wavenumber atlas fragment: HSRA at mu 1, Fe I 6301.5 and 6302.5, quest "
         << batch::U8(o.Name)
         << " (corvesta-batch atlas-write); columns: cm^-1, intensity, factor, intensity, factor\n";
@@ -316,6 +326,7 @@ int AtlasWrite(const std::vector<std::string>& Args) {
         std::snprintf(b, sizeof b, "%.2f %.5f 1.00000 %.5f 1.00000\n", nu, y, y);
         f << b;
       }
+      if (!batch::WriteOutFile(spot, f.str())) return J.Fail("not written: " + batch::Cp(spot));
     }
     std::cout << "wrote " << root << "2017_Dorvell/clv-ss3-v1.txt\n";
     std::cout << "wrote " << root << "spot4atl/sp15850\n";

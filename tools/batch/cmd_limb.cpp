@@ -9,9 +9,11 @@
 
 #include "foundation/cvJob.h"
 #include "foundation/cvStr.h"
+#include "platform/FileErr.h"
 #include "plotting/cvLimb.h"
 #include "scans/cvCircleFit.h"
 #include "tools/batch/Batch.h"
+#include "tools/batch/OutFiles.h"
 
 namespace {
 
@@ -105,7 +107,11 @@ int Limb(const std::vector<std::string>& Args) {
   if (Mode == "loop") return Loop(File, E);
   int rc = 0;
   TJob job("limb " + Mode);
-  const int jr = batch::RunAsJob(job, [&](TJob&) { rc = Run(Mode, File, E, N, Seed, CX, CY, R, Noise, Rect, Steps); });
+  const int jr = batch::RunAsJob(job, [&](TJob& J) {
+    rc = Run(Mode, File, E, N, Seed, CX, CY, R, Noise, Rect, Steps);
+    // a file not written is a failed job, not a done one
+    if (rc != 0 && !J.Cancelled()) J.Fail("limb " + Mode + " failed");
+  });
   return jr != 0 ? jr : rc;
 }
 
@@ -118,11 +124,13 @@ int Run(const std::string& Mode, const std::string& File, const TLimbEdits& E, i
     TCirclePts P;
     const bool ok =
         MakeArcPoints(P, {CX, CY}, N, R, Rect[0], Rect[1], Rect[2], Rect[3], Noise, Rnd);
-    std::ofstream f;
-    if (!File.empty()) f.open(File);
-    std::ostream& o = File.empty() ? std::cout : f;
+    std::ostringstream text;
+    std::ostream& o = File.empty() ? std::cout : text;
     for (const TCirclePt& p : P) o << ShortSt(10, p.X) << " " << ShortSt(10, p.Y) << "\n";
-    if (!File.empty()) std::cout << "points " << P.size() << "\n";
+    if (!File.empty()) {
+      if (!batch::WriteOutFile(platform::SysPath(File), text.str())) return 1;
+      std::cout << "points " << P.size() << "\n";
+    }
     return ok ? 0 : 1;
   }
   TARe X, Y;

@@ -1,7 +1,6 @@
 // Map algebra and level filters through the harness: expression
 // lines evaluated for a scan over its registered and stored maps, and the masks of every
 // combination of up to three level filters with their pixel counts.
-#include <fstream>
 #include <iostream>
 
 #include "foundation/cvJob.h"
@@ -15,6 +14,7 @@
 #include "scans/cvScanServices.h"
 #include "scans/cvSessions.h"
 #include "tools/batch/Batch.h"
+#include "tools/batch/OutFiles.h"
 
 namespace {
 
@@ -27,10 +27,9 @@ void PrintMap(const TFIOut& M) {
 }
 
 bool DumpMap(const std::string& Dir, const TFIOut& M) {
-  std::ofstream f(Dir + "/" + batch::U8(M.Name) + ".f32", std::ios::binary);
-  f.write(reinterpret_cast<const char*>(M.aData.Data()),
-          static_cast<std::streamsize>(M.aData.Count() * sizeof(float)));
-  return static_cast<bool>(f);
+  return batch::WriteOutFile(Dir + "/" + batch::U8(M.Name) + ".f32",
+                             std::string(reinterpret_cast<const char*>(M.aData.Data()),
+                                         M.aData.Count() * sizeof(float)));
 }
 
 // mapalg DATE TIME [--save] [--dump DIR] LINE...: the lines run for the scan as the FITS tab's

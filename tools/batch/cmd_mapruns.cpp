@@ -46,6 +46,7 @@
 #include "scans/cvScanOptions.h"
 #include "scans/cvScanServices.h"
 #include "tools/batch/Batch.h"
+#include "tools/batch/OutFiles.h"
 
 namespace {
 
@@ -234,8 +235,10 @@ int MapRuns(const std::vector<std::string>& Args) {
         PrintMap(sl->Get());
     } else if (s == "save") {
       std::error_code ec;
-      if (!std::filesystem::is_regular_file(scan.OutFolder + "/" + scan.sFN, ec) &&
-          !WriteMainHeader(scan, TScanMapStats{}))
+      // a file started here goes again unless the maps are saved into it
+      batch::TKeptFile own(scan.OutFolder + "/" + scan.sFN);
+      if (!own.Ok() || (!std::filesystem::is_regular_file(scan.OutFolder + "/" + scan.sFN, ec) &&
+                        !WriteMainHeader(scan, TScanMapStats{})))
         return 1;
       const std::vector<TFIOut*> maps = ScanMaps(scan, 1);
       int32_t saved = 0;
@@ -243,6 +246,7 @@ int MapRuns(const std::vector<std::string>& Args) {
         saved = SaveMaps(J, maps);
         return saved == static_cast<int32_t>(maps.size());
       });
+      if (r == 0) own.Commit();
       std::cout << "maps saved: " << saved << "\n";
     } else if (s == "clear") {
       LFIOReg().ClearAll();

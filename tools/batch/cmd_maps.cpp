@@ -12,6 +12,7 @@
 #include "scans/cvLFITS.h"
 #include "scans/cvScanServices.h"
 #include "tools/batch/Batch.h"
+#include "tools/batch/OutFiles.h"
 
 namespace {
 
@@ -56,7 +57,9 @@ int Write(const std::vector<std::string>& A) {
     if (!scan.LoadData(J) && !J.Cancelled()) J.Fail("data not read");
   });
   if (rc != 0) return rc;
-  if (!WriteMainHeader(scan, TScanMapStats{})) return 1;
+  // the own file as it was unless its header and both maps are written
+  batch::TKeptFile own(scan.OutFolder + "/" + scan.sFN);
+  if (!own.Ok() || !WriteMainHeader(scan, TScanMapStats{})) return 1;
   const std::string da = name.substr(0, 8), ti = name.substr(9);
   const int32_t nx = scan.Count(), ny = scan.Refs.nY;
   for (int32_t x = 0; x < nx; ++x) scan.FITSByIndex(x)->GetContAll();
@@ -86,6 +89,7 @@ int Write(const std::vector<std::string>& A) {
     if (saved != 2 && !J.Cancelled()) J.Fail("maps not saved");
   });
   if (rc != 0) return rc;
+  own.Commit();
   std::cout << "file: " << batch::U8(cont->FileName()) << "\n"
             << "maps saved: " << saved << "\n";
   return 0;

@@ -44,6 +44,7 @@
 #include "synthesis/profiles/cvUnnoTable.h"
 #include "synthesis/transfer/cvVoigt.h"
 #include "tools/batch/Batch.h"
+#include "tools/batch/OutFiles.h"
 #include "tools/batch/UnnoMeasure.h"
 
 namespace {
@@ -368,8 +369,11 @@ int RunQuestCmd(const std::vector<std::string>& Args) {
   TOwnCalcContext ctx;
   TCalcScope scope(ctx);
   TLUNNO list;
+  // the quest's line dump the run writes goes back as it was when the run fails
+  batch::TKeptFile dump(platform::SysPath(App->sProjDir + "LIDA/" + quest + ".DAT"));
+  if (!dump.Ok()) return 1;
   TJob job("RUN " + quest);
-  return batch::RunAsJob(job, [&](TJob& J) {
+  const int rc = batch::RunAsJob(job, [&](TJob& J) {
     LoadVectorLists(ctx);
     TQuestText text;
     if (!LoadAndRunOne(J, quest, list, text)) {
@@ -391,6 +395,8 @@ int RunQuestCmd(const std::vector<std::string>& Args) {
     std::cerr << "corvesta-batch: " << list.Count() << " profiles\n";
     if (o.Summary) Summary(list);
   });
+  if (rc == 0 || rc == 3) dump.Commit();
+  return rc;
 }
 
 // ref-depths [--db FILE] [--warn] ID...: the reference-model runs of each line (a catalogue Id

@@ -317,8 +317,15 @@ bool ConnectLineDb(TDM& D, const std::string& File) {
   // in a job of its own, so that the reason a connection fails is kept and told
   TJob job("connect " + db);
   bool ok = false;
+  // the side files a connection that fails may leave (those there before stay)
+  std::vector<std::string> sides;
+  for (const char* tail : {"-wal", "-shm", "-journal"})
+    if (!platform::PathExists(db + tail)) sides.push_back(db + tail);
   RunJob(job, [&](TJob&) { ok = D.Connect(db); });
   if (ok) return true;
+  D.Disconnect();
+  std::error_code ec;
+  for (const std::string& f : sides) std::filesystem::remove(platform::SysPath(f), ec);
   std::string reason;
   for (const TJob::TWarning& w : job.Warnings()) reason += (reason.empty() ? "" : "; ") + w.Text;
   if (reason.empty()) reason = job.Error();

@@ -25,6 +25,7 @@ bool WriteIfChanged(const std::string& Path, const std::string& Text) {
   if (ReadAll(Path, old) && old == Text) return true;
   std::ofstream f(Path, std::ios::binary | std::ios::trunc);
   f << Text;
+  f.close();  // a write the buffer held fails here
   return static_cast<bool>(f);
 }
 

@@ -110,6 +110,7 @@ int main(int argc, char** argv) {
   }
   std::ofstream out(argv[3], std::ios::binary);
   out << o.str();
+  out.close();  // a write the buffer held fails here
   if (!out) {
     std::cerr << "corvesta-modconv: cannot write " << argv[3] << "\n";
     return 1;

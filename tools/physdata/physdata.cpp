@@ -67,6 +67,7 @@ int Irwin(const std::string& Src, const std::string& Out) {
   }
   std::ofstream out(Out, std::ios::binary);
   out << o.str();
+  out.close();
   std::cerr << rows << " species\n";
   return out ? 0 : 1;
 }
@@ -175,6 +176,7 @@ int HMinus(const std::string& Out, bool John) {
   }
   std::ofstream out(Out, std::ios::binary);
   out << o.str();
+  out.close();
   return out ? 0 : 1;
 }
 
@@ -187,6 +189,7 @@ int Zwaan(const std::string& Out) {
          "------\n"
          "2000 0\n"
          "20000 0\n";
+  out.close();
   return out ? 0 : 1;
 }
 

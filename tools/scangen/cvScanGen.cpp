@@ -260,8 +260,11 @@ std::string GenerateScan(const std::string& Root, const TScanGenOptions& Opt) {
                   static_cast<int>(t.S * 10) % 10);
     std::ofstream f(folder / fn, std::ios::binary);
     f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    f.close();
     if (!f) return "";
   }
+  truth.close();
+  if (!truth) return "";
   return folder.generic_string();
 }
 
@@ -317,6 +320,7 @@ std::string Write(const std::filesystem::path& F, const std::string& Bytes) {
   std::filesystem::create_directories(F.parent_path(), ec);
   std::ofstream f(F, std::ios::binary);
   f.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
+  f.close();
   return f ? F.generic_string() : std::string();
 }
 
@@ -411,5 +415,6 @@ bool WriteFOList(const std::string& Root) {
        "LBor2=add(LIV2,mid(LBIV2,L-Wr2))\n"
        "LBob2=sub(LIV2,mid(LBIV2,L-Wb2))\n"
        "$CB0=22000  ! a header key, not a map\n";
+  f.close();
   return static_cast<bool>(f);
 }

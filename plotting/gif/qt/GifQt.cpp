@@ -1,5 +1,7 @@
 #include "plotting/gif/qt/GifQt.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
@@ -7,6 +9,7 @@
 #include <QMimeData>
 #include <QPainter>
 
+#include "foundation/cvTempCopy.h"
 #include "plotting/gif/cvGIFErr.h"
 
 namespace gifqt {
@@ -165,8 +168,15 @@ bool LoadPicture(const QString& FileName, QImage& Image, QString* Error) {
 
 bool SavePicture(const QImage& Image, const QString& FileName, QString* Error) {
   if (!IsGif(FileName)) {
-    const bool Ok = Image.save(FileName);
-    if (!Ok && Error) *Error = "Cannot write " + FileName;
+    // encoded in memory, then written through a copy renamed over the file
+    QByteArray Bytes;
+    QBuffer Buf(&Bytes);
+    const QByteArray Format = QFileInfo(FileName).suffix().toLower().toLatin1();
+    std::string Why = "cannot encode";
+    const bool Ok = Buf.open(QIODevice::WriteOnly) && Image.save(&Buf, Format.constData()) &&
+                    WriteFileBytes(FileName.toStdString(), Bytes.constData(),
+                                   static_cast<size_t>(Bytes.size()), &Why);
+    if (!Ok && Error) *Error = "Cannot write " + FileName + ": " + QString::fromStdString(Why);
     return Ok;
   }
   try {

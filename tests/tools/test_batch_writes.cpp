@@ -1,0 +1,324 @@
+// Every file the harness writes, on a full disk and in a read-only folder: each command that
+// writes is run on a small file system of its own (a tmpfs in a private mount namespace) left
+// with no room, a third and two thirds of the room its output takes, and mounted read-only.
+// Each run ends with the new files whole (exit 0, the bytes of a run with room to spare), or
+// fails saying so (exit other than 0, naming the file) with every earlier file byte for byte
+// and no file added, temporary copies included. The table of writing commands is held against
+// the harness's own list of commands, and the harness's sources write only through the routines
+// that keep a file whole.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A command that writes: Prep (shell, in the writable folder $W, with room) makes its inputs and
+// the earlier files; Args run the harness there. $S is the source tree, $B the harness, $H a
+// folder outside the small file system ($P: the demo project copied there by "proj"). Same: the
+// bytes written are the same in every run (else only their sizes are compared). Levels: with
+// no room, a third and two thirds of the room the output takes, read-only; Few: with no room and
+// read-only (a command that writes as one above does).
+struct TWriter {
+  const char* Name;
+  std::string Prep, Args;
+  bool Same = true, Few = false;
+};
+
+// A line of a VALD answer the database takes.
+const std::string kVald =
+    "printf \"'Fe 1', 6302.4936, 3.6864, -1.131, 8.190,-5.670,-7.820, 2.500,'K07'\\n\" > $H/vald.txt";
+
+const std::string kScan = "$W/home/Corvesta/FITS/2019_06/20190622_164505";
+
+const std::vector<TWriter>& Writers() {
+  static const std::vector<TWriter> w = {
+      {"limb", "echo earlier > out.txt", "limb test --n 20000 out.txt"},
+      {"gif-demo", "echo earlier > out.gif", "gif-demo --frames 4 out.gif"},
+      {"spec-gif", "echo earlier > out.gif", "spec-gif out.gif"},
+      {"mappict", "fits && $B maps-write 20190622_164505 && echo earlier > out.png",
+       "mappict 20190622_164505 CONT out.png"},
+      {"mapalg", "fits && $B maps-write 20190622_164505 && mkdir d && echo earlier > d/C.f32",
+       "mapalg 20190622 164505 --dump d 'C=abs(CONT)'"},
+      {"maps-write", "fits && $B maps-write 20190622_164505 --ver 1",
+       "maps-write 20190622_164505 --ver 2", false},
+      {"mapruns", "fits && $B maps-write 20190622_164505", "mapruns " + kScan + " cont0 save", false},
+      {"fits-run", "fits && $B maps-write 20190622_164505", "fits-run " + kScan + " CONT", false},
+      {"fits-erase", "fits && $B maps-write 20190622_164505",
+       "fits-erase --root $W/home/Corvesta/FITS 20190622 164505 CONT"},
+      {"copi-made", "proj && $B run-quest --project $P pair && echo earlier > out.pic",
+       "copi-made --axis LIN=Y --axis H=T $P/DC/pair.txt out.pic"},
+      {"cora-gif",
+       "proj && $B run-quest --project $P pair && $B copi-made --axis LIN=Y --axis H=T "
+       "$P/DC/pair.txt $H/pair.pic && echo earlier > out.gif",
+       "cora-gif $H/pair.pic $P/DC/pair.txt out.gif"},
+      {"cora", "proj && echo earlier > out.gif", "cora --project $P --out out.gif pair"},
+      {"sg", "proj && echo earlier > out.gif", "sg --project $P --out out.gif ONE/pair.DAT"},
+      {"gvemo", "proj && echo earlier > out.gif", "gvemo --out out.gif $P/PIC/vemo.mg"},
+      {"rach-test", "echo earlier > out.gif", "rach-test --n 21 --out out.gif FE6302"},
+      {"zee-test", "echo earlier > out.gif", "zee-test --out out.gif"},
+      {"synth", "proj && echo earlier > out.txt",
+       "synth --project $P --out out.txt ONE/fe6302.DAT"},
+      {"sun69-write", "proj && mkdir sun && echo earlier > sun/FE6302.txt",
+       "sun69-write --project $P sun69gen sun"},
+      {"atlas-write",
+       "proj && mkdir -p atl/ATLAS/spot4atl && echo earlier > atl/ATLAS/spot4atl/sp15850",
+       "atlas-write --project $P atlasgen atl"},
+      // the project's result file
+      {"run-quest", "demo && $B run-quest --project D pair", "run-quest --project D fe6302"},
+      {"fit-quest", "demo && $B run-quest --project D pair", "fit-quest --project D fe6302", true,
+       true},
+      {"di-show", "demo", "di-show --project D di"},
+      {"dia-show", "demo", "dia-show --project D dia", true, true},
+      {"dialog-calc", "demo", "dialog-calc --project D --x 3 dia", true, true},
+      // the line database and its autosaves
+      {"backup", "$B backup --db x.db --saves first", "backup --db x.db --saves saves", false},
+      {"vald", "$B backup --db x.db --saves $H/s && " + kVald, "vald --db x.db $H/vald.txt", false},
+  };
+  return w;
+}
+
+// Commands that write no file (what they make goes to standard output).
+const std::set<std::string> kReaders = {
+    "ace", "algo", "atlas", "calc", "cogiv", "curi", "dbquery", "di-lams", "fits-stats",
+    "fitform", "gif-list", "gif-measure", "gridsort", "h0", "info", "ion-report", "kurucz-key",
+    "lines", "load", "mapmask", "maps-dir", "maps-load", "me", "measure", "pixel", "profile",
+    "profsum", "rdot", "rout", "scaninfo", "scanrep", "sessions", "transfer-const", "unno",
+    "vemo", "vemo-table", "voigt-errtab", "voigt-table", "zeeman"};
+
+// Commands that write (or may write) through the line database, a project, a scan file or the
+// program's tables, with no case above yet.
+const std::set<std::string> kNotTried = {
+    "bands", "cleanup", "di-vari", "fetable", "header-return", "import", "kurucz-import",
+    "levels", "line", "lineset", "physics", "plot-demo", "ref-depths", "restore", "restore-last",
+    "unno-load",
+    "unno-table", "vari", "voigt-tables", "zeeman-fill"};
+
+// The harness's commands, from its list of usage lines.
+std::vector<std::string> Commands() {
+  const testsupport::TBatchRun all = testsupport::RunBatch("");
+  std::vector<std::string> names;
+  std::istringstream lines(all.out);
+  const std::string lead = "  corvesta-batch ";
+  for (std::string l; std::getline(lines, l);)
+    if (l.rfind(lead, 0) == 0)
+      names.push_back(l.substr(lead.size(), l.find(' ', lead.size()) - lead.size()));
+  return names;
+}
+
+TEST(BatchWrites, EveryCommandIsAWriterWithACaseOrWritesNothing) {
+  const std::vector<std::string> names = Commands();
+  ASSERT_GT(names.size(), 50u);
+  std::set<std::string> writers;
+  for (const TWriter& w : Writers()) writers.insert(w.Name);
+  for (const std::string& n : names)
+    EXPECT_EQ(writers.count(n) + kReaders.count(n) + kNotTried.count(n), 1u)
+        << n << ": a new command joins one list (a writer with its case, or a reader)";
+  for (const std::set<std::string>* s : {&std::as_const(writers), &kReaders, &kNotTried})
+    for (const std::string& n : *s)
+      EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n << ": no such command";
+}
+
+// The harness's own code writes files only through the routines that keep them whole: no
+// stream, C file, descriptor, Qt file, copy or rename of its own elsewhere.
+TEST(BatchWrites, TheHarnessWritesOnlyThroughItsWholeFileRoutines) {
+  const std::regex raw(
+      R"(ofstream|\bfstream\b|fopen|freopen|fwrite|\bcreat\(|::open\(|O_WRONLY|O_RDWR|QFile|QSaveFile|)"
+      R"(copy_file|filesystem::copy\b|fs::copy\b|rename\(|TxtOpen|\.Rewrite\(|\.Append\(|WriteViaTempCopy)");
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(testsupport::SourceRoot() + "/tools/batch")) {
+    const std::string name = e.path().filename().string();
+    if (e.path().extension() != ".cpp" && e.path().extension() != ".h") continue;
+    ++files;
+    if (name == "out_files.cpp") continue;
+    std::istringstream text(testsupport::ReadFile(e.path().string()));
+    int n = 0;
+    for (std::string l; std::getline(text, l);) {
+      ++n;
+      const std::string code = l.rfind("#include", 0) == 0 ? "" : l.substr(0, l.find("//"));
+      EXPECT_FALSE(std::regex_search(code, raw)) << name << ":" << n << ": " << l;
+    }
+  }
+  EXPECT_GT(files, 40);
+}
+
+// One run of a case on a file system of its own: Level "room" (plenty), "ro" (read-only), or
+// the bytes left free (the file system shrunk onto what the inputs take). The listings of $W before and after ("md5 size path" lines), the exit
+// status and what the harness said.
+struct TRun {
+  std::string before, after, out;
+  int status = -1;
+};
+
+TRun RunCase(const TWriter& W, const std::string& Level) {
+  testsupport::TempDir host;
+  const std::string mnt = host.file("m"), h = host.file("h");
+  fs::create_directories(mnt);
+  fs::create_directories(h);
+  const std::string script = host.file("run.sh");
+  testsupport::WriteFile(
+      script,
+      "set -u\n"
+      "S='" + testsupport::SourceRoot() + "'; B='" + std::string(CORVESTA_BATCH) + "'\n"
+      "M='" + mnt + "'; H='" + h + "'; W=\"$M/w\"; P=\"$H/P\"\n"
+      "mount -t tmpfs -o size=48m none \"$M\" || exit 97\n"
+      "mkdir \"$W\" && cd \"$W\" || exit 97\n"
+      "export XDG_DATA_HOME=\"$W/home\"\n"
+      "fits() { mkdir -p home/Corvesta && cp -r \"$S/data/FITS\" home/Corvesta/FITS; }\n"
+      "copyproj() { cp -r \"$S/data/Projects/Demo\" \"$1\" && "
+      "cp \"$S/tests/data/sun69/sun69gen.DAT\" \"$S/tests/data/atlas/atlasgen.DAT\" \"$1/ONE/\"; }\n"
+      "proj() { copyproj \"$P\"; }\n"
+      "demo() { copyproj D; }\n"
+      "list() { (cd \"$W\" && find . -type f -printf '%s %p\\n' && find . -type f -exec md5sum {} +); }\n"
+      "( " + W.Prep + " ) > \"$H/prep\" 2>&1 || { cat \"$H/prep\"; exit 98; }\n"
+      "list > \"$H/before\"\n"
+      "case '" + Level + "' in\n"
+      "  room) ;;\n"
+      "  ro) mount -o remount,ro \"$M\" || exit 97 ;;\n"
+      "  *) u=$(( ($(stat -f -c %b \"$M\") - $(stat -f -c %f \"$M\")) * $(stat -f -c %S \"$M\") ));"
+      " mount -o remount,size=$(( (u + " + Level + ") / 4096 * 4096 )) \"$M\" || exit 97 ;;\n"
+      "esac\n"
+      "\"$B\" " + W.Args + " > \"$H/out\" 2>&1; echo $? > \"$H/rc\"\n"
+      "list > \"$H/after\"\n");
+  TRun r;
+  int st = -1;
+  const std::string said = testsupport::RunShell("unshare -Urm sh '" + script + "' 2>&1", &st);
+  if (st != 0) {
+    r.out = "the run could not be set up (" + std::to_string(st) + "): " + said;
+    return r;
+  }
+  r.before = testsupport::ReadFile(h + "/before");
+  r.after = testsupport::ReadFile(h + "/after");
+  r.out = testsupport::ReadFile(h + "/out");
+  r.status = std::stoi("0" + testsupport::ReadFile(h + "/rc"));
+  return r;
+}
+
+// The lines "size path" and "md5 path" as path -> "md5 size" (or the size alone).
+std::map<std::string, std::string> Listing(const std::string& Text, bool Bytes) {
+  std::map<std::string, std::string> size, md5;
+  std::istringstream s(Text);
+  for (std::string a, path; s >> a >> path;) (a.size() == 32 ? md5 : size)[path] = a;
+  if (Bytes)
+    for (auto& [path, v] : size) v = md5[path] + " " + v;
+  return size;
+}
+
+// What differs between two listings: "+ path" added, "- path" gone, "~ path" changed.
+std::string Diff(const std::map<std::string, std::string>& A,
+                 const std::map<std::string, std::string>& B) {
+  std::string d;
+  for (const auto& [path, v] : B)
+    if (!A.count(path)) d += "+ " + path + "\n";
+    else if (A.at(path) != v) d += "~ " + path + "\n";
+  for (const auto& [path, v] : A)
+    if (!B.count(path)) d += "- " + path + "\n";
+  return d;
+}
+
+bool CanMount() {
+  int st = -1;
+  testsupport::RunShell("unshare -Urm sh -c 'mount -t tmpfs -o size=1m none /mnt' 2>/dev/null", &st);
+  return st == 0;
+}
+
+TEST(BatchWrites, OnAFullDiskEachFileIsWholeOrTheFailureSaysSoAndKeepsTheEarlierFile) {
+  if (!CanMount()) GTEST_SKIP() << "no private mount namespace here (unshare -Urm): no tmpfs to fill";
+  const std::vector<TWriter>& cases = Writers();
+  struct TResult {
+    TRun room;
+    std::vector<std::pair<std::string, TRun>> runs;
+  };
+  std::vector<TResult> results(cases.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next++) < cases.size();) {
+      const TWriter& w = cases[i];
+      TResult& res = results[i];
+      res.room = RunCase(w, "room");
+      if (res.room.status != 0) continue;
+      // what the run wrote: the bytes the new and changed files take
+      const auto before = Listing(res.room.before, true), after = Listing(res.room.after, true);
+      int64_t need = 0;
+      for (const auto& [path, v] : after)
+        if (!before.count(path) || before.at(path) != v) need += std::stoll(v.substr(v.find(' ') + 1));
+      std::vector<std::string> levels = {"0", "ro"};
+      if (!w.Few) levels.insert(levels.end(), {std::to_string(need / 3), std::to_string(2 * need / 3)});
+      for (const std::string& level : levels) res.runs.emplace_back(level, RunCase(w, level));
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) threads.emplace_back(work);
+  for (std::thread& t : threads) t.join();
+
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const TWriter& w = cases[i];
+    const TRun& room = results[i].room;
+    SCOPED_TRACE(std::string(w.Name) + ": " + w.Args);
+    ASSERT_EQ(room.status, 0) << room.out;
+    const auto wanted = Listing(room.after, w.Same), earlier = Listing(room.before, true);
+    // the files the command writes and their folders, by name; a failure may name one of
+    // them or a file it had to open (a database that cannot be opened without room)
+    std::set<std::string> outs, names;
+    for (const auto& [path, v] : Listing(room.after, true))
+      for (fs::path p = path; p.has_filename() && p != "."; p = p.parent_path())
+        if (p.filename().string().size() > 2)  // a folder "D" would match any text
+          (!earlier.count(path) || earlier.at(path) != v ? outs : names).insert(p.filename().string());
+    ASSERT_FALSE(outs.empty()) << "the run with room wrote nothing\n" << room.after;
+    for (const auto& [level, r] : results[i].runs) {
+      SCOPED_TRACE("level " + level);
+      ASSERT_NE(r.status, -1) << r.out;
+      if (r.status == 0) {
+        EXPECT_EQ(Diff(wanted, Listing(r.after, w.Same)), "") << r.out;
+        EXPECT_TRUE(level != "0" && level != "ro") << "no room, yet done:\n" << r.out;
+      } else {
+        EXPECT_EQ(Diff(Listing(r.before, true), Listing(r.after, true)), "") << r.out;
+        names.insert(outs.begin(), outs.end());
+        EXPECT_TRUE(std::any_of(names.begin(), names.end(),
+                                [&](const std::string& n) { return r.out.find(n) != std::string::npos; }))
+            << "the failure names no file written\n" << r.out;
+      }
+    }
+  }
+}
+
+// A map file rewritten with maps that cannot be saved (no version): exit 1, and the file the
+// failure says is left unchanged is, byte for byte, its maps still listed, nothing added beside it.
+TEST(BatchWrites, AMapFileLeftUnchangedIsUnchanged) {
+  testsupport::TempDir home;
+  const std::string env = "XDG_DATA_HOME=" + home.str() + " ";
+  ASSERT_EQ(testsupport::RunBatch("maps-write 20190622_164505", env).status, 0);
+  const std::string folder = home.str() + "/Corvesta/FITS/2019_06/20190622_1645";
+  const std::string file = folder + "/20190622_1645.fits", bytes = testsupport::ReadFile(file);
+  const testsupport::TBatchRun dir = testsupport::RunBatch("maps-dir 20190622 164505", env);
+  ASSERT_NE(dir.out.find("CNTN "), std::string::npos) << dir.out;
+  auto names = [&] {
+    std::set<std::string> n;
+    for (const auto& e : fs::directory_iterator(folder)) n.insert(e.path().filename().string());
+    return n;
+  };
+  const std::set<std::string> before = names();
+  const testsupport::TBatchRun r = testsupport::RunBatch("maps-write 20190622_164505 --ver ''", env);
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("Файл <" + file + "> оставлен без изменений"), std::string::npos) << r.out;
+  EXPECT_EQ(testsupport::ReadFile(file), bytes);
+  EXPECT_EQ(names(), before);
+  EXPECT_EQ(testsupport::RunBatch("maps-dir 20190622 164505", env).out, dir.out);
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+// The harness's own output files written whole (see OutFiles.h).
+#include "tools/batch/OutFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+
+#include "foundation/cvTempCopy.h"
+
+namespace batch {
+
+bool WriteOutFile(const std::string& File, const std::string& Bytes) {
+  std::error_code ec;
+  const bool had = std::filesystem::exists(File, ec);
+  std::string err;
+  const bool ok = WriteViaTempCopy(
+      File,
+      [&](const std::string& Tmp) {
+        const int fd = ::open(Tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0) {
+          err = std::strerror(errno);
+          return false;
+        }
+        bool good = true;
+        for (size_t done = 0; good && done < Bytes.size();) {
+          const ssize_t w = ::write(fd, Bytes.data() + done, Bytes.size() - done);
+          if (w < 0 && errno == EINTR) continue;
+          if (w <= 0) {
+            err = std::strerror(w < 0 ? errno : ENOSPC);
+            good = false;
+          } else {
+            done += static_cast<size_t>(w);
+          }
+        }
+        if (good && ::fsync(fd) != 0) {
+          err = std::strerror(errno);
+          good = false;
+        }
+        if (::close(fd) != 0 && good) {
+          err = std::strerror(errno);
+          good = false;
+        }
+        return good;
+      },
+      &err);
+  if (!ok)
+    std::cerr << "corvesta-batch: output file " << File << " not written: " << err
+              << (had ? "; the earlier file is left as it was" : "") << "\n";
+  return ok;
+}
+
+namespace {
+// Names in the folder of File, other than File, that are links to dev:ino.
+std::vector<std::string> LinksOf(const std::string& File, dev_t Dev, ino_t Ino) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> names;
+  const fs::path f(File);
+  std::error_code ec;
+  for (fs::directory_iterator it(f.parent_path().empty() ? fs::path(".") : f.parent_path(), ec),
+       end;
+       !ec && it != end; it.increment(ec)) {
+    struct stat st {};
+    const std::string n = it->path().string();
+    if (it->path().filename() == f.filename() || ::lstat(n.c_str(), &st) != 0) continue;
+    if (S_ISREG(st.st_mode) && st.st_dev == Dev && st.st_ino == Ino) names.push_back(n);
+  }
+  return names;
+}
+}  // namespace
+
+TKeptFile::TKeptFile(std::string File) : file_(std::move(File)) {
+  RemoveStaleTempCopiesMarked(file_, ".keep~");
+  struct stat st {};
+  if (::stat(file_.c_str(), &st) != 0) {
+    ok_ = true;  // nothing to keep: a failure removes what was made
+    return;
+  }
+  had_ = true;
+  dev_ = st.st_dev;
+  ino_ = st.st_ino;
+  keep_ = file_ + ".keep~" + std::to_string(::getpid());
+  std::error_code ec;
+  std::filesystem::remove(keep_, ec);
+  if (::link(file_.c_str(), keep_.c_str()) != 0 &&
+      !std::filesystem::copy_file(file_, keep_, ec)) {
+    std::filesystem::remove(keep_, ec);
+    std::cerr << "corvesta-batch: " << file_ << ": the earlier file could not be kept while it is "
+              << "rewritten (" << (ec ? ec.message() : std::string(std::strerror(errno)))
+              << "); left as it was\n";
+    return;
+  }
+  links_ = LinksOf(file_, dev_, ino_);
+  ok_ = true;
+}
+
+void TKeptFile::Commit() {
+  done_ = true;
+  std::error_code ec;
+  if (!keep_.empty()) std::filesystem::remove(keep_, ec);
+}
+
+TKeptFile::~TKeptFile() {
+  if (!ok_ || done_) return;
+  std::error_code ec;
+  if (!had_) {
+    std::filesystem::remove(file_, ec);
+    return;
+  }
+  // a copy of the file this process began and left (a save stopped short of its room)
+  std::filesystem::remove(file_ + ".tmp~" + std::to_string(::getpid()), ec);
+  struct stat st {};
+  const bool same = ::stat(file_.c_str(), &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_;
+  // (a rename between two links of one file does nothing: the link is removed instead)
+  if (same ? ::unlink(keep_.c_str()) != 0 : std::rename(keep_.c_str(), file_.c_str()) != 0) {
+    std::cerr << "corvesta-batch: " << file_ << ": the earlier file could not be put back ("
+              << std::strerror(errno) << "); it is kept as " << keep_ << "\n";
+    return;
+  }
+  // the backups made of the earlier file while it was rewritten
+  for (const std::string& n : LinksOf(file_, dev_, ino_))
+    if (std::find(links_.begin(), links_.end(), n) == links_.end()) std::filesystem::remove(n, ec);
+}
+
+}  // namespace batch
