@@ -94,7 +94,9 @@ int FitsStats(const std::vector<std::string>& A) {
     } else if (a == "--wide" && i + 1 < A.size()) {
       if (!batch::IntArg(A[++i], "--wide", 1, 1000, wide)) return batch::Usage();
     } else if (a == "--bins" && i + 1 < A.size()) {
-      hs.NN = A[++i];
+      int32_t n = 0;
+      if (!batch::IntArg(A[++i], "--bins", 1, 2147483647, n)) return batch::Usage();
+      hs.NN = A[i];
     } else if (a == "--vlos") {
       vlos = true;
     } else if (a == "--points") {
