@@ -75,7 +75,8 @@ int CopiMade(const std::vector<std::string>& Args) {
       const std::string v = batch::Cp(Args[++i]);
       for (int32_t k = 1; k <= FieldCount(v, ','); ++k) stokes.push_back(TrimSp(FieldN(v, ',', k)));
     } else if (a == "--counts" && i + 4 < Args.size()) {
-      for (const char* n : {"--counts NX", "--counts NY", "--counts NC", "--counts NT"}) {
+      for (const char* n : {"--counts NX (edCOPInX)", "--counts NY (edCOPInY)", "--counts NC (edCOPInC)",
+                            "--counts NT (edCOPInT)"}) {
         int32_t c = 0;
         if (!batch::IntArg(Args[++i], n, 1, 1000, c)) return batch::Usage();
         counts.push_back(Args[i]);
