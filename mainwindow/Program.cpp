@@ -50,6 +50,7 @@
 #include "platform/qt/QtCursor.h"
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtFrame.h"
+#include "platform/qt/QtHints.h"
 #include "platform/qt/QtMsgBox.h"
 #include "platform/qt/QtTimer.h"
 #include "scans/cvScanServices.h"
@@ -98,6 +99,8 @@ TCvApplication::TCvApplication(int& Argc, char** Argv) : QApplication(Argc, Argv
   platform::UseCNumbers();
   QLocale::setDefault(QLocale::c());
   installEventFilter(new TFirstPaintPool(this));
+  // hints in every window of the program, not only in the active one
+  platform::ShowHintsInEveryWindow(*this);
 }
 
 bool TCvApplication::notify(QObject* Receiver, QEvent* Event) {

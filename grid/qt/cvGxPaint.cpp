@@ -246,5 +246,6 @@ void ActivateHintWide(QWidget* Owner, const QRect& R, const QString& Text) {
 void ReleaseHintWindow() { QToolTip::hideText(); }
 
 bool ParentFormActive(const QWidget* Control) {
-  return Control && Control->window() && Control->window()->isActiveWindow();
+  const QWidget* W = Control ? Control->window() : nullptr;
+  return W && (W->isActiveWindow() || W->testAttribute(Qt::WA_AlwaysShowToolTips));
 }

@@ -69,5 +69,6 @@ class TGxPaint {
 void ActivateHintWide(QWidget* Owner, const QRect& GlobalRect, const QString& Text);
 // Hides the hint window.
 void ReleaseHintWindow();
-// The control has a window and that window is the active one.
+// The control has a window and that window is the active one, or one that shows hints while
+// inactive (Qt::WA_AlwaysShowToolTips), as Qt's own hints.
 bool ParentFormActive(const QWidget* Control);

@@ -110,7 +110,17 @@ QWidget* ModalBoxOwner() {
   return Best;
 }
 
-void KeepOnTopWhenShown(QDialog& Box) { new TOnTop(Box); }
+void KeepOnTopWhenShown(QDialog& Box) {
+  // a window of the program kept above the others (a tool window) would cover the box: the box
+  // is kept above as well, and shown after it, it stands over it
+  if (!Box.isVisible())
+    for (const QWidget* W : QApplication::topLevelWidgets())
+      if (W != &Box && IsPlainWindow(W) && W->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+        Box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        break;
+      }
+  new TOnTop(Box);
+}
 
 void InstallQtMsgBoxes() {
   SetMsgBoxHandler([](const std::string& text, const std::string& caption, MsgButtons buttons) {

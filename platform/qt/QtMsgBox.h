@@ -17,7 +17,8 @@ void InstallQtMsgBoxes();
 // nullptr when none is shown.
 QWidget* ModalBoxOwner();
 // Makes a dialog come up above every other window of the program and take the focus whenever
-// it is shown, also on a display without a window manager to stack it.
+// it is shown, also on a display without a window manager to stack it; kept above the others
+// like the program's tool windows when one of them is shown. Called before the dialog is shown.
 void KeepOnTopWhenShown(QDialog& Box);
 
 }  // namespace platform

@@ -139,6 +139,9 @@ TEST(GridPaint, HintsAndActiveForm) {
   EXPECT_TRUE(ParentFormActive(child));
   EXPECT_FALSE(ParentFormActive(&other));
   EXPECT_FALSE(ParentFormActive(nullptr));
+  // a window that shows hints while inactive, as Qt's own hints
+  other.setAttribute(Qt::WA_AlwaysShowToolTips);
+  EXPECT_TRUE(ParentFormActive(new QWidget(&other)));
   ActivateHintWide(&form, QRect(10, 10, 50, 16), QString::fromUtf8("Подсказка"));
   EXPECT_EQ(QToolTip::text(), QString::fromUtf8("Подсказка"));
   ReleaseHintWindow();

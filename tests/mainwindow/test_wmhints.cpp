@@ -1,7 +1,8 @@
 // Hints under a window manager, as a user reads them: on every tab of the main window the mouse
 // rests on a control with a hint (a button, an edit, a picture button, a grid's column header)
 // and on a field of the panel's strip, and the hint is still on the screen, with its text, 1.5 s
-// and 3 s later. The pointer really moves (the X server sends the motion), so Qt shows each
+// and 3 s later. The same in every other window of the program while another of its windows is
+// the active one. The pointer really moves (the X server sends the motion), so Qt shows each
 // hint as for a user.
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@
 #include <QToolTip>
 #include <QWindow>
 #include <functional>
+#include <optional>
+#include <set>
 #include <iostream>
 
 #include "app/cvApp.h"
@@ -25,10 +28,16 @@
 #include "grid/qt/cvGxEdits.h"
 #include "grid/qt/cvGxGrid.h"
 #include "mainwindow/Corvesta.h"
+#include "mainwindow/TabEd.h"
+#include "mainwindow/TabFITS.h"
 #include "mainwindow/support/PictScreen.h"
 #include "mainwindow/support/ProgramEnv.h"
 #include "platform/qt/FormControls.h"
 #include "platform/qt/QtCanvas.h"
+#include "plotting/qt/cvFCalc.h"
+#include "plotting/qt/cvFPicTool.h"
+#include "plotting/qt/cvFPict.h"
+#include "plotting/qt/cvPictWindows.h"
 
 namespace {
 
@@ -72,6 +81,13 @@ bool Reachable(QWidget* W, QPoint Local) {
 
 std::string Name(const QWidget* W) { return W->objectName().toStdString(); }
 
+// A window's name for the messages: its object name, else its class, and its title.
+std::string WindowName(const QWidget* W) {
+  const std::string T = W->windowTitle().toStdString();
+  return (W->objectName().isEmpty() ? std::string(W->metaObject()->className()) : Name(W)) +
+         (T.empty() ? "" : " \"" + T + "\"");
+}
+
 // One control of each kind with a hint on the page, the first reachable one in child order.
 std::vector<TSpot> SpotsOn(QWidget* Page, const std::string& Tab) {
   std::vector<TSpot> spots;
@@ -114,6 +130,21 @@ std::vector<TSpot> SpotsOn(QWidget* Page, const std::string& Tab) {
     }
   }
   return spots;
+}
+
+// The first field of the panel's strip with a hint in reach.
+std::optional<TSpot> StripSpot() {
+  QtInfWidget* strip = Corvesta->InfStrip;
+  TInf* inf = App->Inf;
+  if (!strip || !inf) return std::nullopt;
+  for (const TInfField* F : inf->VisibleFields) {
+    if (!F->Placed || F->Hint.empty()) continue;
+    const TRect r = inf->FieldRect(F);
+    const QPoint c((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+    if (Reachable(strip, c))
+      return TSpot{"strip field " + F->Code, strip, strip->mapToGlobal(c), platform::QtStr(F->Hint)};
+  }
+  return std::nullopt;
 }
 
 // The tooltip's own window while it shows.
@@ -207,26 +238,9 @@ TEST_F(WmHints, EveryTabsHintsStayOnTheScreen) {
   QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight());
 
   // a field of the panel's strip
-  {
-    QtInfWidget* strip = Corvesta->InfStrip;
-    TInf* inf = App->Inf;
-    ASSERT_TRUE(strip && inf);
-    const TInfField* field = nullptr;
-    for (const TInfField* F : inf->VisibleFields) {
-      if (!F->Placed || F->Hint.empty()) continue;
-      const TRect r = inf->FieldRect(F);
-      if (Reachable(strip, QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2))) {
-        field = F;
-        break;
-      }
-    }
-    ASSERT_TRUE(field) << "no field of the strip with a hint is in reach";
-    const TRect r = inf->FieldRect(field);
-    RestAndCheck({"strip field " + field->Code, strip,
-                  strip->mapToGlobal(QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2)),
-                  platform::QtStr(field->Hint)},
-                 "strip");
-  }
+  const std::optional<TSpot> field = StripSpot();
+  ASSERT_TRUE(field) << "no field of the strip with a hint is in reach";
+  RestAndCheck(*field, "strip");
 
   int tabs = 0, checked = 0, pictures = 0, headers = 0;
   for (int i = 0; i < pages->count(); ++i) {
@@ -254,6 +268,111 @@ TEST_F(WmHints, EveryTabsHintsStayOnTheScreen) {
   EXPECT_GT(headers, 0);
   std::cout << "[ hints  ] " << tabs << " tabs, " << checked << " controls (" << pictures
             << " picture buttons, " << headers << " grid headers) and a strip field checked\n";
+}
+
+// Every window of the program with hinted controls (taken from the application, whatever made
+// it) shows their hints while another window of the program is the active one: after README
+// steps 1-2 (the picture and its tool open) and the Texts tab's calculator opened, a window not
+// shown yet is shown; then the main window is active while the pointer rests on the controls of
+// each other window, and each other shown window in turn is active while it rests on the main
+// window's (a field of the strip and the current tab's controls).
+TEST_F(WmHints, EveryWindowsHintsWhileAnotherWindowIsActive) {
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Corvesta));
+  Activate();
+  QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight());
+  // 1. the month 2019_06, its session, "Ld"; 2. pixel (6, 47), its I, V, Q and U with "<="
+  ASSERT_EQ(mwtest::LoadScan(root->File("FITS")), 24) << mwtest::AllBoxes(*boxes);
+  TTabFITS& F = Corvesta->FITSTab();
+  F.edFITSiX->SetText("6");
+  F.edFITSiY->SetText("47");
+  F.cb_FITS3->SetText("IVQU");
+  QTest::mouseClick(F.btFIT2EdNorm, Qt::LeftButton);
+  ASSERT_TRUE(FPicTool && FPicTool->isVisible()) << mwtest::AllBoxes(*boxes);
+  // the calculator from the Texts tab
+  Corvesta->ShowPage("TabEd");
+  QTest::mouseClick(Corvesta->EdTab().btShowCalculator, Qt::LeftButton);
+  Corvesta->ShowPage("TabFITS");
+
+  auto isWindow = [](QWidget* W) {
+    const Qt::WindowType k = W->windowType();
+    return k == Qt::Window || k == Qt::Dialog || k == Qt::Tool;
+  };
+  auto hinted = [](QWidget* W) {
+    for (QWidget* C : W->findChildren<QWidget*>())
+      if (!C->toolTip().isEmpty()) return true;
+    return false;
+  };
+  std::vector<QWidget*> windows, shownHere;
+  std::string without;
+  for (QWidget* W : QApplication::topLevelWidgets()) {
+    if (!isWindow(W) || W->windowFlags().testFlag(Qt::FramelessWindowHint)) continue;
+    if (!W->isVisible()) {
+      if (!hinted(W)) {
+        without += " " + WindowName(W) + ";";
+        continue;
+      }
+      W->show();
+      shownHere.push_back(W);
+    }
+    windows.push_back(W);
+  }
+  for (QWidget* W : windows) EXPECT_TRUE(QTest::qWaitForWindowExposed(W)) << WindowName(W);
+  std::cout << "[ windows ]";
+  for (QWidget* W : windows) std::cout << " " << WindowName(W) << (hinted(W) ? "" : " (no hints)") << ";";
+  std::cout << "\n[ hidden, no hints ]" << without << "\n";
+
+  // Rests on Spots with Active the active window, which it stays.
+  auto restWith = [&](QWidget* Active, const std::vector<TSpot>& Spots, const std::string& Shot) {
+    for (size_t i = 0; i < Spots.size(); ++i) {
+      SCOPED_TRACE(WindowName(Active) + " active");
+      RestAndCheck(Spots[i], i == 0 ? Shot : std::string());
+      EXPECT_EQ(QApplication::activeWindow(), Active) << Spots[i].where;
+    }
+  };
+  auto activate = [](QWidget* W) {
+    W->raise();
+    W->activateWindow();
+    return QTest::qWaitForWindowActive(W, 3000);
+  };
+  auto shotName = [](QWidget* W) {
+    return W->objectName().isEmpty() ? std::string(W->metaObject()->className()) : Name(W);
+  };
+  int others = 0, spots = 0, actives = 0;
+  std::set<QWidget*> checked, wereActive;
+  for (QWidget* W : windows) {
+    if (W == Corvesta || !hinted(W)) continue;
+    W->raise();
+    ASSERT_TRUE(activate(Corvesta));
+    const std::vector<TSpot> on = SpotsOn(W, WindowName(W));
+    EXPECT_FALSE(on.empty()) << WindowName(W) << ": no control with a hint in reach";
+    restWith(Corvesta, on, shotName(W) + "-hint-main-active");
+    checked.insert(W);
+    ++others;
+    spots += on.size();
+  }
+  for (QWidget* A : windows) {
+    if (A == Corvesta) continue;
+    SCOPED_TRACE(WindowName(A));
+    if (!activate(A)) {
+      ADD_FAILURE() << WindowName(A) << " does not become the active window";
+      continue;
+    }
+    std::vector<TSpot> on;
+    if (std::optional<TSpot> f = StripSpot()) on.push_back(*f);
+    for (const TSpot& s : SpotsOn(Corvesta->PageControl->currentWidget(), "TabFITS")) on.push_back(s);
+    EXPECT_GE(on.size(), 2u) << "the main window's controls with hints in reach";
+    restWith(A, on, "main-hint-" + shotName(A) + "-active");
+    wereActive.insert(A);
+    ++actives;
+    spots += on.size();
+  }
+  for (QWidget* W : shownHere) W->hide();
+  // among them the picture tool's buttons with the main window active, and the main window's
+  // with the picture and with the calculator active
+  EXPECT_TRUE(checked.count(FPicTool));
+  EXPECT_TRUE(wereActive.count(FPict) && wereActive.count(FCalc));
+  std::cout << "[ hints  ] " << others << " windows' hints with the main window active, the main "
+               "window's with " << actives << " others active, " << spots << " controls\n";
 }
 
 }  // namespace

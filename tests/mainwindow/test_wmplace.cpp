@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -255,16 +256,29 @@ TEST_F(WmPlace, EveryWindowsFrameOnTheScreenAndRunWithinReach) {
   for (QWidget* W : ShownWindows()) ExpectFrameInside(W, A);
 }
 
-// The program's own boxes (a short and a tall text), shown for real over the main window: their
-// frames on the screen once the manager has framed them.
-TEST_F(WmPlace, ABoxsFrameOnTheScreen) {
+// The program's own boxes through its box handler (a short and a tall text, a question, the
+// FITS tab's "Chk Lamb"), shown for real over the main window alone and then after README steps
+// 1-2 with the picture and its tool (a window kept above the others) shown: each box's frame on
+// the screen once the manager has framed it, each of its buttons in the uppermost window at its
+// centre by the X server's stacking, and after the box the picture tool shown and uppermost
+// again where it stands over the main window.
+TEST_F(WmPlace, ABoxStandsOnTheScreenAboveEveryWindow) {
   ASSERT_TRUE(WaitFramed(Corvesta));
   const QRect A = Corvesta->screen()->availableGeometry();
   std::string Tall;
   for (int i = 1; i <= 90; ++i) Tall += "Bisector: строка "_cp + IntStr(i) + ": профиль не измерен\r\n"_cp;
+  TTabFITS& F = Corvesta->FITSTab();
   const platform::MsgBoxHandler Scripted = platform::SetMsgBoxHandler({});
   platform::InstallQtMsgBoxes();
-  for (const std::string& Text : {std::string("Bisector: строка 3 не измерена"_cp), Tall}) {
+  // the frame window of the program's window W, or of none
+  auto whose = [](xcb_window_t Frame) {
+    for (QWidget* W : QApplication::topLevelWidgets())
+      if (W->isVisible() && XFrameOf(W).Id == Frame) return Name(W);
+    return std::string("a window not of the program");
+  };
+  // the box the program shows next, looked at once framed and closed with its default button
+  auto look = [&](const std::string& Case, const std::function<void()>& Raise) {
+    SCOPED_TRACE(Case);
     bool Looked = false;
     QTimer T;
     T.setInterval(50);
@@ -275,15 +289,65 @@ TEST_F(WmPlace, ABoxsFrameOnTheScreen) {
       if (WaitFramed(Box)) {
         Looked = true;
         ExpectFrameInside(Box, A);
-        mwtest::Shot("box-" + std::to_string(Text.size()));
+        const xcb_window_t own = XFrameOf(Box).Id;
+        for (QAbstractButton* B : Box->buttons()) {
+          const QPoint P = B->mapToGlobal(B->rect().center());
+          const xcb_window_t top = TopmostAt(P);
+          EXPECT_EQ(top, own) << "the box's \"" << B->text().toStdString() << "\" at " << P.x()
+                              << "," << P.y() << " lies under " << whose(top) << "; box "
+                              << At(XFrameOf(Box).Outer);
+        }
+        mwtest::Shot("box-" + Size() + "-" + Case);
       }
       if (QAbstractButton* B = Box->defaultButton()) B->click();
       else Box->close();
     });
     T.start();
-    platform::ShowMsgBox(Text, "Corvesta");
+    Raise();
     EXPECT_TRUE(Looked) << "the box was not framed";
-  }
+  };
+  auto showBoxes = [&](const std::string& When) {
+    look(When + "-short", [] { platform::ShowMsgBox("Bisector: строка 3 не измерена"_cp, "Corvesta"); });
+    look(When + "-tall", [&] { platform::ShowMsgBox(Tall, "Corvesta"); });
+    look(When + "-question", [] {
+      platform::ShowMsgBox("Сохранить карту?"_cp, "Corvesta", platform::MsgButtons::YesNo);
+    });
+  };
+  showBoxes("main");
+
+  // 1. the month 2019_06, its session, "Ld"; 2. pixel (6, 47), its I, V, Q and U with "<="
+  platform::SetMsgBoxHandler(Scripted);
+  ASSERT_EQ(mwtest::LoadScan(root->File("FITS")), 24) << mwtest::AllBoxes(*boxes);
+  F.edFITSiX->SetText("6");
+  F.edFITSiY->SetText("47");
+  F.cb_FITS3->SetText("IVQU");
+  Click(F.btFIT2EdNorm);
+  ASSERT_TRUE(FPict && FPict->isVisible() && FPicTool && FPicTool->isVisible())
+      << mwtest::AllBoxes(*boxes);
+  for (QWidget* W : ShownWindows()) EXPECT_TRUE(WaitFramed(W)) << Name(W);
+  platform::InstallQtMsgBoxes();
+  // the picture tool where it stands over the main window (or at its centre)
+  auto toolSpot = [] {
+    const QRect t = XFrameOf(FPicTool).Outer, m = XFrameOf(Corvesta).Outer;
+    return t.intersects(m) ? t.intersected(m).center() : t.center();
+  };
+  auto toolOnTop = [&](const std::string& Case) {
+    (void)QTest::qWaitFor([&] { return TopmostAt(toolSpot()) == XFrameOf(FPicTool).Id; }, 3000);
+    EXPECT_TRUE(FPicTool->isVisible()) << Case << ": the picture tool is hidden";
+    EXPECT_EQ(TopmostAt(toolSpot()), XFrameOf(FPicTool).Id)
+        << Case << ": the picture tool at " << toolSpot().x() << "," << toolSpot().y()
+        << " lies under " << whose(TopmostAt(toolSpot()));
+  };
+  toolOnTop("steps 1-2");
+  showBoxes("tool");
+  toolOnTop("the boxes");
+  // "Chk Lamb" on the FITS tab, pressed with the main window active
+  Corvesta->ShowPage("TabFITS");
+  Corvesta->raise();
+  Corvesta->activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(Corvesta, 3000));
+  look("ChkLamb", [&] { Click(F.btCheck12Lamb); });
+  toolOnTop("Chk Lamb");
   platform::SetMsgBoxHandler(Scripted);
 }
 
