@@ -323,9 +323,12 @@ TEST_F(WmHints, EveryWindowsHintsWhileAnotherWindowIsActive) {
 
   // Rests on Spots with Active the active window, which it stays.
   auto restWith = [&](QWidget* Active, const std::vector<TSpot>& Spots, const std::string& Shot) {
+    bool shot = false;  // of the first control Qt's own hint shows for
     for (size_t i = 0; i < Spots.size(); ++i) {
       SCOPED_TRACE(WindowName(Active) + " active");
-      RestAndCheck(Spots[i], i == 0 ? Shot : std::string());
+      const bool now = !shot && Spots[i].widget != Corvesta->InfStrip;
+      shot = shot || now;
+      RestAndCheck(Spots[i], now ? Shot : std::string());
       EXPECT_EQ(QApplication::activeWindow(), Active) << Spots[i].where;
     }
   };
@@ -335,7 +338,10 @@ TEST_F(WmHints, EveryWindowsHintsWhileAnotherWindowIsActive) {
     return QTest::qWaitForWindowActive(W, 3000);
   };
   auto shotName = [](QWidget* W) {
-    return W->objectName().isEmpty() ? std::string(W->metaObject()->className()) : Name(W);
+    std::string n;
+    for (QChar c : W->objectName().isEmpty() ? W->windowTitle() : W->objectName())
+      if (c.isLetterOrNumber() && c.unicode() < 128) n += char(c.unicode());
+    return n.empty() ? std::string(W->metaObject()->className()) : n;
   };
   int others = 0, spots = 0, actives = 0;
   std::set<QWidget*> checked, wereActive;
