@@ -6,6 +6,7 @@
 
 #include "app/cvTIFF.h"
 #include "foundation/cvFile.h"
+#include "foundation/cvIntOf.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
 #include "foundation/cvStr.h"
@@ -13,8 +14,8 @@
 
 namespace {
 
-// Nearest integer, halves to even.
-int32_t RoundEven(double X) { return static_cast<int32_t>(std::nearbyint(X)); }
+// Nearest integer, halves to even; held at the int32 ends beyond them, 0 for NaN.
+int32_t RoundEven(double X) { return IntClamp<int32_t>(std::nearbyint(X)); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/cvArr.h"
+#include "foundation/cvIntOf.h"
 #include "foundation/cvInterp.h"
 #include "foundation/cvLdRound.h"
 #include "foundation/cvLit.h"
@@ -167,15 +168,9 @@ double SlicedCOGT(int32_t i1, int32_t i2, XAt X, int32_t lenX, const TARe& Y, do
 inline int32_t TruncF(ld r) { return TruncLd(r); }
 inline int32_t FloorF(ld r) { return FloorLd(r); }
 inline int32_t CeilF(ld r) { return CeilLd(r); }
-inline int32_t TruncF(double r) { return static_cast<int32_t>(r); }
-inline int32_t FloorF(double r) {
-  const int32_t k = static_cast<int32_t>(r);
-  return k > r ? k - 1 : k;
-}
-inline int32_t CeilF(double r) {
-  const int32_t k = static_cast<int32_t>(r);
-  return k < r ? k + 1 : k;
-}
+inline int32_t TruncF(double r) { return IntClamp<int32_t>(r); }
+inline int32_t FloorF(double r) { return IntClamp<int32_t>(std::floor(r)); }
+inline int32_t CeilF(double r) { return IntClamp<int32_t>(std::ceil(r)); }
 
 // Y at the fractional index r (1 <= r <= n), in the reals of r (F).
 template <class F, class V>
@@ -426,15 +421,15 @@ double MatchedAreaMedian(const TARe& Y, F a, F b, F ref, F sign, YAt yAt) {
 double LineCenter_d(const TARe& Y, double ir1, double ir2) {
   AREA_CENTRE_WARNING("LineCenter_d");
   const int32_t n = NOf(Y);
-  if (ir1 >= ir2) {
+  if (!(ir1 < ir2)) {  // (a bound without a number too)
     WARNAbs("LineCenter_d-ERR неверный вызов процедуры - граничный индекс ir1="_cp +
             ShortSt(4, ir1) + " должен быть меньше индекса ir2="_cp + ShortSt(4, ir2));
     return 0;
   }
   if (ir1 < 1 || ir2 > n) {
     WARNAbs("LineCenter_d-ERR неверно заданы граничные индексы i1,i2=["_cp +
-            IntStr(static_cast<int32_t>(std::trunc(ir1)) + 1) + "," +
-            IntStr(static_cast<int32_t>(std::ceil(ir2)) - 1) + "] length(AY)=" + IntStr(Len(Y)));
+            I64Str(int64_t{IntClamp<int32_t>(ir1)} + 1) + "," +
+            I64Str(int64_t{IntClamp<int32_t>(std::ceil(ir2))} - 1) + "] length(AY)=" + IntStr(Len(Y)));
     return 0;
   }
   // in double: within 1e-12 of the extended sums on the scans' profiles (tested)
@@ -453,7 +448,7 @@ double LineCenter_d(const TARe& Y, double ir1, double ir2) {
 double LineCenter_RI(const TARe& Y, double ri1, double ri2) {
   AREA_CENTRE_WARNING("LineCenter_RI");
   const int32_t n = NOf(Y);
-  if (ri1 >= ri2) {
+  if (!(ri1 < ri2)) {  // (a bound without a number too)
     WARNAbs("LineCenter_RI-ERR неверный вызов процедуры - граничный индекс ir1="_cp +
             ShortSt(5, ri1) + " должен быть меньше индекса ir2="_cp + ShortSt(5, ri2));
     return 0;

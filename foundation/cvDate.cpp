@@ -1,8 +1,12 @@
 #include "foundation/cvDate.h"
 
+#include <sys/time.h>
+
+#include <algorithm>
 #include <cmath>
 #include <ctime>
-#include <sys/time.h>
+
+#include "foundation/cvIntOf.h"
 
 namespace {
 // Days since 1970-01-01 of a proleptic Gregorian date.
@@ -42,7 +46,9 @@ bool TryEncodeDate(int Year, int Month, int Day, double& Days) {
 }
 
 void DecodeDate(double DateTime, int& Year, int& Month, int& Day) {
-  int64_t days = static_cast<int64_t>(std::trunc(DateTime));
+  // held within some two billion years, where the year is an int (NaN: day 0)
+  constexpr double kMaxDays = 7.0e11;
+  const int64_t days = IntClamp<int64_t>(std::clamp(DateTime, -kMaxDays, kMaxDays));
   CivilFromDays(days - kEpochShift, Year, Month, Day);
 }
 

@@ -4,24 +4,26 @@
 // Whole parts: a cast or floorl/ceill reloads the control word twice per call, which costs more
 // than the rest of a short loop; these convert through double and correct by one where that
 // rounding crossed a whole number. Results equal static_cast<int32_t>, std::floor and std::ceil
-// for every value inside the int32 range.
+// for every value inside the int32 range; beyond it they are held at its ends (NaN gives 0).
 #pragma once
 #include <cstdint>
 
+#include "foundation/cvIntOf.h"
+
 inline int32_t TruncLd(long double r) {
-  const int32_t k = static_cast<int32_t>(static_cast<double>(r));
+  const int32_t k = IntClamp<int32_t>(static_cast<double>(r));
   if (r >= 0) return k > r ? k - 1 : k;
   return k < r ? k + 1 : k;
 }
 
 inline int32_t FloorLd(long double r) {
   const int32_t k = TruncLd(r);
-  return k > r ? k - 1 : k;
+  return k > r && k != INT32_MIN ? k - 1 : k;
 }
 
 inline int32_t CeilLd(long double r) {
   const int32_t k = TruncLd(r);
-  return k < r ? k + 1 : k;
+  return k < r && k != INT32_MAX ? k + 1 : k;
 }
 
 // A real level for comparisons with whole numbers: for any int32 a, a > L exactly when a > Lo

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/cvArr.h"
+#include "foundation/cvIntOf.h"
 #include "foundation/cvInterp.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvSL.h"
@@ -18,8 +19,8 @@ const std::string kCrLf = "\r\n";
 
 inline int32_t Len(const TARe& A) { return static_cast<int32_t>(A.size()); }
 
-// Nearest integer, halves to even.
-inline int32_t RoundI(double x) { return static_cast<int32_t>(std::nearbyint(x)); }
+// Nearest integer, halves to even; held at the int32 ends beyond them, 0 for NaN.
+inline int32_t RoundI(double x) { return IntClamp<int32_t>(std::nearbyint(x)); }
 
 inline ld Sqrt0(ld x) { return x > 0 ? std::sqrt(x) : 0.0L; }
 
@@ -334,7 +335,7 @@ namespace {
 // Bin k with Lo + (k-1) w < v <= Lo + k w (v = Lo in bin 1), for Lo <= v <= Hi.
 int32_t BinOf(double v, double Lo, double w, int32_t N) {
   if (!(w > 0)) return 1;
-  int32_t k = static_cast<int32_t>(std::ceil((v - Lo) / w));
+  int32_t k = IntClamp<int32_t>(std::ceil((v - Lo) / w), 1);
   k = std::clamp(k, 1, N);
   while (k > 1 && v <= Lo + (k - 1) * w) --k;
   while (k < N && v > Lo + k * w) ++k;
@@ -581,10 +582,11 @@ double AR4R4PixAvg(const TAR4R4& A, double R, double C) {
   if (rows == 0) return 0;
   const int64_t cols = static_cast<int64_t>(A[0].size());
   const double r1 = R - 0.5, r2 = R + 0.5, c1 = C - 0.5, c2 = C + 0.5;
-  const int64_t i1 = std::max<int64_t>(static_cast<int64_t>(std::trunc(r1)), 0);
-  const int64_t i2 = std::min<int64_t>(static_cast<int64_t>(std::trunc(r2)), rows - 1);
-  const int64_t j1 = std::max<int64_t>(static_cast<int64_t>(std::trunc(c1)), 0);
-  const int64_t j2 = std::min<int64_t>(static_cast<int64_t>(std::trunc(c2)), cols - 1);
+  // (a place without a number covers no pixel)
+  const int64_t i1 = std::max<int64_t>(IntClamp<int64_t>(r1, -1), 0);
+  const int64_t i2 = std::min<int64_t>(IntClamp<int64_t>(r2, -1), rows - 1);
+  const int64_t j1 = std::max<int64_t>(IntClamp<int64_t>(c1, -1), 0);
+  const int64_t j2 = std::min<int64_t>(IntClamp<int64_t>(c2, -1), cols - 1);
   ld sw = 0, sv = 0;
   for (int64_t i = i1; i <= i2; ++i) {
     const ld wr = std::min<ld>(i + 1, r2) - std::max<ld>(i, r1);

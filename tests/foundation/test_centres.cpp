@@ -532,3 +532,24 @@ TEST(Centres, SlicedCogAgreesWithTheLongDoubleForm) {
 }
 
 }  // namespace
+
+TEST(Centres, BoundsWithoutANumberOrBeyondTheTableAreRefused) {
+  Warnings w;
+  TARe X, Y;
+  Dip(13, 1.0, 1.0, 7.0, 2.0, 0.8, X, Y);
+  const double kNaN = std::nan(""), kInf = INFINITY;
+  const std::pair<double, double> bounds[] = {{kNaN, 11.5}, {2.2, kNaN}, {kNaN, kNaN},
+                                              {-kInf, 11.5}, {2.2, kInf}, {-1e300, 1e300},
+                                              {1e300, 2e300}, {-2e300, -1e300}};
+  for (const auto& [a, b] : bounds) {
+    w.texts.clear();
+    EXPECT_EQ(LineCenter_d(Y, a, b), 0) << a << " " << b;
+    EXPECT_EQ(LineCenter_RI(Y, a, b), 0) << a << " " << b;
+    EXPECT_TRUE(w.Has("LineCenter_d-ERR")) << a << " " << b;
+    EXPECT_TRUE(w.Has("LineCenter_RI-ERR")) << a << " " << b;
+  }
+  // the indexes named in the warning stay ints
+  w.texts.clear();
+  LineCenter_d(Y, 1e300, 2e300);
+  EXPECT_TRUE(w.Has("i1,i2=[2147483648,2147483646]")) << (w.texts.empty() ? "" : w.texts[0]);
+}

@@ -160,3 +160,18 @@ TEST(Clock, PlatformCounterRunsInMilliseconds) {
   EXPECT_LT(b - a, 2000u);
   EXPECT_GT(CpuTicks(), ca);
 }
+
+TEST(ClockText, DatesBeyondTheCalendarHoldAtItsEnds) {
+  const double kInf = INFINITY;
+  // held within 7e11 days (the year an int); a date without a number is day 0
+  struct {
+    double DT, Same;
+  } cases[] = {{std::nan(""), 0}, {kInf, 7e11}, {1e300, 7e11}, {-kInf, -7e11}, {-1e300, -7e11}};
+  for (const auto& c : cases) EXPECT_EQ(DateYYYYMMDD(c.DT), DateYYYYMMDD(c.Same)) << c.DT;
+  EXPECT_EQ(DateYYYYMMDD(0), "18991230");
+  int y = 0, m = 0, d = 0;
+  DecodeDate(7e11, y, m, d);
+  EXPECT_GT(y, 1900000000);
+  DecodeDate(-7e11, y, m, d);
+  EXPECT_LT(y, -1900000000);
+}

@@ -441,3 +441,12 @@ TEST(Stats, TableColumns) {
 }
 
 }  // namespace
+
+TEST(Stats, PixelMeanAtAPlaceBeyondTheMapIsZero) {
+  const TAR4R4 A = {{1, 2}, {3, 4}};
+  EXPECT_DOUBLE_EQ(AR4R4PixAvg(A, 1.5, 0.5), 3);
+  const double kNaN = std::nan(""), kInf = INFINITY;
+  const std::pair<double, double> places[] = {{kNaN, 0}, {0, kNaN}, {kInf, 0}, {-kInf, 1},
+                                              {1e300, 1}, {1, -1e300}, {-1e300, 1e300}};
+  for (const auto& [r, c] : places) EXPECT_EQ(AR4R4PixAvg(A, r, c), 0) << r << " " << c;
+}
