@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "foundation/cvIntOf.h"
 #include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvStr.h"
@@ -28,8 +29,9 @@ TcvValue ParamOf(const std::string& Value, bool Text) {
   const std::string v = TrimCtl(Value);
   const double x = ValRealCode(v, code);
   if (code != 0 || v.empty()) return TextValue(Value);
-  if (x == static_cast<double>(static_cast<int64_t>(x)) && v.find_first_of(".eE") == std::string::npos)
-    return IntValue(static_cast<int64_t>(x));
+  int64_t n = 0;
+  if (IntOf(x, n) && x == static_cast<double>(n) && v.find_first_of(".eE") == std::string::npos)
+    return IntValue(n);
   return RealValue(x);
 }
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <unordered_map>
 
+#include "foundation/cvIntOf.h"
 #include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
@@ -1383,7 +1384,7 @@ std::string CalcLIN6(int32_t K, const std::string& Atom, double LAMB) {
   std::string sym = UpCaseStrCyr(TrimCtl(Atom));
   if (sym.size() == 1) sym += sym;
   const long double x = static_cast<long double>(LAMB) * 1000.0L;
-  const int64_t t = static_cast<int64_t>(std::trunc(x));
+  const int64_t t = IntClamp<int64_t>(x);
   std::string digits = I64Str(t);
   if (K - 2 < static_cast<int32_t>(digits.size()))
     digits = digits.substr(0, static_cast<size_t>(std::max(0, K - 2)));

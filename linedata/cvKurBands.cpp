@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "foundation/cvFile.h"
+#include "foundation/cvIntOf.h"
 #include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
@@ -41,10 +42,10 @@ void WarnLam(const std::string& File, int64_t N, const std::string& Text) {
 
 // The band of a wavelength in the file's unit: PerBand units to a band (10 nm, 100 Å).
 int32_t BandOf(double X, int32_t PerBand) {
-  return static_cast<int32_t>(std::trunc(X)) / PerBand;
+  return IntClamp<int32_t>(X) / PerBand;
 }
 
-int64_t RoundI(double X) { return static_cast<int64_t>(std::nearbyint(X)); }
+int64_t RoundI(double X) { return IntClamp<int64_t>(std::nearbyint(X)); }
 
 // From and To (Å). WithDefault: an empty To or "0" means From + 100. False (with a warning) for
 // a From or To that is no wavelength and for an empty range.
@@ -120,7 +121,7 @@ class TBandOut {
            double To, TKurBandsResult& R)
       : dir_(Dir), kind_(Kind), per_(PerBand), from_(From), to_(To), r_(R) {
     first_ = BandOf(From, PerBand);
-    last_ = std::max(first_, static_cast<int32_t>(std::ceil(To / PerBand)) - 1);
+    last_ = std::max(first_, IntClamp<int32_t>(std::ceil(To / PerBand)) - 1);
     next_ = first_;
   }
   ~TBandOut() { Abandon(); }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/cvFile.h"
+#include "foundation/cvIntOf.h"
 #include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
@@ -309,11 +310,11 @@ std::string KurKey(const TLIDA& L) {
   std::string sym = UpCaseStrCyr(TrimSp(AtSymByNum(L.AT)));
   if (sym.size() == 1) sym += sym;
   const double ip = std::trunc(L.LAMB);
-  std::string lam = I64Str(static_cast<int64_t>(ip)) + "_";
+  std::string lam = I64Str(IntClamp<int64_t>(ip)) + "_";
   const int32_t k = 7 - static_cast<int32_t>(lam.size());
   if (k > 0) {
     const double dec = std::trunc((L.LAMB - ip) * std::pow(10.0, k) + 1e-6);
-    lam += ZeroPad(static_cast<int64_t>(dec), k);
+    lam += ZeroPad(IntClamp<int64_t>(dec), k);
   }
   return "at_" + sym + " lam_" + lam + "el_" + ZeroPad(std::llround(L.ELOW * 100), 4);
 }

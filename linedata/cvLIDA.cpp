@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "foundation/cvFile.h"
+#include "foundation/cvIntOf.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvPhys.h"
 #include "foundation/cvSayer.h"
@@ -490,6 +491,12 @@ bool TLIDA::LIK_load_from_TXT(const std::string& Id) {
 }
 
 bool LwCollect(double Lo, double Hi, const std::function<void(TLIDA&)>& Take) {
+  // bands are numbered in int32: a range beyond them (or without a number) has no line file
+  if (!(Lo / 100 > -2147483648.0 && Hi / 100 < 2147483647.0)) {
+    WARNAbs("Диапазон длин волн <"_cp + ShortSt(9, Lo) + "> - <" + ShortSt(9, Hi) +
+            "> вне файлов линий!"_cp);
+    return false;
+  }
   const std::string dir = LineFilesDir();
   for (int32_t band = static_cast<int32_t>(Lo / 100); band * 100.0 <= Hi; ++band) {
     const std::string file = dir + LwFileName(band);

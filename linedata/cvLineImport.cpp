@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "foundation/cvCIL.h"
+#include "foundation/cvIntOf.h"
 #include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvPhys.h"
@@ -54,7 +55,7 @@ std::string LineKey(const std::string& Symbol, double LAMB, int32_t K) {
   if (sym.size() == 1) sym += sym;
   const double x = LAMB * std::pow(10.0, K);
   // the integer part of the value as written (a wavelength text is decimal)
-  const int64_t t = static_cast<int64_t>(std::trunc(x + std::fabs(x) * 1e-12));
+  const int64_t t = IntClamp<int64_t>(x + std::fabs(x) * 1e-12);
   return sym + I64PadSt(4 + K, t);
 }
 

@@ -4,6 +4,7 @@
 
 #include "linedata/cvLDServices.h"
 #include "foundation/cvCIL.h"
+#include "foundation/cvIntOf.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvPhys.h"
 #include "foundation/cvSayer.h"
@@ -325,7 +326,7 @@ void RdIRWFrom(const std::string& FileName) {
       bad.Add("не число <"_cp + w + ">");
       continue;
     }
-    const int32_t Z = static_cast<int32_t>(std::trunc(v));
+    const int32_t Z = IntClamp<int32_t>(v, -1);  // (beyond the table: skipped as any)
     if (Z == 0) break;
     if (Z < 1 || Z > MendSize) continue;
     const int32_t s = static_cast<int32_t>(std::nearbyint((v - Z) * 100));

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "foundation/cvDate.h"
+#include "foundation/cvIntOf.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
 #include "foundation/cvStr.h"
@@ -151,7 +152,7 @@ std::string RealFieldText(double V) {
 std::string DateTimeFieldText(double DT) {
   const double v = NormaliseDateTime(DT);
   const double days = std::floor(v);
-  const int64_t ms = static_cast<int64_t>(std::nearbyint((v - days) * kMsPerDay));
+  const int64_t ms = IntClamp<int64_t>(std::nearbyint((v - days) * kMsPerDay));
   int y = 0, m = 0, d = 0;
   DecodeDate(days, y, m, d);
   std::string s = ZeroPad(y, 4) + "-" + ZeroPad(m, 2) + "-" + ZeroPad(d, 2);
@@ -505,7 +506,7 @@ std::string TcvField::AsString() const {
 int64_t TcvField::AsInteger() const {
   const TcvValue& v = table_->CurValue(index_);
   if (const int64_t* i = std::get_if<int64_t>(&v)) return *i;
-  if (const double* d = std::get_if<double>(&v)) return static_cast<int64_t>(std::nearbyint(*d));
+  if (const double* d = std::get_if<double>(&v)) return IntClamp<int64_t>(std::nearbyint(*d));
   if (const std::string* s = std::get_if<std::string>(&v)) {
     int64_t r = 0;
     if (DataType() == TFieldType::ftBoolean) {
@@ -628,9 +629,13 @@ void TcvField::SetAsFloat(double V) {
       table_->SetBuffer(index_, TcvValue{RealFieldText(V)});
       return;
     case TFieldType::ftInteger:
-    case TFieldType::ftAutoInc:
-      table_->SetBuffer(index_, TcvValue{static_cast<int64_t>(std::nearbyint(V))});
+    case TFieldType::ftAutoInc: {
+      int64_t n = 0;
+      if (!IntOf(std::nearbyint(V), n))
+        table_->Fail("a value beyond the integer range (field " + FieldName() + ")");
+      table_->SetBuffer(index_, TcvValue{n});
       return;
+    }
     case TFieldType::ftDateTime:
       table_->SetBuffer(index_, TcvValue{NormaliseDateTime(V)});
       return;

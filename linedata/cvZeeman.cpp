@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "foundation/cvIntOf.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
 #include "foundation/cvStr.h"
@@ -29,14 +30,16 @@ bool ParseReal(const std::string& W, double& V) {
 }  // namespace
 
 bool TZEEMAN::SetRUNGE(double JL, double GL_, double JU, double GU_) {
-  if (2 * JL != std::nearbyint(2 * JL) || 2 * JU != std::nearbyint(2 * JU)) {
+  int32_t jl2 = 0, ju2 = 0;  // (whole, and int32: a J beyond that is no J)
+  if (2 * JL != std::nearbyint(2 * JL) || 2 * JU != std::nearbyint(2 * JU) || !IntOf(2 * JL, jl2) ||
+      !IntOf(2 * JU, ju2)) {
     WARNAbs("TZEEMAN.SetRUNGE-F-ПЛОХОЕ СОЧЕТАНИЕ JL И JU:"_cp + RoundStr(JL) + " " + RoundStr(JU));
     return false;
   }
   if (GL_ < -2 || GL_ > 5 || GU_ < -2 || GU_ > 5)
     WARNAbs("TZEEMAN.SetRUNGE-W-ФАКТОРЫ ЛАНДЕ УРОВНЕЙ GL,GU за пределами [-2.0 .. 5.0]: "_cp +
             FSt(6, 3, GL_) + " " + FSt(6, 3, GU_));
-  const int32_t dJ = static_cast<int32_t>(std::nearbyint(JU - JL));
+  const int32_t dJ = IntClamp<int32_t>(std::nearbyint(JU - JL));
   if (dJ < -1 || dJ > 1) {
     WARNAbs("TZEEMAN.SetRUNGE-W-РАЗНИЦА УГЛОВЫХ МОМЕНТОВ"_cp + kCrLf +
             "JU - JL вне разрешенных переходов -1/0/+1"_cp + kCrLf + "JU-JL=" +
@@ -46,8 +49,8 @@ bool TZEEMAN::SetRUNGE(double JL, double GL_, double JU, double GU_) {
   // built aside, stored only when complete
   TZEEMAN p;
   p.Name = Name;
-  p.JL2 = static_cast<int32_t>(std::nearbyint(2 * JL));
-  p.JU2 = static_cast<int32_t>(std::nearbyint(2 * JU));
+  p.JL2 = jl2;
+  p.JU2 = ju2;
   p.GL = GL_;
   p.GU = GU_;
   auto tooMany = [&] {

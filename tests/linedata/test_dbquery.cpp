@@ -63,6 +63,26 @@ TEST(DBQuery, StatementsFromTheGrids) {
   EXPECT_EQ(std::get<std::string>(s.Params[1]), "O'Brien");
 }
 
+TEST(DBQuery, WholeNumbersBeyondInt64AreBoundAsReals) {
+  struct {
+    const char* Value;
+    bool Whole;
+    double Real;
+  } cases[] = {{"12", true, 12},
+               {"-9223372036854775808", true, -9223372036854775808.0},
+               {"9223372036854775808", false, 9223372036854775808.0},
+               {"99999999999999999999", false, 1e20},
+               {"-99999999999999999999", false, -1e20}};
+  for (const auto& c : cases) {
+    const TDBStatement s = BuildDBStatement("Lines_", {}, {Filt("LAMB", true, ">", c.Value)}, TextFields);
+    ASSERT_EQ(s.Params.size(), 1u) << c.Value;
+    if (c.Whole)
+      EXPECT_EQ(static_cast<double>(std::get<int64_t>(s.Params[0])), c.Real) << c.Value;
+    else
+      EXPECT_EQ(std::get<double>(s.Params[0]), c.Real) << c.Value;
+  }
+}
+
 TEST(DBQuery, SortClicksAndFilterOrder) {
   auto ords = [](const std::vector<TDBSortRow>& R) {
     std::string s;

@@ -18,6 +18,7 @@
 #include "linedata/cvKurucz.h"
 #include "linedata/cvLDServices.h"
 #include "linedata/cvLIDA.h"
+#include "linedata/cvLineImport.h"
 #include "linedata/cvLLIDA.h"
 #include "linedata/cvUpkeep.h"
 #include "linedata/support/LineDataEnv.h"
@@ -968,3 +969,37 @@ TEST_F(LinesTest, LineListDumpFileAndComponentStrings) {
 }
 
 }  // namespace
+
+TEST_F(LinesTest, ARangeBeyondTheBandNumbersIsRefusedWithItsWord) {
+  CopyBundled("LW/lw6300.txt");
+  for (const char* desc : {"&1e300", "&-1e300", "1:1e300", "1e300:2e300", "-1e300:6310"}) {
+    warnings.clear();
+    TLiSet set;
+    double lam = 0;
+    set.Load(desc, lam);
+    EXPECT_EQ(set.Count, 0) << desc;
+    EXPECT_TRUE(Warned("вне файлов линий!")) << desc;
+  }
+}
+
+TEST_F(KurImportTest, KeysOfWavelengthsBeyondAWholeNumberHoldAtItsEnds) {
+  TLIDA L;
+  L.AT = 26;
+  L.ELOW = 3.654;
+  struct {
+    double Lamb;
+    const char *Kur, *Line;
+  } cases[] = {
+      // (the line key keeps the last 6 digits)
+      {1e300, "at_FE lam_9223372036854775807_el_0365", "FE775807"},
+      {-1e300, "at_FE lam_-9223372036854775808_el_0365", "FE775808"},
+      {INFINITY, "at_FE lam_9223372036854775807_el_0365", "FE775807"},
+      {std::nan(""), "at_FE lam_0_00000el_0365", "FE     0"},
+      {6301.5012, "at_FE lam_6301_50el_0365", "FE630150"},
+  };
+  for (const auto& c : cases) {
+    L.LAMB = c.Lamb;
+    EXPECT_EQ(KurKey(L), c.Kur) << c.Lamb;
+    EXPECT_EQ(LineKey("Fe", c.Lamb, 2), c.Line) << c.Lamb;
+  }
+}

@@ -184,6 +184,31 @@ TEST_F(TableTest, ConversionsRejectBadTextAndKeepNulls) {
   EXPECT_EQ(RealFieldText(-1e-300), "-1e-300");
 }
 
+TEST_F(TableTest, NumbersBeyondTheIntegerRange) {
+  TcvTable t(&db, "Lines_");
+  t.Open();
+  t.Edit();
+  // into an integer field: refused, naming it
+  for (const double v : {1e300, -1e300, 9.3e18}) {
+    try {
+      t.FieldByName("NIon").SetAsFloat(v);
+      ADD_FAILURE() << v;
+    } catch (const EDatabaseError& e) {
+      EXPECT_NE(std::string(e.what()).find("(field NIon)"), std::string::npos) << e.what();
+    }
+  }
+  // a real read as an integer: held at the ends
+  struct {
+    double v;
+    int64_t n;
+  } reads[] = {{1e300, INT64_MAX}, {-1e300, INT64_MIN}, {-2.5, -2}, {3.5, 4}};
+  for (const auto& r : reads) {
+    t.FieldByName("LAMB").SetAsFloat(r.v);
+    EXPECT_EQ(t.FieldByName("LAMB").AsInteger(), r.n) << r.v;
+  }
+  t.Cancel();
+}
+
 TEST_F(TableTest, FiltersBindValuesAndFollowTheTextSyntax) {
   TcvTable t(&db, "Lines_");
   t.Open();

@@ -104,6 +104,17 @@ TEST(Zeeman, RefusedCombinations) {
   // 2J not whole
   EXPECT_FALSE(z.SetRUNGE(0.3, 1, 1, 1));
   EXPECT_NE(sink.texts.back().find("ПЛОХОЕ СОЧЕТАНИЕ JL И JU"_cp), std::string::npos);
+  // a J without a number, infinite or beyond an int: no J at all
+  const double kInf = INFINITY;
+  for (const double J : {std::nan(""), kInf, -kInf, 1e300, 3e9}) {
+    sink.texts.clear();
+    EXPECT_FALSE(z.SetRUNGE(J, 1, 1, 1)) << J;
+    EXPECT_FALSE(z.SetRUNGE(1, 1, J, 1)) << J;
+    ASSERT_EQ(sink.texts.size(), 2u) << J;
+    for (const std::string& t : sink.texts)
+      EXPECT_NE(t.find("ПЛОХОЕ СОЧЕТАНИЕ JL И JU"_cp), std::string::npos) << J;
+  }
+  EXPECT_EQ(z.NCOMP, 2);
   // through ZeeSetRunge both are fatal
   EXPECT_THROW(ZeeSetRunge("BAD", z, 0, 2, 1, 1), std::exception);
   // J 0 -> 0 has no sigma strength: the operation stops (no process exit), pattern kept
