@@ -878,7 +878,7 @@ void ForTickLabels(const TWorldWin& W, F&& Each) {
 int32_t LabelRoom(const TGRAF& D, const TWorldWin& W, bool Across, int32_t& Arm) {
   const platform::TCanvas* C = D.Canvas;
   const double mm = Across ? D.PixPerMmX : D.PixPerMmY;
-  Arm = W.MrkSz > 0 && mm > 0 ? static_cast<int32_t>(std::ceil(W.MrkSz * mm)) : 0;
+  Arm = MarkArmPix(W.MrkSz, mm);
   if (!C) return 0;
   if (!Across) return C->TextHeight("0") + Arm + 4;
   int32_t wide = 0;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "foundation/cvArr.h"
+#include "foundation/cvIntOf.h"
 #include "foundation/cvInterp.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvPhys.h"
@@ -68,7 +69,7 @@ std::string Replace(std::string S, char From, char To) {
   return S;
 }
 
-int32_t RoundHalfEven(double x) { return static_cast<int32_t>(std::nearbyint(x)); }
+int32_t RoundHalfEven(double x) { return IntClamp<int32_t>(std::nearbyint(x)); }
 
 double HostReal(const std::string& Text, double Default) {
   int32_t c = 0;
@@ -282,7 +283,7 @@ void ResampleCurPic(TPLOTTER& P, char Method, double H) {
   const double x1 = S.AX[1], xN = S.AX[Z(S.N)];
   const double L = std::fabs(xN - x1);
   const double Count = std::trunc(L / H) + 1;
-  if (Count > 1e6) {
+  if (!(Count <= 1e6)) {  // (an end without a number too)
     PlotWarn("PLOTTER.ResampleCurPic: слишком мелкий шаг, точек было бы больше 1000000: интервал="_cp +
              EFSt(4, L) + " шаг="_cp + EFSt(4, H));
     return;

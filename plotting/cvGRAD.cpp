@@ -125,6 +125,11 @@ int32_t RoundEven(double x) {
   return static_cast<int32_t>(std::nearbyint(x));  // default mode: to nearest, ties to even
 }
 
+int32_t MarkArmPix(double Mm, double PixPerMm) {
+  if (!(Mm > 0 && PixPerMm > 0 && PixPerMm < 1e6)) return 0;
+  return static_cast<int32_t>(std::ceil(std::min(Mm, 1000.0) * PixPerMm));
+}
+
 TPointRe AReMinMaxPoint(const TARe& A) {
   if (A.size() < 2) return {};
   TPointRe R{A[1], A[1]};

@@ -130,6 +130,10 @@ constexpr int32_t MaxMarks = 10000;
 // Round half to even; NaN and infinities give INT32_MIN (callers check finiteness first).
 int32_t RoundEven(double x);
 
+// The pixels of a tick mark's arm of Mm millimetres at PixPerMm (rounded up), 0 for none; a mark
+// is held at 1000 mm, as the players take it (a size without a number draws none).
+int32_t MarkArmPix(double Mm, double PixPerMm);
+
 // Step of about n ticks over x1..x2 ("round" 1, 2, 5 times a power of ten) and its decimals code.
 // n <= 0 warns and takes 3; a range that is not finite warns and gives step 1, code 0.
 void CalcDelta(int32_t n, double x1, double x2, double& Step, int32_t& Dec);

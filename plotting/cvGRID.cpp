@@ -641,9 +641,7 @@ void TGRIDER::Draw() {
   }
   // Labels beside an axis keep 2 pixels clear of its tick marks' arms (MarkSize millimetres).
   auto Arm = [&](bool On, double PixPerMm) {
-    return On && MarkSize > 0 && PixPerMm > 0
-               ? static_cast<int32_t>(std::ceil(MarkSize * PixPerMm))
-               : 0;
+    return On ? MarkArmPix(MarkSize, PixPerMm) : 0;
   };
   if (XLabOn && G.Canvas) {
     const int32_t a = Arm(OXOn, G.PixPerMmY);

@@ -50,7 +50,7 @@ void AxisTitle(TGRAF& G, const TGRIDER& Grid, const TWorldWin& W, bool IsX, char
   const TRect& V = G.ViewRect;
   int32_t L = 0, Top = 0;
   if (IsX) {
-    const int32_t a = static_cast<int32_t>(std::ceil(std::max(W.MrkSz, 0.0) * G.PixPerMmY));
+    const int32_t a = MarkArmPix(W.MrkSz, G.PixPerMmY);
     const int32_t row = static_cast<int32_t>(std::lround(G.WYToPixR(Pos)));
     Top = Side == 'U' ? row - 2 - a - h - 2 - h : row + 2 + a + h + 2;
     L = (V.Left + V.Right - w) / 2;
@@ -68,7 +68,7 @@ void AxisTitle(TGRAF& G, const TGRIDER& Grid, const TWorldWin& W, bool IsX, char
       }
     }
   } else {
-    const int32_t a = static_cast<int32_t>(std::ceil(std::max(W.MrkSz, 0.0) * G.PixPerMmX));
+    const int32_t a = MarkArmPix(W.MrkSz, G.PixPerMmX);
     const int32_t col = static_cast<int32_t>(std::lround(G.WXToPixR(Pos)));
     L = Side == 'R' ? col + a + 2 : col - a - 2 - w;
     L = std::clamp(L, 0, std::max(0, G.PagePixX - w - 1));

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/cvIntOf.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
 #include "foundation/cvStr.h"
@@ -297,7 +298,7 @@ bool FitWidthToPoints(int32_t NPoints, double XRange, int32_t Desktop, int32_t F
     w = m * (G / m + 1);
     L = RoundEven(w / f) + Frame + 1;
   }
-  Width = L - (static_cast<int32_t>(std::trunc((L - Frame) * f)) - w);
+  Width = L - (IntClamp<int32_t>((L - Frame) * f) - w);
   return true;
 }
 

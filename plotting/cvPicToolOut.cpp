@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/cvIntOf.h"
 #include "foundation/cvJob.h"
 #include "foundation/cvLink.h"
 #include "foundation/cvLit.h"
@@ -37,7 +38,7 @@ double Loose(const std::string& S) {
 int32_t LooseInt(const std::string& S) {
   int32_t c = 0;
   const int32_t v = ValIntCode(TrimCtl(S), c);
-  return c == 0 ? v : static_cast<int32_t>(std::trunc(Loose(S)));
+  return c == 0 ? v : IntClamp<int32_t>(Loose(S));
 }
 
 }  // namespace

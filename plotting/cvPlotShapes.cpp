@@ -15,8 +15,9 @@ namespace {
 const char* const DefStyle = "-.K";
 
 bool CountOk(int32_t N, const char* Who) {
-  if (N >= 2) return true;
-  PlotWarn(std::string(Who) + ": число точек линии n="_cp + IntStr(N) + " меньше 2!"_cp);
+  if (N >= 2 && N <= 1000000) return true;
+  PlotWarn(std::string(Who) + ": число точек линии n="_cp + IntStr(N) +
+           (N < 2 ? " меньше 2!"_cp : " больше 1000000!"_cp));
   return false;
 }
 

@@ -361,3 +361,15 @@ TEST_F(CurveOps, FormulaDropsAndRefusals) {
 }
 
 }  // namespace
+
+TEST_F(CurveOps, ResamplingRefusesAGraphWhoseEndIsNoFiniteNumber) {
+  const double kNaN = std::nan(""), kInf = INFINITY;
+  for (const double end : {kNaN, kInf, -kInf, 1e300}) {
+    Graph(Arr({0, 1, 2, end}), Arr({0, 1, 2, 3}));
+    Warns.clear();
+    const int32_t n = P->GraphCount();
+    ResampleCurPic(*P, '2', 1);
+    EXPECT_EQ(P->GraphCount(), n) << end;
+    EXPECT_TRUE(Warned("1000000")) << end;
+  }
+}

@@ -364,3 +364,14 @@ TEST_F(Marks, RightAxisLabelsStandClearOfTheTicks) {
 }
 
 }  // namespace
+
+TEST(TickSteps, MarkArmsAreHeldAtTheLargestMark) {
+  const double kNaN = std::nan(""), kInf = INFINITY;
+  struct {
+    double Mm, PixPerMm;
+    int32_t Pix;
+  } cases[] = {{1, 4, 4},      {0.3, 4, 2},      {0, 4, 0},     {-1, 4, 0},   {kNaN, 4, 0},
+               {kInf, 4, 4000}, {1e300, 4, 4000}, {-1e300, 4, 0}, {1, 0, 0},    {1, kNaN, 0},
+               {1, kInf, 0}};
+  for (const auto& c : cases) EXPECT_EQ(MarkArmPix(c.Mm, c.PixPerMm), c.Pix) << c.Mm << " " << c.PixPerMm;
+}

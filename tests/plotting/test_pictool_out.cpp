@@ -329,3 +329,26 @@ TEST_F(Film, RefusalsLeaveNoFile) {
 }
 
 }  // namespace
+
+TEST_F(ToolOut, ALineCountBeyondReasonIsRefusedWithItsBound) {
+  Five(0);
+  Tool.Input("btClipBrdSrc", "0");
+  Tool.Input("edMouseWX", "4");
+  Tool.Input("edWY1", "0");
+  Tool.Input("edWY2", "60");
+  struct {
+    const char* Operand;
+    std::string Word;
+  } cases[] = {{"1e300", "n=2147483647 больше 1000000!"_cp},
+               {"3e9", "n=2147483647 больше 1000000!"_cp},
+               {"-1e300", "n=-2147483648 меньше 2!"_cp},
+               {"1000001", "n=1000001 больше 1000000!"_cp}};
+  for (const auto& c : cases) {
+    Warns.clear();
+    Tool.Input("edOperand", c.Operand);
+    const int32_t n = P->GraphCount();
+    Tool.Changed("btLineY");
+    EXPECT_EQ(P->GraphCount(), n) << c.Operand;
+    EXPECT_TRUE(Warned(c.Word)) << c.Operand;
+  }
+}
