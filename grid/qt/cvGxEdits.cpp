@@ -373,7 +373,8 @@ QString TGxCustomNumberEdit::FormatValue(double V) const {
     char buf[400];
     const int decimals = Has(eoAllowFloat) ? precision_ : 0;
     // at most 18 significant digits
-    const int intDigits = std::abs(V) >= 1 ? static_cast<int>(std::log10(std::abs(V))) + 1 : 1;
+    const int intDigits =
+        std::isfinite(V) && std::abs(V) >= 1 ? static_cast<int>(std::log10(std::abs(V))) + 1 : 1;
     // "." whatever the locale
     const auto r = std::to_chars(buf, buf + sizeof buf, V, std::chars_format::fixed,
                                  std::max(0, std::min(decimals, 18 - intDigits)));

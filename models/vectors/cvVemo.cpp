@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/cvClock.h"
+#include "foundation/cvIntOf.h"
 #include "foundation/cvInterp.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvPhys.h"
@@ -72,8 +73,8 @@ std::string TVEMO::NameSuffix() const {
   if (KAT) s += "_" + AT;
   if (KION) s += "_" + IntStr(ION);
   if (KLIN) s += "_" + LIN6;
-  if (KLAM) s += "_L" + I64Str(static_cast<int64_t>(std::trunc(LAM)));
-  if (KMJU) s += "_M" + I64Str(static_cast<int64_t>(std::nearbyint(MJU * 1000)));
+  if (KLAM) s += "_L" + I64Str(IntClamp<int64_t>(LAM));
+  if (KMJU) s += "_M" + I64Str(IntClamp<int64_t>(std::nearbyint(MJU * 1000)));
   return s;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "foundation/cvIntOf.h"
 #include "foundation/cvJob.h"
 #include "foundation/cvLink.h"
 #include "foundation/cvLit.h"
@@ -260,7 +261,9 @@ bool STESAUTO(TJob& Job, std::unique_ptr<TUNNO>& U, const TUNNO* Previous, TLUNN
   Trace(1, "=== STESAUTO STARTED ===========");
   if (!U) return false;
   const double levelStep = C.LamEqD[0], wingStep = C.LamEqD[1], tol = C.LamEqD[2];
-  const int32_t nLev = levelStep > 0 ? static_cast<int32_t>(100 / levelStep + 1E-7) : 0;
+  int32_t nLev = 0;
+  if (levelStep > 0 && !IntOf(100 / levelStep + 1E-7, nLev))
+    ErrAbs("STESAUTO: шаг по уровню #LAM_eqD слишком мал, а он "_cp + ShortSt(8, levelStep));
   const int32_t NOUT = C.AXOUT.empty() ? 0 : static_cast<int32_t>(C.AXOUT.size()) - 1;
   if (NOUT != 1) {
     WARNAbs("STESAUTO: Режим с автоматическим подбором шага по длине волны\r\nпока расчитан на "

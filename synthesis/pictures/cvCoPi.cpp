@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "foundation/cvFile.h"
+#include "foundation/cvIntOf.h"
 #include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvStr.h"
@@ -57,6 +58,8 @@ int32_t CoPiReadFields(const std::vector<std::string>& Texts, TCoPiSpec& S) {
     if (!ok) return i;
     if (i < 4 && *ints[i] < 1) return i;
   }
+  int32_t dl = 0;  // the span is written as a whole number
+  if (!IntOf(std::nearbyint(S.DLMax), dl)) return 11;
   return -1;
 }
 
@@ -95,7 +98,7 @@ std::unique_ptr<TStringList> MadePict(const TCoPiSpec& S, TVARIATOR& V) {
   const double PW = UW * 100 / DX, PH = UH * 100 / DY;
   const double SX = S.TileX / DX * UW, SY = S.TileY / DY * UH;
   const std::string blur = Fix3(std::nearbyint(S.Blur));
-  const std::string xmax = IntStr(static_cast<int32_t>(std::nearbyint(S.DLMax)));
+  const std::string xmax = IntStr(IntClamp<int32_t>(std::nearbyint(S.DLMax)));
   const std::string col = ColorHexText(S.ColMain);
   const std::string step = S.Quest + "." + IntStr(S.IQ);
   auto L = std::make_unique<TStringList>();
@@ -189,8 +192,12 @@ TViewCalibDone CalcViewSize(const TViewCalib& C) {
   } else if (PYs != 0) {
     MYv = MYs * h * (OY / 100) / PYs;
   }
-  D.PX = IntStr(static_cast<int32_t>(std::nearbyint(w * OX / 100)));
-  D.PY = IntStr(static_cast<int32_t>(std::nearbyint(h * OY / 100)));
+  // pixels beyond an int's range: the scale that gave them is refused
+  int32_t PX = 0, PY = 0;
+  if (!IntOf(std::nearbyint(w * OX / 100), PX)) return bad(C.MXActive ? "edView_MX" : "edView_OX");
+  if (!IntOf(std::nearbyint(h * OY / 100), PY)) return bad(C.MYActive ? "edView_MY" : "edView_OY");
+  D.PX = IntStr(PX);
+  D.PY = IntStr(PY);
   D.MX = ShortSt(4, MXv);
   D.MY = ShortSt(4, MYv);
   D.OX = ShortSt(4, OX);

@@ -165,7 +165,8 @@ TEST(CoPiFields, CountsBelowOneAndBadNumbersNameTheirField) {
   struct {
     int i;
     const char* text;
-  } bad[] = {{0, "0"}, {1, "-2"}, {2, "x"}, {3, ""}, {4, "1.5"}, {9, "a"}, {13, "1e"}};
+  } bad[] = {{0, "0"}, {1, "-2"}, {2, "x"}, {3, ""}, {4, "1.5"}, {9, "a"}, {13, "1e"},
+             {11, "1e300"}, {11, "-3e9"}};
   for (const auto& b : bad) {
     std::vector<std::string> t = good;
     t[static_cast<size_t>(b.i)] = b.text;
@@ -210,6 +211,33 @@ TEST(CoPiCalibration, ViewSizeAndScreen) {
   EXPECT_EQ(my, "228.9");
   EXPECT_FALSE(ScreenMMOf("1440", "900", "0", mx, my, err));
   EXPECT_EQ(err, "Ошибка в поле edScreenInch"_cp);
+}
+
+TEST(CoPiCalibration, APictureBeyondAnIntsPixelsNamesTheFieldThatGaveIt) {
+  struct {
+    const char *OX, *MX;
+    bool MXActive;
+    std::string Error;
+  } cases[] = {{"1e300", "100", false, "Ошибка в числе в поле edView_OX"_cp},
+               {"-1e300", "100", false, "Ошибка в числе в поле edView_OX"_cp},
+               {"50", "1e300", true, "Ошибка в числе в поле edView_MX"_cp},
+               {"50", "-1e300", true, "Ошибка в числе в поле edView_MX"_cp},
+               {"50", "100", false, ""}};
+  for (const auto& c : cases) {
+    TViewCalib C;
+    C.ScreenMX = "414";
+    C.ScreenMY = "256";
+    C.ScreenPX = "1440";
+    C.ScreenPY = "920";
+    C.ViewOX = c.OX;
+    C.ViewOY = "100";
+    C.ViewMX = c.MX;
+    C.ViewMY = "100";
+    C.MXActive = c.MXActive;
+    C.W = 800;
+    C.H = 600;
+    EXPECT_EQ(CalcViewSize(C).Error, c.Error) << c.OX << " " << c.MX;
+  }
 }
 
 TEST(CoPiColours, WindowsColourNumbersAsHex) {

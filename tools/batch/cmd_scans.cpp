@@ -7,6 +7,7 @@
 
 #include "app/services/cvServices.h"
 #include "foundation/cvFile.h"
+#include "foundation/cvIntOf.h"
 #include "foundation/cvJob.h"
 #include "foundation/cvStr.h"
 #include "scans/cvFITS.h"
@@ -131,7 +132,7 @@ int LoadScanHeaders(TLFITS& Scan, const std::string& Folder, const TScanOptions&
 namespace {
 
 std::string Clock(double Minutes) {
-  const int64_t ms = static_cast<int64_t>(Minutes * 60000 + 0.5);
+  const int64_t ms = IntClamp<int64_t>(Minutes * 60000 + 0.5);
   return ZeroPad(ms / 3600000 % 24, 2) + ":" + ZeroPad(ms / 60000 % 60, 2) + ":" +
          ZeroPad(ms / 1000 % 60, 2) + "." + ZeroPad(ms % 1000, 3);
 }
