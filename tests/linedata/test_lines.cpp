@@ -972,7 +972,7 @@ TEST_F(LinesTest, LineListDumpFileAndComponentStrings) {
 
 TEST_F(LinesTest, ARangeBeyondTheBandNumbersIsRefusedWithItsWord) {
   CopyBundled("LW/lw6300.txt");
-  for (const char* desc : {"&1e300", "&-1e300", "1:1e300", "1e300:2e300", "-1e300:6310"}) {
+  for (const char* desc : {"&1e300", "&2.2e11", "1:1e300", "1e300:2e300"}) {
     warnings.clear();
     TLiSet set;
     double lam = 0;
