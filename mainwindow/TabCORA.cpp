@@ -10,6 +10,7 @@
 #include "app/cvApp.h"
 #include "app/cvDirs.h"
 #include "app/cvInf.h"
+#include "foundation/cvIntOf.h"
 #include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
@@ -378,8 +379,14 @@ void TTabCORA::PicCORAShow() {
   if (!IntText(P.edView_OX->Text(), ox)) ox = 100;
   std::string X1, X2;
   if (d == 1) {
-    X1 = IntStr(static_cast<int32_t>(std::trunc(x0)));
-    X2 = IntStr(static_cast<int32_t>(std::trunc(ox + x0)));
+    if (!(std::fabs(x0) < 1e9)) {
+      WARNAbs("Значение <"_cp + edCORAx0->Text() + "> в поле x0 должно быть по модулю меньше 1e9!"_cp +
+              "\r\nМеняем его на \"0\""_cp);
+      edCORAx0->SetText("0");
+      x0 = 0;
+    }
+    X1 = IntStr(IntClamp<int32_t>(x0));
+    X2 = IntStr(IntClamp<int32_t>(ox + x0));
   } else {
     X1 = TrimSp(FSt(6, 2, x0 / d));
     X2 = TrimSp(FSt(6, 2, ox + x0 / d));
@@ -405,7 +412,7 @@ void TTabCORA::PicCORAShow() {
       xm = 240;
     }
     if (kbi == 0) kbi = 10;
-    xmax = IntStr(static_cast<int32_t>(std::nearbyint(xm / kbi)));
+    xmax = IntStr(IntClamp<int32_t>(std::nearbyint(xm / kbi)));
   }
   TUNNO& Un = *LUNNO->Items(idx);
   TVARIATOR* V = VariCtx().LVARI ? VariCtx().LVARI->GetIQuestVARI(Un.QUEST, Un.IQ) : nullptr;

@@ -17,6 +17,7 @@
 #include "app/cvDirs.h"
 #include "app/cvEd.h"
 #include "foundation/cvClock.h"
+#include "foundation/cvIntOf.h"
 #include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
@@ -461,7 +462,7 @@ int32_t TTabUnno::RowIdx(int32_t R) {
   if (R < 0 || R >= ngUnno->RowCount() || !LUNNO) return -1;
   double x = 0;
   if (!NumText(CellText(ngUnno, UnnoColumnIndex("GxUIdx"), R), x)) return -1;
-  const auto i = static_cast<int32_t>(x);
+  const int32_t i = IntClamp<int32_t>(x, -1);
   return i >= 0 && i < LUNNO->Count() ? i : -1;
 }
 
@@ -852,10 +853,10 @@ void TTabUnno::btBlurClick(TSender) {
   std::vector<std::pair<std::string, int32_t>> entries;  // (quest, KV) of the step-1 rows
   for (int r = 0; r < ngUnno->RowCount(); ++r)
     if (CellText(ngUnno, iqc, r) == "1")
-      entries.emplace_back(CellText(ngUnno, qc, r), static_cast<int32_t>(ValRealOr0(CellText(ngUnno, kc, r))));
+      entries.emplace_back(CellText(ngUnno, qc, r), IntClamp<int32_t>(ValRealOr0(CellText(ngUnno, kc, r))));
   const int last = ngUnno->RowCount() - 1;
   const std::string quest = CellText(ngUnno, qc, last);
-  TVARIATOR* V = L->GetQuestIQVARI(quest, static_cast<int32_t>(ValRealOr0(CellText(ngUnno, iqc, last))));
+  TVARIATOR* V = L->GetQuestIQVARI(quest, IntClamp<int32_t>(ValRealOr0(CellText(ngUnno, iqc, last))));
   if (!V) return;
   if (V->NoKey("VMA")) V->AddP("#VMA 0");
   auto copy = std::make_shared<std::unique_ptr<TVARIATOR>>(V->Clone());
@@ -1068,7 +1069,7 @@ void TTabUnno::btCFRFClick(TSender) {
   std::vector<TUnnoRowRef> rows;
   for (int r = 0; r < ngUnno->RowCount(); ++r)
     rows.push_back({RowIdx(r), CellText(ngUnno, UnnoColumnIndex("GxUQuest"), r),
-                    static_cast<int32_t>(ValRealOr0(CellText(ngUnno, UnnoColumnIndex("GxUIQ"), r))),
+                    IntClamp<int32_t>(ValRealOr0(CellText(ngUnno, UnnoColumnIndex("GxUIQ"), r))),
                     CellText(ngUnno, UnnoColumnIndex("GxUsVari"), r)});
   std::vector<std::string> caps;
   for (int c = 0; c < ngUnno->Columns().ColumnCount(); ++c) caps.push_back(ColCaption(ngUnno->Columns().Column(c)));
