@@ -89,6 +89,19 @@ const std::vector<TWriter>& Writers() {
       // the line database and its autosaves
       {"backup", "$B backup --db x.db --saves first", "backup --db x.db --saves saves", false},
       {"vald", "$B backup --db x.db --saves $H/s && " + kVald, "vald --db x.db $H/vald.txt", false},
+      {"restore-last", "$B backup --db x.db --saves first",
+       "restore-last --db y.db --saves first --yes", false},
+      {"restore", "$B backup --db x.db --saves first", "restore --db y.db --yes first/*", false,
+       true},
+      {"import", "$B backup --db x.db --saves $H/s",
+       "import --db x.db $S/data/INP/NISTLevels.INP", false},
+      {"kurucz-import", "$B backup --db x.db --saves $H/s",
+       "kurucz-import --db x.db --kurucz $S/data/KURUCZ 6300 6305", false},
+      {"fetable",
+       "$B backup --db x.db --saves $H/s && printf '  Э Л Е М Е Н Т  FE1\\n6303.4993.686 816 "
+       "0.650   11   12 -1.10 -1.16   83.0 FE1\\n' > $H/fe.dat",
+       "fetable --db x.db $H/fe.dat", false},
+      {"zeeman-fill", "$B backup --db x.db --saves $H/s", "zeeman-fill --db x.db", false, true},
   };
   return w;
 }
@@ -97,17 +110,15 @@ const std::vector<TWriter>& Writers() {
 const std::set<std::string> kReaders = {
     "ace", "algo", "atlas", "calc", "cogiv", "curi", "dbquery", "di-lams", "fits-stats",
     "fitform", "gif-list", "gif-measure", "gridsort", "h0", "info", "ion-report", "kurucz-key",
-    "lines", "load", "mapmask", "maps-dir", "maps-load", "me", "measure", "pixel", "profile",
-    "profsum", "rdot", "rout", "scaninfo", "scanrep", "sessions", "transfer-const", "unno",
-    "vemo", "vemo-table", "voigt-errtab", "voigt-table", "zeeman"};
+    "lines", "load", "mapmask", "maps-dir", "maps-load", "me", "measure", "pixel", "plot-demo",
+    "profile", "profsum", "rdot", "rout", "scaninfo", "scanrep", "sessions", "transfer-const",
+    "unno", "unno-table", "vemo", "vemo-table", "voigt-errtab", "voigt-table", "zeeman"};
 
 // Commands that write (or may write) through the line database, a project, a scan file or the
 // program's tables, with no case above yet.
 const std::set<std::string> kNotTried = {
-    "bands", "cleanup", "di-vari", "fetable", "header-return", "import", "kurucz-import",
-    "levels", "line", "lineset", "physics", "plot-demo", "ref-depths", "restore", "restore-last",
-    "unno-load",
-    "unno-table", "vari", "voigt-tables", "zeeman-fill"};
+    "bands", "cleanup", "di-vari", "header-return", "levels", "line", "lineset", "physics",
+    "ref-depths", "unno-load", "vari", "voigt-tables"};
 
 // The harness's commands, from its list of usage lines.
 std::vector<std::string> Commands() {
