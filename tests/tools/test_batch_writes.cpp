@@ -102,6 +102,17 @@ const std::vector<TWriter>& Writers() {
        "0.650   11   12 -1.10 -1.16   83.0 FE1\\n' > $H/fe.dat",
        "fetable --db x.db $H/fe.dat", false},
       {"zeeman-fill", "$B backup --db x.db --saves $H/s", "zeeman-fill --db x.db", false, true},
+      // a scan's header edited and put back, the earlier file kept as its backup
+      {"header-return",
+       "cp $S/data/FITS/2019_06/20190622_164505/SP3D20190622_164640.0C.fits f.fits && head -c "
+       "28800 f.fits | fold -w 80 | sed \"/^END /q\" > $H/c && { echo \"$W/f.fits 0 $(wc -l < "
+       "$H/c)\"; echo -----; sed \"\\$i HISTORY returned\" $H/c; } > $H/hdr.txt",
+       "header-return --bak $H/hdr.txt"},
+      // the band files (the database outside)
+      {"bands",
+       "$B backup --db $H/x.db --saves $H/s && mkdir lw && cp $S/data/KURUCZ/gfhy0800.100 "
+       "lw/lines.dat && echo old > lw/li6300.txt",
+       "bands --dir lw --db $H/x.db 6300 6305"},
   };
   return w;
 }
@@ -117,7 +128,7 @@ const std::set<std::string> kReaders = {
 // Commands that write (or may write) through the line database, a project, a scan file or the
 // program's tables, with no case above yet.
 const std::set<std::string> kNotTried = {
-    "bands", "cleanup", "di-vari", "header-return", "levels", "line", "lineset", "physics",
+    "cleanup", "di-vari", "levels", "line", "lineset", "physics",
     "ref-depths", "unno-load", "vari", "voigt-tables"};
 
 // The harness's commands, from its list of usage lines.
