@@ -102,6 +102,8 @@ const std::vector<TWriter>& Writers() {
        "0.650   11   12 -1.10 -1.16   83.0 FE1\\n' > $H/fe.dat",
        "fetable --db x.db $H/fe.dat", false},
       {"zeeman-fill", "$B backup --db x.db --saves $H/s", "zeeman-fill --db x.db", false, true},
+      {"levels", "$B backup --db x.db --saves $H/s",
+       "levels --db x.db $S/data/KURUCZ/gfhy0800.100 1 0", false, true},
       // a scan's header edited and put back, the earlier file kept as its backup
       {"header-return",
        "cp $S/data/FITS/2019_06/20190622_164505/SP3D20190622_164640.0C.fits f.fits && head -c "
@@ -121,15 +123,15 @@ const std::vector<TWriter>& Writers() {
 const std::set<std::string> kReaders = {
     "ace", "algo", "atlas", "calc", "cogiv", "curi", "dbquery", "di-lams", "fits-stats",
     "fitform", "gif-list", "gif-measure", "gridsort", "h0", "info", "ion-report", "kurucz-key",
-    "lines", "load", "mapmask", "maps-dir", "maps-load", "me", "measure", "pixel", "plot-demo",
-    "profile", "profsum", "rdot", "rout", "scaninfo", "scanrep", "sessions", "transfer-const",
+    "lines", "lineset", "load", "mapmask", "maps-dir", "maps-load", "me", "measure", "physics",
+    "pixel", "plot-demo", "profile", "profsum", "rdot", "rout", "scaninfo", "scanrep", "sessions",
+    "transfer-const",
     "unno", "unno-table", "vemo", "vemo-table", "voigt-errtab", "voigt-table", "zeeman"};
 
 // Commands that write (or may write) through the line database, a project, a scan file or the
 // program's tables, with no case above yet.
-const std::set<std::string> kNotTried = {
-    "cleanup", "di-vari", "levels", "line", "lineset", "physics",
-    "ref-depths", "unno-load", "vari", "voigt-tables"};
+const std::set<std::string> kNotTried = {"cleanup", "di-vari", "line", "ref-depths",
+                                         "unno-load", "vari", "voigt-tables"};
 
 // The harness's commands, from its list of usage lines.
 std::vector<std::string> Commands() {

@@ -66,10 +66,6 @@ int Bands(const std::vector<std::string>& Args) {
   CreateMEND();
   MEND->LoadAll();
   CreateDM();
-  // the database closed on every exit: its log is moved in and removed
-  struct TCloseDM {
-    ~TCloseDM() { FreeDM(); }
-  } closeDM;
   if (!batch::ConnectLineDb(*DM, db)) return 1;
   CreateLineLists();
   TOwnVariContext vctx;
