@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
 #include "foundation/cvStr.h"
+#include "platform/FileErr.h"
 
 namespace {
 
@@ -543,44 +545,57 @@ void RingRotVel(int32_t NSeg, TARe& A, double r) {
 }
 
 bool DiskRingsTable(int32_t NRings, int32_t NSeg, const std::string& FileName) {
-  // written beside and renamed over: a cancelled run leaves the file as it was
+  // written beside and renamed over: a cancelled run leaves the file as it was, and a write or
+  // close that fails (a full disk) removes the copy before it raises
   const std::string tmp = FileName + ".tmp";
   TJob* job = CurrentJob();
   const std::string what = "Do RING";
   const int64_t total = static_cast<int64_t>(std::max(NRings, 0)) + std::max(NSeg, 0);
   TTextFile F;
   TxtOpen(F, 1, tmp);
-  auto stop = [&] {
-    F.Close();
-    DelFileSS(tmp);
-    return false;
+  auto drop = [&] {
+    try {
+      F.Close();
+    } catch (...) {
+    }
+    std::remove(platform::SysPath(tmp).c_str());
   };
-  F.WriteLn("Число колец = "_cp + IntStr(NRings) + "  Число сегментов = "_cp + IntStr(NSeg));
-  F.WriteLn("  i   r       d       mju  ");
-  // the rings' radii only: the segments' velocities are computed row by row (any counts fit)
-  TARe radius(NRings > 0 ? static_cast<size_t>(NRings) + 1 : 0, 0.0);
-  for (int32_t i = 1; i <= NRings; ++i) {
-    if (job && i % 100 == 1 && !job->Step(i - 1, total, what)) return stop();
-    double r, mu, d;
-    RingMu(NRings, i, r, mu, d);
-    F.WriteLn(PadInt(i, 3) + FSt(7, 4, r) + FSt(7, 4, d) + FSt(7, 4, mu));
-    radius[static_cast<size_t>(i)] = r;
-  }
-  std::string s = "  j ";
-  for (int32_t i = 1; i <= NRings; ++i) s += PadInt(i, 3) + "    ";
-  F.WriteLn(s);
-  s = "----";
-  for (int32_t i = 1; i <= NRings; ++i) s += "-------";
-  F.WriteLn(s);
-  for (int32_t j = 1; j <= NSeg; ++j) {
-    if (job && j % 100 == 1 && !job->Step(std::max(NRings, 0) + j - 1, total, what))
-      return stop();
-    s = PadInt(j, 3);
-    for (int32_t i = 1; i <= NRings; ++i)
-      s += FSt(7, 3, RingSegRotVel(NSeg, j, radius[static_cast<size_t>(i)]));
+  try {
+    F.WriteLn("Число колец = "_cp + IntStr(NRings) + "  Число сегментов = "_cp + IntStr(NSeg));
+    F.WriteLn("  i   r       d       mju  ");
+    // the rings' radii only: the segments' velocities are computed row by row (any counts fit)
+    TARe radius(NRings > 0 ? static_cast<size_t>(NRings) + 1 : 0, 0.0);
+    for (int32_t i = 1; i <= NRings; ++i) {
+      if (job && i % 100 == 1 && !job->Step(i - 1, total, what)) {
+        drop();
+        return false;
+      }
+      double r, mu, d;
+      RingMu(NRings, i, r, mu, d);
+      F.WriteLn(PadInt(i, 3) + FSt(7, 4, r) + FSt(7, 4, d) + FSt(7, 4, mu));
+      radius[static_cast<size_t>(i)] = r;
+    }
+    std::string s = "  j ";
+    for (int32_t i = 1; i <= NRings; ++i) s += PadInt(i, 3) + "    ";
     F.WriteLn(s);
+    s = "----";
+    for (int32_t i = 1; i <= NRings; ++i) s += "-------";
+    F.WriteLn(s);
+    for (int32_t j = 1; j <= NSeg; ++j) {
+      if (job && j % 100 == 1 && !job->Step(std::max(NRings, 0) + j - 1, total, what)) {
+        drop();
+        return false;
+      }
+      s = PadInt(j, 3);
+      for (int32_t i = 1; i <= NRings; ++i)
+        s += FSt(7, 3, RingSegRotVel(NSeg, j, radius[static_cast<size_t>(i)]));
+      F.WriteLn(s);
+    }
+    F.Close();
+  } catch (...) {
+    drop();
+    throw;
   }
-  F.Close();
   RenameOver(tmp, FileName);
   return true;
 }

@@ -372,23 +372,38 @@ bool TDM::Connect(const std::string& FileName) {
     ForceFileDir(FileName);
     const std::string fresh = FileName + ".new" + std::to_string(::getpid());
     const std::string sysFresh = platform::SysPath(fresh);
-    ::unlink(sysFresh.c_str());
+    // the new file and the logs SQLite keeps beside it
+    auto dropFresh = [&sysFresh] {
+      for (const char* s : {"", "-wal", "-shm", "-journal"}) ::unlink((sysFresh + s).c_str());
+    };
+    dropFresh();
     if (!ADOConnection.Create(fresh, err)) {
       WARNAbs(err);
+      dropFresh();
       return false;
     }
     try {
+      // one transaction whose commit raises when a full disk refuses it
+      TcvDatabase::TTransaction tx(&ADOConnection);
       EnsureSchema(ADOConnection);
       // a new database starts with the element table when it is loaded
       if (MEND && MEND->Loaded()) MendToAtoms();
       LoadDemoTables(ADOConnection);
+      tx.Commit();
     } catch (const std::exception& e) {
       WARNAbs(e.what());
       Disconnect();
-      ::unlink(sysFresh.c_str());
+      dropFresh();
       return false;
     }
     Disconnect();
+    // the last checkpoint on closing moves the log into the file; a log left behind means the
+    // file lacks what it holds
+    if (platform::PathExists(fresh + "-wal")) {
+      WARNAbs("Не удалось создать базу данных <"_cp + FileName + ">: файл записан не целиком"_cp);
+      dropFresh();
+      return false;
+    }
     const std::string sysFile = platform::SysPath(FileName);
     bool linked = ::link(sysFresh.c_str(), sysFile.c_str()) == 0;
     int linkErr = errno;
@@ -753,7 +768,7 @@ bool DBBackup(TJob& Job, TDM& D, const std::string& DirIn) {
     RemoveUnfinishedBackups(dir.substr(0, sl), dir);
   if (!platform::IsDirectory(dir)) ForceFileDir(PathJoin(dir, "x"));
   if (!platform::IsDirectory(dir)) {
-    WARN("Не удалось создать папку ["_cp + dir + "] для автосохранения"_cp);
+    WARNAbs("Не удалось создать папку ["_cp + dir + "] для автосохранения"_cp);
     return false;
   }
   // the folder is marked unfinished before the first table file and until the last is closed

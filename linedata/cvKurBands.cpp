@@ -208,9 +208,16 @@ class TBandOut {
     if (!f_.IsOpen()) return;
     for (const std::string& s : tail_) Put(s);
     tail_.clear();
-    f_.WriteRaw(buf_);
-    buf_.clear();
-    f_.Close();
+    try {
+      f_.WriteRaw(buf_);
+      buf_.clear();
+      f_.Close();
+    } catch (...) {
+      // a band cut by a full disk: its file stays as it was
+      Abandon();
+      std::remove(platform::SysPath(tmp_).c_str());
+      throw;
+    }
     if (!had_ && lines_ == 0) {
       std::remove(platform::SysPath(tmp_).c_str());
       return;

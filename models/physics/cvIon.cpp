@@ -1,6 +1,7 @@
 #include "models/physics/cvIon.h"
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include "foundation/cvFile.h"
@@ -21,6 +22,7 @@
 #include "models/vectors/cvCont.h"
 #include "models/vectors/cvLVemo.h"
 #include "models/vectors/cvVemo.h"
+#include "platform/FileErr.h"
 
 namespace {
 constexpr double kTheta = 5039.9345841032444118;
@@ -66,13 +68,16 @@ double TempOf(double Teta) {
 
 double LgP(double P) { return P > 0 ? std::log10(P) : 0; }
 
-// Restores the state of the log on every exit of doION: closed, and removed when (nearly) empty.
+// Restores the state of the log on every exit of doION: closed, and removed when (nearly)
+// empty. The log is written beside and renamed over: a log cut by a full disk leaves the earlier
+// one as it was and is named.
 class TLogScope {
  public:
   explicit TLogScope(const std::string& Path) : path_(Path) {
     if (path_.empty()) return;
     ForceFileDir(path_);
-    TxtOpen(file_, 1, path_);
+    tmp_ = path_ + ".tmp";
+    TxtOpen(file_, 1, tmp_);
     tLog = &file_;
   }
   ~TLogScope() {
@@ -80,15 +85,22 @@ class TLogScope {
     tLog = nullptr;
     try {
       file_.Close();
-    } catch (...) {
+      if (platform::FileSizeOf(tmp_) < 3) {
+        DelSmallFile(path_);
+        std::remove(platform::SysPath(tmp_).c_str());
+      } else {
+        RenameOver(tmp_, path_);
+      }
+    } catch (const std::exception& e) {
+      std::remove(platform::SysPath(tmp_).c_str());
+      WARNAbs("doION: журнал <"_cp + path_ + "> не записан ("_cp + e.what() + ")");
     }
-    DelSmallFile(path_);
   }
   TLogScope(const TLogScope&) = delete;
   TLogScope& operator=(const TLogScope&) = delete;
 
  private:
-  std::string path_;
+  std::string path_, tmp_;
   TTextFile file_;
 };
 }  // namespace

@@ -7,9 +7,11 @@
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
 #include "foundation/cvStr.h"
+#include "foundation/cvTempCopy.h"
 #include "models/cvModServices.h"
 #include "models/variator/cvVari.h"
 #include "models/variator/cvVariText.h"
+#include "platform/FileErr.h"
 
 namespace {
 
@@ -527,11 +529,21 @@ std::unique_ptr<TStringList> TVARIATOR::CtrlTextAll() const {
 
 void TVARIATOR::SaveCtrlText(const std::string& FileName, int32_t Mode) const {
   auto l = CtrlTextUse();
-  TTextFile f;
-  TxtOpen(f, Mode, FileName);
-  for (int i = 0; i < l->Count(); ++i) f.WriteLn((*l)[i]);
-  f.Write("#####\n\r");
-  f.Close();
+  if (Mode != 1) {
+    TTextFile f;
+    TxtOpen(f, Mode, FileName);
+    for (int i = 0; i < l->Count(); ++i) f.WriteLn((*l)[i]);
+    f.Write("#####\n\r");
+    f.Close();
+    return;
+  }
+  // a new file goes through a copy renamed over it: a full disk leaves the earlier one whole
+  std::string bytes;
+  l->AppendFileText(bytes);
+  bytes += "#####\n\r";
+  std::string why;
+  if (!WriteFileBytes(platform::SysPath(FileName), bytes.data(), bytes.size(), &why))
+    ErrAbs("TVARIATOR.SaveCtrlText: файл <"_cp + FileName + "> не записан ("_cp + why + ")");
 }
 
 void TVARIATOR::ExchangeJ(int32_t J) {

@@ -17,6 +17,8 @@
 #include "linedata/cvLLIDA.h"
 #include "linedata/support/LineDataEnv.h"
 #include "platform/CodePage.h"
+#include "support/FullDisk.h"
+#include "support/SmallDisk.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -252,6 +254,31 @@ TEST_F(KurBandsTest, BuildersRefuseWhatTheyCannotDo) {
   EXPECT_FALSE(Run(KurLinesSelect, "5000", "5100", r));
   EXPECT_TRUE(WarnedWith("RunVARI"));
   EXPECT_EQ(Read("li5000.txt"), "old\n");
+}
+
+// A band cut by a full disk or refused by a read-only folder leaves its file as it was and no
+// copy; the run fails naming it.
+TEST_F(KurBandsTest, AFullDiskLeavesTheBandAsItWasOrWritesItWhole) {
+  CORVESTA_IN_OWN_MOUNTS();
+  std::vector<TSrc> src;
+  for (int i = 0; i < 200; ++i) src.push_back({.LamC = 5000.5 + i * 0.45, .Elo = 21000.0 + i});
+  testsupport::ExpectWholeOrSaidOnAFullDisk("LW", [&](const std::string& P, int V) {
+    if (V == 0) {
+      fs::create_directories(P);
+      PutSource(P, src, SrcLine);
+      testsupport::WriteFile(P + "/li5000.txt", "old 5000\n");
+      return true;
+    }
+    LineData().LineFilesFolder.Install([P] { return P + "/"; });
+    warnings.clear();
+    TKurBandsResult r;
+    TJob job("bands");
+    const bool ok = Run(KurLinesSelect, "5000", "5100", r, &job);
+    std::string said = job.Error() + "\n";
+    for (const auto& w : warnings) said += w + "\n";
+    if (!ok) throw std::runtime_error(said);
+    return true;
+  });
 }
 
 TEST_F(KurBandsTest, AStoppedRunLeavesItsOpenBandAsItWas) {

@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QScrollBar>
+#include <QScreen>
 #include <QTest>
 #include <algorithm>
 #include <array>
@@ -100,7 +101,11 @@ class UnnoGroups : public ProgramTest {
     Tab().ngUnno->SelectCell(UnnoColumnIndex(Column), 1, 0);
     QApplication::processEvents();
     QTest::qWait(30);
-    Corvesta->grab().toImage().save(QString(d) + "/" + QString::fromStdString(Name));
+    const QString file = QString(d) + "/" + QString::fromStdString(Name);
+    // under a window manager the screen, frames and other windows included
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (std::getenv("CORVESTA_WM") && screen) screen->grabWindow(0).save(file);
+    else Corvesta->grab().toImage().save(file);
   }
 };
 

@@ -199,6 +199,19 @@ class WmPlace : public mwtest::ProgramTest {
     const QSize S = Corvesta->screen()->geometry().size();
     return std::to_string(S.width()) + "x" + std::to_string(S.height());
   }
+  // README steps 1-2: the month 2019_06, its session, "Ld"; pixel (6, 47), its I, V, Q and U
+  // with "<=", the picture and its tool shown and framed
+  void ShowPixel() {
+    ASSERT_EQ(mwtest::LoadScan(root->File("FITS")), 24) << mwtest::AllBoxes(*boxes);
+    TTabFITS& F = Corvesta->FITSTab();
+    F.edFITSiX->SetText("6");
+    F.edFITSiY->SetText("47");
+    F.cb_FITS3->SetText("IVQU");
+    Click(F.btFIT2EdNorm);
+    ASSERT_TRUE(FPict && FPict->isVisible() && FPicTool && FPicTool->isVisible())
+        << mwtest::AllBoxes(*boxes);
+    for (QWidget* W : ShownWindows()) EXPECT_TRUE(WaitFramed(W)) << Name(W);
+  }
 };
 
 TEST_F(WmPlace, EveryWindowsFrameOnTheScreenAndRunWithinReach) {
@@ -207,16 +220,9 @@ TEST_F(WmPlace, EveryWindowsFrameOnTheScreenAndRunWithinReach) {
   ASSERT_TRUE(WaitFramed(Corvesta));
   ExpectFrameInside(Corvesta, A);
 
-  // 1. the month 2019_06, its session, "Ld"; 2. pixel (6, 47), its I, V, Q and U with "<="
-  ASSERT_EQ(mwtest::LoadScan(root->File("FITS")), 24) << mwtest::AllBoxes(*boxes);
+  ShowPixel();
+  if (HasFatalFailure()) return;
   TTabFITS& F = Corvesta->FITSTab();
-  F.edFITSiX->SetText("6");
-  F.edFITSiY->SetText("47");
-  F.cb_FITS3->SetText("IVQU");
-  Click(F.btFIT2EdNorm);
-  ASSERT_TRUE(FPict && FPict->isVisible() && FPicTool && FPicTool->isVisible())
-      << mwtest::AllBoxes(*boxes);
-  for (QWidget* W : ShownWindows()) EXPECT_TRUE(WaitFramed(W)) << Name(W);
   mwtest::Shot("steps12-" + Size());
   const std::vector<QWidget*> shown = ShownWindows();
   EXPECT_GE(shown.size(), 3u);
@@ -315,16 +321,9 @@ TEST_F(WmPlace, ABoxStandsOnTheScreenAboveEveryWindow) {
   };
   showBoxes("main");
 
-  // 1. the month 2019_06, its session, "Ld"; 2. pixel (6, 47), its I, V, Q and U with "<="
   platform::SetMsgBoxHandler(Scripted);
-  ASSERT_EQ(mwtest::LoadScan(root->File("FITS")), 24) << mwtest::AllBoxes(*boxes);
-  F.edFITSiX->SetText("6");
-  F.edFITSiY->SetText("47");
-  F.cb_FITS3->SetText("IVQU");
-  Click(F.btFIT2EdNorm);
-  ASSERT_TRUE(FPict && FPict->isVisible() && FPicTool && FPicTool->isVisible())
-      << mwtest::AllBoxes(*boxes);
-  for (QWidget* W : ShownWindows()) EXPECT_TRUE(WaitFramed(W)) << Name(W);
+  ShowPixel();
+  if (HasFatalFailure()) return;
   platform::InstallQtMsgBoxes();
   // the picture tool where it stands over the main window (or at its centre)
   auto toolSpot = [] {

@@ -20,9 +20,16 @@
 #include "foundation/cvFile.h"
 #include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
+#include "foundation/cvPhys.h"
+#include "foundation/cvSayer.h"
 #include "foundation/cvStrList.h"
 #include "foundation/cvSys.h"
 #include "foundation/cvTunes.h"
+#include "linedata/cvDM.h"
+#include "linedata/cvLDServices.h"
+#include "linedata/cvLIDA.h"
+#include "linedata/cvLLIDA.h"
+#include "models/variator/cvVari.h"
 #include "platform/Canvas.h"
 #include "platform/Memo.h"
 #include "plotting/cvFilm.h"
@@ -30,9 +37,11 @@
 #include "plotting/gif/cvGIF.h"
 #include "plotting/gif/qt/GifQt.h"
 #include "plotting/qt/cvGRADQt.h"
-#include "support/SinkRecorder.h"
+#include "scans/cvScanServices.h"
+#include "support/FullDisk.h"
 #include "support/SmallDisk.h"
 #include "support/TestSupport.h"
+#include "synthesis/drivers/cvDoCont.h"
 #include "synthesis/pictures/cvCoPi.h"
 
 namespace {
@@ -40,12 +49,6 @@ namespace {
 namespace fs = std::filesystem;
 
 // ---------------------------------------------------------------- the writers driven
-
-// What a writer said: failed (false, a raise, a warning) and its texts.
-struct TSaid {
-  bool Failed = false;
-  std::string Text;
-};
 
 // Variant 0 writes the earlier file, variant 1 the new one (larger).
 using TWrite = std::function<bool(const std::string& Path, int Variant)>;
@@ -55,6 +58,7 @@ struct TWriterCase {
   const char* File;  // the file's name in its folder
   TWrite Write;      // false: said it failed
   bool CallerNames = false;  // a failure is its result; its callers name the file
+  int64_t Aside = 0;         // bytes it takes beside the file while it writes (a log)
 };
 
 std::vector<std::string> Lines(int Variant, int N) {
@@ -181,90 +185,87 @@ const std::vector<TWriterCase>& Cases() {
        [](const std::string& P, int V) { return SavePicture(P, V); }},
       {"PictureGif", "qtpict.gif",
        [](const std::string& P, int V) { return SavePicture(P, V); }},
+      {"RingsTable", "rings.txt",
+       [](const std::string& P, int V) { return DiskRingsTable(6 * (V + 1), 40 * (V + 1), P); }},
+      {"CtrlText", "ctrl.dat",
+       [](const std::string& P, int V) {
+         TVARIATOR v("Q", 1);
+         for (int i = 0; i < 60 * (V + 1); ++i)
+           v.AddPQOneStr("#K" + std::to_string(i) + " " + std::string(40, char('a' + i % 26)), true);
+         v.IncUse();
+         v.SaveCtrlText(P, 1);
+         return true;
+       }},
+      {"ResultFiles", "result.txt",
+       [](const std::string& P, int V) {
+         TResultFiles run;
+         TResultFiles::Write(P, List(V, 150));
+         run.Commit();
+         return true;
+       }},
+      {"LineDump", "LIDA",
+       [](const std::string& P, int V) {
+         const std::string project = fs::path(P).parent_path().string() + "/";
+         LineData().ProjectDir.Install([project] { return project; });
+         LineData().Quest.Install([] { return std::string("q1"); });
+         TLLIDA list;
+         for (int i = 0; i < 60 * (V + 1); ++i) {
+           auto l = std::make_unique<TLIDA>();
+           l->LIN6 = "FE" + std::to_string(6000 + i);
+           l->LAMB = 6000.5 + i;
+           list.AddUnique(std::move(l));
+         }
+         list.Save();
+         ResetLineDataServices();
+         return true;
+       }},
+      {"ScanRoot", "Corvesta",
+       [](const std::string& P, int V) {
+         // the bundled scans copied into a missing or empty root
+         static testsupport::TempDir bundled;
+         for (int i = 0; i < 3; ++i)
+           List(0, 120 + i).SaveToFile(bundled.str() + "/scan" + std::to_string(i) + ".fts");
+         const std::string home = fs::path(P).parent_path().string();
+         ::setenv("XDG_DATA_HOME", home.c_str(), 1);
+         const std::string root = DefaultScanRoot(V ? bundled.str() : std::string());
+         ::unsetenv("XDG_DATA_HOME");
+         return root == P + "/FITS/";
+       }},
+      {"NewDatabase", "lines.db3",
+       [](const std::string& P, int V) {
+         if (V == 0) return true;  // made only where missing
+         TDM d;
+         Sayer->WarnOff();  // "a new database made" is no failure
+         const bool ok = d.Connect(P);
+         d.Disconnect();
+         return ok;
+       },
+       false, 512 << 10},
+      {"DatabaseBackup", "AutoSave",
+       [](const std::string& P, int V) {
+         if (V == 0) return true;  // a new folder
+         static testsupport::TempDir db;
+         TDM d;
+         Sayer->WarnOff();  // "a new database made" is no failure
+         if (!d.Connect(db.str() + "/lines.db3")) return false;
+         Sayer->WarnOn();
+         TJob job("backup");
+         bool ok = false;
+         RunJob(job, [&](TJob& J) { ok = DBBackup(J, d, P); });
+         std::string said = job.Error();
+         for (const auto& w : job.Warnings()) said += "\n" + w.Text;
+         if (!ok || job.State() != TJobState::Done) throw std::runtime_error(said);
+         return true;
+       }},
   };
   return cases;
 }
 
-TSaid Drive(const TWriterCase& C, const std::string& Path, int Variant) {
-  TSaid r;
-  testsupport::SinkRecorder said(testsupport::SinkRecorder::kWarnOn);
-  try {
-    r.Failed = !C.Write(Path, Variant);
-  } catch (const std::exception& e) {
-    r.Failed = true;
-    r.Text += e.what();
-  }
-  for (const auto& t : said.texts) r.Text += "\n" + t;
-  if (!said.texts.empty()) r.Failed = true;
-  return r;
-}
-
-std::string Bytes(const std::string& Path) {
-  std::ifstream f(Path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-std::set<std::string> Names(const std::string& Dir) {
-  std::set<std::string> n;
-  for (const auto& e : fs::directory_iterator(Dir)) n.insert(e.path().filename().string());
-  n.erase(testsupport::kFillerName);
-  n.erase("lost+found");
-  return n;
-}
-
 TEST(FileWriters, WholeOrSaidOnAFullDiskAndInAReadOnlyFolder) {
   CORVESTA_IN_OWN_MOUNTS();
-  testsupport::TempDir base;
-  const std::string disk = base.str() + "/disk";
-  std::string why;
-  if (!testsupport::MountSmallDisk(disk, 1 << 20, &why)) GTEST_SKIP() << why;
-  testsupport::UnmountSmallDisk(disk);
-  const int64_t page = 4096;
   for (const TWriterCase& C : Cases()) {
     SCOPED_TRACE(C.Name);
-    // the earlier and the new file as written on a free disk
-    const std::string free = base.str() + "/free/" + C.Name;
-    fs::create_directories(free);
-    ASSERT_FALSE(Drive(C, free + "/" + C.File, 0).Failed);
-    const std::string earlier = Bytes(free + "/" + C.File);
-    const TSaid ok = Drive(C, free + "/" + C.File, 1);
-    ASSERT_FALSE(ok.Failed) << ok.Text;
-    const std::string whole = Bytes(free + "/" + C.File);
-    ASSERT_NE(whole, earlier);
-    const int64_t need = static_cast<int64_t>(whole.size());
-    // free space left after the earlier file: none, a page, about half the new file, and room
-    // for it (a writer that fits ends whole)
-    for (int64_t level : {int64_t{0}, page, (need / 2 / page) * page, need + 4 * page}) {
-      for (bool readOnly : {false, true}) {
-        if (readOnly && level != 0) continue;
-        SCOPED_TRACE(std::string(readOnly ? "read-only" : "free ") + std::to_string(level));
-        ASSERT_TRUE(testsupport::MountSmallDisk(disk, 1 << 20, &why)) << why;
-        const std::string file = disk + "/" + C.File;
-        ASSERT_FALSE(Drive(C, file, 0).Failed);
-        ASSERT_EQ(Bytes(file), earlier);
-        if (readOnly)
-          ASSERT_TRUE(testsupport::RemountReadOnly(disk));
-        else
-          ASSERT_GE(testsupport::FillLeaving(disk, level), 0);
-        const std::set<std::string> before = Names(disk);
-        const TSaid s = Drive(C, file, 1);
-        if (s.Failed) {
-          EXPECT_EQ(Bytes(file), earlier) << s.Text;
-          if (!C.CallerNames) {
-            EXPECT_NE(s.Text.find(C.File), std::string::npos) << "the failure names no file: "
-                                                              << s.Text;
-          }
-        } else {
-          EXPECT_FALSE(readOnly) << "a write into a read-only folder said nothing";
-          EXPECT_EQ(Bytes(file), whole) << "a cut file was taken for written";
-        }
-        EXPECT_EQ(Names(disk), before) << "copies left behind";
-        if (level > need) {
-          EXPECT_FALSE(s.Failed) << s.Text;
-        }
-        testsupport::UnmountSmallDisk(disk);
-      }
-    }
+    testsupport::ExpectWholeOrSaidOnAFullDisk(C.File, C.Write, C.CallerNames, C.Aside);
   }
 }
 
@@ -295,7 +296,7 @@ const std::vector<std::pair<std::string, std::regex>>& Ways() {
 }
 
 // Each place: its file, its way, how many lines of that way the file has, and the case that
-// drives it (a writer case above, "scans:<test>" for one of the scans' tests, or why it writes
+// drives it (a writer case above, "<folder>:<test>" for a test of that folder, or why it writes
 // no file of the program's data: a declaration, a reader, a database row, a pipe).
 struct TSite {
   const char* File;
@@ -307,8 +308,9 @@ struct TSite {
 const char* const kMapsDisk = "scans:MapFullDisk.EveryWriterLeavesTheFileAndNoCopy";
 const char* const kMapsBak =
     "scans:MapBackups.AFullDiskAtAnyByteLeavesTheFileOldOrNewAndEachBackupAbsentOrWhole";
-const char* const kTextCopy =
-    "not driven: a text copy renamed over the file; a failed close leaves the copy";
+const char* const kBands =
+    "linedata:KurBandsTest.AFullDiskLeavesTheBandAsItWasOrWritesItWhole";
+const char* const kIonLog = "models:IonBuild.LogOnAFullDiskLeavesTheEarlierOneOrIsWhole";
 
 const TSite kSites[] = {
     {"app/cvDirs.cpp", "file-routine", 1, "CopyTxtFile"},
@@ -330,8 +332,8 @@ const TSite kSites[] = {
     {"foundation/cvFile.h", "rename", 1, "declaration"},
     {"foundation/cvFile.h", "text-open", 1, "declaration"},
     {"foundation/cvFile.h", "text-rewrite", 2, "declaration"},
-    {"foundation/cvPhys.cpp", "rename", 1, kTextCopy},
-    {"foundation/cvPhys.cpp", "text-open", 1, kTextCopy},
+    {"foundation/cvPhys.cpp", "rename", 1, "RingsTable"},
+    {"foundation/cvPhys.cpp", "text-open", 1, "RingsTable"},
     {"foundation/cvSayer.cpp", "fopen-w", 1, "log: lines appended"},
     {"foundation/cvStrList.h", "list-save", 2, "declaration"},
     {"foundation/cvTempCopy.h", "temp-copy", 2, "declaration"},
@@ -342,16 +344,16 @@ const TSite kSites[] = {
     {"grid/qt/demo/grid_demo.cpp", "image-save", 1, "demo: the grid demo's grab, not the program"},
     {"linedata/cvAtLevels.cpp", "text-rewrite", 2, "database: a row"},
     {"linedata/cvCleanups.cpp", "list-save", 1, "StringList"},
-    {"linedata/cvDM.cpp", "link", 1, "not driven: a new database file made aside, linked into place"},
+    {"linedata/cvDM.cpp", "link", 1, "NewDatabase"},
     {"linedata/cvDM.cpp", "list-save", 1, "StringList"},
-    {"linedata/cvDM.cpp", "rename", 1, "not driven: a new database file made aside, linked into place"},
-    {"linedata/cvDM.cpp", "text-open", 2, "not driven: backup table files in a new folder marked incomplete"},
+    {"linedata/cvDM.cpp", "rename", 1, "NewDatabase"},
+    {"linedata/cvDM.cpp", "text-open", 2, "DatabaseBackup"},
     {"linedata/cvDM.cpp", "text-rewrite", 6, "database: a row"},
     {"linedata/cvInpImport.cpp", "text-rewrite", 1, "database: a row"},
-    {"linedata/cvKurBands.cpp", "rename", 1, kTextCopy},
-    {"linedata/cvKurBands.cpp", "text-open", 1, kTextCopy},
-    {"linedata/cvLLIDA.cpp", "rename", 1, kTextCopy},
-    {"linedata/cvLLIDA.cpp", "text-open", 1, kTextCopy},
+    {"linedata/cvKurBands.cpp", "rename", 1, kBands},
+    {"linedata/cvKurBands.cpp", "text-open", 1, kBands},
+    {"linedata/cvLLIDA.cpp", "rename", 1, "LineDump"},
+    {"linedata/cvLLIDA.cpp", "text-open", 1, "LineDump"},
     {"linedata/cvLineImport.cpp", "text-rewrite", 4, "database: a row"},
     {"linedata/cvTable.cpp", "database", 2, "database: the line database"},
     {"linedata/cvTable.cpp", "text-rewrite", 2, "database: a row"},
@@ -362,9 +364,10 @@ const TSite kSites[] = {
     {"mainwindow/TabProj.cpp", "file-routine", 1, "CopyTxtFile"},
     {"mainwindow/TabProj.cpp", "text-rewrite", 2, "database: a row"},
     {"models/cvModelsTab.cpp", "text-rewrite", 1, "database: a row"},
-    {"models/physics/cvIon.cpp", "text-open", 1, "not driven: the report written in place, a failed write raises"},
-    {"models/variator/cvVariChange.cpp", "text-open", 1,
-     "not driven: the control text written in place, a failed write raises"},
+    {"models/physics/cvIon.cpp", "rename", 1, kIonLog},
+    {"models/physics/cvIon.cpp", "text-open", 1, kIonLog},
+    {"models/variator/cvVariChange.cpp", "temp-copy", 1, "CtrlText"},
+    {"models/variator/cvVariChange.cpp", "text-open", 1, "CtrlText"},
     {"platform/FileErr.cpp", "fd-write", 1, "pipe: to the parent of a spawned process"},
     {"plotting/cvFilm.cpp", "temp-copy", 1, "Film"},
     {"plotting/cvPng.cpp", "temp-copy", 1, "Png"},
@@ -391,14 +394,13 @@ const TSite kSites[] = {
     {"scans/cvFitsCard.cpp", "file-routine", 1, kMapsBak},
     {"scans/cvScanInfo.cpp", "copy", 1, kMapsDisk},
     {"scans/cvScanInfo.cpp", "rename", 1, kMapsDisk},
-    {"scans/cvScanServices.cpp", "copy", 1, "not driven: the bundled scans copied aside, renamed into place"},
-    {"scans/cvScanServices.cpp", "rename", 1, "not driven: the bundled scans copied aside, renamed into place"},
+    {"scans/cvScanServices.cpp", "copy", 1, "ScanRoot"},
+    {"scans/cvScanServices.cpp", "rename", 1, "ScanRoot"},
     {"scans/cvSessions.cpp", "copy", 1, kMapsBak},
     {"scans/cvSessions.cpp", "file-routine", 1, kMapsBak},
     {"scans/cvSessions.cpp", "rename", 1, kMapsBak},
     {"synthesis/drivers/cvDoCont.cpp", "list-save", 1, "StringList"},
-    {"synthesis/drivers/cvDoCont.cpp", "rename", 2,
-     "not driven: result copies renamed over the files at the run's end"},
+    {"synthesis/drivers/cvDoCont.cpp", "rename", 2, "ResultFiles"},
     {"synthesis/pictures/cvCoPi.cpp", "temp-copy", 2, "CoPiDesc"},
     {"synthesis/pictures/cvZeeTest.cpp", "list-save", 1, "StringList"},
     {"synthesis/profiles/cvLUnno.cpp", "text-rewrite", 1, "log: profile lines appended"},
@@ -432,16 +434,20 @@ TEST(FileWriters, EveryWritingSiteIsListedWithItsCase) {
         if (std::regex_search(code, re)) ++found[{rel, way}];
     }
   }
-  // a case: a writer case above, a test of the scans' program, or a kind that is no writer of
-  // the program's data (or one not driven yet, said so)
+  // a case: a writer case above, a test of another folder's program, or a kind that is no
+  // writer of the program's data (or one not driven yet, said so)
   std::set<std::string> driven;
   for (const auto& c : Cases()) driven.insert(c.Name);
-  std::string scansTests;
-  for (const auto& e : fs::directory_iterator(root / "tests/scans")) {
-    if (!e.is_regular_file()) continue;
-    std::ifstream in(e.path());
-    scansTests += std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  auto testsOf = [&root](const std::string& Folder) {
+    std::string all;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(root / "tests" / Folder, ec)) {
+      if (!e.is_regular_file()) continue;
+      std::ifstream in(e.path());
+      all += std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return all;
+  };
   const std::vector<std::string> kinds = {"declaration", "database:", "log:", "pipe:", "demo:",
                                           "not driven:"};
   std::map<std::pair<std::string, std::string>, int> listed;
@@ -450,10 +456,12 @@ TEST(FileWriters, EveryWritingSiteIsListedWithItsCase) {
     const std::string c = s.Case;
     bool named = driven.count(c) > 0;
     for (const auto& k : kinds) named = named || c.rfind(k, 0) == 0;
-    if (c.rfind("scans:", 0) == 0) {
-      const size_t dot = c.find('.');
-      named = scansTests.find("(" + c.substr(6, dot - 6) + ", " + c.substr(dot + 1) + ")") !=
-              std::string::npos;
+    // "<folder>:<suite>.<test>": a test of tests/<folder>
+    const size_t colon = c.find(':'), dot = c.find('.', colon + 1);
+    if (!named && colon != std::string::npos && dot != std::string::npos) {
+      named = testsOf(c.substr(0, colon))
+                  .find("(" + c.substr(colon + 1, dot - colon - 1) + ", " + c.substr(dot + 1) +
+                        ")") != std::string::npos;
     }
     EXPECT_TRUE(named) << s.File << " " << s.Way << ": no case " << c;
   }

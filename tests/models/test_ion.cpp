@@ -1,8 +1,8 @@
 // Model building by hydrostatic equilibrium on the bundled HSRA: the relaxation-factor rule, the
 // top pressure from the premodel or the column mass, the solver switch (FINDPE, or FNDHPE with its
 // warnings once per build), a cancelled build that leaves the vectors as they were, bounded
-// iterations that name the layer, bad premodel input that changes nothing, the log and the trace
-// mask. The rebuild against the published table runs through the harness (test_ion_journey.cpp).
+// iterations that name the layer, bad premodel input that changes nothing, the log (on a full
+// disk too) and the trace mask. The rebuild against the published table runs through the harness (test_ion_journey.cpp).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,6 +19,8 @@
 #include "models/physics/cvIon.h"
 #include "models/physics/cvKappa.h"
 #include "models/support/VectorsEnv.h"
+#include "support/FullDisk.h"
+#include "support/SmallDisk.h"
 #include "support/TestSupport.h"
 
 using testsupport::VectorsEnv;
@@ -329,6 +331,25 @@ TEST(IonBuild, LogKeptOnlyWithContent) {
     const std::string log = testsupport::ReadFile(env.logDir + "MODT.log");
     EXPECT_NE(log.find("EIon1="), std::string::npos);
   }
+}
+
+// The log on a full disk and in a read-only folder: the earlier log whole, or the new one.
+TEST(IonBuild, LogOnAFullDiskLeavesTheEarlierOneOrIsWhole) {
+  CORVESTA_IN_OWN_MOUNTS();
+  testsupport::ExpectWholeOrSaidOnAFullDisk("MODT.log", [](const std::string& P, int V) {
+    if (V == 0) {
+      testsupport::WriteFile(P, "the earlier log\n");
+      return true;
+    }
+    TIonEnv env(IonKeys(), {18, 15});
+    env.logDir = std::filesystem::path(P).parent_path().string() + "/";
+    TJob job("ion");
+    const TJobState st = Build(job);
+    std::string said = job.Error();
+    for (const auto& w : job.Warnings()) said += "\n" + w.Text;
+    if (st != TJobState::Done || !job.Warnings().empty()) throw std::runtime_error(said);
+    return true;
+  });
 }
 
 }  // namespace

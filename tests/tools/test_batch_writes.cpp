@@ -84,11 +84,43 @@ const std::vector<TWriter>& Writers() {
       {"fit-quest", "demo && $B run-quest --project D pair", "fit-quest --project D fe6302", true,
        true},
       {"di-show", "demo", "di-show --project D di"},
+      // the project's option files made from the templates
+      {"vari", "demo", "vari --project D ONE/pair.DAT", true, true},
       {"dia-show", "demo", "dia-show --project D dia", true, true},
       {"dialog-calc", "demo", "dialog-calc --project D --x 3 dia", true, true},
       // the line database and its autosaves
       {"backup", "$B backup --db x.db --saves first", "backup --db x.db --saves saves", false},
       {"vald", "$B backup --db x.db --saves $H/s && " + kVald, "vald --db x.db $H/vald.txt", false},
+      {"restore-last", "$B backup --db x.db --saves first",
+       "restore-last --db y.db --saves first --yes", false},
+      {"restore", "$B backup --db x.db --saves first", "restore --db y.db --yes first/*", false,
+       true},
+      {"import", "$B backup --db x.db --saves $H/s",
+       "import --db x.db $S/data/INP/NISTLevels.INP", false},
+      {"kurucz-import", "$B backup --db x.db --saves $H/s",
+       "kurucz-import --db x.db --kurucz $S/data/KURUCZ 6300 6305", false},
+      {"fetable",
+       "$B backup --db x.db --saves $H/s && printf '  Э Л Е М Е Н Т  FE1\\n6303.4993.686 816 "
+       "0.650   11   12 -1.10 -1.16   83.0 FE1\\n' > $H/fe.dat",
+       "fetable --db x.db $H/fe.dat", false},
+      {"zeeman-fill", "$B backup --db x.db --saves $H/s", "zeeman-fill --db x.db", false, true},
+      {"cleanup",
+       "$B backup --db x.db --saves $H/s && $B kurucz-import --db x.db --kurucz $S/data/KURUCZ "
+       "6300 6305",
+       "cleanup --db x.db --yes --delete clear 6300 6305", false, true},
+      {"levels", "$B backup --db x.db --saves $H/s",
+       "levels --db x.db $S/data/KURUCZ/gfhy0800.100 1 0", false, true},
+      // a scan's header edited and put back, the earlier file kept as its backup
+      {"header-return",
+       "cp $S/data/FITS/2019_06/20190622_164505/SP3D20190622_164640.0C.fits f.fits && head -c "
+       "28800 f.fits | fold -w 80 | sed \"/^END /q\" > $H/c && { echo \"$W/f.fits 0 $(wc -l < "
+       "$H/c)\"; echo -----; sed \"\\$i HISTORY returned\" $H/c; } > $H/hdr.txt",
+       "header-return --bak $H/hdr.txt"},
+      // the band files (the database outside)
+      {"bands",
+       "$B backup --db $H/x.db --saves $H/s && mkdir lw && cp $S/data/KURUCZ/gfhy0800.100 "
+       "lw/lines.dat && echo old > lw/li6300.txt",
+       "bands --dir lw --db $H/x.db 6300 6305"},
   };
   return w;
 }
@@ -97,17 +129,16 @@ const std::vector<TWriter>& Writers() {
 const std::set<std::string> kReaders = {
     "ace", "algo", "atlas", "calc", "cogiv", "curi", "dbquery", "di-lams", "fits-stats",
     "fitform", "gif-list", "gif-measure", "gridsort", "h0", "info", "ion-report", "kurucz-key",
-    "lines", "load", "mapmask", "maps-dir", "maps-load", "me", "measure", "pixel", "profile",
-    "profsum", "rdot", "rout", "scaninfo", "scanrep", "sessions", "transfer-const", "unno",
-    "vemo", "vemo-table", "voigt-errtab", "voigt-table", "zeeman"};
+    "line", "lines", "lineset", "load", "mapmask", "maps-dir", "maps-load", "me", "measure", "physics",
+    "pixel", "plot-demo", "profile", "profsum", "rdot", "ref-depths", "rout", "scaninfo",
+    "scanrep", "sessions", "transfer-const",
+    "unno", "unno-load", "unno-table", "vemo", "vemo-table", "voigt-errtab", "voigt-table", "zeeman"};
 
 // Commands that write (or may write) through the line database, a project, a scan file or the
-// program's tables, with no case above yet.
-const std::set<std::string> kNotTried = {
-    "bands", "cleanup", "di-vari", "fetable", "header-return", "import", "kurucz-import",
-    "levels", "line", "lineset", "physics", "plot-demo", "ref-depths", "restore", "restore-last",
-    "unno-load",
-    "unno-table", "vari", "voigt-tables", "zeeman-fill"};
+// program's tables, with no case above yet: di-vari (its "Make VARI" on the demo quest ends
+// failed, so there is no run with room), voigt-tables --build (many minutes and 84 MB; its table files are the
+// program's raw-table writer, driven on a full disk in the program's tests).
+const std::set<std::string> kNotTried = {"di-vari", "voigt-tables"};
 
 // The harness's commands, from its list of usage lines.
 std::vector<std::string> Commands() {

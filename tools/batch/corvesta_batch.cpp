@@ -447,6 +447,11 @@ int main(int Argc, char** Argv) {
     }
     entries.push_back(&it->second);
   }
+  // the line database a command left open is closed on every exit: its log is moved into it and
+  // removed, not left beside it
+  struct TCloseDM {
+    ~TCloseDM() { FreeDM(); }
+  } closeDM;
   for (size_t k = 0; k < chain.size(); ++k) {
     const std::vector<std::string> args(chain[k].begin() + 1, chain[k].end());
     g_running = TRunning{chain[k].front(), entries[k], args, false};

@@ -1,7 +1,6 @@
 // The harness's own output files written whole (see OutFiles.h).
 #include "tools/batch/OutFiles.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,36 +19,7 @@ bool WriteOutFile(const std::string& File, const std::string& Bytes) {
   std::error_code ec;
   const bool had = std::filesystem::exists(File, ec);
   std::string err;
-  const bool ok = WriteViaTempCopy(
-      File,
-      [&](const std::string& Tmp) {
-        const int fd = ::open(Tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0) {
-          err = std::strerror(errno);
-          return false;
-        }
-        bool good = true;
-        for (size_t done = 0; good && done < Bytes.size();) {
-          const ssize_t w = ::write(fd, Bytes.data() + done, Bytes.size() - done);
-          if (w < 0 && errno == EINTR) continue;
-          if (w <= 0) {
-            err = std::strerror(w < 0 ? errno : ENOSPC);
-            good = false;
-          } else {
-            done += static_cast<size_t>(w);
-          }
-        }
-        if (good && ::fsync(fd) != 0) {
-          err = std::strerror(errno);
-          good = false;
-        }
-        if (::close(fd) != 0 && good) {
-          err = std::strerror(errno);
-          good = false;
-        }
-        return good;
-      },
-      &err);
+  const bool ok = WriteFileBytes(File, Bytes.data(), Bytes.size(), &err);
   if (!ok)
     std::cerr << "corvesta-batch: output file " << File << " not written: " << err
               << (had ? "; the earlier file is left as it was" : "") << "\n";
