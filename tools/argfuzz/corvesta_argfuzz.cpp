@@ -448,9 +448,23 @@ int main(int Argc, char** Argv) {
   for (int i = 2; i < Argc; ++i) {
     const std::string a = Argv[i];
     const bool more = i + 1 < Argc;
-    if (a == "--seconds" && more) seconds = std::atof(Argv[++i]);
-    else if (a == "--seed" && more) seed = std::strtoull(Argv[++i], nullptr, 10);
-    else if (a == "--timeout" && more) timeout = std::atof(Argv[++i]);
+    // a number of seconds from 0.001 to a day, or the argument is refused naming its option
+    auto secondsOf = [&](double& S) {
+      char* end = nullptr;
+      const double v = std::strtod(Argv[++i], &end);
+      if (*Argv[i] == '\0' || *end != '\0' || !(v >= 0.001 && v <= 86400)) {
+        std::cerr << "corvesta-argfuzz: " << a << " <" << Argv[i] << ">: not seconds from 0.001 to 86400\n";
+        return false;
+      }
+      S = v;
+      return true;
+    };
+    if (a == "--seconds" && more) {
+      if (!secondsOf(seconds)) return 2;
+    } else if (a == "--seed" && more) seed = std::strtoull(Argv[++i], nullptr, 10);
+    else if (a == "--timeout" && more) {
+      if (!secondsOf(timeout)) return 2;
+    }
     else if (a == "--only" && more) {
       std::istringstream in(Argv[++i]);
       for (std::string c; std::getline(in, c, ',');) only.insert(c);
