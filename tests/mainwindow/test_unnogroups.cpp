@@ -9,9 +9,6 @@
 #include <QImage>
 #include <QScrollBar>
 #include <QScreen>
-#include <QStyle>
-#include <QStyleOptionFrame>
-#include <QLineEdit>
 #include <QTest>
 #include <algorithm>
 #include <array>
@@ -261,21 +258,12 @@ TEST_F(UnnoGroups, RowLimitsMeasureAsTheSlitFields) {
   TTabUnno& T = Tab();
   if (T.btngUNNOPages->Down()) click(T.btngUNNOPages);  // every row
   Press(US_W);
-  // a typed limit shows whole: its width within the edit's text area, 2 pixels kept each side
-  auto whole = [](QLineEdit* E) {
-    QStyleOptionFrame o;
-    o.initFrom(E);
-    o.rect = E->rect();
-    o.lineWidth = E->hasFrame() ? E->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &o, E) : 0;
-    const QRect c = E->style()->subElementRect(QStyle::SE_LineEditContents, &o, E);
-    const QMargins m = E->textMargins();
-    return E->fontMetrics().horizontalAdvance(E->text()) <= c.width() - 4 - m.left() - m.right();
-  };
   auto type = [&](const char* Min, const char* Max) {
     for (auto [e, text] : {std::pair{T.edSplitMin, Min}, std::pair{T.edSplitMax, Max}}) {
       e->selectAll();
       QTest::keyClicks(e, QString::fromLatin1(text));
-      EXPECT_TRUE(whole(e)) << text << " cut in " << e->width() << " pixels";
+      // a typed limit shows whole
+      EXPECT_TRUE(platform::CutText(e).isEmpty()) << text << " cut in " << e->width() << " pixels";
     }
   };
   auto widths = [&](int From, int To) {
