@@ -21,6 +21,7 @@
 #include "platform/Controls.h"
 #include "platform/MsgBox.h"
 #include "platform/qt/QtMemo.h"
+#include "support/FocusedInput.h"
 #include "support/TestSupport.h"
 #include "support/QtTestApp.h"
 
@@ -109,26 +110,26 @@ TEST_F(EdQt, TypedKeysReachTheEditorInTheProgramsLayout) {
   memo->SetLines({"abc"});
   memo->SetCaret(0, 3);
   ed.SetInsert(true);
-  QTest::keyClicks(memo, "xy");
+  focused::Keys(memo, "xy");
   EXPECT_EQ(Utf8(), "abcxy");
   EXPECT_EQ(ed.Changes, 2);
   EXPECT_EQ(Caret(), std::make_pair(0, 5));
 
   keyb.Layout = 'R';
-  QTest::keyClick(memo, Qt::Key_Q);
-  QTest::keyClick(memo, Qt::Key_Q, Qt::ShiftModifier);
-  QTest::keyClick(memo, Qt::Key_Semicolon);
+  focused::Key(memo, Qt::Key_Q);
+  focused::Key(memo, Qt::Key_Q, Qt::ShiftModifier);
+  focused::Key(memo, Qt::Key_Semicolon);
   EXPECT_EQ(Utf8(), "abcxyйЙж");
 
   // Backspace is the editor's posted command: nothing until the event loop runs.
-  QTest::keyClick(memo, Qt::Key_Backspace);
+  focused::Key(memo, Qt::Key_Backspace);
   EXPECT_EQ(Utf8(), "abcxyйЙж");
   QCoreApplication::processEvents();
   EXPECT_EQ(Utf8(), "abcxyйЙ");
 
   // The write lock holds for keys as well.
   ed.Writable = false;
-  QTest::keyClick(memo, Qt::Key_A);
+  focused::Key(memo, Qt::Key_A);
   EXPECT_EQ(Utf8(), "abcxyйЙ");
 }
 
@@ -136,14 +137,14 @@ TEST_F(EdQt, EnterOpensTheFileUnderTheCaretAndEscComesBack) {
   testsupport::WriteFile(dir.file("a.txt"), "see b.txt\nmore\n");
   testsupport::WriteFile(dir.file("b.txt"), "бета\n");
   ed.EnterFile("", "a.txt", 1, 6);
-  QTest::keyClick(memo, Qt::Key_Right);  // the memo moves the caret itself; the status follows
+  focused::Key(memo, Qt::Key_Right);  // the memo moves the caret itself; the status follows
   EXPECT_EQ(ed.Col, 7);
   EXPECT_TRUE(ed.IsFile);
-  QTest::keyClick(memo, Qt::Key_Return);
+  focused::Key(memo, Qt::Key_Return);
   QCoreApplication::processEvents();
   EXPECT_EQ(Utf8(), "бета");
   EXPECT_EQ(lbKind.Text(), "F");
-  QTest::keyClick(memo, Qt::Key_Escape);
+  focused::Key(memo, Qt::Key_Escape);
   QCoreApplication::processEvents();
   EXPECT_EQ(Utf8(), "see b.txt\nmore");
   EXPECT_EQ(Caret(), std::make_pair(0, 6));
@@ -151,17 +152,17 @@ TEST_F(EdQt, EnterOpensTheFileUnderTheCaretAndEscComesBack) {
 
 TEST_F(EdQt, CtrlAloneSwitchesTheLayoutAndRightClickMovesTheCaret) {
   keyb.Layout = 'E';
-  QTest::keyPress(memo, Qt::Key_Control);
-  QTest::keyRelease(memo, Qt::Key_Control);
+  focused::KeyPress(memo, Qt::Key_Control);
+  focused::KeyRelease(memo, Qt::Key_Control);
   EXPECT_EQ(keyb.Layout, 'R');
-  QTest::keyPress(memo, Qt::Key_Control);
-  QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);  // Ctrl+C: no switch
-  QTest::keyRelease(memo, Qt::Key_Control);
+  focused::KeyPress(memo, Qt::Key_Control);
+  focused::Key(memo, Qt::Key_C, Qt::ControlModifier);  // Ctrl+C: no switch
+  focused::KeyRelease(memo, Qt::Key_Control);
   EXPECT_EQ(keyb.Layout, 'R');
 
   memo->SetLines({"one two", "three"});
   const QRect r = memo->cursorRect(QTextCursor(memo->document()->findBlockByNumber(1)));
-  QTest::mouseClick(memo->viewport(), Qt::RightButton, Qt::NoModifier, r.center());
+  focused::Click(memo->viewport(), Qt::RightButton, Qt::NoModifier, r.center());
   EXPECT_EQ(Caret().first, 1);
   EXPECT_EQ(ed.Line, 2);
 }

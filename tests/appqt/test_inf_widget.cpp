@@ -15,6 +15,7 @@
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
 #include "platform/qt/QtCanvas.h"
+#include "support/FocusedInput.h"
 #include "support/TestSupport.h"
 #include "support/QtTestApp.h"
 
@@ -135,17 +136,17 @@ TEST_F(InfWidget, GlyphButtonsSwitchAndRunTheirCommand) {
     return true;
   };
   EXPECT_TRUE(frameShown(0));
-  QTest::mouseClick(strip, Qt::LeftButton, {}, Centre("SW"));
+  focused::Click(strip, Qt::LeftButton, {}, Centre("SW"));
   EXPECT_EQ(sw->iChecked, 1);
   EXPECT_TRUE(frameShown(1));
-  QTest::mouseClick(strip, Qt::LeftButton, {}, Centre("SW"));
+  focused::Click(strip, Qt::LeftButton, {}, Centre("SW"));
   EXPECT_EQ(sw->iChecked, 0);
   EXPECT_TRUE(frameShown(0));
   EXPECT_EQ(cmds, 2);
-  QTest::mouseClick(strip, Qt::RightButton, {}, Centre("SW"));  // right: no command
+  focused::Click(strip, Qt::RightButton, {}, Centre("SW"));  // right: no command
   EXPECT_EQ(cmds, 2);
   EXPECT_TRUE(inf->MouseUpInside);
-  QTest::mouseClick(strip, Qt::LeftButton, {}, Centre("TX"));  // no glyph: stays 0
+  focused::Click(strip, Qt::LeftButton, {}, Centre("TX"));  // no glyph: stays 0
   EXPECT_EQ(inf->FindFld("TX")->iChecked, 0);
   EXPECT_EQ(txCmds, 1);
   EXPECT_FALSE(inf->MouseUp(5, inf->Top - 10));
@@ -235,14 +236,14 @@ TEST_F(InfWidget, EditingInPlace) {
   inf->Caret->Timer->Fire();
   EXPECT_EQ(Win(c.Left, c.Top), ~p0 & 0xFFFFFF);
 
-  QTest::keyClick(strip, Qt::Key_7);
+  focused::Key(strip, Qt::Key_7);
   EXPECT_EQ(xx->EditText, "X=7");
   EXPECT_EQ(xx->CaretCol, 4);
-  QTest::keyClick(strip, Qt::Key_Left);
-  QTest::keyClick(strip, Qt::Key_5);  // overwrites
+  focused::Key(strip, Qt::Key_Left);
+  focused::Key(strip, Qt::Key_5);  // overwrites
   EXPECT_EQ(xx->EditText, "X=5");
-  QTest::keyClick(strip, Qt::Key_Left);
-  QTest::keyClick(strip, Qt::Key_Left);  // not before the label
+  focused::Key(strip, Qt::Key_Left);
+  focused::Key(strip, Qt::Key_Left);  // not before the label
   EXPECT_EQ(xx->CaretCol, 3);
   HoverAt(QPoint(10, -20));
   EXPECT_EQ(xx->Log->S(), 5u);
@@ -254,7 +255,7 @@ TEST_F(InfWidget, EditingInPlace) {
 
   // A letter: the value stays, the text goes back, the handler still runs.
   HoverAt(Centre("XX"));
-  QTest::keyClick(strip, Qt::Key_End);  // no editing key
+  focused::Key(strip, Qt::Key_End);  // no editing key
   inf->KeyCmd('q');
   EXPECT_EQ(xx->EditText, "X=q");
   // Moving to a non-editable field ends the edit; keys then do nothing.

@@ -21,6 +21,7 @@
 #include "linedata/cvDM.h"
 #include "platform/MsgBox.h"
 #include "platform/qt/QtCanvas.h"
+#include "support/FocusedInput.h"
 #include "support/TestSupport.h"
 #include "support/QtTestApp.h"
 
@@ -128,7 +129,7 @@ TEST_F(JobRunnerTest, RestoreShowsProgressRepaintsAndStopsOnEsc) {
   // Esc ends it within 100 ms
   QElapsedTimer esc;
   esc.start();
-  QTest::keyClick(canvas, Qt::Key_Escape);
+  focused::Key(canvas, Qt::Key_Escape);
   // the job itself ends (rolled back) without the window's help
   while (!job->Ended() && esc.elapsed() < 5000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_LT(esc.elapsed(), 100);

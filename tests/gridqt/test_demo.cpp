@@ -11,6 +11,7 @@
 #include "grid/qt/demo/GridDemo.h"
 #include "gridqt/support/GridFixture.h"
 #include "platform/Colors.h"
+#include "support/FocusedInput.h"
 
 using gridtest::DarkBox;
 
@@ -115,9 +116,9 @@ TEST(GridDemoJourney, UserClicksTypesAndReadsTheLog) {
   // a header click on Name sorts (ascending first: already in order), the second descends
   TGxCustomColumn* name = g.Columns().Column(griddemo::colName);
   const QPoint head(g.ColumnScreenLeft(name) + 20, g.HeaderRect().center().y());
-  QTest::mouseClick(v, Qt::LeftButton, {}, head);
+  focused::Click(v, Qt::LeftButton, {}, head);
   QTest::qWait(QApplication::doubleClickInterval() + 20);
-  QTest::mouseClick(v, Qt::LeftButton, {}, head);
+  focused::Click(v, Qt::LeftButton, {}, head);
   EXPECT_EQ(g.CellText(griddemo::colName, 0), "Row 00020");
   EXPECT_EQ(lines(), (std::vector<std::string>{"Click", "HeaderClick 0", "EditExit",
                                                "SortColumn 0 up", "AfterSort 0", "Click",
@@ -125,31 +126,31 @@ TEST(GridDemoJourney, UserClicksTypesAndReadsTheLog) {
                                                "AfterSort 0"}));
   // the grip of Name fits it to "Row 00020" + 5
   const int right = g.ColumnScreenLeft(name) + name->Width();
-  QTest::mouseDClick(v, Qt::LeftButton, {}, QPoint(right - 1, g.HeaderRect().center().y()));
+  focused::DClick(v, Qt::LeftButton, {}, QPoint(right - 1, g.HeaderRect().center().y()));
   EXPECT_EQ(name->Width(), g.TextWidth(name->Font(), u"Row 00020") + 5);
   lines();
   // type 1.5 into Value of the top row
   g.setFocus();
-  QTest::mouseClick(v, Qt::LeftButton, {}, cellPoint(griddemo::colValue, 0));
+  focused::Click(v, Qt::LeftButton, {}, cellPoint(griddemo::colValue, 0));
   g.EndEdit();
   lines();
-  QTest::keyClicks(&g, "1");
-  QTest::keyClicks(g.Editor(), ".5");
-  QTest::keyClick(g.Editor(), Qt::Key_Return);
+  focused::Keys(&g, "1");
+  focused::Keys(g.Editor(), ".5");
+  focused::Key(g.Editor(), Qt::Key_Return);
   EXPECT_DOUBLE_EQ(g.CellAt(griddemo::colValue, 0)->GetAsFloat(), 15);
   EXPECT_EQ(lines(), (std::vector<std::string>{"AfterEdit 1,0 15", "EditExit"}));
   // open the Order cell of the top row (row 19 of the fill: "DESC") and choose "ASC", then
   // open it again and choose "DESC" from its list
   auto choose = [&](int Entry) {
-    QTest::mouseClick(v, Qt::LeftButton, {}, cellPoint(griddemo::colOrder, 0));
+    focused::Click(v, Qt::LeftButton, {}, cellPoint(griddemo::colOrder, 0));
     TGxComboBox* c = g.ComboEditor();
     EXPECT_TRUE(c->isVisible());
-    QTest::mousePress(c, Qt::LeftButton, {}, QPoint(10, c->height() / 2));
+    focused::Press(c, Qt::LeftButton, {}, QPoint(10, c->height() / 2));
     EXPECT_TRUE(c->Dropped());
-    QTest::mouseRelease(c->List(), Qt::LeftButton, {}, c->List()->mapFromGlobal(
+    focused::Release(c->List(), Qt::LeftButton, {}, c->List()->mapFromGlobal(
                                                            c->mapToGlobal(QPoint(10, 5))));
-    QTest::mouseClick(c->List(), Qt::LeftButton, {}, QPoint(10, 2 + 16 * Entry + 8));
-    QTest::keyClick(c, Qt::Key_Return);
+    focused::Click(c->List(), Qt::LeftButton, {}, QPoint(10, 2 + 16 * Entry + 8));
+    focused::Key(c, Qt::Key_Return);
   };
   lines();
   choose(0);
@@ -166,7 +167,7 @@ TEST(GridDemoJourney, UserClicksTypesAndReadsTheLog) {
   // Space toggles the check box of the row (row 19 of the fill: 19 % 3 != 0, unticked)
   g.SelectCell(griddemo::colOn, 0, 0);
   lines();
-  QTest::keyClick(&g, Qt::Key_Space);
+  focused::Key(&g, Qt::Key_Space);
   EXPECT_TRUE(g.CellAt(griddemo::colOn, 0)->GetAsBoolean());
   EXPECT_EQ(lines(), (std::vector<std::string>{"AfterEdit 2,0 True"}));
 }

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 
 #include "gridqt/support/GridFixture.h"
+#include "support/FocusedInput.h"
 
 using gridtest::TGridFixture;
 
@@ -38,7 +39,7 @@ TEST(GridEdits, MarginsGlyphPreviewAndConversions) {
   // a click within 2 pixels right of the info strip selects the whole text
   e.setText("some text");
   e.setCursorPosition(0);
-  QTest::mouseClick(&e, Qt::LeftButton, {}, QPoint(e.Info()->geometry().right() + 2, 10));
+  focused::Click(&e, Qt::LeftButton, {}, QPoint(e.Info()->geometry().right() + 2, 10));
   EXPECT_EQ(e.selectedText(), "some text");
   // typed accessors
   e.setText("12a");
@@ -65,13 +66,13 @@ TEST(GridEdits, ButtonEditTypingPasteAndButton) {
   e.setText("abc");
   e.Options = Ep(epDisableTyping);
   e.setFocus();
-  QTest::keyClicks(&e, "xy");
-  QTest::keyClick(&e, Qt::Key_Backspace);
-  QTest::keyClick(&e, Qt::Key_Delete);
+  focused::Keys(&e, "xy");
+  focused::Key(&e, Qt::Key_Backspace);
+  focused::Key(&e, Qt::Key_Delete);
   e.selectAll();
-  QTest::keyClick(&e, Qt::Key_Delete);
+  focused::Key(&e, Qt::Key_Delete);
   EXPECT_EQ(e.text(), "abc");
-  QTest::mouseClick(e.Button(), Qt::LeftButton);
+  focused::Click(e.Button(), Qt::LeftButton);
   EXPECT_EQ(clicks, 1);  // the button still works
   // paste: taken, or ignored with epDisablePaste
   QApplication::clipboard()->setText("Z");
@@ -119,21 +120,21 @@ TEST(GridEdits, NumberPasteIsCleanedAndSpinButtonsRepeat) {
   int spins = 0;
   e.OnSpin = [&](QObject*, TSpinButton B) { spins += B == sbUp ? 1 : -100; };
   const QRect b = e.Buttons()->rect();
-  QTest::mousePress(e.Buttons(), Qt::LeftButton, {}, QPoint(b.center().x(), 2));
+  focused::Press(e.Buttons(), Qt::LeftButton, {}, QPoint(b.center().x(), 2));
   EXPECT_EQ(e.text(), "1");
   EXPECT_TRUE(e.Buttons()->DelayTimer().isActive());
   QTest::qWait(480);
-  QTest::mouseRelease(e.Buttons(), Qt::LeftButton, {}, QPoint(b.center().x(), 2));
+  focused::Release(e.Buttons(), Qt::LeftButton, {}, QPoint(b.center().x(), 2));
   EXPECT_GT(spins, 1);
   EXPECT_FALSE(e.Buttons()->RepeatTimer().isActive());
   const double v = e.Value();
-  QTest::mouseClick(e.Buttons(), Qt::LeftButton, {}, QPoint(b.center().x(), b.height() - 2));
+  focused::Click(e.Buttons(), Qt::LeftButton, {}, QPoint(b.center().x(), b.height() - 2));
   EXPECT_EQ(e.Value(), v - 1);
   // Up and Down keys press the halves; not in a grid cell
-  QTest::keyClick(&e, Qt::Key_Up);
+  focused::Key(&e, Qt::Key_Up);
   EXPECT_EQ(e.Value(), v);
   e.CellStyle = true;
-  QTest::keyClick(&e, Qt::Key_Up);
+  focused::Key(&e, Qt::Key_Up);
   EXPECT_EQ(e.Value(), v);
   // Precision 2 with floats shows 3.14, without floats 3
   e.SetPrecision(2);
@@ -198,14 +199,14 @@ TEST(GridEdits, ComboListHeightModesAndLetterWalk) {
                {1, "apple", 0}, {1, "apples", 1}, {0, "bb", 4}, {0, "bbb", 4}, {0, "be\b", 1}};
   for (const Case& k : cases) {
     c.SetItemIndex(k.From);
-    QTest::keyClicks(&c, k.Keys);
+    focused::Keys(&c, k.Keys);
     EXPECT_EQ(c.ItemIndex(), k.Index) << k.From << " + " << k.Keys;
   }
-  QTest::keyClick(&c, Qt::Key_Backspace);  // all keys taken back: the item held before
+  focused::Key(&c, Qt::Key_Backspace);  // all keys taken back: the item held before
   EXPECT_EQ(c.ItemIndex(), 0);
-  QTest::keyClick(&c, Qt::Key_Down);
+  focused::Key(&c, Qt::Key_Down);
   EXPECT_EQ(c.ItemIndex(), 1);
-  QTest::keyClicks(&c, "z");
+  focused::Keys(&c, "z");
   EXPECT_EQ(c.ItemIndex(), 1);  // the item the arrow set is the one kept
   // dmDefault: a typed text that is no item clears the index
   c.SetStyle(dsDropDown);
@@ -224,28 +225,28 @@ TEST(GridEdits, ComboOpensByTheButtonClosesByAClickOutside) {
   c.OnCloseUp = [&](QObject*) { ev.push_back("close"); };
   c.OnSelect = [&](QObject*) { ev.push_back("select " + c.text().toStdString()); };
   TGxSmallButton* b = c.Button();
-  QTest::mousePress(b, Qt::LeftButton, {}, b->rect().center());
+  focused::Press(b, Qt::LeftButton, {}, b->rect().center());
   ASSERT_TRUE(c.Dropped());
   TGxPopupList* l = c.List();
   ASSERT_TRUE(l->isVisible());
   EXPECT_EQ(l->pos().y(), c.mapToGlobal(QPoint(0, c.height())).y());
   // the release of the opening click reaches the list: it only arms it
-  QTest::mouseRelease(l, Qt::LeftButton, {}, l->mapFromGlobal(b->mapToGlobal(b->rect().center())));
+  focused::Release(l, Qt::LeftButton, {}, l->mapFromGlobal(b->mapToGlobal(b->rect().center())));
   EXPECT_TRUE(c.Dropped());
   EXPECT_TRUE(l->Armed());
   // a click outside closes it with OnCloseUp; nothing is selected
-  QTest::mouseClick(l, Qt::LeftButton, {}, QPoint(l->width() + 30, l->height() + 30));
+  focused::Click(l, Qt::LeftButton, {}, QPoint(l->width() + 30, l->height() + 30));
   EXPECT_FALSE(c.Dropped());
   EXPECT_FALSE(l->isVisible());
   EXPECT_EQ(ev, std::vector<std::string>{"close"});
   EXPECT_FALSE(b->Pressed);
   // opened again, a click on the second entry selects it
   ev.clear();
-  QTest::mousePress(b, Qt::LeftButton, {}, b->rect().center());
-  QTest::mouseRelease(l, Qt::LeftButton, {}, QPoint(-5, -5));
-  QTest::mouseMove(l, QPoint(10, 2 + 16 + 8));
+  focused::Press(b, Qt::LeftButton, {}, b->rect().center());
+  focused::Release(l, Qt::LeftButton, {}, QPoint(-5, -5));
+  focused::Move(l, QPoint(10, 2 + 16 + 8));
   EXPECT_EQ(l->Highlighted(), 1);
-  QTest::mouseClick(l, Qt::LeftButton, {}, QPoint(10, 2 + 16 + 8));
+  focused::Click(l, Qt::LeftButton, {}, QPoint(10, 2 + 16 + 8));
   EXPECT_EQ(c.ItemIndex(), 1);
   EXPECT_EQ(c.text(), "DESC");
   EXPECT_EQ(ev, (std::vector<std::string>{"select DESC", "close"}));
@@ -288,15 +289,15 @@ TEST(GridEdits, ListCellChosenThroughItsList) {
   ASSERT_TRUE(c->isVisible());
   EXPECT_EQ(c->Style(), dsDropDownList);
   EXPECT_EQ(c->text(), "ASC");  // the cell's 0
-  QTest::mousePress(c, Qt::LeftButton, {}, QPoint(10, 5));
+  focused::Press(c, Qt::LeftButton, {}, QPoint(10, 5));
   ASSERT_TRUE(c->Dropped());
   EXPECT_TRUE(g.Editing());  // the list opening keeps the edit
   TGxPopupList* list = c->List();
-  QTest::mouseRelease(list, Qt::LeftButton, {}, QPoint(-5, -5));
-  QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(10, 2 + 16 + 8));
+  focused::Release(list, Qt::LeftButton, {}, QPoint(-5, -5));
+  focused::Click(list, Qt::LeftButton, {}, QPoint(10, 2 + 16 + 8));
   EXPECT_EQ(c->text(), "DESC");
   EXPECT_TRUE(g.Editing());
-  QTest::keyClick(c, Qt::Key_Return);
+  focused::Key(c, Qt::Key_Return);
   EXPECT_FALSE(g.Editing());
   EXPECT_EQ(g.CellAt(0, 1)->GetAsInteger(), 1);
   EXPECT_EQ(ev, (std::vector<std::string>{"select", "after 0,1 1"}));

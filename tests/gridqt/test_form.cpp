@@ -8,6 +8,7 @@
 #include "grid/qt/cvGxForm.h"
 #include "gridqt/support/GridFixture.h"
 #include "platform/qt/FormRegistry.h"
+#include "support/FocusedInput.h"
 
 namespace {
 
@@ -105,13 +106,13 @@ TEST(GridForm, EventsBoundByName) {
   EXPECT_TRUE(d.Bind(ev).empty());
   // a click on the check box of row 1: press, select, release, cell click, the play's edit
   const TGxRect r = g->GetCellRect(3, 1);
-  QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
+  focused::Click(g->viewport(), Qt::LeftButton, {},
                     QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
   EXPECT_EQ(log, (std::vector<std::string>{"ngDataMouseDown -1,-1", "ngDataSelectCell 3,1",
                                            "ngDataClick -1,-1", "ngDataCellClick 3,1",
                                            "ngDataAfterEdit 3,1 True"}));
   log.clear();
-  QTest::keyClick(g.get(), Qt::Key_Down);
+  focused::Key(g.get(), Qt::Key_Down);
   EXPECT_EQ(log, (std::vector<std::string>{"ngDataKeyDown -1,-1", "ngDataSelectCell 3,2"}));
   // a handler's error goes to the dispatcher's guard; the grid goes on
   int guarded = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gridqt/support/GridFixture.h"
+#include "support/FocusedInput.h"
 
 using gridtest::TGridFixture;
 
@@ -47,7 +48,7 @@ struct TInputGrid : TGridFixture {
     return QPoint((r.Left + r.Right) / 2, G->HeaderRect().center().y());
   }
   void Key(int K, Qt::KeyboardModifiers M = Qt::NoModifier) {
-    QTest::keyClick(G.get(), static_cast<Qt::Key>(K), M);
+    focused::Key(G.get(), static_cast<Qt::Key>(K), M);
   }
 };
 
@@ -55,21 +56,21 @@ TEST(GridInput, CellPressAndReleaseEventOrder) {
   TInputGrid f;
   f.G->SelectCell(0, 0, 0);
   f.E.clear();
-  QTest::mousePress(f.V(), Qt::LeftButton, {}, f.CellPoint(1, 2));
-  QTest::mouseRelease(f.V(), Qt::LeftButton, {}, f.CellPoint(1, 2));
+  focused::Press(f.V(), Qt::LeftButton, {}, f.CellPoint(1, 2));
+  focused::Release(f.V(), Qt::LeftButton, {}, f.CellPoint(1, 2));
   EXPECT_EQ(f.E, (Events{"mousedown 0,0", "before 1,2", "deselect 0,0", "select 1,2", "click",
                          "cellclick 1,2"}));
   // the same cell again: no deselect
   f.E.clear();
-  QTest::mouseClick(f.V(), Qt::LeftButton, {}, f.CellPoint(1, 2));
+  focused::Click(f.V(), Qt::LeftButton, {}, f.CellPoint(1, 2));
   EXPECT_EQ(f.E, (Events{"mousedown 1,2", "before 1,2", "select 1,2", "click", "cellclick 1,2"}));
   // released on another cell: no cell click
   f.E.clear();
-  QTest::mousePress(f.V(), Qt::LeftButton, {}, f.CellPoint(0, 1));
-  QTest::mouseRelease(f.V(), Qt::LeftButton, {}, f.CellPoint(0, 3));
+  focused::Press(f.V(), Qt::LeftButton, {}, f.CellPoint(0, 1));
+  focused::Release(f.V(), Qt::LeftButton, {}, f.CellPoint(0, 3));
   EXPECT_EQ(f.E.back(), "click");
   f.E.clear();
-  QTest::mouseDClick(f.V(), Qt::LeftButton, {}, f.CellPoint(0, 4));
+  focused::DClick(f.V(), Qt::LeftButton, {}, f.CellPoint(0, 4));
   EXPECT_NE(std::find(f.E.begin(), f.E.end(), "celldbl 0,4"), f.E.end());
 }
 
@@ -78,24 +79,24 @@ TEST(GridInput, HeaderClickSortsOnlyWithCanClickAndOnTheSameHeader) {
   TCvGrid& g = *f.G;
   g.SelectCell(0, 4, 0);  // "r1"
   f.E.clear();
-  QTest::mouseClick(f.V(), Qt::LeftButton, {}, f.HeaderPoint(0));
+  focused::Click(f.V(), Qt::LeftButton, {}, f.HeaderPoint(0));
   EXPECT_EQ(f.E, (Events{"mousedown 0,4", "click", "header 0,-1", "sort 0,1", "before 0,0", "deselect 0,4",
                          "select 0,0", "aftersort 0,-1"}));
   EXPECT_EQ(g.CellText(0, 0), "r1");
   EXPECT_EQ(g.SelectedRow(), 0);  // the kept row at its new index
   // a second click flips the order
-  QTest::mouseClick(f.V(), Qt::LeftButton, {}, f.HeaderPoint(0));
+  focused::Click(f.V(), Qt::LeftButton, {}, f.HeaderPoint(0));
   EXPECT_EQ(g.CellText(0, 0), "r5");
   EXPECT_EQ(g.Columns().Column(0)->SortKind(), skDescending);
   // pressed on one header, released on another: no sort
   f.E.clear();
-  QTest::mousePress(f.V(), Qt::LeftButton, {}, f.HeaderPoint(1));
-  QTest::mouseRelease(f.V(), Qt::LeftButton, {}, f.HeaderPoint(0));
+  focused::Press(f.V(), Qt::LeftButton, {}, f.HeaderPoint(1));
+  focused::Release(f.V(), Qt::LeftButton, {}, f.HeaderPoint(0));
   EXPECT_EQ(f.E, (Events{"mousedown 0,4", "click", "header 1,-1"}));
   // without coCanClick: neither the header click nor the sort
   g.Columns().Column(0)->SetOptions(g.Columns().Column(0)->Options() & ~Opt(coCanClick));
   f.E.clear();
-  QTest::mouseClick(f.V(), Qt::LeftButton, {}, f.HeaderPoint(0));
+  focused::Click(f.V(), Qt::LeftButton, {}, f.HeaderPoint(0));
   EXPECT_EQ(f.E, (Events{"mousedown 0,4", "click"}));
   EXPECT_EQ(g.CellText(0, 0), "r5");
 }
@@ -108,21 +109,21 @@ TEST(GridInput, GripDoubleClickFitsAndDragStopsAtEight) {
   const int widest = g.TextWidth(c->Font(), gx::W("a much longer text"));
   const int y = g.HeaderRect().center().y();
   const int right = g.ColumnScreenLeft(c) + c->Width();
-  QTest::mouseDClick(f.V(), Qt::LeftButton, {}, QPoint(right, y));
+  focused::DClick(f.V(), Qt::LeftButton, {}, QPoint(right, y));
   EXPECT_EQ(c->Width(), widest + 5);
   // a column of empty texts gets 13
   TGxCustomColumn* c1 = g.Columns().Column(1);
   const int r1 = g.ColumnScreenLeft(c1) + c1->Width();
-  QTest::mouseDClick(f.V(), Qt::LeftButton, {}, QPoint(r1 - 2, y));
+  focused::DClick(f.V(), Qt::LeftButton, {}, QPoint(r1 - 2, y));
   EXPECT_EQ(c1->Width(), 13);
   // a resize drag far to the left stops at 8
   const int r0 = g.ColumnScreenLeft(c) + c->Width();
-  QTest::mousePress(f.V(), Qt::LeftButton, {}, QPoint(r0, y));
+  focused::Press(f.V(), Qt::LeftButton, {}, QPoint(r0, y));
   QMouseEvent move(QEvent::MouseMove, QPointF(g.ColumnScreenLeft(c) - 40, y),
                    f.V()->mapToGlobal(QPointF(g.ColumnScreenLeft(c) - 40, y)), Qt::NoButton,
                    Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(f.V(), &move);
-  QTest::mouseRelease(f.V(), Qt::LeftButton, {}, QPoint(5, y));
+  focused::Release(f.V(), Qt::LeftButton, {}, QPoint(5, y));
   EXPECT_EQ(c->Width(), 8);
 }
 
@@ -176,10 +177,10 @@ TEST(GridInput, TypeAheadSearchWithinHalfASecond) {
   g.Columns().Column(0)->SetOptions(g.Columns().Column(0)->Options() | Opt(coSearchColumn));
   ASSERT_TRUE(f.Focus());
   g.SelectCell(0, 0, 0);
-  QTest::keyClicks(f.G.get(), "ab");
+  focused::Keys(f.G.get(), "ab");
   EXPECT_EQ(g.SelectedRow(), 1);
   QTest::qWait(600);
-  QTest::keyClicks(f.G.get(), "b");
+  focused::Keys(f.G.get(), "b");
   EXPECT_EQ(g.SelectedRow(), 2);
   EXPECT_EQ(g.SearchText(), u"b");
 }
@@ -212,7 +213,7 @@ TEST(GridInput, AHandlerExceptionIsReportedAndTheGridGoesOn) {
       [&](QObject*, const std::string&, const std::string& M) { reports.push_back(M); });
   f.G->OnSelectCell = [](QObject*, int, int) { throw TGxConvertError("bad"); };
   f.G->OnCellClick = [](QObject*, int, int) { throw std::runtime_error("boom"); };
-  QTest::mouseClick(f.V(), Qt::LeftButton, {}, f.CellPoint(1, 1));
+  focused::Click(f.V(), Qt::LeftButton, {}, f.CellPoint(1, 1));
   SetGxErrorReport(std::move(old));
   EXPECT_EQ(reports, (std::vector<std::string>{"bad", "boom"}));
   EXPECT_EQ(f.G->SelectedRow(), 1);
@@ -231,12 +232,12 @@ TEST(GridInput, RowDragMovesARowUnlessRefused) {
   g.OnRowMove = [&](QObject*, int, int, bool& ok) { ok = accept; };
   g.OnAfterRowMove = [&](QObject*, int a, int b) { moved.emplace_back(a, b); };
   auto drag = [&](int From, int To) {
-    QTest::mousePress(f.V(), Qt::LeftButton, {}, f.CellPoint(0, From));
+    focused::Press(f.V(), Qt::LeftButton, {}, f.CellPoint(0, From));
     QMouseEvent move(QEvent::MouseMove, QPointF(f.CellPoint(0, To)),
                      f.V()->mapToGlobal(QPointF(f.CellPoint(0, To))), Qt::NoButton,
                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(f.V(), &move);
-    QTest::mouseRelease(f.V(), Qt::LeftButton, {}, f.CellPoint(0, To));
+    focused::Release(f.V(), Qt::LeftButton, {}, f.CellPoint(0, To));
   };
   drag(0, 3);
   EXPECT_EQ(g.CellText(0, 0), "r5");  // refused: nothing moves
@@ -275,11 +276,11 @@ TEST(GridInput, HeaderDragMovesAndHidesOnlyWithCanHideColumn) {
   for (const Case& c : cases)
     EXPECT_EQ(g.DropPosition(cols.Column(c.Dragged), QPoint(c.X, y)), c.Pos) << c.X;
   auto drag = [&](int FromX, QPoint To) {
-    QTest::mousePress(g.viewport(), Qt::LeftButton, {}, QPoint(FromX, y));
+    focused::Press(g.viewport(), Qt::LeftButton, {}, QPoint(FromX, y));
     QMouseEvent move(QEvent::MouseMove, QPointF(To), g.viewport()->mapToGlobal(QPointF(To)),
                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(g.viewport(), &move);
-    QTest::mouseRelease(g.viewport(), Qt::LeftButton, {}, To);
+    focused::Release(g.viewport(), Qt::LeftButton, {}, To);
   };
   drag(40, QPoint(210, y));
   EXPECT_EQ(cols.Column(0)->Position(), 2);
@@ -305,12 +306,12 @@ TEST(GridInput, FooterReleaseFiresOnFooterClickWithTheColumn) {
   ASSERT_FALSE(foot.isEmpty());
   const TGxRect c1 = g.GetCellRect(1, 0);
   const QPoint p((c1.Left + c1.Right) / 2, foot.center().y());
-  QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, p);
+  focused::Click(g.viewport(), Qt::LeftButton, {}, p);
   EXPECT_EQ(clicks, std::vector<int>{1});
   // the right button ends editing only; a release on the cells is no footer click
-  QTest::mouseClick(g.viewport(), Qt::RightButton, {}, p);
+  focused::Click(g.viewport(), Qt::RightButton, {}, p);
   const TGxRect c0 = g.GetCellRect(0, 1);
-  QTest::mouseClick(g.viewport(), Qt::LeftButton, {},
+  focused::Click(g.viewport(), Qt::LeftButton, {},
                     QPoint((c0.Left + c0.Right) / 2, (c0.Top + c0.Bottom) / 2));
   EXPECT_EQ(clicks, std::vector<int>{1});
 }

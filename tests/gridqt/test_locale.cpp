@@ -9,6 +9,7 @@
 
 #include "grid/qt/cvGxEdits.h"
 #include "support/DecimalComma.h"
+#include "support/FocusedInput.h"
 #include "support/QtTestApp.h"
 
 namespace {
@@ -38,10 +39,10 @@ TEST(GridLocale, NumberEditKeepsThePointUnderADecimalCommaLocale) {
   // typed: the point is taken, a comma is not a number character
   e.setText("");
   e.show();
-  QTest::keyClicks(&e, "2,5");
+  focused::Keys(&e, "2,5");
   EXPECT_EQ(e.text(), "25");
   e.setText("");
-  QTest::keyClicks(&e, "-12.75");
+  focused::Keys(&e, "-12.75");
   e.Reformat();
   EXPECT_EQ(e.text(), "-12.75");
   EXPECT_DOUBLE_EQ(e.Value(), -12.75);

@@ -8,6 +8,7 @@
 
 #include "grid/cvGxDraw.h"
 #include "grid/qt/cvGxScroll.h"
+#include "support/FocusedInput.h"
 #include "support/QtTestApp.h"
 
 namespace {
@@ -21,8 +22,8 @@ struct BarFixture {
     (void)QTest::qWaitForWindowExposed(&C);
     C.PlaceBar();
   }
-  void Press(QPoint P) { QTest::mousePress(C.viewport(), Qt::LeftButton, {}, P); }
-  void Release(QPoint P) { QTest::mouseRelease(C.viewport(), Qt::LeftButton, {}, P); }
+  void Press(QPoint P) { focused::Press(C.viewport(), Qt::LeftButton, {}, P); }
+  void Release(QPoint P) { focused::Release(C.viewport(), Qt::LeftButton, {}, P); }
 };
 
 TEST(GridSelfDrawnBar, ThumbFollowsThePositionAndDragsBack) {

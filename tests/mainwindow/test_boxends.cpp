@@ -40,6 +40,7 @@
 #include "plotting/qt/cvFPicTool.h"
 #include "plotting/qt/cvFPict.h"
 #include "plotting/qt/cvPictWindows.h"
+#include "support/FocusedInput.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ class TRealBoxes {
 class BoxEnds : public ProgramTest {
  protected:
   void Click(QWidget* W) {
-    QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
+    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
     QApplication::processEvents();
   }
   // README steps 1-2: the scan loaded, pixel (6, 47) drawn with "IVQU" and "<=".
@@ -139,7 +140,7 @@ class BoxEnds : public ProgramTest {
   void Type(const char* Col, int Row, const std::string& Text) {
     TCvGrid& G = *Graf().gx_PicList;
     G.EditCell(G.Columns().IndexOf(G.ColumnByName(Col)), Row, gx::W(Text));
-    QTest::keyClick(G.Editor(), Qt::Key_Return);
+    focused::Key(G.Editor(), Qt::Key_Return);
     QApplication::processEvents();
   }
 };

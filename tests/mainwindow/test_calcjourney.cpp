@@ -25,6 +25,7 @@
 #include "plotting/qt/cvFPict.h"
 #include "plotting/qt/cvFPicTool.h"
 #include "plotting/qt/cvPictWindows.h"
+#include "support/FocusedInput.h"
 #include "support/ProgramEnv.h"
 
 namespace {
@@ -33,7 +34,7 @@ class CalcJourney : public mwtest::ProgramTest {
  protected:
   void Click(QWidget* W) {
     ASSERT_NE(W, nullptr);
-    QTest::mouseClick(W, Qt::LeftButton);
+    focused::Click(W, Qt::LeftButton);
   }
   std::vector<std::string> Memo() const { return Corvesta->EdTab().MemoEd->Lines(); }
   std::string CalcText(const char* Name) {
@@ -44,7 +45,7 @@ class CalcJourney : public mwtest::ProgramTest {
     auto* E = qobject_cast<QLineEdit*>(W);
     ASSERT_NE(E, nullptr);
     E->clear();
-    QTest::keyClicks(E, QString::fromLatin1(Text));
+    focused::Keys(E, QString::fromLatin1(Text));
   }
   // The caret on word Word of line Line (from 1), as a click there leaves it.
   void CaretAt(int Line, int Word) {

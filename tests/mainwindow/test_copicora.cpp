@@ -26,6 +26,7 @@
 #include "mainwindow/TabProj.h"
 #include "mainwindow/support/ProgramEnv.h"
 #include "plotting/gif/cvGIF.h"
+#include "support/FocusedInput.h"
 #include "synthesis/profiles/cvLUnno.h"
 
 namespace {
@@ -37,7 +38,7 @@ class CoPiCora : public ProgramTest {
   TTabCOPI& CoPi() { return Corvesta->COPITab(); }
   TTabCORA& Cora() { return Corvesta->CORATab(); }
   void Click(QWidget* W) {
-    QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
+    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
     QApplication::processEvents();
   }
   void RunPair() {
@@ -289,12 +290,12 @@ class CoPiTyped : public CoPiCora {
   // Clicks the cell, types Text into it as a user does and presses Enter.
   void Type(TFormCvGrid* G, int Col, int Row, const QString& Text) {
     const TGxRect r = G->GetCellRect(Col, Row);
-    QTest::mouseClick(G->viewport(), Qt::LeftButton, {},
+    focused::Click(G->viewport(), Qt::LeftButton, {},
                       QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
     QApplication::processEvents();
     QWidget* to = G->Editing() ? static_cast<QWidget*>(G->Editor()) : G;
-    QTest::keyClicks(to, Text);
-    QTest::keyClick(G->Editing() ? static_cast<QWidget*>(G->Editor()) : G, Qt::Key_Return);
+    focused::Keys(to, Text);
+    focused::Key(G->Editing() ? static_cast<QWidget*>(G->Editor()) : G, Qt::Key_Return);
     QApplication::processEvents();
   }
 };

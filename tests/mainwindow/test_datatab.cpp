@@ -20,6 +20,7 @@
 #include "mainwindow/TabEd.h"
 #include "mainwindow/support/PictScreen.h"
 #include "mainwindow/support/ProgramEnv.h"
+#include "support/FocusedInput.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ class DataTab : public ProgramTest {
  protected:
   TTabDB& Tab() { return Corvesta->DBTab(); }
   void Click(QWidget* W) {
-    QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
+    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
     QApplication::processEvents();
   }
   void Pick(const std::string& Table) {
@@ -56,7 +57,7 @@ class DataTab : public ProgramTest {
   void ClickCell(TFormCvGrid* G, const char* Col, int R) {
     ASSERT_TRUE(G->isVisible()) << G->objectName().toStdString();
     const TGxRect c = G->GetCellRect(G->ColumnByName(Col)->Index(), R);
-    QTest::mouseClick(G->viewport(), Qt::LeftButton, {},
+    focused::Click(G->viewport(), Qt::LeftButton, {},
                       QPoint((c.Left + c.Right) / 2, (c.Top + c.Bottom) / 2));
     QApplication::processEvents();
   }
@@ -68,13 +69,13 @@ class DataTab : public ProgramTest {
     int i = 0;
     while (i < static_cast<int>(c->Items.size()) && gx::ToUtf8(c->Items[i]) != Item) ++i;
     ASSERT_LT(i, static_cast<int>(c->Items.size())) << Item;
-    QTest::mousePress(c, Qt::LeftButton, {}, QPoint(5, c->height() / 2));
+    focused::Press(c, Qt::LeftButton, {}, QPoint(5, c->height() / 2));
     ASSERT_TRUE(c->Dropped()) << Col;
     TGxPopupList* list = c->List();
-    QTest::mouseRelease(list, Qt::LeftButton, {}, QPoint(-5, -5));
-    QTest::mouseClick(list, Qt::LeftButton, {}, list->EntryTextRect(i).center());
+    focused::Release(list, Qt::LeftButton, {}, QPoint(-5, -5));
+    focused::Click(list, Qt::LeftButton, {}, list->EntryTextRect(i).center());
     EXPECT_EQ(c->text().toStdString(), Item);
-    QTest::keyClick(c, Qt::Key_Return);
+    focused::Key(c, Qt::Key_Return);
     QApplication::processEvents();
   }
   // A text cell: clicked once (its editor opens), the text typed over, Enter.
@@ -83,8 +84,8 @@ class DataTab : public ProgramTest {
     TGxCustomEdit* e = G->Editor();
     ASSERT_TRUE(e && e->isVisible()) << Col;
     e->selectAll();
-    QTest::keyClicks(e, Text);
-    QTest::keyClick(e, Qt::Key_Return);
+    focused::Keys(e, Text);
+    focused::Key(e, Qt::Key_Return);
     QApplication::processEvents();
   }
   std::string ResultColumn(const std::string& Field) {
@@ -254,11 +255,11 @@ TEST_F(DataTab, TableNameTypedWholeOpensThatTable) {
   ASSERT_NE(e, nullptr);
   T.ListDB->setFocus();
   e->selectAll();
-  QTest::keyClicks(e, "Quests");
+  focused::Keys(e, "Quests");
   QApplication::processEvents();
   EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
   EXPECT_EQ(T.ListDB->Text(), "Quests");
-  QTest::keyClick(e, Qt::Key_Return);
+  focused::Key(e, Qt::Key_Return);
   QApplication::processEvents();
   T.Jobs.Wait();
   QApplication::processEvents();
@@ -270,10 +271,10 @@ TEST_F(DataTab, TableNameTypedWholeOpensThatTable) {
   EXPECT_GT(T.ngDBSort->RowCount(), 1);
   // a name the database lacks is reported once, on Enter
   e->selectAll();
-  QTest::keyClicks(e, "Nosuch");
+  focused::Keys(e, "Nosuch");
   QApplication::processEvents();
   EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
-  QTest::keyClick(e, Qt::Key_Return);
+  focused::Key(e, Qt::Key_Return);
   QApplication::processEvents();
   ASSERT_EQ(boxes->Shown().size(), 1u) << mwtest::AllBoxes(*boxes);
   EXPECT_NE(boxes->Shown()[0].text.find("<Nosuch>"), std::string::npos) << mwtest::AllBoxes(*boxes);
@@ -319,14 +320,14 @@ TEST_F(DataTab, OperatorsTypedIntoTheListCellsAreTaken) {
   EXPECT_EQ(shown(o1), ">=");
   ChooseItem(F, "gxFDBOper2", 0, "<");
   F->SelectCell(o2, 0, 0);
-  QTest::keyClick(F, '=');
-  QTest::keyClicks(F->Editor(), ">");
-  QTest::keyClick(F->Editor(), Qt::Key_Return);
+  focused::Key(F, '=');
+  focused::Keys(F->Editor(), ">");
+  focused::Key(F->Editor(), Qt::Key_Return);
   EXPECT_EQ(shown(o2), "<");
   F->SelectCell(o2, 0, 0);
-  QTest::keyClick(F, '<');
-  QTest::keyClicks(F->Editor(), "=");
-  QTest::keyClick(F->Editor(), Qt::Key_Return);
+  focused::Key(F, '<');
+  focused::Keys(F->Editor(), "=");
+  focused::Key(F->Editor(), Qt::Key_Return);
   EXPECT_EQ(shown(o2), "<=");
   // the bounds are FE6301's and FE6302's own wavelengths: both rows only with >= and <=
   TypeInto(F, "gxFDBVal1", 0, "6301.5012");

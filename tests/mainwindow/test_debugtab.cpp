@@ -21,6 +21,7 @@
 #include "mainwindow/TabDebug.h"
 #include "mainwindow/support/ProgramEnv.h"
 #include "platform/Dialogs.h"
+#include "support/FocusedInput.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ class DebugTab : public ProgramTest {
  protected:
   TTabDebug& Tab() { return Corvesta->DebugTab(); }
   void Click(QWidget* W) {
-    QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
+    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
     QApplication::processEvents();
   }
   void Restart() {
@@ -121,19 +122,19 @@ TEST_F(DebugTab, TheMaskTakesHexadecimalTypedKeyByKey) {
     SCOPED_TRACE(c.Typed);
     Hex->clear();
     EXPECT_EQ(TraceMask, 0);  // an empty text is 0
-    QTest::keyClicks(Hex, c.Typed);
+    focused::Keys(Hex, c.Typed);
     EXPECT_EQ(TraceMask, c.Mask);
     EXPECT_EQ(Tab().edIOHex->Text(), c.Shown);
-    QTest::keyClick(Hex, Qt::Key_Return);
+    focused::Key(Hex, Qt::Key_Return);
     EXPECT_EQ(Tab().edIOHex->Text(), c.Hex);
   }
   Hex->clear();
-  QTest::keyClicks(Hex, "1F");
+  focused::Keys(Hex, "1F");
   EXPECT_EQ(Tab().edIO->Text(), "00000000 00000000 00000000 00011111");
   // leaving the field gives the eight-digit form too
   Hex->clear();
   Hex->setFocus();
-  QTest::keyClicks(Hex, "a");
+  focused::Keys(Hex, "a");
   EXPECT_EQ(Tab().edIOHex->Text(), "a");
   QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
   QApplication::sendEvent(Hex, &out);
@@ -174,8 +175,8 @@ TEST_F(DebugTab, ATracedRunFillsTheMemo) {
   if (!Tab().cbMemo->Checked()) Click(Tab().cbMemo);
   auto* Hex = static_cast<QLineEdit*>(Tab().edIOHex);
   Hex->clear();
-  QTest::keyClicks(Hex, "00080000");
-  QTest::keyClick(Hex, Qt::Key_Return);
+  focused::Keys(Hex, "00080000");
+  focused::Key(Hex, Qt::Key_Return);
   ASSERT_EQ(TraceMask, 1 << 19);
   Tab().MemoDbg->SetLines({});
   RunQuest("fe6302");

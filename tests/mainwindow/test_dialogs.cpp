@@ -24,6 +24,7 @@
 #include "platform/CodePage.h"
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtMsgBox.h"
+#include "support/FocusedInput.h"
 
 namespace {
 
@@ -208,12 +209,12 @@ TEST_F(ModalBoxes, ABoxOpensOnTopOfTheWindowThatRaisedIt) {
         }
         QAbstractButton* ok = B->button(QMessageBox::Ok);
         ASSERT_TRUE(ok);
-        QTest::mouseClick(ok, Qt::LeftButton);
+        focused::Click(ok, Qt::LeftButton);
       },
       [&] {
         auto* P = qobject_cast<QWidget*>(Corvesta->Control("btDataPrint"));
         ASSERT_TRUE(P);
-        QTest::mouseClick(P, Qt::LeftButton, {}, P->rect().center());
+        focused::Click(P, Qt::LeftButton, {}, P->rect().center());
       });
   platform::SetMsgBoxHandler(scripted);
   EXPECT_EQ(text, "Таблица ADOQuery не активна!");

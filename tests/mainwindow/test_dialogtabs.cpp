@@ -17,6 +17,7 @@
 #include "app/cvApp.h"
 #include "app/cvInf.h"
 #include "foundation/cvLit.h"
+#include "support/FocusedInput.h"
 #include "support/TestSupport.h"
 #include "foundation/cvStr.h"
 #include "grid/qt/cvGxForm.h"
@@ -41,7 +42,7 @@ using mwtest::ProgramTest;
 class DialogTabs : public ProgramTest {
  protected:
   void Click(QWidget* W) {
-    QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
+    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
     QApplication::processEvents();
   }
   static std::string Cell(TFormCvGrid* G, const char* Col, int Row) {

@@ -22,6 +22,7 @@
 #include "plotting/cvMapWin.h"
 #include "plotting/qt/cvFMap.h"
 #include "scans/cvFIOut.h"
+#include "support/FocusedInput.h"
 
 namespace {
 
@@ -40,12 +41,12 @@ class FirstSteps : public ProgramTest {
     return QPoint((c.Left + c.Right) / 2, (c.Top + c.Bottom) / 2);
   }
   void ClickCell(TCvGrid* G, const char* Column, int Row) {
-    QTest::mouseClick(G->viewport(), Qt::LeftButton, {}, Cell(G, Column, Row));
+    focused::Click(G->viewport(), Qt::LeftButton, {}, Cell(G, Column, Row));
     Settle();
   }
   void Press(QWidget* W) {
     ASSERT_TRUE(W->isVisible());
-    QTest::mouseClick(W, Qt::LeftButton, {}, W->rect().center());
+    focused::Click(W, Qt::LeftButton, {}, W->rect().center());
     Settle();
   }
   // Clicks the caption of a page of the FITS tab's right-hand pages.
@@ -56,7 +57,7 @@ class FirstSteps : public ProgramTest {
     int i = 0;
     while (i < bar->count() && bar->tabText(i) != Caption) ++i;
     ASSERT_LT(i, bar->count()) << Caption;
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+    focused::Click(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
     QApplication::processEvents();
     ASSERT_EQ(pages->currentIndex(), i);
   }
@@ -142,9 +143,9 @@ TEST_F(FirstSteps, MapsFromTwoRunsShownInTheMapWindow) {
   // screen the main window, centred, lies under the map window, and the moves go to the map.)
   auto pointTo = [](const QPoint& P) {
     if (QGuiApplication::platformName() == "offscreen")
-      QTest::mouseMove(FMap->windowHandle(), P);
+      focused::Move(FMap->windowHandle(), P);
     else
-      QTest::mouseMove(FMap, P);
+      focused::Move(FMap, P);
     QTest::qWait(20);
   };
   pointTo(FMap->rect().center());

@@ -19,6 +19,7 @@
 #include "mainwindow/TabFITS.h"
 #include "mainwindow/support/ProgramEnv.h"
 #include "scans/cvFIOut.h"
+#include "support/FocusedInput.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -72,7 +73,7 @@ TEST_F(FITSKVIStep, RunWithPhaseOneGivesTheHarnessStepMaps) {
   int p = 0;
   while (p < bar->count() && bar->tabText(p) != "Calc") ++p;
   ASSERT_LT(p, bar->count());
-  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(p).center());
+  focused::Click(bar, Qt::LeftButton, {}, bar->tabRect(p).center());
   QApplication::processEvents();
   ASSERT_TRUE(T.edKVI_Step->isVisible());
   EXPECT_EQ(T.edKVI_Step->Hint(), "Фаза выполнения алгоритма KVI (0 или 1)"_cp);
@@ -80,7 +81,7 @@ TEST_F(FITSKVIStep, RunWithPhaseOneGivesTheHarnessStepMaps) {
   const QRect box(T.edKVI_Step->mapTo(page, QPoint(0, 0)), T.edKVI_Step->size());
   EXPECT_TRUE(page->rect().contains(box)) << box.x() << "+" << box.width();
   T.edKVI_Step->selectAll();
-  QTest::keyClicks(T.edKVI_Step, "1");
+  focused::Keys(T.edKVI_Step, "1");
   T.cbFITSrunCase->SetText("KVI");
   // the harness with the line options the tab shows
   std::string opts;
@@ -94,7 +95,7 @@ TEST_F(FITSKVIStep, RunWithPhaseOneGivesTheHarnessStepMaps) {
   std::string last;
   T.Jobs.ProgressInterval = std::chrono::milliseconds(0);
   T.Jobs.ShowProgress = [&](const std::string& S) { last = S; };
-  QTest::mouseClick(T.btRunFOs, Qt::LeftButton, {}, T.btRunFOs->rect().center());
+  focused::Click(T.btRunFOs, Qt::LeftButton, {}, T.btRunFOs->rect().center());
   T.Jobs.Wait();
   QApplication::processEvents();
   T.Jobs.ShowProgress = nullptr;

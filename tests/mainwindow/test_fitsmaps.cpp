@@ -47,6 +47,7 @@
 #include "scans/cvLFITS.h"
 #include "scans/cvMapView.h"
 #include "scans/cvSessions.h"
+#include "support/FocusedInput.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ class FITSMaps : public ProgramTest {
     ClickSession();
   }
   void Click(QWidget* W) {
-    QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(W->width() / 2, W->height() / 2));
+    focused::Click(W, Qt::LeftButton, {}, QPoint(W->width() / 2, W->height() / 2));
     QApplication::processEvents();
   }
   void ClickSession() {

@@ -38,6 +38,7 @@
 #include "scans/cvFITS.h"
 #include "scans/cvLFITS.h"
 #include "scans/cvSessions.h"
+#include "support/FocusedInput.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -336,7 +337,7 @@ class FITSTabDamaged : public FITSTab, public ::testing::WithParamInterface<int6
     fs::resize_file(files[kFile], static_cast<uintmax_t>(GetParam()));
   }
   void Click(QWidget* W) {
-    QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
+    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
     QApplication::processEvents();
   }
 };
@@ -425,7 +426,7 @@ TEST_F(FITSTab, ChkLambShowsTheLinePositionsOfTheSlitFile) {
     T.edFITSiX->SetText(IntStr(ix));
     QApplication::processEvents();
     boxes->Clear();
-    QTest::mouseClick(T.btCheck12Lamb, Qt::LeftButton);
+    focused::Click(T.btCheck12Lamb, Qt::LeftButton);
     QApplication::processEvents();
     ASSERT_EQ(boxes->Shown().size(), 1u) << when << " iX " << ix << "\n"
                                           << mwtest::AllBoxes(*boxes);
@@ -449,7 +450,7 @@ TEST_F(FITSTab, ChkLambShowsTheLinePositionsOfTheSlitFile) {
   // the program's own box on the screen over the tab, closed with OK
   T.edFITSiX->SetText("6");
   boxes->Clear();
-  QTest::mouseClick(T.btCheck12Lamb, Qt::LeftButton);
+  focused::Click(T.btCheck12Lamb, Qt::LeftButton);
   ASSERT_EQ(boxes->Shown().size(), 1u);
   const std::string expected = boxes->Shown()[0].text;
   platform::MsgBoxHandler scripted = platform::SetMsgBoxHandler({});
@@ -460,9 +461,9 @@ TEST_F(FITSTab, ChkLambShowsTheLinePositionsOfTheSlitFile) {
     if (!box) return;
     onScreen = box->text().toStdString();
     mwtest::Shot("fitstab-chklamb");
-    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    focused::Click(box->button(QMessageBox::Ok), Qt::LeftButton);
   });
-  QTest::mouseClick(T.btCheck12Lamb, Qt::LeftButton);
+  focused::Click(T.btCheck12Lamb, Qt::LeftButton);
   platform::SetMsgBoxHandler(scripted);
   EXPECT_EQ(onScreen, expected);
 

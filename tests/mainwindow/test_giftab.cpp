@@ -27,6 +27,7 @@
 #include "platform/Dialogs.h"
 #include "platform/MsgBox.h"
 #include "platform/qt/QtMsgBox.h"
+#include "support/FocusedInput.h"
 
 namespace {
 
@@ -233,9 +234,9 @@ TEST_F(GIFTab, ABoxOverThePictureClosesWithOKAndEnterAndPicksNothing) {
       // the pointer over the picture, as the box lies there
       cursor = {mid.x(), mid.y()};
       if (byKey)
-        QTest::keyClick(box, Qt::Key_Return);
+        focused::Key(box, Qt::Key_Return);
       else
-        QTest::mouseClick(ok, Qt::LeftButton);
+        focused::Click(ok, Qt::LeftButton);
       QTimer::singleShot(300, [&closedByUs] {
         if (QWidget* still = QApplication::activeModalWidget()) {
           closedByUs = true;
@@ -253,7 +254,7 @@ TEST_F(GIFTab, ABoxOverThePictureClosesWithOKAndEnterAndPicksNothing) {
   platform::SetMsgBoxHandler(scripted);
   // the picture itself still takes a click
   cursor = {mid.x(), mid.y()};
-  QTest::mouseClick(img, Qt::LeftButton, {}, img->rect().center());
+  focused::Click(img, Qt::LeftButton, {}, img->rect().center());
   QApplication::processEvents();
   EXPECT_EQ(T.cbAlgPoint->ItemIndex(), 2);
   EXPECT_EQ(T.Work.Level20, img->rect().center().y());

@@ -33,6 +33,7 @@
 #include "plotting/qt/cvPictWindows.h"
 #include "platform/MsgBox.h"
 #include "platform/qt/QtMsgBox.h"
+#include "support/FocusedInput.h"
 
 namespace {
 
@@ -296,7 +297,7 @@ TEST_F(GrafTab, AWarningOfTheReplayUnderItsOpenBoxRaisesNoSecondBox) {
   answering.start();
   const int col = Col("gxPL_YUnits");
   T.gx_PicList->EditCell(col, 0, gx::W("km"));
-  QTest::keyClick(T.gx_PicList->Editor(), Qt::Key_Return);
+  focused::Key(T.gx_PicList->Editor(), Qt::Key_Return);
   QTest::qWait(2000);
   answer = platform::MsgResult::Yes;
   QTest::qWait(1500);
@@ -343,7 +344,7 @@ TEST_F(GrafTab, CorrectingOneOfAGraphsTwoBadCellsBoxesNothingForTheOther) {
   };
   auto Type = [&](const char* Name, const std::string& Text) {
     T.gx_PicList->EditCell(Col(Name), 0, gx::W(Text));
-    QTest::keyClick(T.gx_PicList->Editor(), Qt::Key_Return);
+    focused::Key(T.gx_PicList->Editor(), Qt::Key_Return);
     QApplication::processEvents();
   };
   auto Count = [](const std::vector<std::string>& L, const std::string& Part) {
@@ -376,8 +377,8 @@ TEST_F(GrafTab, CorrectingOneOfAGraphsTwoBadCellsBoxesNothingForTheOther) {
   logged.clear();
   const QPoint Mid(FPict->width() / 2, FPict->height() / 2);
   for (const QPoint& At : {Mid, Mid / 2, Mid + Mid / 2}) {
-    QTest::mouseMove(FPict, At);
-    QTest::mouseClick(FPict, Qt::LeftButton, {}, At);
+    focused::Move(FPict, At);
+    focused::Click(FPict, Qt::LeftButton, {}, At);
     QTest::qWait(150);
   }
   QTest::qWait(400);

@@ -30,6 +30,7 @@
 #include "plotting/cvPLOT.h"
 #include "plotting/qt/cvPictWindows.h"
 #include "plotting/qt/cvFPict.h"
+#include "support/FocusedInput.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ class GraphScript : public mwtest::ProgramTest {
     M->SetCaret(0, 2);
     Ed->UpdateStatus();
     ASSERT_TRUE(Ed->IsFile) << Name;
-    QTest::keyClick(M, Qt::Key_Return, Qt::ControlModifier);
+    focused::Key(M, Qt::Key_Return, Qt::ControlModifier);
     QApplication::processEvents();
   }
   int Count(uint32_t Color) {

@@ -28,6 +28,7 @@
 #include "mainwindow/TabProj.h"
 #include "mainwindow/TabStart.h"
 #include "mainwindow/support/ProgramEnv.h"
+#include "support/FocusedInput.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ class WindowJobs : public mwtest::ProgramTest {
   // A key as the user presses it on the widget that has the focus.
   static void Press(QWidget* Focus, Qt::Key Key) {
     Focus->setFocus();
-    QTest::keyClick(Focus, Key);
+    focused::Key(Focus, Key);
     QApplication::processEvents();
   }
 };
@@ -160,8 +161,8 @@ TEST_F(WindowJobs, KeysTypedIntoAFieldDuringAJobStayTheFields) {
   TTabStart& S = Corvesta->StartTab();
   S.edLamb1->SetText("");
   S.edLamb1->setFocus();
-  QTest::keyClicks(S.edLamb1, "made during an import");
-  QTest::keyClick(S.edLamb1, Qt::Key_Escape);
+  focused::Keys(S.edLamb1, "made during an import");
+  focused::Key(S.edLamb1, Qt::Key_Escape);
   EXPECT_EQ(S.edLamb1->Text(), "made during an import");
   EXPECT_FALSE(job->Paused());
   EXPECT_FALSE(job->Cancelled());

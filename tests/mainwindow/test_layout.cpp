@@ -88,6 +88,7 @@
 #include "plotting/qt/cvFPict.h"
 #include "plotting/qt/cvPictWindows.h"
 #include "scans/cvFIOut.h"
+#include "support/FocusedInput.h"
 
 namespace {
 
@@ -478,7 +479,7 @@ class Layout : public ProgramTest, public ::testing::WithParamInterface<const ch
     QApplication::processEvents();
   }
   void Click(QWidget* W) {
-    QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
+    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
     QApplication::processEvents();
   }
   // The FITS tab: the sessions of 2019_06, the first one chosen, its scan loaded ("Ld").
@@ -555,13 +556,13 @@ class Layout : public ProgramTest, public ::testing::WithParamInterface<const ch
     int i = 0;
     while (i < bar->count() && bar->tabText(i) != Caption) ++i;
     ASSERT_LT(i, bar->count()) << Caption;
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+    focused::Click(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
     QApplication::processEvents();
     ASSERT_EQ(Pages->currentIndex(), i) << Caption << " cannot be clicked";
   }
   void Press(QWidget* W) {
     ASSERT_TRUE(W->isVisible()) << Utf8(W->objectName());
-    QTest::mouseClick(W, Qt::LeftButton, {}, W->rect().center());
+    focused::Click(W, Qt::LeftButton, {}, W->rect().center());
     Corvesta->FITSTab().Jobs.Wait();
     QApplication::processEvents();
   }
@@ -732,7 +733,7 @@ TEST_F(Layout, NothingIsCutAlongTheMapsJourney) {
   ClickPage(pages, "LFIO");
   const TGxRect m = T.ngFIO->GetCellRect(T.ngFIO->ColumnByName("GxFIO_Name")->Index(),
                                          mwtest::MapListRow("CONT"));
-  QTest::mouseClick(T.ngFIO->viewport(), Qt::LeftButton, {},
+  focused::Click(T.ngFIO->viewport(), Qt::LeftButton, {},
                     QPoint((m.Left + m.Right) / 2, (m.Top + m.Bottom) / 2));
   T.Jobs.Wait();
   QApplication::processEvents();
@@ -835,7 +836,7 @@ TEST_F(Layout, ControlsKeepTheirPlacesAlongTheSession) {
   for (const char* map : {"CONT", "LIV1"}) {
     const TGxRect m = T.ngFIO->GetCellRect(T.ngFIO->ColumnByName("GxFIO_Name")->Index(),
                                            mwtest::MapListRow(map));
-    QTest::mouseClick(T.ngFIO->viewport(), Qt::LeftButton, {},
+    focused::Click(T.ngFIO->viewport(), Qt::LeftButton, {},
                       QPoint((m.Left + m.Right) / 2, (m.Top + m.Bottom) / 2));
     T.Jobs.Wait();
     QApplication::processEvents();
@@ -1002,7 +1003,7 @@ TEST_F(Layout, TheUnnoTablesChosenCellReads) {
   Corvesta->activateWindow();
   G->setFocus();
   const QRect cell = CellInWindow(G, "GxU1Vari", 1);
-  QTest::mouseClick(G->viewport(), Qt::LeftButton, {},
+  focused::Click(G->viewport(), Qt::LeftButton, {},
                     G->viewport()->mapFrom(Corvesta, cell.center()));
   QTest::qWait(20);
   const QImage img = GrabWindow();

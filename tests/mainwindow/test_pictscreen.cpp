@@ -56,6 +56,7 @@
 #include "scans/cvLFITS.h"
 #include "scans/cvMapView.h"
 #include "scans/cvSessions.h"
+#include "support/FocusedInput.h"
 #include "synthesis/profiles/cvLUnno.h"
 
 namespace {
@@ -65,7 +66,7 @@ using mwtest::ProgramTest;
 class PictScreen : public ProgramTest {
  protected:
   void Click(QWidget* W) {
-    QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
+    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
     QApplication::processEvents();
   }
   void Choose(platform::TComboBox* C, const std::string& Item) {
@@ -844,7 +845,7 @@ TEST_F(PictScreen, MapWindowAndItsCut) {
   EXPECT_GT(mwtest::Colours(I), 2);
   mwtest::Shot("plots-map");
   // the cut along X through the cell under the mouse
-  QTest::mouseMove(FMap, QPoint(FMap->width() / 2, FMap->height() / 3));
+  focused::Move(FMap, QPoint(FMap->width() / 2, FMap->height() / 3));
   QApplication::processEvents();
   FMap->Item("MapCutX")->trigger();
   QApplication::processEvents();
@@ -1153,7 +1154,7 @@ TEST_F(PictScreen, MatrixFollowsN) {
       boxes->Clear();
       E->setText(t);
       emit E->textEdited(t);
-      QTest::keyClick(E, Qt::Key_Return);
+      focused::Key(E, Qt::Key_Return);
       QApplication::processEvents();
       EXPECT_TRUE(mwtest::BoxShown(*boxes, "N матрицы <"_cp + t + ">")) << mwtest::AllBoxes(*boxes);
       EXPECT_EQ(TrimCtl(F.cbArrPlotNN->Text()), std::to_string(N));
@@ -1232,7 +1233,7 @@ TEST_F(PictScreen, MatrixTakesATypedNWhenUsed) {
   ASSERT_NE(E, nullptr);
   auto type = [&](const char* T) {
     E->selectAll();
-    QTest::keyClicks(E, T);
+    focused::Keys(E, T);
     QApplication::processEvents();
   };
   Choose(F.cbArrPlotNN, "3");
@@ -1242,14 +1243,14 @@ TEST_F(PictScreen, MatrixTakesATypedNWhenUsed) {
   boxes->Clear();
   E->selectAll();
   for (const char k : {'1', '1'}) {
-    QTest::keyClick(E, k);
+    focused::Key(E, k);
     QApplication::processEvents();
     EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
     EXPECT_EQ(names(), page) << "after " << TrimCtl(F.cbArrPlotNN->Text());
     EXPECT_EQ(PLOTTER->ArrPlot()->nx, 3);
   }
   EXPECT_EQ(TrimCtl(F.cbArrPlotNN->Text()), "11");
-  QTest::keyClick(E, Qt::Key_Return);
+  focused::Key(E, Qt::Key_Return);
   QApplication::processEvents();
   EXPECT_TRUE(mwtest::BoxShown(*boxes, "N матрицы <11> не из списка 1, 3, 5, 7, 9!"_cp))
       << mwtest::AllBoxes(*boxes);
@@ -1272,12 +1273,12 @@ TEST_F(PictScreen, MatrixTakesATypedNWhenUsed) {
   EXPECT_EQ(PLOTTER->ArrPlot()->nx, 5);
   type("3");
   EXPECT_EQ(PLOTTER->ArrPlot()->nx, 5);
-  QTest::keyClick(E, Qt::Key_Return);
+  focused::Key(E, Qt::Key_Return);
   QApplication::processEvents();
   EXPECT_EQ(PLOTTER->ArrPlot()->nx, 3);
   EXPECT_EQ(matrixOf(3), 0);  // the matrix of 5 taken off the page
   // an item stepped to in the list: at once
-  QTest::keyClick(E, Qt::Key_Down);
+  focused::Key(E, Qt::Key_Down);
   QApplication::processEvents();
   EXPECT_EQ(TrimCtl(F.cbArrPlotNN->Text()), "5");
   EXPECT_EQ(PLOTTER->ArrPlot()->nx, 5);

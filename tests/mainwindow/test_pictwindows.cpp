@@ -15,6 +15,7 @@
 #include "plotting/qt/cvFPict.h"
 #include "plotting/qt/cvFPicTool.h"
 #include "plotting/qt/cvPictWindows.h"
+#include "support/FocusedInput.h"
 #include "support/ProgramEnv.h"
 
 namespace {
@@ -35,13 +36,13 @@ TEST_F(ProgramTest, PanelFieldTGOpensThePictureTool) {
   EXPECT_EQ(FPicTool->windowTitle().toStdString(), "PictureTool");
   auto* Show = qobject_cast<QToolButton*>(FPicTool->Control("btShowPic"));
   ASSERT_NE(Show, nullptr);
-  QTest::mouseClick(Show, Qt::LeftButton);
+  focused::Click(Show, Qt::LeftButton);
   Wait(20);
   EXPECT_TRUE(FPict->isVisible());
   EXPECT_TRUE(FPict->State().PlotterOn);
   EXPECT_TRUE(FPict->BlinkTimer.isActive());
   // Its own button turns the plotter off again.
-  QTest::mouseClick(Show, Qt::LeftButton);
+  focused::Click(Show, Qt::LeftButton);
   EXPECT_FALSE(FPict->State().PlotterOn);
 }
 

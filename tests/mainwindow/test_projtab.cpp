@@ -36,6 +36,7 @@
 #include "models/variator/cvLVari.h"
 #include "models/variator/cvVari.h"
 #include "models/variator/cvVariContext.h"
+#include "support/FocusedInput.h"
 #include "synthesis/profiles/cvLUnno.h"
 
 namespace {
@@ -54,7 +55,7 @@ class ProjTab : public ProgramTest {
  protected:
   TTabProj& Tab() { return Corvesta->ProjTab(); }
   void Click(QWidget* W) {
-    QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
+    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
     QApplication::processEvents();
   }
   // The user picks the item of that text from the box.

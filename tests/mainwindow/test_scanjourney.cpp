@@ -29,6 +29,7 @@
 #include "scans/cvLFIOut.h"
 #include "scans/cvLFITS.h"
 #include "scans/cvScanServices.h"
+#include "support/FocusedInput.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ class ScanJourney : public ProgramTest {
  protected:
   TTabFITS& Tab() { return Corvesta->FITSTab(); }
   void Click(QWidget* W) {
-    QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(W->width() / 2, W->height() / 2));
+    focused::Click(W, Qt::LeftButton, {}, QPoint(W->width() / 2, W->height() / 2));
     QApplication::processEvents();
   }
   void Shot(const std::string& Name) {
@@ -181,7 +182,7 @@ TEST_F(ScanJourney, MonthsSessionPixelStagesAndFieldMapsSavedAndReadBack) {
   ASSERT_TRUE(bar);
   EXPECT_TRUE(bar->isVisible());
   const int top = T.ngFIO->TopRow();
-  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - bar->width() - 4));
+  focused::Click(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - bar->width() - 4));
   QTest::qWait(50);
   EXPECT_GT(T.ngFIO->TopRow(), top);
   const int paged = T.ngFIO->TopRow();
@@ -192,7 +193,7 @@ TEST_F(ScanJourney, MonthsSessionPixelStagesAndFieldMapsSavedAndReadBack) {
   EXPECT_GT(T.ngFIO->TopRow(), paged);
   boxes->Clear();
   T.ngFIO->setFocus();
-  QTest::keyClick(T.ngFIO, Qt::Key_End);
+  focused::Key(T.ngFIO, Qt::Key_End);
   QApplication::processEvents();
   EXPECT_FALSE(mwtest::BoxShown(*boxes, "Нажата клавиша"_cp)) << mwtest::AllBoxes(*boxes);
   Shot("7-maplist");

@@ -35,6 +35,7 @@
 #include "plotting/qt/cvPictWindows.h"
 #include "mainwindow/support/ProgramEnv.h"
 #include "plotting/cvPLOT.h"
+#include "support/FocusedInput.h"
 #include "support/TestSupport.h"
 #include "synthesis/profiles/cvLUnno.h"
 #include "synthesis/profiles/cvUnno.h"
@@ -159,7 +160,7 @@ TEST_F(ProgramTest, AtlasDumpShowsItsBoxAndLeavesTheWorkingVariator) {
     const std::string vari = VariState();
     const int profiles = LUNNO->Count();
     boxes->Clear();
-    QTest::mouseClick(p, Qt::LeftButton);
+    focused::Click(p, Qt::LeftButton);
     S.Jobs.Wait();
     QApplication::processEvents();
     ASSERT_FALSE(boxes->Shown().empty());

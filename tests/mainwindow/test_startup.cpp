@@ -38,6 +38,7 @@
 #include "mainwindow/MainLinks.h"
 #include "mainwindow/Program.h"
 #include "mainwindow/support/ProgramEnv.h"
+#include "support/FocusedInput.h"
 #include "synthesis/cvSynServices.h"
 
 namespace {
@@ -216,7 +217,7 @@ TEST_F(ProgramTest, PictureOfTheWholeWindow) {
 // stands still while it is open; an item shows or hides its group.
 TEST_F(ProgramTest, RightReleaseOnTheStripOpensTheGroupMenu) {
   QWidget* strip = Corvesta->InfStrip;
-  QTest::mouseClick(strip, Qt::RightButton, {}, QPoint(5, strip->height() / 2));
+  focused::Click(strip, Qt::RightButton, {}, QPoint(5, strip->height() / 2));
   EXPECT_EQ(TimeSup->Find("popup") > 0, true);
   EXPECT_FALSE(Corvesta->PopupMenuInf->isVisible());
   Wait(600);
@@ -240,7 +241,7 @@ TEST_F(ProgramTest, RightReleaseOnTheStripOpensTheGroupMenu) {
   EXPECT_TRUE(Corvesta->MainTimer->isActive());
 
   // A release outside the strip opens nothing.
-  QTest::mouseClick(Corvesta, Qt::RightButton, {}, QPoint(1, 1));
+  focused::Click(Corvesta, Qt::RightButton, {}, QPoint(1, 1));
   Wait(600);
   EXPECT_FALSE(Corvesta->PopupMenuInf->isVisible());
 }
@@ -384,7 +385,7 @@ TEST_F(FailingStart, TheProgramSurvivesAFailingInitialisation) {
   // The window still works: a search reports through its box.
   boxes->Clear();
   Corvesta->EdTab().edReply->SetText("nothing");
-  QTest::mouseClick(Corvesta->EdTab().btEdSearcDn, Qt::LeftButton);
+  focused::Click(Corvesta->EdTab().btEdSearcDn, Qt::LeftButton);
   EXPECT_TRUE(mwtest::BoxShown(*boxes, "шаблон <nothing> вниз по тексту не найден!"_cp))
       << mwtest::AllBoxes(*boxes);
 }

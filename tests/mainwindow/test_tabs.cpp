@@ -30,6 +30,7 @@
 #include "plotting/qt/cvFPict.h"
 #include "plotting/qt/cvPictWindows.h"
 #include "linedata/cvDM.h"
+#include "support/FocusedInput.h"
 
 namespace {
 
@@ -47,8 +48,7 @@ int PanelLines(const std::string& Text) {
 
 // Esc pressed on the focused widget of the window, as the user presses it.
 void PressEsc() {
-  QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : Corvesta;
-  QTest::keyClick(target, Qt::Key_Escape);
+  focused::KeyToWindow(Corvesta, Qt::Key_Escape);
   QApplication::processEvents();
 }
 
@@ -87,7 +87,7 @@ TEST_F(ProgramTest, PageKeysActInTheProgramsWindowsButNotInADialog) {
     c.window->activateWindow();
     c.window->setFocus();
     QApplication::processEvents();
-    QTest::keyClick(c.window, Qt::Key_Escape);
+    focused::Key(c.window, Qt::Key_Escape);
     QApplication::processEvents();
     EXPECT_EQ(Corvesta->ActivePageName(), "TabEd") << c.page;
     if (std::string(c.page) == "TabCORA") {
@@ -101,7 +101,7 @@ TEST_F(ProgramTest, PageKeysActInTheProgramsWindowsButNotInADialog) {
   dialog.show();
   field->setFocus();
   QApplication::processEvents();
-  QTest::keyClick(field, Qt::Key_Escape);
+  focused::Key(field, Qt::Key_Escape);
   QApplication::processEvents();
   EXPECT_EQ(Corvesta->ActivePageName(), "TabGraf");
 }
@@ -147,7 +147,7 @@ TEST_F(ProgramTest, APressShowsTheCursorOnTheGIFSheet) {
   Corvesta->ShowPage("TabGIF");
   QApplication::processEvents();
   TTabGIF& G = Corvesta->GIFTab();
-  QTest::mouseClick(Corvesta, Qt::LeftButton, {}, QPoint(5, 5));
+  focused::Click(Corvesta, Qt::LeftButton, {}, QPoint(5, 5));
   QApplication::processEvents();
   EXPECT_TRUE(G.lbMouse->isVisible());
   EXPECT_NE(G.lbMouse->Caption().find(':'), std::string::npos);

@@ -25,6 +25,7 @@
 #include "models/vectors/cvCalcContext.h"
 #include "models/vectors/cvLVemo.h"
 #include "models/vectors/cvVemo.h"
+#include "support/FocusedInput.h"
 #include "synthesis/profiles/cvLUnno.h"
 
 namespace {
@@ -34,7 +35,7 @@ using mwtest::ProgramTest;
 class TAnalizeWindow : public ProgramTest {
  protected:
   void Click(QWidget* W) {
-    QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
+    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
     QApplication::processEvents();
   }
   double Num(platform::TEdit* E) { return ValRealOr0(E->Text()); }

@@ -35,6 +35,7 @@
 #include "scans/cvLFIOut.h"
 #include "scans/cvLFITS.h"
 #include "scans/cvScanServices.h"
+#include "support/FocusedInput.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -81,7 +82,7 @@ class TestTab : public ProgramTest {
   TTabTest& Tab() { return Corvesta->TestTab(); }
   TLFITS& Scan() { return *Corvesta->FITSTab().CurLFITS; }
   void Click(QWidget* W) {
-    QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
+    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
     QApplication::processEvents();
   }
   // The FITS tab's "<=" on pixel 10, 4: the profile and its continuum handed to the Test tab

@@ -25,6 +25,7 @@
 #include "mainwindow/TabTest.h"
 #include "mainwindow/support/ProgramEnv.h"
 #include "platform/Canvas.h"
+#include "support/FocusedInput.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -38,21 +39,18 @@ class TestBenches : public mwtest::ProgramTest {
     QApplication::processEvents();
   }
   void Click(QWidget* W) {
-    QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
+    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
     QApplication::processEvents();
   }
   // Typing into an edit that has the focus (the form's active control), over its text or
   // (More) after it.
   void Type(platform::TEdit* E, const char* Text, bool More = false) {
-    Corvesta->activateWindow();
-    E->setFocus();
-    QApplication::processEvents();
-    ASSERT_EQ(QApplication::focusWidget(), E);
+    ASSERT_TRUE(focused::Focus(E));
     if (More)
       E->end(false);
     else
       E->selectAll();
-    QTest::keyClicks(E, QString::fromUtf8(Text));
+    focused::Keys(E, QString::fromUtf8(Text));
     QApplication::processEvents();
   }
   void RunJob(QWidget* Button) {
@@ -270,7 +268,7 @@ TEST_F(TestBenches, EscStopsTheComparisonTable) {
   EXPECT_EQ(p.Done % 100, 0);
   EXPECT_EQ(p.Text, "ТЕСТ ФУНКЦИЙ"_cp);
   T.btVoig->setFocus();
-  QTest::keyClick(T.btVoig, Qt::Key_Escape);
+  focused::Key(T.btVoig, Qt::Key_Escape);
   T.Jobs.Wait();
   QApplication::processEvents();
   EXPECT_EQ(job->State(), TJobState::Cancelled);

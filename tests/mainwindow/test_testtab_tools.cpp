@@ -27,6 +27,7 @@
 #include "plotting/qt/cvFPict.h"
 #include "plotting/qt/cvPictWindows.h"
 #include "scans/cvCircleFit.h"
+#include "support/FocusedInput.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ class TestTabTools : public ProgramTest {
   TTabTest& T() { return Corvesta->TestTab(); }
   TTabEd& E() { return Corvesta->EdTab(); }
   void Click(QWidget* W) {
-    QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
+    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
     QApplication::processEvents();
   }
   std::vector<std::string> Memo() { return Ed->Memo->Lines(); }
@@ -163,7 +164,7 @@ TEST_F(TestTabTools, EscStopsAceOnALargeTableAndBadFieldsSayTheirText) {
   std::shared_ptr<TJob> job = T().Jobs.CurrentShared();
   ASSERT_TRUE(job);
   E().btACE->setFocus();
-  QTest::keyClick(E().btACE, Qt::Key_Escape);
+  focused::Key(E().btACE, Qt::Key_Escape);
   T().Jobs.Wait();
   QApplication::processEvents();
   EXPECT_TRUE(job->Cancelled());

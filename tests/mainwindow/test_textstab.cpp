@@ -26,6 +26,7 @@
 #include "mainwindow/support/ProgramEnv.h"
 #include "platform/Clipboard.h"
 #include "platform/Controls.h"
+#include "support/FocusedInput.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ using mwtest::BoxShown;
 
 class TextsTab : public mwtest::ProgramTest {
  protected:
-  void Click(QWidget* W) { QTest::mouseClick(W, Qt::LeftButton); }
+  void Click(QWidget* W) { focused::Click(W, Qt::LeftButton); }
   std::vector<std::string> Memo() const { return Corvesta->EdTab().MemoEd->Lines(); }
   std::pair<int, int> Caret() const {
     int l = 0, c = 0;

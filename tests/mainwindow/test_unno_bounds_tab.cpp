@@ -24,6 +24,7 @@
 #include "mainwindow/support/ProgramEnv.h"
 #include "mainwindow/support/UnnoPress.h"
 #include "platform/CodePage.h"
+#include "support/FocusedInput.h"
 #include "synthesis/profiles/cvLUnno.h"
 #include "synthesis/profiles/cvUnnoTable.h"
 
@@ -35,7 +36,7 @@ class UnnoBoundsTab : public ProgramTest {
  protected:
   TTabUnno& Tab() { return Corvesta->UnnoTab(); }
   void Click(QWidget* W) {
-    QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
+    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
     QApplication::processEvents();
   }
   std::string Cell(const char* Col, int Row) {

@@ -37,6 +37,7 @@
 #include "mainwindow/support/ProgramEnv.h"
 #include "mainwindow/support/UnnoPress.h"
 #include "platform/qt/FormControls.h"
+#include "support/FocusedInput.h"
 #include "synthesis/profiles/cvLUnno.h"
 #include "synthesis/profiles/cvUnno.h"
 #include "synthesis/profiles/cvUnnoTable.h"
@@ -166,8 +167,8 @@ class UnnoAgree : public mwtest::UnnoPressTest {
   }
   static void Type(platform::TEdit* E, const std::string& Text) {
     E->selectAll();
-    QTest::keyClick(E, Qt::Key_Backspace);
-    QTest::keyClicks(E, QString::fromStdString(Text));
+    focused::Key(E, Qt::Key_Backspace);
+    focused::Keys(E, QString::fromStdString(Text));
   }
   // The window's fields as State gives them; every row shown (no pages).
   void SetState(const TState& S) {

@@ -31,6 +31,7 @@
 #include "mainwindow/support/ProgramEnv.h"
 #include "mainwindow/support/UnnoPress.h"
 #include "platform/qt/FormControls.h"
+#include "support/FocusedInput.h"
 #include "synthesis/profiles/cvLUnno.h"
 #include "synthesis/profiles/cvUnno.h"
 #include "synthesis/profiles/cvUnnoTable.h"
@@ -165,10 +166,10 @@ TEST_F(UnnoBoxes, ARefillTellsNoRowsCauseAgain) {
         {"pages", [&] {
            Click(T.btngUNNOPages);
            for (int p = 2; p <= (rows + T.Page.PageRows - 1) / T.Page.PageRows; ++p) {
-             QTest::keyClick(T.edngUNNOpage, Qt::Key_Up);
+             focused::Key(T.edngUNNOpage, Qt::Key_Up);
              QApplication::processEvents();
            }
-           QTest::keyClick(T.edngUNNOpage, Qt::Key_Down);
+           focused::Key(T.edngUNNOpage, Qt::Key_Down);
            QApplication::processEvents();
            Click(T.btngUNNOPages);  // every row again
          }},
@@ -222,7 +223,7 @@ TEST_F(UnnoBoxes, AnActionTellsAgainOnlyTheCausesItCanChange) {
   ASSERT_GT(count(Entries(), notReached), 0) << "README step 5: pair's row 6";
   auto type = [&](platform::TEdit* E, const char* Text) {
     E->selectAll();
-    QTest::keyClicks(E, QString::fromUtf8(Text));
+    focused::Keys(E, QString::fromUtf8(Text));
   };
   struct TAction {
     const char* What;

@@ -19,6 +19,7 @@
 #include "mainwindow/FormScale.h"
 #include "mainwindow/TabUnno.h"
 #include "mainwindow/support/ProgramEnv.h"
+#include "support/FocusedInput.h"
 #include "synthesis/profiles/cvLUnno.h"
 
 namespace {
@@ -26,7 +27,7 @@ namespace {
 class UnnoFilters : public mwtest::ProgramTest {
  protected:
   void Click(QWidget* W) {
-    QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
+    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
     QApplication::processEvents();
   }
   // The window at the size the program gives it on a screen (no smaller than its layout needs);

@@ -34,6 +34,7 @@
 #include "mainwindow/TabUnno.h"
 #include "mainwindow/support/ProgramEnv.h"
 #include "platform/qt/FormControls.h"
+#include "support/FocusedInput.h"
 #include "synthesis/profiles/cvLUnno.h"
 #include "synthesis/profiles/cvUnnoTable.h"
 
@@ -50,7 +51,7 @@ class UnnoGroups : public ProgramTest {
   // A click on the button, and the job it starts waited for.
   void Press(TUnnoSwitch S) {
     platform::TSpeedButton* b = Button(S);
-    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, b->height() / 2));
+    focused::Click(b, Qt::LeftButton, {}, QPoint(5, b->height() / 2));
     QApplication::processEvents();
     Tab().Jobs.Wait();
     QApplication::processEvents();
@@ -218,7 +219,7 @@ TEST_F(UnnoGroups, SlitFromTheCentreMeasuresTheStoredHalfAfterEveryJob) {
     for (auto [name, text] : {std::pair{"edSplitMin", Min}, std::pair{"edSplitMax", Max}}) {
       auto* e = Corvesta->Registry.As<platform::TEdit>(name);
       e->selectAll();
-      QTest::keyClicks(e, QString::fromLatin1(text));
+      focused::Keys(e, QString::fromLatin1(text));
     }
     Refill();
     return ValRealOr0(Cell("GxUwI", 1));
@@ -231,7 +232,7 @@ TEST_F(UnnoGroups, SlitFromTheCentreMeasuresTheStoredHalfAfterEveryJob) {
   EXPECT_NEAR(slit("0", "100"), both, 1e-3) << "after b";
   Press(US_b);
   EXPECT_NEAR(slit("0", "100"), both, 1e-3) << "b released";
-  QTest::mouseClick(Corvesta->Registry.Widget("btUNSpreadAll"), Qt::LeftButton);
+  focused::Click(Corvesta->Registry.Widget("btUNSpreadAll"), Qt::LeftButton);
   QApplication::processEvents();
   Tab().Jobs.Wait();
   QApplication::processEvents();
@@ -247,7 +248,7 @@ TEST_F(UnnoGroups, SlitFromTheCentreMeasuresTheStoredHalfAfterEveryJob) {
 // as the fields' 0; a slit or a cell that is no number is refused by name.
 TEST_F(UnnoGroups, RowLimitsMeasureAsTheSlitFields) {
   auto click = [](QWidget* W) {
-    QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
+    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
     QApplication::processEvents();
   };
   Corvesta->ShowPage("TabProj");
@@ -261,7 +262,7 @@ TEST_F(UnnoGroups, RowLimitsMeasureAsTheSlitFields) {
   auto type = [&](const char* Min, const char* Max) {
     for (auto [e, text] : {std::pair{T.edSplitMin, Min}, std::pair{T.edSplitMax, Max}}) {
       e->selectAll();
-      QTest::keyClicks(e, QString::fromLatin1(text));
+      focused::Keys(e, QString::fromLatin1(text));
       // a typed limit shows whole
       EXPECT_TRUE(platform::CutText(e).isEmpty()) << text << " cut in " << e->width() << " pixels";
     }
@@ -318,7 +319,7 @@ TEST_F(UnnoGroups, RowLimitsMeasureAsTheSlitFields) {
   setRows("-100", "100");
   auto edit = [&](const char* Col, int Row, const char* Text) {
     T.ngUnno->EditCell(UnnoColumnIndex(Col), Row, gx::W(Text));
-    QTest::keyClick(T.ngUnno->Editor(), Qt::Key_Return);
+    focused::Key(T.ngUnno->Editor(), Qt::Key_Return);
     QApplication::processEvents();
   };
   for (int r = 0; r < 16; ++r) edit("GxUwL1", r, "0");
@@ -350,10 +351,10 @@ TEST_F(UnnoGroups, LimitCellsReadAsTheSlitFields) {
   // the slit fields clicked, their texts selected and typed over (erased when Min, Max are "")
   auto fields = [&](const char* Min, const char* Max) {
     for (auto [e, text] : {std::pair{T.edSplitMin, Min}, std::pair{T.edSplitMax, Max}}) {
-      QTest::mouseClick(e, Qt::LeftButton);
+      focused::Click(e, Qt::LeftButton);
       e->selectAll();
-      QTest::keyClick(e, Qt::Key_Backspace);
-      QTest::keyClicks(e, QString::fromLatin1(text));
+      focused::Key(e, Qt::Key_Backspace);
+      focused::Keys(e, QString::fromLatin1(text));
       EXPECT_EQ(e->Text(), text);
     }
     Refill();
@@ -368,13 +369,13 @@ TEST_F(UnnoGroups, LimitCellsReadAsTheSlitFields) {
     g->SelectCell(UnnoColumnIndex(Col), Row, 0);  // scrolled into view
     QApplication::processEvents();
     const TGxRect r = g->GetCellRect(UnnoColumnIndex(Col), Row);
-    QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
+    focused::Click(g->viewport(), Qt::LeftButton, {},
                       QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
     QApplication::processEvents();
     QWidget* to = g->Editing() ? static_cast<QWidget*>(g->Editor()) : g;
     if (g->Editing()) g->Editor()->selectAll();
-    QTest::keyClicks(to, QString::fromLatin1(Text));
-    QTest::keyClick(g->Editing() ? static_cast<QWidget*>(g->Editor()) : g, Qt::Key_Return);
+    focused::Keys(to, QString::fromLatin1(Text));
+    focused::Key(g->Editing() ? static_cast<QWidget*>(g->Editor()) : g, Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_EQ(TrimSp(Cell(Col, Row)), Text) << "typed into " << Col;
   };
@@ -416,7 +417,7 @@ TEST_F(UnnoGroups, LimitCellsReadAsTheSlitFields) {
 // every other column of the grid reads as the measured row of the same combination.
 TEST_F(UnnoGroups, RowsAddedAfterTheJobsAreBlankInTheJobsColumns) {
   auto click = [](QWidget* W) {
-    QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
+    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
     QApplication::processEvents();
   };
   Corvesta->ShowPage("TabProj");
@@ -530,7 +531,7 @@ TEST_F(UnnoGroups, ARefusedBisectorJobLeavesTheButtonUp) {
     while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }));
   platform::TSpeedButton* b = Button(US_b);
-  QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, b->height() / 2));
+  focused::Click(b, Qt::LeftButton, {}, QPoint(5, b->height() / 2));
   QApplication::processEvents();
   EXPECT_FALSE(b->Down());
   EXPECT_FALSE(App->TunCommon->Flag("UnnoB"));

@@ -35,6 +35,7 @@
 #include "models/vectors/cvLVemo.h"
 #include "platform/FileErr.h"
 #include "plotting/cvPLOT.h"
+#include "support/FocusedInput.h"
 #include "synthesis/profiles/cvLUnno.h"
 #include "synthesis/profiles/cvUnno.h"
 #include "synthesis/profiles/cvUnnoTable.h"
@@ -47,7 +48,7 @@ class UnnoTab : public ProgramTest {
  protected:
   TTabUnno& Tab() { return Corvesta->UnnoTab(); }
   void Click(QWidget* W) {
-    QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
+    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
     QApplication::processEvents();
   }
   void RunPair() { RunQuest("pair", 6); }

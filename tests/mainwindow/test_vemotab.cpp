@@ -40,6 +40,7 @@
 #include "plotting/qt/cvFPicTool.h"
 #include "plotting/qt/cvFPict.h"
 #include "plotting/qt/cvPictWindows.h"
+#include "support/FocusedInput.h"
 #include "synthesis/drivers/cvProjRuns.h"
 
 namespace {
@@ -51,7 +52,7 @@ class VemoTabs : public ProgramTest {
   TTabModels& M() { return Corvesta->ModelsTab(); }
   TTabVEMO& V() { return Corvesta->VEMOTab(); }
   void Click(QWidget* W) {
-    QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
+    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
     QApplication::processEvents();
   }
   // Chooses the item with that text (trimmed) as a user does.
@@ -144,11 +145,11 @@ TEST_F(VemoTabs, ModelsThenVemoJourney) {
   EXPECT_NE(M().LastDescr[4].find("#WVY N 3000 "), std::string::npos) << M().LastDescr[4];
   // the mouse at the left and right edges: the depth scale's ends, the value scale's
   const QSize s = M().ImageMod->size();
-  QTest::mouseMove(M().ImageMod, QPoint(0, s.height() - 1));
+  focused::Move(M().ImageMod, QPoint(0, s.height() - 1));
   QApplication::processEvents();
   EXPECT_EQ(M().lbModX->Caption(), "-5.000");
   EXPECT_EQ(M().lbModY->Caption(), "3000.000");
-  QTest::mouseMove(M().ImageMod, QPoint(s.width() - 1, 0));
+  focused::Move(M().ImageMod, QPoint(s.width() - 1, 0));
   QApplication::processEvents();
   EXPECT_EQ(M().lbModX->Caption(), "2.000");
   EXPECT_EQ(M().lbModY->Caption(), "10000.000");

@@ -29,6 +29,7 @@
 #include "plotting/qt/cvFPicTool.h"
 #include "plotting/qt/cvFPict.h"
 #include "plotting/qt/cvPictWindows.h"
+#include "support/FocusedInput.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ class ScreenStart : public mwtest::ProgramTest {
     int calc = 0;
     while (calc < bar->count() && bar->tabText(calc) != "Calc") ++calc;
     ASSERT_LT(calc, bar->count());
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(calc).center());
+    focused::Click(bar, Qt::LeftButton, {}, bar->tabRect(calc).center());
     QApplication::processEvents();
     ASSERT_EQ(pages->currentIndex(), calc) << "the Calc page cannot be clicked";
     auto* run = qobject_cast<QWidget*>(Corvesta->Control("btRunFOs"));
@@ -168,7 +169,7 @@ TEST_F(ScreenStart1920Growth, PlacedAgainAsItGrowsUntilTheUserMovesIt) { ExpectP
 class ScreenSteps : public ScreenStart {
  protected:
   void Click(QWidget* W) {
-    QTest::mouseClick(W, Qt::LeftButton, {}, W->rect().center());
+    focused::Click(W, Qt::LeftButton, {}, W->rect().center());
     QApplication::processEvents();
   }
 

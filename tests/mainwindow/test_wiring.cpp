@@ -34,6 +34,7 @@
 #include "mainwindow/TabProj.h"
 #include "mainwindow/support/ProgramEnv.h"
 #include "plotting/qt/cvFMap.h"
+#include "support/FocusedInput.h"
 #include "synthesis/profiles/cvLUnno.h"
 
 namespace {
@@ -75,7 +76,7 @@ class TQtWarnings {
 
 
 void Click(QWidget* W) {
-  QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(W->width() / 2, W->height() / 2));
+  focused::Click(W, Qt::LeftButton, {}, QPoint(W->width() / 2, W->height() / 2));
   QApplication::processEvents();
 }
 

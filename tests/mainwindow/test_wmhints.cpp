@@ -38,6 +38,7 @@
 #include "plotting/qt/cvFPicTool.h"
 #include "plotting/qt/cvFPict.h"
 #include "plotting/qt/cvPictWindows.h"
+#include "support/FocusedInput.h"
 
 namespace {
 
@@ -248,7 +249,7 @@ TEST_F(WmHints, EveryTabsHintsStayOnTheScreen) {
     ++tabs;
     // the tab chosen as a user does, by its tab
     QTabBar* bar = pages->tabBar();
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+    focused::Click(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
     QTest::qWait(200);
     ASSERT_EQ(pages->currentIndex(), i);
     Activate();
@@ -286,11 +287,11 @@ TEST_F(WmHints, EveryWindowsHintsWhileAnotherWindowIsActive) {
   F.edFITSiX->SetText("6");
   F.edFITSiY->SetText("47");
   F.cb_FITS3->SetText("IVQU");
-  QTest::mouseClick(F.btFIT2EdNorm, Qt::LeftButton);
+  focused::Click(F.btFIT2EdNorm, Qt::LeftButton);
   ASSERT_TRUE(FPicTool && FPicTool->isVisible()) << mwtest::AllBoxes(*boxes);
   // the calculator from the Texts tab
   Corvesta->ShowPage("TabEd");
-  QTest::mouseClick(Corvesta->EdTab().btShowCalculator, Qt::LeftButton);
+  focused::Click(Corvesta->EdTab().btShowCalculator, Qt::LeftButton);
   Corvesta->ShowPage("TabFITS");
 
   auto isWindow = [](QWidget* W) {

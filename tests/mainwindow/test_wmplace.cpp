@@ -40,6 +40,7 @@
 #include "plotting/qt/cvFPicTool.h"
 #include "plotting/qt/cvFPict.h"
 #include "plotting/qt/cvPictWindows.h"
+#include "support/FocusedInput.h"
 
 namespace {
 
@@ -192,7 +193,7 @@ class WmPlace : public mwtest::ProgramTest {
   }
   bool started_ = false;
   void Click(QWidget* W) {
-    QTest::mouseClick(W, Qt::LeftButton, {}, W->rect().center());
+    focused::Click(W, Qt::LeftButton, {}, W->rect().center());
     QApplication::processEvents();
   }
   std::string Size() const {
@@ -239,7 +240,7 @@ TEST_F(WmPlace, EveryWindowsFrameOnTheScreenAndRunWithinReach) {
   while (calc < bar->count() && bar->tabText(calc) != "Calc") ++calc;
   ASSERT_LT(calc, bar->count());
   ExpectWithinReach(bar->mapToGlobal(bar->tabRect(calc).center()), "the Calc tab", shown, A);
-  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(calc).center());
+  focused::Click(bar, Qt::LeftButton, {}, bar->tabRect(calc).center());
   QApplication::processEvents();
   ASSERT_EQ(pages->currentIndex(), calc);
   auto* run = qobject_cast<QWidget*>(Corvesta->Control("btRunFOs"));

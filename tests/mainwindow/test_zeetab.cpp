@@ -27,6 +27,7 @@
 #include "plotting/cvPLOT.h"
 #include "plotting/qt/cvFPict.h"
 #include "plotting/qt/cvPictWindows.h"
+#include "support/FocusedInput.h"
 
 namespace {
 
@@ -167,15 +168,15 @@ TEST_F(ProgramTest, RichTextBenchFormatsTheSelection) {
   R.setFocus();
   QApplication::processEvents();
   const int32_t size = R.SelFormat().Size;
-  QTest::keyClick(&R, Qt::Key_F, Qt::ControlModifier);
+  focused::Key(&R, Qt::Key_F, Qt::ControlModifier);
   EXPECT_EQ(R.SelFormat().Size, size + 1);
-  QTest::keyClick(&R, Qt::Key_D, Qt::ControlModifier);
-  QTest::keyClick(&R, Qt::Key_D, Qt::ControlModifier);
+  focused::Key(&R, Qt::Key_D, Qt::ControlModifier);
+  focused::Key(&R, Qt::Key_D, Qt::ControlModifier);
   EXPECT_EQ(R.SelFormat().Size, size - 1);
-  QTest::keyClick(&R, Qt::Key_G, Qt::ControlModifier);
+  focused::Key(&R, Qt::Key_G, Qt::ControlModifier);
   EXPECT_EQ(R.SelFormat().Name, "Symbol");
-  QTest::keyClick(&R, Qt::Key_G, Qt::ControlModifier);
-  QTest::keyClick(&R, Qt::Key_F, Qt::ControlModifier);
+  focused::Key(&R, Qt::Key_G, Qt::ControlModifier);
+  focused::Key(&R, Qt::Key_F, Qt::ControlModifier);
   EXPECT_EQ(R.Text(), "H2O and alpha");
   // the report: one box with the selection's font, size, weight, style, alignment and colours
   R.SetSel(0, 3);

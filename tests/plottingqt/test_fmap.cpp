@@ -22,6 +22,7 @@
 #include "scans/cvR4Pict.h"
 #include "scans/cvScanServices.h"
 #include "scans/support/MapFiles.h"
+#include "support/FocusedInput.h"
 #include "support/QtTestApp.h"
 #include "support/SinkRecorder.h"
 
@@ -60,7 +61,7 @@ struct MapWindow : ::testing::Test {
   TMapWinState& S() { return FMap->State(); }
   std::string Title() const { return FMap->windowTitle().toStdString(); }
   std::string Ctl(const std::string& N) { return FITSMapCtls().Get(N); }
-  void Key(int K, Qt::KeyboardModifiers M = Qt::NoModifier) { QTest::keyClick(FMap, Qt::Key(K), M); }
+  void Key(int K, Qt::KeyboardModifiers M = Qt::NoModifier) { focused::Key(FMap, Qt::Key(K), M); }
 
   testsupport::SinkRecorder rec;
   std::vector<std::string> Maps, Keys;
@@ -137,9 +138,9 @@ TEST_F(MapWindow, CellsUnderTheMouseAndAreas) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(FMap));
   S().SetMapGeom(100, 50, 300, 150);
   // on a real X server the pointer's moves arrive through the server; the first one enters
-  QTest::mouseMove(FMap, QPoint(150, 75));
+  focused::Move(FMap, QPoint(150, 75));
   QTest::qWait(20);
-  QTest::mouseMove(FMap, QPoint(10, 0));
+  focused::Move(FMap, QPoint(10, 0));
   QTest::qWait(20);
   EXPECT_EQ(S().CellX, 3);
   EXPECT_EQ(S().CellY, 49);
@@ -147,9 +148,9 @@ TEST_F(MapWindow, CellsUnderTheMouseAndAreas) {
   EXPECT_EQ(Ctl("lbMapIY"), "49");
   S().MouseMove(10, 149);
   EXPECT_EQ(S().CellY, 0);
-  QTest::mouseMove(FMap, QPoint(31, 89));
+  focused::Move(FMap, QPoint(31, 89));
   QTest::qWait(20);
-  QTest::mouseClick(FMap, Qt::LeftButton, Qt::NoModifier, QPoint(31, 89));
+  focused::Click(FMap, Qt::LeftButton, Qt::NoModifier, QPoint(31, 89));
   EXPECT_EQ(Ctl("edFITSiX"), "10");
   EXPECT_EQ(Ctl("edFITiY"), "20");
   FMap->Item("MapXY1")->trigger();

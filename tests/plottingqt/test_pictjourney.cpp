@@ -28,6 +28,7 @@
 #include "plotting/cvPlotDemo.h"
 #include "plotting/qt/cvFPicTool.h"
 #include "plotting/qt/cvFPict.h"
+#include "support/FocusedInput.h"
 #include "support/QtTestApp.h"
 
 namespace {
@@ -90,24 +91,24 @@ struct PictJourney : ::testing::Test {
       }
     return false;
   }
-  void Click(const TPointRe& p) { QTest::mouseClick(W.get(), Qt::LeftButton, {}, At(p)); }
+  void Click(const TPointRe& p) { focused::Click(W.get(), Qt::LeftButton, {}, At(p)); }
   void Drag(const QPoint& From, const QPoint& To) {
-    QTest::mousePress(W.get(), Qt::LeftButton, {}, From);
+    focused::Press(W.get(), Qt::LeftButton, {}, From);
     QMouseEvent Move(QEvent::MouseMove, QPointF(To), QPointF(W->mapToGlobal(To)), Qt::NoButton,
                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(W.get(), &Move);
-    QTest::mouseRelease(W.get(), Qt::LeftButton, {}, To);
+    focused::Release(W.get(), Qt::LeftButton, {}, To);
   }
   void Type(const char* Name, const QString& Text) {
     auto* E = qobject_cast<QLineEdit*>(T->Control(Name));
     ASSERT_NE(E, nullptr) << Name;
     E->selectAll();
-    QTest::keyClicks(E, Text);
+    focused::Keys(E, Text);
   }
   void Press(const char* Name) {
     auto* B = qobject_cast<QToolButton*>(T->Control(Name));
     ASSERT_NE(B, nullptr) << Name;
-    QTest::mouseClick(B, Qt::LeftButton);
+    focused::Click(B, Qt::LeftButton);
   }
   TWorldWin& WinX(int32_t n) { return *P->LWorldWin->GetWin(P->Graph(n)->WinX); }
   TWorldWin& WinY(int32_t n) { return *P->LWorldWin->GetWin(P->Graph(n)->WinY); }
@@ -134,7 +135,7 @@ TEST_F(PictJourney, PickMoveDragWheelAndZoomInTheWindow) {
   const TARe Y0 = P->Graph(5)->AY;
   const TPointRe Q30 = Pix(5, 30);
   const double Row = G.PixRToWY(Q30.Y - 1) - P->Graph(5)->AY[30];
-  QTest::keyClick(W.get(), Qt::Key_Up);
+  focused::Key(W.get(), Qt::Key_Up);
   for (int i = 1; i <= 112; i += 37) EXPECT_NEAR(P->Graph(5)->AY[i] - Y0[i], Row, 1e-9) << i;
   Steady();
   QImage Img = W->grab().toImage();
@@ -152,7 +153,7 @@ TEST_F(PictJourney, PickMoveDragWheelAndZoomInTheWindow) {
   EXPECT_NEAR(S.AY[35], S.AY[30] + (S.AY[40] - S.AY[30]) * (S.AX[35] - S.AX[30]) / (S.AX[40] - S.AX[30]), 1e-12);
   // A key other than the arrows, Delete and Ctrl: the key message.
   Warns.clear();
-  QTest::keyClick(W.get(), Qt::Key_A);
+  focused::Key(W.get(), Qt::Key_A);
   ASSERT_EQ(Warns.size(), 1u);
   EXPECT_EQ(Warns[0], "FPict.FormKeyDown Key=$0041");
   // Drag 20 pixels to the right: the window's X range moves 20 pixels' worth to the left.
@@ -178,7 +179,7 @@ TEST_F(PictJourney, PickMoveDragWheelAndZoomInTheWindow) {
   const QImage Clip = QGuiApplication::clipboard()->image();
   EXPECT_EQ(Clip.size(), QSize(1000, 750));
   // Delete removes the current graph.
-  QTest::keyClick(W.get(), Qt::Key_Delete);
+  focused::Key(W.get(), Qt::Key_Delete);
   EXPECT_EQ(P->GraphCount(), 4);
   Steady();
   Img = W->grab().toImage();
@@ -205,14 +206,14 @@ TEST_F(PictJourney, PopupLinesThroughThePointer) {
   const QImage Before = W->grab().toImage();
   auto Choose = [this, &Pt](const char* Item) {
     // the right button's press, then the menu request the window system makes of it
-    QTest::mouseClick(W.get(), Qt::RightButton, {}, Pt);
+    focused::Click(W.get(), Qt::RightButton, {}, Pt);
     QContextMenuEvent Ask(QContextMenuEvent::Mouse, Pt, W->mapToGlobal(Pt));
     QApplication::sendEvent(W.get(), &Ask);
     QMenu* M = W->PicPopupMenu;
     ASSERT_TRUE(M->isVisible());
     QAction* A = W->Item(Item);
     ASSERT_TRUE(A->isVisible()) << Item;
-    QTest::mouseClick(M, Qt::LeftButton, {}, M->actionGeometry(A).center());
+    focused::Click(M, Qt::LeftButton, {}, M->actionGeometry(A).center());
     EXPECT_FALSE(M->isVisible());
   };
   Warns.clear();

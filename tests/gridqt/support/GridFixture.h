@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "grid/qt/cvGxGrid.h"
+#include "support/FocusedInput.h"
 #include "support/QtTestApp.h"
 
 namespace gridtest {
@@ -28,12 +29,7 @@ struct TGridFixture {
     (void)QTest::qWaitForWindowExposed(G.get());
   }
   // Gives the grid the keyboard focus (its window active).
-  bool Focus() {
-    G->activateWindow();
-    G->setFocus();
-    (void)QTest::qWaitForWindowActive(G.get());
-    return G->hasFocus();
-  }
+  bool Focus() { return focused::Focus(G.get()); }
   QImage Render() { return G->Render(); }
 };
 

@@ -23,6 +23,7 @@
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtControls.h"
 #include "platform/qt/QtTimer.h"
+#include "support/FocusedInput.h"
 
 namespace mwtest {
 
@@ -94,13 +95,13 @@ bool ChooseLoadLFIO() {
   TTabFITS& T = Corvesta->FITSTab();
   QWidget* vp = T.ngFITS_YM->viewport();
   const TGxRect c = T.ngFITS_YM->GetCellRect(T.ngFITS_YM->ColumnByName("GxFITS_DaTi")->Index(), 0);
-  QTest::mouseClick(vp, Qt::RightButton, {}, QPoint((c.Left + c.Right) / 2, (c.Top + c.Bottom) / 2));
+  focused::Click(vp, Qt::RightButton, {}, QPoint((c.Left + c.Right) / 2, (c.Top + c.Bottom) / 2));
   QApplication::processEvents();
   auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
   if (!menu) return false;
   for (QAction* a : menu->actions())
     if (a->text() == "Load LFIO") {
-      QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+      focused::Click(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
       return true;
     }
   return false;
@@ -214,7 +215,7 @@ void ProgramTest::Wait(int Ms) { QTest::qWait(Ms); }
 
 void ProgramTest::RunQuest(const std::string& Quest) {
   auto click = [](QWidget* W) {
-    QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
+    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
     QApplication::processEvents();
   };
   Corvesta->resize(1400, 1000);

@@ -10,6 +10,7 @@
 #include "mainwindow/TabUnno.h"
 #include "mainwindow/support/ProgramEnv.h"
 #include "platform/qt/FormControls.h"
+#include "support/FocusedInput.h"
 #include "synthesis/profiles/cvUnnoTable.h"
 
 namespace mwtest {
@@ -22,7 +23,7 @@ class UnnoPressTest : public ProgramTest {
  protected:
   TTabUnno& Tab() { return Corvesta->UnnoTab(); }
   static void Click(QWidget* W) {
-    QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
+    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
     QApplication::processEvents();
   }
   platform::TSpeedButton* Button(int S) {
