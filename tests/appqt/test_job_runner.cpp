@@ -127,9 +127,10 @@ TEST_F(JobRunnerTest, RestoreShowsProgressRepaintsAndStopsOnEsc) {
   ASSERT_TRUE(runner.Busy());
 
   // Esc ends it within 100 ms
+  ASSERT_TRUE(focused::Focus(canvas));
   QElapsedTimer esc;
   esc.start();
-  focused::Key(canvas, Qt::Key_Escape);
+  focused::Key(canvas, Qt::Key_Escape);  // (the focus is had: no wait)
   // the job itself ends (rolled back) without the window's help
   while (!job->Ended() && esc.elapsed() < 5000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_LT(esc.elapsed(), 100);

@@ -967,12 +967,7 @@ TEST_F(Layout, SelectedRowsReadOnTheScreen) {
   SizeFor(1920, 1080, false);
   TCvGrid* G = Corvesta->FITSTab().ngFITS_YM;
   for (bool focus : {false, true}) {
-    if (focus) {
-      Corvesta->activateWindow();
-      G->setFocus();
-    } else {
-      Corvesta->FITSTab().edLamShift->setFocus();
-    }
+    ASSERT_TRUE(focused::Focus(focus ? static_cast<QWidget*>(G) : Corvesta->FITSTab().edLamShift));
     QTest::qWait(20);
     G->update();
     const QImage img = GrabWindow();
@@ -1000,8 +995,7 @@ TEST_F(Layout, TheUnnoTablesChosenCellReads) {
   SizeFor(1920, 1080, false);
   TCvGrid* G = Corvesta->UnnoTab().ngUnno;
   ASSERT_GT(G->RowCount(), 1);
-  Corvesta->activateWindow();
-  G->setFocus();
+  ASSERT_TRUE(focused::Focus(G));
   const QRect cell = CellInWindow(G, "GxU1Vari", 1);
   focused::Click(G->viewport(), Qt::LeftButton, {},
                     G->viewport()->mapFrom(Corvesta, cell.center()));

@@ -128,7 +128,7 @@ TEST_F(UnnoBoundsTab, StepBeyondTheBoundIsRefusedAtItsField) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Text);
     T.edUnnoRStep->SetText(c.Text);
-    T.ngUnno->setFocus();
+    ASSERT_TRUE(focused::Focus(T.ngUnno));
     boxes->Clear();
     PressB();
     EXPECT_TRUE(mwtest::BoxShown(*boxes, platform::Utf8ToCp1251(c.Said))) << mwtest::AllBoxes(*boxes);
