@@ -888,7 +888,8 @@ std::string KeepUnder(const std::string& FileName, const std::function<std::stri
       continue;
     }
     if (!linksFail) {
-      if (::link(sys.c_str(), csys.c_str()) == 0) return cand;
+      // the file a link leads to, not the link: the backup keeps the old bytes
+      if (::linkat(AT_FDCWD, sys.c_str(), AT_FDCWD, csys.c_str(), AT_SYMLINK_FOLLOW) == 0) return cand;
       if (errno == EEXIST) continue;
       linksFail = true;
     }

@@ -439,6 +439,26 @@ TEST(BatchWrites, ARewriteKeepsLinksAndModesAndRefusesReadOnlyFiles) {
   EXPECT_GT(tried, 10);
 }
 
+// maps-write killed at every moment of its run (its header written, its maps not yet): the own
+// map file is old or new, whole, both maps listed.
+TEST(BatchWrites, AKilledMapsWriteLeavesTheMapFileWhole) {
+  testsupport::TempDir home;
+  const std::string env = "XDG_DATA_HOME=" + home.str() + " ";
+  ASSERT_EQ(testsupport::RunBatch("maps-write 20190622_164505", env).status, 0);
+  const std::string b = std::string("'") + CORVESTA_BATCH + "'";
+  for (int ms = 0; ms <= 600; ms += 20) {
+    SCOPED_TRACE("killed after " + std::to_string(ms) + " ms");
+    int st = -1;
+    testsupport::RunShell("export " + env + "; " + b + " maps-write 20190622_164505 --ver " +
+                              std::to_string(ms) + " >/dev/null 2>&1 & p=$!; sleep " +
+                              std::to_string(ms / 1000.0) + "; kill -9 $p 2>/dev/null; wait $p",
+                          &st);
+    const std::string dir = testsupport::RunBatch("maps-dir 20190622 164505", env).out;
+    EXPECT_NE(dir.find("\nCONT "), std::string::npos) << dir;
+    EXPECT_NE(dir.find("\nCNTN "), std::string::npos) << dir;
+  }
+}
+
 // A map file rewritten with maps that cannot be saved (no version): exit 1, and the file the
 // failure says is left unchanged is, byte for byte, its maps still listed, nothing added beside it.
 TEST(BatchWrites, AMapFileLeftUnchangedIsUnchanged) {
