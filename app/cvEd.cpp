@@ -14,6 +14,7 @@
 #include "app/cvKeyb.h"
 #include "foundation/cvDirList.h"
 #include "foundation/cvFile.h"
+#include "foundation/cvTempCopy.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvProf.h"
 #include "foundation/cvSayer.h"
@@ -21,6 +22,7 @@
 #include "foundation/cvSys.h"
 #include "foundation/cvTab.h"
 #include "foundation/cvTunes.h"
+#include "platform/CodePage.h"
 #include "platform/FileErr.h"
 
 TcvEd* Ed = nullptr;
@@ -53,39 +55,17 @@ void ChangeDir(const std::string& Folder) {
   std::filesystem::current_path(platform::SysPath(Folder), ec);
 }
 
-// The lines of a memo written to a file through a temporary file in the same folder that is
-// renamed over it only when completely written: the file is never left half written.
+// The lines of a memo written to a file the one way of every rewrite (a copy beside it, through
+// its links, renamed over it with its mode when completely written): the file is never left half
+// written; a failure's cause in Error.
 bool WriteLinesSafely(const std::vector<std::string>& Lines, const std::string& FileName,
                       std::string& Error) {
-  const std::string tmp = FileName + ".~ed";
-  try {
-    TTextFile F;
-    F.Assign(tmp);
-    const int32_t code = F.Rewrite();
-    IOResult();
-    if (code != 0) {
-      Error = IOErrText(code);
-      return false;
-    }
-    for (const std::string& s : Lines) F.WriteLn(s);
-    F.Flush(true);
-    F.Close();
-  } catch (const std::exception& e) {
-    Error = e.what();
-    std::error_code ec;
-    std::filesystem::remove(platform::SysPath(tmp), ec);
-    return false;
+  std::string bytes;
+  for (const std::string& s : Lines) {
+    platform::AppendCp1251AsUtf8(bytes, s);
+    bytes += '\n';
   }
-  std::error_code ec;
-  const auto sysName = platform::SysPath(FileName);
-  const auto perms = std::filesystem::status(sysName, ec).permissions();
-  if (!ec) std::filesystem::permissions(platform::SysPath(tmp), perms, ec);
-  if (std::rename(platform::SysPath(tmp).c_str(), sysName.c_str()) != 0) {
-    Error = IOErrText(platform::DosErrorFromErrno(errno));
-    std::filesystem::remove(platform::SysPath(tmp), ec);
-    return false;
-  }
-  return true;
+  return WriteFileBytes(platform::SysPath(FileName), bytes.data(), bytes.size(), &Error);
 }
 
 }  // namespace

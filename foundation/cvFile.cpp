@@ -78,11 +78,20 @@ std::string FolderOf(const std::string& name) {
   return p == std::string::npos ? std::string() : name.substr(0, p + 1);
 }
 
+// The file a temporary copy "<file>.tmp~<pid>" of this process is written for (the name itself
+// when it is no such copy): errors about a copy name its file.
+std::string FileOfCopy(std::string name) {
+  const std::string mark = ".tmp~" + std::to_string(::getpid());
+  while (name.size() > mark.size() && name.compare(name.size() - mark.size(), mark.size(), mark) == 0)
+    name.resize(name.size() - mark.size());
+  return name;
+}
+
 [[noreturn]] void RaiseIO(int32_t code, const std::string& op, const std::string& name) {
   std::string text = "I/O error " + Num(code);
   std::string t = IOErrText(code);
   if (!t.empty()) text += " <" + t + ">";
-  throw EInOutError(text + " " + op + " \"" + name + "\"");
+  throw EInOutError(text + " " + op + " \"" + FileOfCopy(name) + "\"");
 }
 
 int OpenSys(const std::string& name, int flags, mode_t mode = 0666) {
@@ -171,7 +180,8 @@ int32_t TTextFile::Reset() {
 
 int32_t TTextFile::Rewrite() {
   Assign(name_);
-  out_ = std::fopen(platform::SysPath(name_).c_str(), "wbe");
+  const std::string sys = platform::SysPath(name_);
+  out_ = WriteRefusal(sys).empty() ? std::fopen(sys.c_str(), "wbe") : nullptr;
   int32_t code = out_ ? 0 : platform::DosErrorForPath(errno, name_);
   gPendingIO = code;
   if (out_) mode_ = fmOutput;
@@ -180,7 +190,7 @@ int32_t TTextFile::Rewrite() {
 
 int32_t TTextFile::Append() {
   Assign(name_);
-  int fd = OpenSys(name_, O_WRONLY | O_APPEND);
+  int fd = WriteRefusal(platform::SysPath(name_)).empty() ? OpenSys(name_, O_WRONLY | O_APPEND) : -1;
   int32_t code = 0;
   if (fd < 0) {
     code = platform::DosErrorForPath(errno, name_);
@@ -294,7 +304,7 @@ void IOCheck(const std::string& ModeName, const std::string& FileName) {
   if (code == 0) return;
   TxtOpenErr = code;
   IOErrMsg = "ERR(" + Num(code) + "<" + IOErrText(code) + ">) File.Open : " + ModeName + " \"" +
-             FileName + "\"";
+             FileOfCopy(FileName) + "\"";
   WARN(IOErrMsg);
   ErrAbs(IOErrMsg);
 }
@@ -414,13 +424,15 @@ void TStringList::SaveToFile(const std::string& fileName,
     TxtOpen(F, 1, fileName);
     writeAll(F);
   };
-  // A regular (or new) file is written through a copy renamed over it at the end, so that a
-  // killed run leaves the earlier file; anything else (a device, a link) is written as it is.
+  // A regular (or new) file, or one a link leads to, is written the one way of every rewrite (a
+  // copy renamed over it at the end, so that a killed run leaves the earlier file); anything
+  // else (a device, a pipe) is written as it is. A failure raises naming the file.
   const std::string sys = platform::SysPath(fileName);
   struct stat st {};
-  if (::lstat(sys.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return inPlace();
-  RemoveStaleTempCopies(sys);
-  const std::string tmp = fileName + ".tmp~" + std::to_string(::getpid());
+  if (::stat(sys.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return inPlace();
+  if (!WriteRefusal(sys).empty()) RaiseIO(platform::DosErrorFromErrno(EACCES), "rewrite", fileName);
+  RemoveStaleTempCopies(WriteTargetOf(sys));
+  const std::string tmp = platform::FromSysPath(TempCopyOf(sys));
   TTextFile F;
   F.Assign(tmp);
   if (F.Rewrite() != 0) {
@@ -429,24 +441,91 @@ void TStringList::SaveToFile(const std::string& fileName,
   }
   try {
     writeAll(F);
+  } catch (const EInOutError& e) {
+    std::remove(platform::SysPath(tmp).c_str());
+    throw EInOutError(CopyErrorAsFile(e.what(), tmp, fileName));
   } catch (...) {
     std::remove(platform::SysPath(tmp).c_str());
     throw;
   }
-  if (std::rename(platform::SysPath(tmp).c_str(), sys.c_str()) != 0) {
-    std::remove(platform::SysPath(tmp).c_str());
-    return inPlace();
-  }
+  std::string why;
+  if (!PutCopyInPlace(platform::SysPath(tmp), sys, &why))
+    RaiseIO(platform::DosErrorFromErrno(errno), "rename", fileName);
   IOLastErr = 0;
 }
 
 // ---------------------------------------------------------------------------------------------
 // File names and folders
 
+std::string CopyErrorAsFile(std::string Text, const std::string& Copy, const std::string& File) {
+  if (Copy.empty()) return Text;
+  for (size_t p = Text.find(Copy); p != std::string::npos; p = Text.find(Copy, p + File.size()))
+    Text.replace(p, Copy.size(), File);
+  return Text;
+}
+
+std::string WriteTargetOf(const std::string& File) {
+  std::string f = File;
+  // a bounded walk: a loop of links ends as the system's own open would
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st {};
+    if (::lstat(f.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return f;
+    std::string to(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+    const ssize_t n = ::readlink(f.c_str(), to.data(), to.size());
+    if (n <= 0 || static_cast<size_t>(n) >= to.size()) return f;
+    to.resize(static_cast<size_t>(n));
+    const size_t slash = f.find_last_of('/');
+    f = to[0] == '/' || slash == std::string::npos ? to : f.substr(0, slash + 1) + to;
+  }
+  return f;
+}
+
+std::string TempCopyOf(const std::string& File) {
+  return WriteTargetOf(File) + ".tmp~" + std::to_string(::getpid());
+}
+
+std::string WriteRefusal(const std::string& File) {
+  const std::string target = WriteTargetOf(File);
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  // a file with no write permission for anyone is refused to every user, the superuser too
+  if ((st.st_mode & 0222) == 0 || (::access(target.c_str(), W_OK) != 0 && errno == EACCES))
+    return std::strerror(EACCES);
+  return {};
+}
+
+bool PutCopyInPlace(const std::string& Copy, const std::string& File, std::string* Error) {
+  const std::string target = WriteTargetOf(File);
+  auto fail = [&](const std::string& Why) {
+    const int err = errno;
+    if (Error) *Error = Why;
+    std::remove(Copy.c_str());
+    errno = err;
+    return false;
+  };
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    const std::string refusal = WriteRefusal(File);
+    if (!refusal.empty()) return fail(refusal);
+    // the new file takes the place of the old one whole: its mode and, where allowed, its owner
+    if (::geteuid() == 0 && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) &&
+        ::chown(Copy.c_str(), st.st_uid, st.st_gid) != 0)
+      return fail(std::strerror(errno));
+    if (::chmod(Copy.c_str(), st.st_mode & 07777) != 0) return fail(std::strerror(errno));
+  }
+  if (std::rename(Copy.c_str(), target.c_str()) != 0) return fail(std::strerror(errno));
+  return true;
+}
+
 bool WriteViaTempCopy(const std::string& File, const std::function<bool(const std::string&)>& Write,
                       std::string* Error) {
-  RemoveStaleTempCopies(File);
-  const std::string tmp = File + ".tmp~" + std::to_string(::getpid());
+  if (const std::string refusal = WriteRefusal(File); !refusal.empty()) {
+    if (Error) *Error = refusal;
+    return false;
+  }
+  const std::string target = WriteTargetOf(File);
+  RemoveStaleTempCopies(target);
+  const std::string tmp = TempCopyOf(File);
   bool ok = false;
   try {
     ok = Write(tmp);
@@ -456,15 +535,10 @@ bool WriteViaTempCopy(const std::string& File, const std::function<bool(const st
   }
   if (!ok) {
     std::remove(tmp.c_str());
-    if (Error && Error->empty()) *Error = "cannot write " + tmp;
+    if (Error && Error->empty()) *Error = "not written";
     return false;
   }
-  if (std::rename(tmp.c_str(), File.c_str()) != 0) {
-    if (Error) *Error = std::strerror(errno);
-    std::remove(tmp.c_str());
-    return false;
-  }
-  return true;
+  return PutCopyInPlace(tmp, File, Error);
 }
 
 bool WriteFileBytes(const std::string& File, const void* Data, size_t Size, std::string* Error) {
@@ -752,10 +826,20 @@ void DelSmallFile(const std::string& FileName) {
 
 // rename(2) replaces a file of the new name in one step: delete-then-rename without the moment
 // in which neither file exists.
+std::string TempCopyName(const std::string& FileName) {
+  const std::string sys = platform::SysPath(FileName);
+  if (!WriteRefusal(sys).empty()) RaiseIO(platform::DosErrorFromErrno(EACCES), "rewrite", FileName);
+  RemoveStaleTempCopies(WriteTargetOf(sys));
+  return platform::FromSysPath(TempCopyOf(sys));
+}
+
+// A copy put in the place of a file (through its links, keeping its mode); a failure names the
+// file, not the copy.
 void RenameOver(const std::string& OldName, const std::string& NewName) {
   if (!platform::IsRegularFile(OldName)) return;
-  if (::rename(platform::SysPath(OldName).c_str(), platform::SysPath(NewName).c_str()) != 0)
-    RaiseIO(platform::DosErrorFromErrno(errno), "rename", OldName);
+  std::string why;
+  if (!PutCopyInPlace(platform::SysPath(OldName), platform::SysPath(NewName), &why))
+    RaiseIO(platform::DosErrorFromErrno(errno), "rename", NewName);
 }
 
 // The counter has as many digits as the extension has characters, at least one; the search is
@@ -804,7 +888,8 @@ std::string KeepUnder(const std::string& FileName, const std::function<std::stri
       continue;
     }
     if (!linksFail) {
-      if (::link(sys.c_str(), csys.c_str()) == 0) return cand;
+      // the file a link leads to, not the link: the backup keeps the old bytes
+      if (::linkat(AT_FDCWD, sys.c_str(), AT_FDCWD, csys.c_str(), AT_SYMLINK_FOLLOW) == 0) return cand;
       if (errno == EEXIST) continue;
       linksFail = true;
     }
@@ -888,8 +973,14 @@ void FileCutBlock(const std::string& FileName, int64_t Len1, int64_t Len2, bool 
     return;
   }
   const std::string sys = platform::SysPath(FileName);
-  RemoveStaleTempCopiesMarked(sys, ".cut~");
-  const std::string tmp = FileName + ".cut~" + std::to_string(::getpid());
+  if (const std::string refusal = WriteRefusal(sys); !refusal.empty()) {
+    WARNAbs("FileCutBlock: файл ["_cp + FileName + "] не изменен ("_cp + refusal + ")");
+    return;
+  }
+  // the copy beside the file the name's links lead to
+  const std::string target = platform::FromSysPath(WriteTargetOf(sys));
+  RemoveStaleTempCopiesMarked(platform::SysPath(target), ".cut~");
+  const std::string tmp = target + ".cut~" + std::to_string(::getpid());
   int in = OpenSys(FileName, O_RDONLY);
   if (in < 0) {
     WARNAbs("FileCutBlock: Не удается открыть файл"_cp + kCrLf + "<" + FileName + "> Handle=" +
@@ -906,18 +997,20 @@ void FileCutBlock(const std::string& FileName, int64_t Len1, int64_t Len2, bool 
   int out = OpenSys(tmp, O_WRONLY | O_CREAT | O_TRUNC, perm);
   if (out < 0) {
     ::close(in);
-    WARNAbs("Не удается создать файл "_cp + tmp + " Handle=" + Num(out));
+    WARNAbs("Не удается создать файл "_cp + FileName + " Handle=" + Num(out) + " (" +
+            std::strerror(errno) + ")");
     return;
   }
   Len1 = std::clamp<int64_t>(Len1, 0, size);
   Len2 = std::clamp<int64_t>(Len2, 0, size - Len1);
   std::vector<char> buf(65536);
-  bool ok = FileCopy(in, out, Len1, FileName, size, tmp, buf);
+  bool ok = FileCopy(in, out, Len1, FileName, size, FileName, buf);
   if (ok) ok = ::lseek(in, Len1 + Len2, SEEK_SET) == Len1 + Len2;
-  if (ok) ok = FileCopy(in, out, size - Len1 - Len2, FileName, size, tmp, buf);
+  if (ok) ok = FileCopy(in, out, size - Len1 - Len2, FileName, size, FileName, buf);
   ::close(in);
   if (::close(out) != 0) ok = false;
-  if (ok) ok = ::rename(platform::SysPath(tmp).c_str(), sys.c_str()) == 0;
+  std::string why;
+  if (ok) ok = PutCopyInPlace(platform::SysPath(tmp), sys, &why);
   if (!ok) {
     ::unlink(platform::SysPath(tmp).c_str());
     WARNAbs("FileCutBlock: ошибка при копировании, файл ["_cp + FileName + "] не изменен"_cp);

@@ -150,7 +150,16 @@ bool FileTimeSS(const std::string& FileName, int32_t& Stamp);
 bool FileNewTimeCheck(const std::string& FileName, int32_t& Stamp, const std::string& Tag);
 void DelFileSS(const std::string& FileName);
 void DelSmallFile(const std::string& FileName);
+// The temporary copy a rewrite of FileName writes before RenameOver puts it in the file's place:
+// "<file>.tmp~<pid>" beside the file FileName's links lead to (TempCopyOf); stale copies of
+// killed runs are removed first.
+std::string TempCopyName(const std::string& FileName);
+// Puts the copy OldName in the place of NewName the way every rewrite does (PutCopyInPlace:
+// through NewName's links, with its mode; a file that takes no writes refused); a failure raises
+// EInOutError naming NewName.
 void RenameOver(const std::string& OldName, const std::string& NewName);
+// The text of an error said about the temporary copy Copy, told of File instead.
+std::string CopyErrorAsFile(std::string Text, const std::string& Copy, const std::string& File);
 std::string BackupRename(const std::string& FileName);
 // The file kept under BackupRename's name while it stays in place: a hard link, or a copy
 // (written aside, then renamed to the name) where the folder takes no links. A name already

@@ -94,7 +94,7 @@ void TJob::SetPaused(bool On) {
 bool TJob::Checkpoint() {
   if (paused_.load()) {
     std::unique_lock<std::mutex> lock(mutex_);
-    resume_.wait(lock, [this] { return !paused_.load() || cancelled_.load(); });
+    resume_.wait(lock, [this] { return !paused_.load() || Cancelled(); });
   }
   return !Cancelled();
 }

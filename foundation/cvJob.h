@@ -57,7 +57,13 @@ class TJob {
 
   // ---- cancel and pause ----
   void Cancel();
-  bool Cancelled() const { return cancelled_.load(std::memory_order_relaxed); }
+  bool Cancelled() const {
+    return cancelled_.load(std::memory_order_relaxed) ||
+           (processCancel_ && processCancel_->load(std::memory_order_relaxed));
+  }
+  // A flag that cancels every job of the process once set (the harness's Ctrl-C: its signal
+  // handler only stores into it); nullptr: none. Set before jobs run.
+  static void SetProcessCancel(const std::atomic<bool>* Flag) { processCancel_ = Flag; }
   void SetPaused(bool On);
   bool Paused() const { return paused_.load(std::memory_order_relaxed); }
   // Waits while paused; false when cancelled.
@@ -110,6 +116,7 @@ class TJob {
   std::vector<std::function<void()>> windowActions_;
   std::string error_;
   std::string partly_;  // the outcome of a job done partly, empty otherwise
+  static inline const std::atomic<bool>* processCancel_ = nullptr;
 };
 
 // The job the calling thread works for; nullptr outside a job.

@@ -547,7 +547,7 @@ void RingRotVel(int32_t NSeg, TARe& A, double r) {
 bool DiskRingsTable(int32_t NRings, int32_t NSeg, const std::string& FileName) {
   // written beside and renamed over: a cancelled run leaves the file as it was, and a write or
   // close that fails (a full disk) removes the copy before it raises
-  const std::string tmp = FileName + ".tmp";
+  const std::string tmp = TempCopyName(FileName);
   TJob* job = CurrentJob();
   const std::string what = "Do RING";
   const int64_t total = static_cast<int64_t>(std::max(NRings, 0)) + std::max(NSeg, 0);

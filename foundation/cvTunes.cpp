@@ -6,11 +6,11 @@
 #include <cerrno>
 #include <vector>
 
-#include "foundation/cvClock.h"
 #include "foundation/cvFile.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
 #include "foundation/cvStr.h"
+#include "foundation/cvTempCopy.h"
 #include "platform/CodePage.h"
 #include "platform/FileErr.h"
 
@@ -32,10 +32,6 @@ bool IsSectionLine(const std::string& s) {
   return p != std::string::npos && s.find(']', p + 1) != std::string::npos;
 }
 
-std::string FolderOf(const std::string& name) {
-  size_t p = name.find_last_of("\\/");
-  return p == std::string::npos ? std::string() : name.substr(0, p + 1);
-}
 
 // A copy that was not renamed over its file: closed and removed.
 void DropCopy(TTextFile& F, const std::string& Tmp) {
@@ -44,15 +40,6 @@ void DropCopy(TTextFile& F, const std::string& Tmp) {
   } catch (...) {
   }
   ::unlink(platform::SysPath(Tmp).c_str());
-}
-
-// "cvtmp" + time of day hhmmss + ".ini" in the file's folder; a counter is added while a file
-// of that name exists.
-std::string TempNameFor(const std::string& fileName) {
-  std::string stem = FolderOf(fileName) + "cvtmp" + MsToHHMMSS(MsClock());
-  std::string name = stem + ".ini";
-  for (int n = 1; platform::PathExists(name) && n < 1000000; ++n) name = stem + "_" + IntStr(n) + ".ini";
-  return name;
 }
 
 }  // namespace
@@ -160,10 +147,24 @@ void TTunes::SaveToFile(const std::string& FileName) {
     }
   auto text = [&](const Line& l) { return utf8 ? platform::Utf8ToCp1251(l.raw) : l.raw; };
 
-  const std::string tmp = TempNameFor(FileName);
+  // the one way of every rewrite: a copy beside the file (through its links) put in its place
+  // with its mode; a failure is raised once, naming the file and its cause
+  const std::string sys = platform::SysPath(FileName);
+  auto failed = [&](int32_t Code, const char* Op) {
+    const std::string why = IOErrText(Code);
+    return EInOutError("I/O error " + IntStr(Code) + (why.empty() ? "" : " <" + why + ">") + " " +
+                       Op + " \"" + FileName + "\": файл не изменён"_cp);
+  };
+  if (!WriteRefusal(sys).empty()) throw failed(platform::DosErrorFromErrno(EACCES), "rewrite");
+  RemoveStaleTempCopies(WriteTargetOf(sys));
+  const std::string tmp = platform::FromSysPath(TempCopyOf(sys));
   TTextFile dst;
   try {
-    TxtOpen(dst, 1, tmp);
+    dst.Assign(tmp);
+    if (const int32_t code = dst.Rewrite(); code != 0) {
+      IOResult();
+      throw failed(code, "rewrite");
+    }
     auto put = [&](const std::string& s) {
       dst.WriteRaw((utf8 ? platform::Cp1251ToUtf8(s) : s) + eol);
     };
@@ -183,20 +184,15 @@ void TTunes::SaveToFile(const std::string& FileName) {
     for (; i < lines.size(); ++i) dst.WriteRaw(lines[i].raw + lines[i].eol);
     dst.Flush(true);
     dst.Close();
-    if (exists) {
-      struct stat st;
-      if (::stat(platform::SysPath(FileName).c_str(), &st) == 0)
-        ::chmod(platform::SysPath(tmp).c_str(), st.st_mode & 07777);
-    }
-    if (::rename(platform::SysPath(tmp).c_str(), platform::SysPath(FileName).c_str()) != 0) {
-      int32_t code = platform::DosErrorFromErrno(errno);
-      throw EInOutError("I/O error " + IntStr(code) + " rename \"" + tmp + "\" -> \"" + FileName +
-                        "\"");
-    }
+    std::string why;
+    if (!PutCopyInPlace(platform::SysPath(tmp), sys, &why))
+      throw failed(platform::DosErrorFromErrno(errno), "rename");
   } catch (const EInOutError& e) {
     DropCopy(dst, tmp);
-    // the error names the copy: say which file stays as it was
-    throw EInOutError(std::string(e.what()) + " -> \"" + FileName + "\": файл не изменён"_cp);
+    // the error of the copy told as the file's
+    const std::string t = e.what();
+    if (t.find(tmp) == std::string::npos) throw;
+    throw EInOutError(CopyErrorAsFile(t, tmp, FileName) + ": файл не изменён"_cp);
   } catch (...) {
     DropCopy(dst, tmp);
     throw;

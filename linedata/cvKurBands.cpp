@@ -178,7 +178,7 @@ class TBandOut {
     open_ = Band;
     next_ = Band + 1;
     name_ = dir_ + BandFileName(kind_, Band);
-    tmp_ = name_ + ".tmp";
+    tmp_ = TempCopyName(name_);
     tail_.clear();
     lines_ = 0;
     had_ = platform::IsRegularFile(name_);

@@ -102,7 +102,7 @@ void TLLIDA::Save() {
     return;
   }
   // write-then-rename: a failed write keeps the old dump
-  const std::string tmp = file + ".tmp";
+  const std::string tmp = TempCopyName(file);
   try {
     TTextFile f;
     TxtOpen(f, 1, tmp);

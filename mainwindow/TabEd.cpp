@@ -320,21 +320,13 @@ void TTabEd::btEdExitClick(TSender) {
 }
 
 void TTabEd::SaveMemoToFile() {
-  // The whole text goes to a temporary file beside the target first, which then takes the
-  // target's place: a failed write leaves the old file as it was.
+  // The string-list saver writes the one way of every rewrite: a failed write leaves the old
+  // file as it was, a link stays a link, the file keeps its mode.
   const std::string name = edFile->Text();
   if (TrimSp(name).empty()) throw EInOutError("Save: не задано имя файла (поле edFile пусто)"_cp);
   TStringList L;
   for (const auto& s : MemoEd->Lines()) L.Add(s);
-  const std::string tmp = name + ".~sav";
-  try {
-    L.SaveToFile(tmp);
-    RenameOver(tmp, name);
-  } catch (...) {
-    std::error_code ec;
-    std::filesystem::remove(platform::SysPath(tmp), ec);
-    throw;
-  }
+  L.SaveToFile(name);
 }
 
 void TTabEd::btSaveClick(TSender) { SaveMemoToFile(); }

@@ -28,6 +28,7 @@
 #include "foundation/cvSayer.h"
 #include "foundation/cvStr.h"
 #include "foundation/cvStrList.h"
+#include "foundation/cvTempCopy.h"
 #include "scans/cvFITS.h"
 #include "scans/cvFitsCard.h"
 #include "scans/cvHelperPool.h"
@@ -381,10 +382,6 @@ bool ValidDaTi(const std::string& Da, const std::string& Ti, size_t TiMin) {
 std::string Ym(const std::string& Da) { return Da.substr(0, 4) + "_" + Da.substr(4, 2); }
 
 thread_local TMapSaveSession* tCurrentSession = nullptr;
-
-std::string TempName(const std::string& File) {
-  return File + ".tmp~" + IntStr(static_cast<int32_t>(::getpid()));
-}
 
 // Cards from Offset up to END (at most 600) into Cards, NHead counted on over the blank cards
 // after it (the end of the file ends them too). False with the report text when there is no END.
@@ -869,11 +866,15 @@ std::string TFIOut::FileName() const {
 TMapSaveSession::TMapSaveSession(const std::string& File) : file_(File) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(File, ec)) return;
-  RemoveStaleTempCopies(File);
-  tmp_ = TempName(File);
+  if (const std::string refusal = WriteRefusal(File); !refusal.empty()) {
+    WARNAbs("Ошибка при записи файла <"_cp + File + ">: " + refusal);
+    return;
+  }
+  RemoveStaleTempCopies(WriteTargetOf(File));
+  tmp_ = TempCopyOf(File);
   std::filesystem::copy_file(File, tmp_, std::filesystem::copy_options::overwrite_existing, ec);
   if (ec) {
-    WARNAbs("Не удалось скопировать файл <"_cp + File + "> в <"_cp + tmp_ + ">: " + ec.message());
+    WARNAbs("Не удалось скопировать файл <"_cp + File + "> для записи: "_cp + ec.message());
     std::filesystem::remove(tmp_, ec);  // a copy cut short by a full disk
     return;
   }
@@ -888,6 +889,32 @@ TMapSaveSession::TMapSaveSession(const std::string& File) : file_(File) {
   }
   struct stat st{};
   size_ = ::fstat(fd_, &st) == 0 ? st.st_size : 0;
+  prev_ = tCurrentSession;
+  tCurrentSession = this;
+}
+
+TMapSaveSession::TMapSaveSession(const std::string& File, const std::string& Start)
+    : file_(File), fresh_(true) {
+  auto fail = [&](const std::string& Why) {
+    WARNAbs("Ошибка при записи блока в файл \r\n<"_cp + File + ">" + kNl + "I=1, nb0=0, LStr=80" +
+            kNl + "ErrLast=<" + Why + ">");
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!tmp_.empty()) ::unlink(tmp_.c_str());
+  };
+  if (const std::string refusal = WriteRefusal(File); !refusal.empty()) {
+    fail(refusal);
+    return;
+  }
+  ForceFileDir(File);
+  RemoveStaleTempCopies(WriteTargetOf(File));
+  tmp_ = TempCopyOf(File);
+  fd_ = ::open(tmp_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd_ < 0 || !WriteAll(fd_, Start.data(), static_cast<int64_t>(Start.size()), 0)) {
+    fail(std::strerror(errno));
+    return;
+  }
+  size_ = static_cast<int64_t>(Start.size());
   prev_ = tCurrentSession;
   tCurrentSession = this;
 }
@@ -919,18 +946,40 @@ bool TMapSaveSession::Truncate(int64_t Len) {
 bool TMapSaveSession::Commit() {
   if (fd_ < 0) return false;
   const bool synced = ::fsync(fd_) == 0;
+  std::string why = synced ? "" : std::strerror(errno);
   ::close(fd_);
   fd_ = -1;
   if (tCurrentSession == this) tCurrentSession = prev_;
+  // a new file keeps the old one under its backup name as well (a link or a copy)
   std::error_code ec;
-  if (synced) std::filesystem::rename(tmp_, file_, ec);
-  if (!synced || ec) {
-    WARNAbs("Ошибка при записи файла <"_cp + file_ + ">: " +
-            (ec ? ec.message() : std::string(std::strerror(errno))));
+  std::string backup;
+  if (synced && fresh_ && std::filesystem::exists(file_, ec)) {
+    backup = BackupKeep(file_);
+    if (backup == file_) why = "нет резервной копии"_cp;
+  }
+  if (why.empty() && !PutCopyInPlace(tmp_, file_, &why) && !backup.empty() && backup != file_)
+    std::filesystem::remove(backup, ec);
+  if (!why.empty()) {
+    WARNAbs("Ошибка при записи файла <"_cp + file_ + ">: " + why);
     std::filesystem::remove(tmp_, ec);
     return false;
   }
   return true;
+}
+
+bool StartMapFile(TLFITS& Scan, const TScanMapStats& Stats,
+                  std::unique_ptr<TMapSaveSession>& Session) {
+  Session.reset();
+  if (Scan.OutFolder == "###" || Scan.sFN.empty()) {
+    WARNAbs("WriteMainHeader: scan not linked");
+    return false;
+  }
+  TStringList cards;
+  MakeMainHeader(Scan, Stats, cards);
+  std::string head;
+  if (!HeaderBytes(cards, head)) return false;
+  Session = std::make_unique<TMapSaveSession>(Scan.OutFolder + "/" + Scan.sFN, head);
+  return Session->Ok();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -972,7 +1021,9 @@ bool TFIOut::Save() {
   }
   if (!IsFilled() && !CheckLoaded("FIOut.Save")) return false;
   std::error_code ec;
-  if (file.empty() || !std::filesystem::is_regular_file(file, ec)) {
+  TMapSaveSession* const cur = TMapSaveSession::Current();
+  if (file.empty() ||
+      (!(cur && cur->File() == file) && !std::filesystem::is_regular_file(file, ec))) {
     WARNAbs("Сперва надо создать файл\r\n<"_cp + file + ">" + kNl +
             "а уже потом выводить туда карту "_cp + Name);
     return false;
@@ -984,7 +1035,7 @@ bool TFIOut::Save() {
   }
   // The session of the running job for this file, or one for this save alone.
   std::unique_ptr<TMapSaveSession> own;
-  TMapSaveSession* s = TMapSaveSession::Current();
+  TMapSaveSession* s = cur;
   if (!s || s->File() != file) {
     own = std::make_unique<TMapSaveSession>(file);
     s = own.get();
@@ -1125,21 +1176,27 @@ bool WriteMainHeader(TLFITS& Scan, const TScanMapStats& Stats) {
   MakeMainHeader(Scan, Stats, cards);
   std::string head;
   if (!HeaderBytes(cards, head)) return false;
-  // The new file is made beside the old one and renamed over it once complete; the old one is
-  // kept under its backup name as well (a link or a copy), so that the file is never missing.
+  // The new file is made beside the old one (through its links) and put in its place once
+  // complete, with its mode; the old one is kept under its backup name as well (a link or a
+  // copy), so that the file is never missing.
   ForceFileDir(file);
-  RemoveStaleTempCopies(file);
-  const std::string tmp = TempName(file);
-  const int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  std::string why = WriteRefusal(file);
+  RemoveStaleTempCopies(WriteTargetOf(file));
+  const std::string tmp = TempCopyOf(file);
+  const int fd = why.empty() ? ::open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644) : -1;
   bool ok = fd >= 0 && WriteAll(fd, head.data(), static_cast<int64_t>(head.size()), 0) &&
             ::fsync(fd) == 0;
+  if (!ok && why.empty()) why = std::strerror(errno);
   if (fd >= 0) ::close(fd);
   std::error_code ec;
-  if (ok && std::filesystem::exists(file, ec)) ok = BackupKeep(file) != file;
-  if (ok) std::filesystem::rename(tmp, file, ec);
-  if (!ok || ec) {
+  if (ok && std::filesystem::exists(file, ec) && BackupKeep(file) == file) {
+    ok = false;
+    why = "нет резервной копии"_cp;
+  }
+  if (ok) ok = PutCopyInPlace(tmp, file, &why);
+  if (!ok) {
     WARNAbs("Ошибка при записи блока в файл \r\n<"_cp + file + ">" + kNl + "I=1, nb0=0, LStr=80" +
-            kNl + "ErrLast=<" + (ec ? ec.message() : std::string(std::strerror(errno))) + ">");
+            kNl + "ErrLast=<" + why + ">");
     std::filesystem::remove(tmp, ec);
     return false;
   }

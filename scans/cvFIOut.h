@@ -183,13 +183,16 @@ struct TMapExt {
   int64_t nbData = 0;
 };
 
-// Saves into one file: a temporary copy of the file in its folder, the extension directory walked
-// once, every Save of a map of that file while the session lives writes into the copy; Commit
-// flushes and renames it over the file. Dropped without Commit, the copy is removed and the file
-// stays as it was. One session per thread at a time.
+// Saves into one file: a temporary copy of the file beside it (TempCopyOf), the extension
+// directory walked once, every Save of a map of that file while the session lives writes into the
+// copy; Commit flushes it and puts it in the file's place (PutCopyInPlace). Dropped without
+// Commit, the copy is removed and the file stays as it was. One session per thread at a time.
 class TMapSaveSession {
  public:
   explicit TMapSaveSession(const std::string& File);
+  // A new file: the copy begins as Start (a main header) instead of the file's bytes; Commit
+  // keeps the old file under its backup name (BackupKeep) before the new one takes its place.
+  TMapSaveSession(const std::string& File, const std::string& Start);
   ~TMapSaveSession();
   TMapSaveSession(const TMapSaveSession&) = delete;
   TMapSaveSession& operator=(const TMapSaveSession&) = delete;
@@ -210,7 +213,14 @@ class TMapSaveSession {
   int64_t size_ = 0;
   std::vector<TMapExt> dir_;
   TMapSaveSession* prev_ = nullptr;
+  bool fresh_ = false;
 };
+
+// The scan's own output file begun anew in a save session: its main header in the session's copy,
+// where the maps saved while it lives follow; the file itself changes only at the session's
+// Commit, whole. False with a report when the copy cannot be made.
+bool StartMapFile(TLFITS& Scan, const TScanMapStats& Stats,
+                  std::unique_ptr<TMapSaveSession>& Session);
 
 // The extensions of a map file in file order; false with the report when the file is missing or
 // a header cannot be read. Primary (optional) gets the main header's cards up to END.

@@ -490,8 +490,11 @@ int32_t SaveMaps(TJob& Job, const std::vector<TFIOut*>& Maps) {
   int32_t saved = 0;
   for (const std::string& f : files) {
     auto& maps = byFile[f];
+    // a session the caller holds for the file (a file begun anew) is committed by the caller
+    TMapSaveSession* const outer = TMapSaveSession::Current();
+    const bool joined = outer && !f.empty() && outer->File() == f;
     std::unique_ptr<TMapSaveSession> s;
-    if (!f.empty()) s = std::make_unique<TMapSaveSession>(f);
+    if (!f.empty() && !joined) s = std::make_unique<TMapSaveSession>(f);
     int32_t ok = 0;
     bool failed = false;
     for (TFIOut* m : maps) {
@@ -506,7 +509,7 @@ int32_t SaveMaps(TJob& Job, const std::vector<TFIOut*>& Maps) {
       Job.Warn("Файл <"_cp + f + "> оставлен без изменений"_cp);
       continue;
     }
-    if (s && s->Ok() && s->Commit()) saved += ok;
+    if (joined ? outer->Ok() : s && s->Ok() && s->Commit()) saved += ok;
   }
   Job.Step(done, total, "");
   return saved;

@@ -69,15 +69,18 @@ double TempOf(double Teta) {
 double LgP(double P) { return P > 0 ? std::log10(P) : 0; }
 
 // Restores the state of the log on every exit of doION: closed, and removed when (nearly)
-// empty. The log is written beside and renamed over: a log cut by a full disk leaves the earlier
-// one as it was and is named.
+// empty, so that a build that logs nothing leaves no log, the earlier build's neither. The log is
+// written the one way of every rewrite (a copy beside it renamed over it): a log cut by a full
+// disk leaves the earlier one as it was and is named.
 class TLogScope {
  public:
   explicit TLogScope(const std::string& Path) : path_(Path) {
     if (path_.empty()) return;
     ForceFileDir(path_);
-    tmp_ = path_ + ".tmp";
-    TxtOpen(file_, 1, tmp_);
+    tmp_ = TempCopyName(path_);
+    file_.Assign(tmp_);
+    file_.Rewrite();
+    IOCheck("Rewrite", path_);  // a failure names the log, not its copy
     tLog = &file_;
   }
   ~TLogScope() {
@@ -86,14 +89,15 @@ class TLogScope {
     try {
       file_.Close();
       if (platform::FileSizeOf(tmp_) < 3) {
-        DelSmallFile(path_);
         std::remove(platform::SysPath(tmp_).c_str());
+        DelFileSS(path_);
       } else {
         RenameOver(tmp_, path_);
       }
     } catch (const std::exception& e) {
       std::remove(platform::SysPath(tmp_).c_str());
-      WARNAbs("doION: журнал <"_cp + path_ + "> не записан ("_cp + e.what() + ")");
+      WARNAbs("doION: журнал <"_cp + path_ + "> не записан ("_cp +
+              CopyErrorAsFile(e.what(), tmp_, path_) + ")");
     }
   }
   TLogScope(const TLogScope&) = delete;

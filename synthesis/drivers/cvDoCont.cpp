@@ -273,9 +273,7 @@ void TellCancelled(TJob& Job, int32_t Done, int32_t NK) {
 
 thread_local TResultFiles* tResultFiles = nullptr;
 
-std::string CopyName(const std::string& File) {
-  return File + ".tmp~" + IntStr(static_cast<int32_t>(::getpid()));
-}
+std::string CopyName(const std::string& File) { return TempCopyName(File); }
 
 // What a worker made of one combination.
 struct TCombination {

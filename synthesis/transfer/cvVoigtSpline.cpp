@@ -344,9 +344,7 @@ std::vector<double>& TableOf(TVoigtSplineValues& V, int c) {
 }
 int32_t ColsOf(const TVoigtSplineGrid& G, int c) { return (c == 1 || c == 3 ? G.Nv2 : G.Nv1) + 1; }
 
-std::string TempName(const std::string& File) {
-  return File + ".tmp~" + IntStr(static_cast<int32_t>(::getpid()));
-}
+std::string TempName(const std::string& File) { return TempCopyName(File); }
 
 }  // namespace
 
@@ -373,15 +371,16 @@ bool WriteVoigtSplineFiles(const std::string& Dir, const TVoigtSplineValues& V) 
     for (int32_t i = 0; i <= G.Na; ++i)
       t[i].assign(flat.begin() + static_cast<ptrdiff_t>(i) * m,
                   flat.begin() + static_cast<ptrdiff_t>(i + 1) * m);
-    const std::string tmp = TempName(G.FileName(Dir, kCodes[c]));
+    std::string tmp;
     bool ok = false;
     try {
+      tmp = TempName(G.FileName(Dir, kCodes[c]));
       ok = WrTARe2(t, G.Na + 1, m, tmp);
     } catch (const std::exception& e) {
-      WARNAbs("WrTARe2.ERR: файл <"_cp + tmp + "> не записан: "_cp + e.what());
+      WARNAbs("WrTARe2.ERR: файл <"_cp + G.FileName(Dir, kCodes[c]) + "> не записан: "_cp + e.what());
       ok = false;
     }
-    written.push_back(tmp);
+    if (!tmp.empty()) written.push_back(tmp);
     if (!ok || FileSizeSS(tmp) != G.FileBytes(kCodes[c])) {
       dropWritten();
       WARNAbs("VoigtSpline: таблица <"_cp + G.FileName(Dir, kCodes[c]) +

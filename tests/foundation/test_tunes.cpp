@@ -25,7 +25,7 @@ struct Said : testsupport::SinkRecorder {
 
 // Names of the temporary files left in a folder.
 int TempFilesIn(const TempDir& d) {
-  auto l = ListFiles(d.file("cvtmp*"));
+  auto l = ListFiles(d.file("*.tmp~*"));
   return l->Count();
 }
 

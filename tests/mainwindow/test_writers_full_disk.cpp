@@ -1,7 +1,8 @@
 // Every place of the program that writes a file, found in the sources and listed with the case
 // that drives it; the writers driven on a real small disk filled to several levels and in a
 // read-only folder: the new file whole, or a failure that says so naming the file, with the
-// earlier file byte for byte and no copy left behind.
+// earlier file byte for byte and no copy left behind; and over a file the user made: through a
+// link, of mode 0600, read-only.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -269,6 +270,14 @@ TEST(FileWriters, WholeOrSaidOnAFullDiskAndInAReadOnlyFolder) {
   }
 }
 
+// Each writer over a file the user made: through a symbolic link, of mode 0600, read-only.
+TEST(FileWriters, KeepLinksAndModesAndRefuseReadOnlyFiles) {
+  for (const TWriterCase& C : Cases()) {
+    SCOPED_TRACE(C.Name);
+    testsupport::ExpectKeepsWhatTheUserMade(C.File, C.Write, C.CallerNames);
+  }
+}
+
 // ---------------------------------------------------------------- every writing site listed
 
 // Ways of writing a file, as they read in the sources.
@@ -314,17 +323,15 @@ const char* const kIonLog = "models:IonBuild.LogOnAFullDiskLeavesTheEarlierOneOr
 
 const TSite kSites[] = {
     {"app/cvDirs.cpp", "file-routine", 1, "CopyTxtFile"},
-    {"app/cvEd.cpp", "rename", 1, "EdSave"},
-    {"app/cvEd.cpp", "text-rewrite", 1, "EdSave"},
+    {"app/cvEd.cpp", "temp-copy", 1, "EdSave"},
     {"app/cvLog.cpp", "text-rewrite", 1, "log: lines appended, a failed write raises"},
     {"foundation/cvFile.cpp", "copy", 1, kMapsBak},
     {"foundation/cvFile.cpp", "fd-write", 4, "FileCut"},
     {"foundation/cvFile.cpp", "file-routine", 14, "RawTable"},
     {"foundation/cvFile.cpp", "fopen-w", 1, "StringList"},
-    {"foundation/cvFile.cpp", "link", 1, kMapsBak},
     {"foundation/cvFile.cpp", "list-save", 2, "StringList"},
     {"foundation/cvFile.cpp", "open-w", 5, "RawTable"},
-    {"foundation/cvFile.cpp", "rename", 7, "StringList"},
+    {"foundation/cvFile.cpp", "rename", 4, "StringList"},
     {"foundation/cvFile.cpp", "temp-copy", 5, "Png"},
     {"foundation/cvFile.cpp", "text-open", 2, "StringList"},
     {"foundation/cvFile.cpp", "text-rewrite", 6, "StringList"},
@@ -338,8 +345,7 @@ const TSite kSites[] = {
     {"foundation/cvStrList.h", "list-save", 2, "declaration"},
     {"foundation/cvTempCopy.h", "temp-copy", 2, "declaration"},
     {"foundation/cvTunes.cpp", "list-save", 2, "Tunes"},
-    {"foundation/cvTunes.cpp", "rename", 1, "Tunes"},
-    {"foundation/cvTunes.cpp", "text-open", 1, "Tunes"},
+    {"foundation/cvTunes.cpp", "text-rewrite", 1, "Tunes"},
     {"foundation/cvTunes.h", "list-save", 1, "declaration"},
     {"grid/qt/demo/grid_demo.cpp", "image-save", 1, "demo: the grid demo's grab, not the program"},
     {"linedata/cvAtLevels.cpp", "text-rewrite", 2, "database: a row"},
@@ -360,12 +366,11 @@ const TSite kSites[] = {
     {"linedata/cvTable.h", "text-rewrite", 2, "database: a row"},
     {"linedata/cvUpkeep.cpp", "text-rewrite", 3, "database: a row"},
     {"mainwindow/TabEd.cpp", "list-save", 1, "StringList"},
-    {"mainwindow/TabEd.cpp", "rename", 1, "StringList"},
     {"mainwindow/TabProj.cpp", "file-routine", 1, "CopyTxtFile"},
     {"mainwindow/TabProj.cpp", "text-rewrite", 2, "database: a row"},
     {"models/cvModelsTab.cpp", "text-rewrite", 1, "database: a row"},
     {"models/physics/cvIon.cpp", "rename", 1, kIonLog},
-    {"models/physics/cvIon.cpp", "text-open", 1, kIonLog},
+    {"models/physics/cvIon.cpp", "text-rewrite", 1, kIonLog},
     {"models/variator/cvVariChange.cpp", "temp-copy", 1, "CtrlText"},
     {"models/variator/cvVariChange.cpp", "text-open", 1, "CtrlText"},
     {"platform/FileErr.cpp", "fd-write", 1, "pipe: to the parent of a spawned process"},
@@ -383,9 +388,8 @@ const TSite kSites[] = {
     {"plotting/qt/cvGRADQt.cpp", "temp-copy", 1, "PngQt"},
     {"scans/cvFIOut.cpp", "copy", 1, kMapsDisk},
     {"scans/cvFIOut.cpp", "fd-write", 1, kMapsDisk},
-    {"scans/cvFIOut.cpp", "file-routine", 1, kMapsBak},
-    {"scans/cvFIOut.cpp", "open-w", 2, kMapsDisk},
-    {"scans/cvFIOut.cpp", "rename", 2, kMapsDisk},
+    {"scans/cvFIOut.cpp", "file-routine", 2, kMapsBak},
+    {"scans/cvFIOut.cpp", "open-w", 3, kMapsDisk},
     {"scans/cvFIOut.cpp", "truncate", 1, kMapsDisk},
     {"scans/cvFOOps.cpp", "fd-write", 1, kMapsBak},
     {"scans/cvFOOps.cpp", "file-routine", 1, kMapsBak},

@@ -316,21 +316,42 @@ TEST(IonBuild, BadPremodelChangesNothing) {
 }
 
 // The log: a build that writes nothing leaves no file; with the Saha traces (switch 15) the log
-// holds them.
+// holds them; a build that logs nothing after one that logged leaves no log either (the earlier
+// build's log is replaced, not kept).
 TEST(IonBuild, LogKeptOnlyWithContent) {
-  {
-    TIonEnv env(IonKeys());
+  testsupport::TempDir logs;
+  const std::string log = logs.str() + "/MODT.log";
+  auto build = [&](std::initializer_list<int> Switches) {
+    TIonEnv env(IonKeys(), Switches);
+    env.logDir = logs.str() + "/";
     TJob job("ion");
-    ASSERT_EQ(Build(job), TJobState::Done) << job.Error();
-    EXPECT_FALSE(std::filesystem::exists(env.logDir + "MODT.log"));
-  }
-  {
+    EXPECT_EQ(Build(job), TJobState::Done) << job.Error();
+  };
+  build({18});
+  EXPECT_FALSE(std::filesystem::exists(log));
+  build({18, 15});
+  EXPECT_NE(testsupport::ReadFile(log).find("EIon1="), std::string::npos);
+  build({18});
+  EXPECT_FALSE(std::filesystem::exists(log));
+  EXPECT_TRUE(std::filesystem::is_empty(logs.str())) << "a copy left behind";
+}
+
+// The log over one the user made: through a link, of mode 0600, read-only.
+TEST(IonBuild, LogKeepsLinksAndModesAndRefusesReadOnly) {
+  testsupport::ExpectKeepsWhatTheUserMade("MODT.log", [](const std::string& P, int V) {
+    if (V == 0) {
+      testsupport::WriteFile(P, "the earlier log\n");
+      return true;
+    }
     TIonEnv env(IonKeys(), {18, 15});
+    env.logDir = std::filesystem::path(P).parent_path().string() + "/";
     TJob job("ion");
-    ASSERT_EQ(Build(job), TJobState::Done) << job.Error();
-    const std::string log = testsupport::ReadFile(env.logDir + "MODT.log");
-    EXPECT_NE(log.find("EIon1="), std::string::npos);
-  }
+    const TJobState st = Build(job);
+    std::string said = job.Error();
+    for (const auto& w : job.Warnings()) said += "\n" + w.Text;
+    if (st != TJobState::Done || !job.Warnings().empty()) throw std::runtime_error(said);
+    return true;
+  });
 }
 
 // The log on a full disk and in a read-only folder: the earlier log whole, or the new one.

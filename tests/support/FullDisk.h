@@ -32,6 +32,14 @@ void ExpectWholeOrSaidOnAFullDisk(const std::string& File, const TFullDiskWrite&
 // A file's bytes, or a folder's names and bytes below it ("" when missing).
 std::string BytesBelow(const std::string& Path);
 
+// Drives Write (as above) for File over an earlier file the user made three ways: a symbolic
+// link to it (the link stays a link, its target takes the new bytes), a file of mode 0600 (it
+// stays 0600) and a read-only file of mode 0444 (refused, naming the file unless CallerNames,
+// left byte for byte). No copy is left beside the file or its target. A writer that makes
+// folders, or makes its file only where it is missing, has no earlier file: skipped.
+void ExpectKeepsWhatTheUserMade(const std::string& File, const TFullDiskWrite& Write,
+                                bool CallerNames = false);
+
 namespace fulldisk_detail {
 
 struct TSaid {
@@ -142,6 +150,64 @@ inline void ExpectWholeOrSaidOnAFullDisk(const std::string& File, const TFullDis
       }
       UnmountSmallDisk(disk);
     }
+  }
+}
+
+inline void ExpectKeepsWhatTheUserMade(const std::string& File, const TFullDiskWrite& Write,
+                                       bool CallerNames) {
+  namespace fs = std::filesystem;
+  using fulldisk_detail::Drive;
+  using fulldisk_detail::Names;
+  TempDir base;
+  const std::string free = base.str() + "/free";
+  fs::create_directories(free);
+  ASSERT_FALSE(Drive(Write, free + "/" + File, 0).Failed);
+  std::error_code ec;
+  if (!fs::is_regular_file(free + "/" + File, ec)) return;  // a folder, or nothing earlier
+  const std::string earlier = BytesBelow(free + "/" + File);
+  const fulldisk_detail::TSaid ok = Drive(Write, free + "/" + File, 1);
+  ASSERT_FALSE(ok.Failed) << ok.Text;
+  const std::string whole = BytesBelow(free + "/" + File);
+  auto mode = [](const std::string& P) {
+    return static_cast<int>(fs::status(P).permissions() & fs::perms::mask);
+  };
+  {
+    SCOPED_TRACE("through a link");
+    const std::string real = base.str() + "/real", work = base.str() + "/link";
+    fs::create_directories(real);
+    fs::create_directories(work);
+    ASSERT_FALSE(Drive(Write, real + "/" + File, 0).Failed);
+    fs::create_symlink("../real/" + File, work + "/" + File);
+    const std::set<std::string> inReal = Names(real), inWork = Names(work);
+    const fulldisk_detail::TSaid s = Drive(Write, work + "/" + File, 1);
+    EXPECT_FALSE(s.Failed) << s.Text;
+    EXPECT_TRUE(fs::is_symlink(work + "/" + File)) << "the link was replaced by a file";
+    EXPECT_EQ(BytesBelow(real + "/" + File), whole) << "the link's target keeps the old bytes";
+    EXPECT_EQ(Names(real), inReal) << "copies left behind";
+    EXPECT_EQ(Names(work), inWork) << "copies left behind";
+  }
+  for (const int m : {0600, 0444}) {
+    SCOPED_TRACE("mode " + std::to_string(m));
+    const std::string dir = base.str() + "/mode" + std::to_string(m), file = dir + "/" + File;
+    fs::create_directories(dir);
+    ASSERT_FALSE(Drive(Write, file, 0).Failed);
+    fs::permissions(file, static_cast<fs::perms>(m));
+    const std::set<std::string> before = Names(dir);
+    const fulldisk_detail::TSaid s = Drive(Write, file, 1);
+    EXPECT_EQ(mode(file), m) << "the file's mode was not kept";
+    EXPECT_EQ(Names(dir), before) << "copies left behind";
+    if (m == 0600) {
+      EXPECT_FALSE(s.Failed) << s.Text;
+      EXPECT_EQ(BytesBelow(file), whole);
+    } else {
+      EXPECT_TRUE(s.Failed) << "a read-only file was rewritten without a word";
+      EXPECT_EQ(BytesBelow(file), earlier) << "a read-only file was rewritten";
+      if (!CallerNames) {
+        EXPECT_NE(s.Text.find(File), std::string::npos) << "the refusal names no file: " << s.Text;
+        EXPECT_EQ(s.Text.find(".tmp~"), std::string::npos) << "the refusal names the copy: " << s.Text;
+      }
+    }
+    fs::permissions(file, fs::perms::owner_all);
   }
 }
 

@@ -84,6 +84,11 @@ const std::vector<TWriter>& Writers() {
       {"fit-quest", "demo && $B run-quest --project D pair", "fit-quest --project D fe6302", true,
        true},
       {"di-show", "demo", "di-show --project D di"},
+      // the model building's log (switch 15 on: the Saha lines)
+      {"ion-report",
+       "demo && mkdir -p D/OTL D/LOG && sed 's/^0   switch 15/1   switch 15/' "
+       "$S/data/OTL/MOD.otl > D/OTL/MOD.otl && echo earlier > D/LOG/MOD.log",
+       "ion-report --project D ion", true, true},
       // the project's option files made from the templates
       {"vari", "demo", "vari --project D ONE/pair.DAT", true, true},
       {"dia-show", "demo", "dia-show --project D dia", true, true},
@@ -128,7 +133,7 @@ const std::vector<TWriter>& Writers() {
 // Commands that write no file (what they make goes to standard output).
 const std::set<std::string> kReaders = {
     "ace", "algo", "atlas", "calc", "cogiv", "curi", "dbquery", "di-lams", "fits-stats",
-    "fitform", "gif-list", "gif-measure", "gridsort", "h0", "info", "ion-report", "kurucz-key",
+    "fitform", "gif-list", "gif-measure", "gridsort", "h0", "info", "kurucz-key",
     "line", "lines", "lineset", "load", "mapmask", "maps-dir", "maps-load", "me", "measure", "physics",
     "pixel", "plot-demo", "profile", "profsum", "rdot", "ref-depths", "rout", "scaninfo",
     "scanrep", "sessions", "transfer-const",
@@ -193,10 +198,17 @@ TEST(BatchWrites, TheHarnessWritesOnlyThroughItsWholeFileRoutines) {
 // status and what the harness said.
 struct TRun {
   std::string before, after, out;
+  std::string kept;  // "link <md5> path" or "file <mode> path" of each of the Files given
+  std::string real;  // the files beside the links' targets
   int status = -1;
 };
 
-TRun RunCase(const TWriter& W, const std::string& Level) {
+// Level "link", "0600" or "0444": each of Files (the earlier files the command rewrites) made a
+// symbolic link to it moved out of the folder, or given that mode, before the command runs.
+TRun RunCase(const TWriter& W, const std::string& Level,
+             const std::vector<std::string>& Files = {}) {
+  std::string files;
+  for (const std::string& f : Files) files += " '" + f + "'";
   testsupport::TempDir host;
   const std::string mnt = host.file("m"), h = host.file("h");
   fs::create_directories(mnt);
@@ -221,11 +233,18 @@ TRun RunCase(const TWriter& W, const std::string& Level) {
       "case '" + Level + "' in\n"
       "  room) ;;\n"
       "  ro) mount -o remount,ro \"$M\" || exit 97 ;;\n"
+      "  link) for f in" + files + "; do mkdir -p \"$H/real/$(dirname \"$f\")\" && "
+      "mv \"$f\" \"$H/real/$f\" && ln -s \"$H/real/$f\" \"$f\" || exit 97; done ;;\n"
+      "  0600|0444) for f in" + files + "; do chmod \"$(echo '" + Level + "' | cut -c2-)\" \"$f\" "
+      "|| exit 97; done ;;\n"
       "  *) u=$(( ($(stat -f -c %b \"$M\") - $(stat -f -c %f \"$M\")) * $(stat -f -c %S \"$M\") ));"
       " mount -o remount,size=$(( (u + " + Level + ") / 4096 * 4096 )) \"$M\" || exit 97 ;;\n"
       "esac\n"
       "\"$B\" " + W.Args + " > \"$H/out\" 2>&1; echo $? > \"$H/rc\"\n"
-      "list > \"$H/after\"\n");
+      "list > \"$H/after\"\n"
+      "for f in" + files + "; do if [ -L \"$f\" ]; then echo \"link $(md5sum < \"$f\" | cut -c1-32) $f\";"
+      " else echo \"file $(stat -c %a \"$f\") $f\"; fi; done > \"$H/kept\"\n"
+      "(cd \"$H\" && find real -type f 2>/dev/null | LC_ALL=C sort) > \"$H/real\"\n");
   TRun r;
   int st = -1;
   const std::string said = testsupport::RunShell("unshare -Urm sh '" + script + "' 2>&1", &st);
@@ -236,6 +255,8 @@ TRun RunCase(const TWriter& W, const std::string& Level) {
   r.before = testsupport::ReadFile(h + "/before");
   r.after = testsupport::ReadFile(h + "/after");
   r.out = testsupport::ReadFile(h + "/out");
+  r.kept = testsupport::ReadFile(h + "/kept");
+  r.real = testsupport::ReadFile(h + "/real");
   r.status = std::stoi("0" + testsupport::ReadFile(h + "/rc"));
   return r;
 }
@@ -325,6 +346,116 @@ TEST(BatchWrites, OnAFullDiskEachFileIsWholeOrTheFailureSaysSoAndKeepsTheEarlier
             << "the failure names no file written\n" << r.out;
       }
     }
+  }
+}
+
+// Each command that rewrites an earlier file, over files the user made: through symbolic links
+// (each stays a link, its target takes the new bytes), of mode 0600 (kept) and read-only (0444:
+// refused with a word naming a file, every file as it was, none added).
+TEST(BatchWrites, ARewriteKeepsLinksAndModesAndRefusesReadOnlyFiles) {
+  if (!CanMount()) GTEST_SKIP() << "no private mount namespace here (unshare -Urm)";
+  const std::vector<TWriter>& cases = Writers();
+  struct TResult {
+    TRun room;
+    std::vector<std::string> files;
+    std::vector<std::pair<std::string, TRun>> runs;
+  };
+  std::vector<TResult> results(cases.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next++) < cases.size();) {
+      TResult& res = results[i];
+      res.room = RunCase(cases[i], "room");
+      if (res.room.status != 0) continue;
+      const auto before = Listing(res.room.before, true), after = Listing(res.room.after, true);
+      for (const auto& [path, v] : before)
+        if (after.count(path) && after.at(path) != v) res.files.push_back(path);
+      if (res.files.empty()) continue;
+      for (const char* level : {"link", "0600", "0444"})
+        res.runs.emplace_back(level, RunCase(cases[i], level, res.files));
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) threads.emplace_back(work);
+  for (std::thread& t : threads) t.join();
+
+  int tried = 0;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const TWriter& w = cases[i];
+    const TResult& res = results[i];
+    SCOPED_TRACE(std::string(w.Name) + ": " + w.Args);
+    ASSERT_EQ(res.room.status, 0) << res.room.out;
+    if (res.files.empty()) continue;  // a command that only makes new files
+    ++tried;
+    const auto wanted = Listing(res.room.after, w.Same), earlier = Listing(res.room.before, true);
+    auto without = [&](std::map<std::string, std::string> L) {
+      for (const std::string& f : res.files) L.erase(f);
+      return L;
+    };
+    for (const auto& [level, r] : res.runs) {
+      SCOPED_TRACE("level " + level);
+      ASSERT_NE(r.status, -1) << r.out;
+      std::string kept;
+      for (const std::string& f : res.files) {
+        const std::string v = wanted.at(f);
+        if (level == "link")
+          kept += "link " + (w.Same ? v.substr(0, 32) : std::string("*")) + " " + f + "\n";
+        else
+          kept += "file " + level.substr(1) + " " + f + "\n";
+      }
+      std::string got = r.kept;
+      if (level == "link" && !w.Same)
+        got = std::regex_replace(got, std::regex("^link [0-9a-f]{32} ", std::regex::multiline),
+                                 "link * ");
+      EXPECT_EQ(got, kept) << r.out;
+      if (level == "0444") {
+        EXPECT_NE(r.status, 0) << "a read-only file rewritten:\n" << r.out;
+        EXPECT_EQ(Diff(earlier, Listing(r.after, true)), "") << r.out;
+        EXPECT_TRUE(std::any_of(res.files.begin(), res.files.end(),
+                                [&](const std::string& f) {
+                                  return r.out.find(fs::path(f).filename().string()) !=
+                                         std::string::npos;
+                                }))
+            << "the refusal names no file rewritten\n" << r.out;
+        EXPECT_EQ(r.out.find(".tmp~"), std::string::npos) << "the refusal names a copy\n" << r.out;
+      } else {
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_EQ(Diff(level == "link" ? without(wanted) : wanted,
+                       Listing(r.after, w.Same)), "") << r.out;
+      }
+      if (level == "link") {
+        std::string real;
+        for (const std::string& f : res.files) real += "real/" + f.substr(2) + "\n";
+        std::vector<std::string> lines;
+        std::istringstream in(real);
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        std::sort(lines.begin(), lines.end());
+        real.clear();
+        for (const std::string& l : lines) real += l + "\n";
+        EXPECT_EQ(r.real, real) << "copies beside the links' targets\n" << r.out;
+      }
+    }
+  }
+  EXPECT_GT(tried, 10);
+}
+
+// maps-write killed at every moment of its run (its header written, its maps not yet): the own
+// map file is old or new, whole, both maps listed.
+TEST(BatchWrites, AKilledMapsWriteLeavesTheMapFileWhole) {
+  testsupport::TempDir home;
+  const std::string env = "XDG_DATA_HOME=" + home.str() + " ";
+  ASSERT_EQ(testsupport::RunBatch("maps-write 20190622_164505", env).status, 0);
+  const std::string b = std::string("'") + CORVESTA_BATCH + "'";
+  for (int ms = 0; ms <= 600; ms += 20) {
+    SCOPED_TRACE("killed after " + std::to_string(ms) + " ms");
+    int st = -1;
+    testsupport::RunShell("export " + env + "; " + b + " maps-write 20190622_164505 --ver " +
+                              std::to_string(ms) + " >/dev/null 2>&1 & p=$!; sleep " +
+                              std::to_string(ms / 1000.0) + "; kill -9 $p 2>/dev/null; wait $p",
+                          &st);
+    const std::string dir = testsupport::RunBatch("maps-dir 20190622 164505", env).out;
+    EXPECT_NE(dir.find("\nCONT "), std::string::npos) << dir;
+    EXPECT_NE(dir.find("\nCNTN "), std::string::npos) << dir;
   }
 }
 

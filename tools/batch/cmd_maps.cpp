@@ -2,6 +2,7 @@
 // and a few of its maps written as a job, the file's extensions listed, its maps loaded back into
 // the registry as a job with their sizes and statistics.
 #include <iostream>
+#include <memory>
 
 #include "foundation/cvJob.h"
 #include "foundation/cvStr.h"
@@ -12,7 +13,6 @@
 #include "scans/cvLFITS.h"
 #include "scans/cvScanServices.h"
 #include "tools/batch/Batch.h"
-#include "tools/batch/OutFiles.h"
 
 namespace {
 
@@ -57,9 +57,10 @@ int Write(const std::vector<std::string>& A) {
     if (!scan.LoadData(J) && !J.Cancelled()) J.Fail("data not read");
   });
   if (rc != 0) return rc;
-  // the own file as it was unless its header and both maps are written
-  batch::TKeptFile own(scan.OutFolder + "/" + scan.sFN);
-  if (!own.Ok() || !WriteMainHeader(scan, TScanMapStats{})) return 1;
+  // the own file begun anew in a copy, its header then both maps; the file changes only when
+  // the copy is whole (a run killed before leaves it as it was)
+  std::unique_ptr<TMapSaveSession> own;
+  if (!StartMapFile(scan, TScanMapStats{}, own)) return 1;
   const std::string da = name.substr(0, 8), ti = name.substr(9);
   const int32_t nx = scan.Count(), ny = scan.Refs.nY;
   for (int32_t x = 0; x < nx; ++x) scan.FITSByIndex(x)->GetContAll();
@@ -86,10 +87,13 @@ int Write(const std::vector<std::string>& A) {
   int32_t saved = 0;
   rc = batch::RunAsJob(save, [&](TJob& J) {
     saved = SaveMaps(J, {cont, norm});
-    if (saved != 2 && !J.Cancelled()) J.Fail("maps not saved");
+    if (saved != 2) {
+      if (!J.Cancelled()) J.Fail("maps not saved");
+    } else if (!own->Commit()) {
+      J.Fail("map file not written");
+    }
   });
   if (rc != 0) return rc;
-  own.Commit();
   std::cout << "file: " << batch::U8(cont->FileName()) << "\n"
             << "maps saved: " << saved << "\n";
   return 0;

@@ -5,7 +5,8 @@
 // Commands chained with --then run one after the other in one session (the application root
 // set up once, the map registry and the scan data root shared), stopping at the first that does
 // not end with 0; its status is the harness's.
-// Each command runs its work as a job: progress on standard error, Ctrl-C cancels, warnings are
+// Each command runs its work as a job: progress on standard error, Ctrl-C cancels it (and ends
+// the harness with 130; a second Ctrl-C, or one outside a job, ends it at once), warnings are
 // printed at the end as the job's report; warnings said outside a job go to standard error as
 // they come. Exit status: 0 done, 1 failed (the input and the reason on standard error; files
 // made before are left as they were), 2 bad arguments (the argument, the reason and the
@@ -21,6 +22,9 @@
 #include <sstream>
 #include <string_view>
 #include <csignal>
+#include <atomic>
+#include <signal.h>
+#include <unistd.h>
 #include <iostream>
 #include <map>
 #include <set>
@@ -53,7 +57,9 @@ std::map<std::string, TEntry>& Commands() {
   return commands;
 }
 
-TJob* g_job = nullptr;
+// Ctrl-C: the flag every job reads as its cancel, and the number of jobs running now.
+std::atomic<bool> g_interrupted{false};
+std::atomic<int> g_jobs{0};
 
 // "--name" (letters, digits and "-" after the dashes): an option's form.
 bool OptionForm(const std::string& A) {
@@ -152,8 +158,10 @@ std::string MissingArgs(const std::string& Usage, const std::vector<std::string>
   return std::string("missing argument") + (required.size() - given > 1 ? "s" : "") + names;
 }
 
+// Only lock-free atomics and _exit: safe in a signal handler, whatever lock the interrupted
+// thread holds.
 void OnSigInt(int) {
-  if (g_job) g_job->Cancel();  // an atomic store: safe in a signal handler
+  if (g_interrupted.exchange(true) || g_jobs.load() == 0) ::_exit(130);
 }
 
 }  // namespace
@@ -298,13 +306,12 @@ int RunAsJob(TJob& Job, const std::function<void(TJob&)>& Work) {
                 << (preset ? "" : " (the default)") << "\n";
       return answer;
     };
-  g_job = &Job;
-  std::signal(SIGINT, OnSigInt);
+  ++g_jobs;
   RunJob(Job, Work);
-  std::signal(SIGINT, SIG_DFL);
-  g_job = nullptr;
+  --g_jobs;
   std::cerr << "\n";
   for (const std::string& l : Job.Report()) std::cerr << U8(l) << "\n";
+  if (g_interrupted.load()) return 130;
   switch (Job.State()) {
     case TJobState::Done: return Job.Partly() ? 3 : 0;
     case TJobState::Cancelled: return 130;
@@ -422,6 +429,12 @@ void UseProgramRoot() {
 }  // namespace batch
 
 int main(int Argc, char** Argv) {
+  static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+  TJob::SetProcessCancel(&g_interrupted);
+  struct sigaction sa {};
+  sa.sa_handler = OnSigInt;
+  sigemptyset(&sa.sa_mask);
+  ::sigaction(SIGINT, &sa, nullptr);
   platform::KeepFreedMemory();
   platform::HeapInLargePages();
   platform::UseCNumbers();
@@ -459,10 +472,12 @@ int main(int Argc, char** Argv) {
       if (OptionForm(a) && !KnownOptions().count(a))
         return batch::BadArg("unknown option <" + a + ">"), batch::Usage();
     try {
-      if (const int rc = entries[k]->Run(args); rc != 0) return rc;
+      const int rc = entries[k]->Run(args);
+      if (g_interrupted.load()) return 130;
+      if (rc != 0) return rc;
     } catch (const std::exception& e) {
       std::cerr << "corvesta-batch: " << batch::U8(e.what()) << "\n";
-      return 1;
+      return g_interrupted.load() ? 130 : 1;
     }
   }
   return 0;

@@ -58,13 +58,17 @@ TKeptFile::TKeptFile(std::string File) : file_(std::move(File)) {
   keep_ = file_ + ".keep~" + std::to_string(::getpid());
   std::error_code ec;
   std::filesystem::remove(keep_, ec);
-  if (::link(file_.c_str(), keep_.c_str()) != 0 &&
-      !std::filesystem::copy_file(file_, keep_, ec)) {
-    std::filesystem::remove(keep_, ec);
-    std::cerr << "corvesta-batch: " << file_ << ": the earlier file could not be kept while it is "
-              << "rewritten (" << (ec ? ec.message() : std::string(std::strerror(errno)))
-              << "); left as it was\n";
-    return;
+  if (::link(file_.c_str(), keep_.c_str()) != 0) {
+    // the cause told is the copy's, or the link's when the copy gave none
+    const int linkErr = errno;
+    std::error_code copyErr;
+    if (!std::filesystem::copy_file(file_, keep_, copyErr)) {
+      const std::string why = copyErr ? copyErr.message() : std::string(std::strerror(linkErr));
+      std::filesystem::remove(keep_, ec);
+      std::cerr << "corvesta-batch: " << file_ << ": the earlier file could not be kept while it "
+                << "is rewritten (" << why << "); left as it was\n";
+      return;
+    }
   }
   links_ = LinksOf(file_, dev_, ino_);
   ok_ = true;
