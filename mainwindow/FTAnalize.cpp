@@ -73,9 +73,56 @@ void TFTAnalize::FillQLamb() {
   Refresh();
 }
 
+void TFTAnalize::SetVector(const TVEMO& V) {
+  key_ = {V.NAME, V.sMOD, V.sIdV, V.FMOD};
+  hasKey_ = true;
+  goneSaid_ = false;
+}
+
+TVEMO* TFTAnalize::Vector() const {
+  if (!hasKey_) return nullptr;
+  TVEMO* v = Keeper().FindVeMo(key_.NAME, key_.sMOD, key_.sIdV, key_.FMOD);
+  return v && v->IsFilled() ? v : nullptr;
+}
+
+TVEMO* TFTAnalize::VectorOrSay() const {
+  TVEMO* v = Vector();
+  if (!v && hasKey_)
+    WARNAbs("Вектор модели не найден в LVEMO! MOD="_cp + key_.sMOD + " NAME=" + key_.NAME +
+            " SID=<" + key_.sIdV + "> FMOD=" + IntStr(key_.FMOD));
+  return v;
+}
+
+void TFTAnalize::ShowGone() {
+  LModName->SetCaption(key_.sMOD);
+  LFMOD->SetCaption(IntStr(key_.FMOD));
+  edVEMOName->SetText(key_.NAME);
+  for (platform::TEdit* e : {edVEMOTime, edVEMOKEd, edTEff, edCont}) e->SetText("");
+  if (goneSaid_) return;
+  goneSaid_ = true;
+  VectorOrSay();
+}
+
 void TFTAnalize::Refresh() {
-  if (!VEMO) return;
-  TVEMO& V = *VEMO;
+  if (!hasKey_) return;
+  // the keeper is a running job's: the window refreshes once the job has ended
+  if ((Runner || Corvesta) && Jobs().Busy()) {
+    if (!refreshPending_) {
+      refreshPending_ = true;
+      Jobs().AfterJob("FTAnalize", [this] {
+        refreshPending_ = false;
+        Refresh();
+      });
+    }
+    return;
+  }
+  TVEMO* found = Vector();
+  if (!found) {
+    ShowGone();
+    return;
+  }
+  goneSaid_ = false;
+  TVEMO& V = *found;
   LModName->SetCaption(V.sMOD);
   LFMOD->SetCaption(IntStr(V.FMOD));
   edVEMOName->SetText(V.NAME);
@@ -98,6 +145,8 @@ void TFTAnalize::btSetTCClick() {
 }
 
 void TFTAnalize::btCALC_byTeffClick() {
+  // the shown Teff is the vector's: without the vector it is no one's
+  if (!VectorOrSay()) return;
   double q = 0, t = 0, d0 = 0;
   if (!Number(edQTeff->Text(), q)) {
     WARNAbs("В поле \"Требуемая Teff\" введена строка, которую не удается преобразовать в число!"_cp);
@@ -119,6 +168,7 @@ void TFTAnalize::btCALC_byTeffClick() {
 }
 
 void TFTAnalize::btCALC_byCONTClick() {
+  if (!VectorOrSay()) return;
   double q = 0, c = 0, d0 = 0, lam = 0;
   if (!Number(edQCONT->Text(), q)) {
     WARNAbs("В поле \"Требуемый уровень CONT\" введена строка, которую не удается преобразовать в число!"_cp);
@@ -150,16 +200,27 @@ void TFTAnalize::btVEMOReturnClick() {
     edC_dTETA->setFocus();
     return;
   }
-  if (!VEMO) return;
-  const std::string n = VEMO->NAME;
+  TVEMO* v = VectorOrSay();
+  if (!v) return;
+  const std::string& n = v->NAME;
   if (n != "T" && n != "TEMP" && n != "TETA" && n != "TETA0") {
-    TAnalizeShift(*VEMO, d);  // warns, changes nothing
+    TAnalizeShift(*v, d);  // warns, changes nothing
     return;
   }
-  TVEMO* v = VEMO;
-  auto job = std::make_shared<TJob>("Return " + v->NAME + " " + v->sMOD);
+  // the job finds the vector by its key when it starts (the keeper is the job's until it ends)
+  const TKey k = key_;
+  auto job = std::make_shared<TJob>("Return " + k.NAME + " " + k.sMOD);
   Jobs().Start(
-      job, [v, d](TJob& J) { TAnalizeReturn(J, *v, d); },
+      job,
+      [k, d](TJob& J) {
+        TVEMO* w = Keeper().FindVeMo(k.NAME, k.sMOD, k.sIdV, k.FMOD);
+        if (!w || !w->IsFilled()) {
+          J.Warn("Вектор модели не найден в LVEMO! MOD="_cp + k.sMOD + " NAME=" + k.NAME +
+                 " SID=<" + k.sIdV + "> FMOD=" + IntStr(k.FMOD));
+          return;
+        }
+        TAnalizeReturn(J, *w, d);
+      },
       [this](TJob&) {
         if (AfterReturn) AfterReturn();
         Refresh();
@@ -181,7 +242,7 @@ bool OpenTAnalize(TVEMO* V) {
     return false;
   }
   if (!FTAnalize) FTAnalize = new TFTAnalize(Corvesta);
-  FTAnalize->VEMO = V;
+  FTAnalize->SetVector(*V);
   FTAnalize->FillQLamb();
   FTAnalize->show();
   FTAnalize->raise();

@@ -4,6 +4,9 @@
 // shift to the vector and recalculates the model as a job of the program's runner. The computing
 // side is synthesis/drivers/cvTAnalize.h.
 //
+// The window keeps the vector's key, never the vector: every use looks it up in the keeper, so a
+// vector deleted by another tab (or made again by a run) is missed (or found again) there.
+//
 // Entry: OpenTAnalize (the VEMO tab's "T.." gives it the chosen row of its model-vector grid).
 #pragma once
 #include <QWidget>
@@ -28,8 +31,16 @@ class TFTAnalize : public QWidget, public FTAnalizeForms {
   platform::THandlerRegistry Handlers;
   platform::TFormDispatcher Events{Registry, Handlers};
 
-  // The analysed vector (set before the window is shown).
-  TVEMO* VEMO = nullptr;
+  // The analysed vector's key (set before the window is shown).
+  struct TKey {
+    std::string NAME, sMOD, sIdV;
+    int32_t FMOD = 0;
+  };
+  void SetVector(const TVEMO& V);
+  const TKey& Key() const { return key_; }
+  // The filled vector of the key in the keeper now; nullptr when there is none (deleted). A
+  // window never given a vector has none either.
+  TVEMO* Vector() const;
   // The runner of Return's job (nullptr: the main window's).
   TQtJobRunner* Runner = nullptr;
   // Run after Return's job has ended (the main window's model-vector grid refilled).
@@ -47,6 +58,14 @@ class TFTAnalize : public QWidget, public FTAnalizeForms {
 
  private:
   TQtJobRunner& Jobs();
+  // The vector of the key, or nullptr with the message (Say) that it is not in the keeper.
+  TVEMO* VectorOrSay() const;
+  // The key's names shown and the vector's values emptied; the message once per loss.
+  void ShowGone();
+  TKey key_;
+  bool hasKey_ = false;
+  bool goneSaid_ = false;
+  bool refreshPending_ = false;
 };
 
 extern TFTAnalize* FTAnalize;

@@ -235,6 +235,9 @@ void TTabDialog::TakePage(const TPageView& P) {
 }
 
 void TTabDialog::TabDialogShow(TSender) {
+  // the view calibration measures this tab's picture while the tab is shown
+  Shell.ViewImageName = "ImageDialog";
+  Shell.COPITab().FillScreenSize();
   Shell.COPITab().FillViewSize();
   // the drop-down list emptied, its text kept; the variators in the VARI tab's quest list
   const std::string text = cbVARI_Dia->Text();
@@ -461,6 +464,11 @@ void TTabDialog::StartCalc(bool ByCurv) {
   in->Diff = cbDiff->Checked();
   in->Bisect = cbBisect->Checked();
   in->Width = cbWidth->Checked();
+  // the computed profile of "CALC by CURV" in the picture tool's line style
+  if (ByCurv && PLOTTER && PLOTTER->Tools) {
+    const std::string style = TrimCtl(PLOTTER->Tools->ToolGet("edLineStyle"));
+    if (!style.empty()) in->CurvLine = style;
+  }
   auto out = std::make_shared<TDiaCalcOut>();
   auto ok = std::make_shared<bool>(false);
   auto job = std::make_shared<TJob>(ByCurv ? "CALC by CURV" : "CALC");

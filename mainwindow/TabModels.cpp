@@ -312,9 +312,11 @@ void TTabModels::btVeMoIonClick(TSender) {
         FillModVeMo(name);
       },
       {},
-      // a cancelled or failed job gives the variator its model back
-      [V, old] {
-        if (V == VariCtx().VARI) V->UpDate("#MOD", old, UniqueTick());
+      // a cancelled or failed job gives the variator (found by its quest and step) its model
+      // back
+      [quest = V->QUEST, iq = V->IQ, old] {
+        TVARIATOR* v = VariCtx().VARI;
+        if (v && v->QUEST == quest && v->IQ == iq) v->UpDate("#MOD", old, UniqueTick());
       });
 }
 
@@ -411,6 +413,10 @@ void TTabModels::btImVeClearClick(TSender) {
 }
 
 void TTabModels::btVe1ClearClick(TSender) {
+  if (Jobs.Busy()) {  // the keeper is the running job's
+    Jobs.SayBusy();
+    return;
+  }
   std::string msg;
   int32_t f = 0;
   IntText(Setting("VEMOFMOD2"), f);
@@ -421,6 +427,10 @@ void TTabModels::btVe1ClearClick(TSender) {
 }
 
 void TTabModels::btVeMoUseEdClick(TSender) {
+  if (Jobs.Busy()) {  // the keeper is the running job's
+    Jobs.SayBusy();
+    return;
+  }
   TVEMO* src = Keeper().FindVeMoOrig(Setting("VEMONAME"), Setting("VEMOsMod"), "",
                                      ValIntOr0(Setting("VEMOFMOD")));
   if (!src) return;

@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QThread>
 #include <algorithm>
+#include <memory>
 
 #include "app/cvApp.h"
 #include "app/cvEd.h"
@@ -335,9 +336,20 @@ void TTabVEMO::DrawVector(const TVEMO& X, const TVEMO& Y, const std::string& Sty
 }
 
 TVEMO* TTabVEMO::RowVector(int32_t R) const {
-  if (R < 0 || R >= static_cast<int32_t>(Rows.size())) return nullptr;
+  if (R < 0 || R >= ngVEMO->RowCount()) return nullptr;
+  // the row names its vector by its place and key: a keeper changed since the fill (a vector
+  // deleted or added elsewhere) moves the place, the key finds it or finds it gone
   const int32_t idx = ValIntOr0(CellText(ngVEMO, "GxVEMOIdx", R));
-  return idx >= 0 && idx < Keeper().Count() ? Keeper().Items(idx) : nullptr;
+  const std::string sid = CellText(ngVEMO, "GxVEMOsId", R);
+  const TLVEMO& K = Keeper();
+  if (idx >= 0 && idx < K.Count() && K.Items(idx)->sId == sid) return K.Items(idx);
+  uint32_t stamp = 0;
+  for (const TVemoRow& w : Rows)
+    if (w.Idx == idx && w.sId == sid) stamp = w.TCalc;
+  if (stamp == 0) return nullptr;
+  for (int32_t i = 0; i < K.Count(); ++i)
+    if (K.Items(i)->sId == sid && K.Items(i)->TCalc == stamp) return K.Items(i);
+  return nullptr;
 }
 
 std::vector<TVEMO*> TTabVEMO::MarkedVectors() const {
@@ -372,6 +384,12 @@ void TTabVEMO::EditedGraph(const std::string& Title, const TARe& AY) {
   if (!btReturnVEMO->Down() || Jobs.Busy()) return;
   TVEMO* v = EditedVectors.ByFullName(Keeper(), Title);
   if (!v || AY.size() != v->A.size()) return;
+  // "A" down: the vector's old values stay in the keeper as a copy of it
+  if (btVEMOReplace->Down()) {
+    auto copy = std::make_unique<TVEMO>();
+    copy->CopyFrom(v);
+    Keeper().AddCopy(std::move(copy));
+  }
   v->A = AY;
   v->SetFilled();
   v->KEd = 2;
@@ -477,7 +495,14 @@ void TTabVEMO::btRepCBOffClick(TSender) {
 
 // ---------------------------------------------------------------- actions
 
+bool TTabVEMO::KeeperBusy() {
+  if (!Jobs.Busy()) return false;
+  Jobs.SayBusy();
+  return true;
+}
+
 void TTabVEMO::btCalcVEMOClick(TSender) {
+  if (KeeperBusy()) return;
   const std::string q = WordN(cbCalcVEMO->Text(), 1);
   const int32_t fmod = ngFMOD->RowCount() >= 2 && CellOn(ngFMOD, "GxFMODQ", 1) ? 1 : 0;
   std::string model;
@@ -561,12 +586,14 @@ void TTabVEMO::btVEMOPrintClick(TSender) {
 }
 
 void TTabVEMO::btVEMOClearOneClick(TSender) {
+  if (KeeperBusy()) return;
   VemoDelete(Keeper(), EditedVectors, MarkedVectors());
   RefreshVEMOTab();
   VEMOCountShown = Keeper().Count();
 }
 
 void TTabVEMO::btVEMODELClearClick(TSender) {
+  if (KeeperBusy()) return;
   std::vector<std::string> mods;
   for (int r = 0; r < ngMod->RowCount(); ++r)
     if (CellOn(ngMod, "GxModQ", r)) mods.push_back(CellText(ngMod, "GxModName", r));
@@ -576,6 +603,7 @@ void TTabVEMO::btVEMODELClearClick(TSender) {
 }
 
 void TTabVEMO::btVEMOClearAtLiLamClick(TSender) {
+  if (KeeperBusy()) return;
   VemoDeleteLineVectors(Keeper(), EditedVectors);
   RefreshVEMOTab();
   VEMOCountShown = Keeper().Count();

@@ -35,7 +35,8 @@ class TTabVEMO : public TFormTab<TabVEMOForm> {
   void SetcbKDERVisible();
 
   // The plotter's write-back of an edited curve: with "R" down, the edited vector of that full
-  // name takes the values; VEMODirty is set and the timer "ngVEMOfill" armed (601 ms).
+  // name takes the values (with "A" down too, a copy of it with its old values is added to the
+  // keeper first); VEMODirty is set and the timer "ngVEMOfill" armed (601 ms).
   void EditedGraph(const std::string& Title, const TARe& AY);
 
   bool VEMOTabShown = false;
@@ -75,6 +76,8 @@ class TTabVEMO : public TFormTab<TabVEMOForm> {
   void btTAnalizeClick(TSender E);
 
  private:
+  // A running job owns the keeper: true (with the panel's line) when one runs.
+  bool KeeperBusy();
   TVemoFlags Flags() const;
   TVemoSelect Select() const;
   void FillSelector(TFormCvGrid* G, const char* OnCol, const char* NameCol,

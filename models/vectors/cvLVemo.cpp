@@ -468,6 +468,11 @@ TVEMO* TLVEMO::AddClone(std::unique_ptr<TVEMO> V) {
   return v;
 }
 
+TVEMO* TLVEMO::AddCopy(std::unique_ptr<TVEMO> V) {
+  if (!V || V->NAME.empty()) return nullptr;
+  return Append(std::move(V));
+}
+
 void TLVEMO::LoadCFRF(const std::string& sIdVText, const std::string& LI, const TARe& Y,
                       const TARe& X, const std::string& Extra, const std::string& XNAME,
                       const std::string& YNAME, const std::string& MOD, const std::string& MJU) {

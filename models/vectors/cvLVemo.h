@@ -69,6 +69,9 @@ class TLVEMO {
   // Takes a clone made by CopyFrom or CopyModif; one clone per key (an older one is freed).
   // Returns the clone as kept (nullptr when refused).
   TVEMO* AddClone(std::unique_ptr<TVEMO> V);
+  // Keeps a copy made by CopyFrom beside the vectors of its key (none is replaced): the old
+  // values of a vector edited as a curve with "A" down.
+  TVEMO* AddCopy(std::unique_ptr<TVEMO> V);
   void LoadCFRF(const std::string& sIdVText, const std::string& LI, const TARe& Y, const TARe& X,
                 const std::string& Extra, const std::string& XNAME, const std::string& YNAME,
                 const std::string& MOD, const std::string& MJU);

@@ -88,12 +88,19 @@ constexpr bool kKeepsWidth =
     std::is_base_of_v<QLabel, QBase> || std::is_base_of_v<QComboBox, QBase> ||
     std::is_base_of_v<QAbstractSpinBox, QBase>;
 
+// A label that its form gives neither a caption nor a width is sized by the texts the program
+// gives it (a model's name): it widens to show each whole and never gets narrower.
+template <class QBase>
+constexpr bool kGrowsWithText = std::is_base_of_v<QLabel, QBase>;
+
 template <class QBase>
 QSize TFormCtl<QBase>::sizeHint() const {
   QSize S = QBase::sizeHint();
   if constexpr (kKeepsWidth<QBase>)
     if (settled_) {
       S.setWidth(settledHint_);
+      if constexpr (kGrowsWithText<QBase>)
+        if (sizedByText_) S.setWidth(std::max<int>(S.width(), TextWidthNeeded()));
       return S;
     }
   if (formWidth_ > 0)
@@ -109,6 +116,8 @@ QSize TFormCtl<QBase>::minimumSizeHint() const {
   if constexpr (kKeepsWidth<QBase>)
     if (settled_) {
       S.setWidth(settledMin_);
+      if constexpr (kGrowsWithText<QBase>)
+        if (sizedByText_) S.setWidth(std::max<int>(S.width(), TextWidthNeeded()));
       return S;
     }
   if (formWidth_ > 0)
@@ -121,6 +130,8 @@ QSize TFormCtl<QBase>::minimumSizeHint() const {
 template <class QBase>
 void TFormCtl<QBase>::Settle() {
   settled_ = false;
+  if constexpr (kGrowsWithText<QBase>)
+    if (!sizedByText_) sizedByText_ = formWidth_ <= 0 && this->text().isEmpty();
   if constexpr (kKeepsWidth<QBase>) {
     settledHint_ = this->sizeHint().width();
     settledMin_ = this->minimumSizeHint().width();

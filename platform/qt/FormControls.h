@@ -49,7 +49,8 @@ namespace platform {
 // from then on it keeps its width whatever text it is given, so values that load move nothing.
 // The forms give the controls that show numbers room for the widest value a session puts there;
 // a longer free text (a path, a map's description) is elided inside its box and shown whole in
-// its hint, and an edit given a text longer than its box shows the text's start.
+// its hint, and an edit given a text longer than its box shows the text's start. A label the
+// form gives neither a caption nor a width is sized by the texts the program gives it.
 class TFormWidth {
  public:
   virtual ~TFormWidth() = default;
@@ -65,6 +66,8 @@ class TFormWidth {
   int32_t formWidth_ = 0;
   bool settled_ = false;
   int32_t settledHint_ = 0, settledMin_ = 0;
+  // a label settled without a caption or a form width: its texts size it
+  bool sizedByText_ = false;
 };
 
 // Settles every control of Root's forms (those settled already stay as they are).

@@ -101,7 +101,12 @@ bool TAnalizeReturn(TJob& Job, TVEMO& V, double D) {
   const uint8_t ked = V.KEd;
   const uint32_t stamp = V.TCalc;
   const uint32_t filled = V.KA;
+  const std::string name = V.NAME, mod = V.sMOD;
+  TLVEMO& K = Keeper();
+  // the recalculation may replace the vector (a probe-layer clone filed anew): only a vector
+  // still in the keeper is put back
   auto putBack = [&] {
+    if (K.IndexOf(&V) < 0) return;
     V.A = before;
     V.KEd = ked;
     V.TCalc = stamp;
@@ -110,7 +115,7 @@ bool TAnalizeReturn(TJob& Job, TVEMO& V, double D) {
   };
   if (!TAnalizeShift(V, D)) return false;
   try {
-    Job.Step(0, 2, "Return: " + V.NAME + " " + FDecSt(9, D));
+    Job.Step(0, 2, "Return: " + name + " " + FDecSt(9, D));
     TCONT& C = Cont();
     bool done = true;
     if (C.ION) done = doION(Job);
@@ -120,7 +125,7 @@ bool TAnalizeReturn(TJob& Job, TVEMO& V, double D) {
     }
     if (Job.Cancelled()) {
       putBack();
-      Job.Warn("Return прерван: вектор "_cp + V.NAME + " модели "_cp + V.sMOD +
+      Job.Warn("Return прерван: вектор "_cp + name + " модели "_cp + mod +
                " оставлен как был"_cp);
       return false;
     }
