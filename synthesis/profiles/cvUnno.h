@@ -223,11 +223,19 @@ class TUNNO {
   double VAt(double x);
   // Relative intensity of the current set at point i.
   double RI(int32_t i) const;
-  // The first point whose current intensity is infinite (of a spread half, its stored wing
-  // first), 0 for none; and the warning naming it, the one text of the profile's measures of the
-  // intensity, which read nothing on it.
-  int32_t InfiniteI() const;
-  void WarnInfiniteI(int32_t K) const;
+  // A value that is not finite in a column of the current set: the column ('L' the wavelengths,
+  // 'I', 'Q', 'U', 'V', 'C' the continuum CONT), its point (0 for the continuum) and the value.
+  struct TNonFinite {
+    char Column = 0;
+    int32_t Point = 0;
+    double Value = 0;
+  };
+  // The first such value of each column (of a spread half, its stored wing first), in the order
+  // L, I, Q, U, V, C; none for a profile whose values are all finite.
+  std::vector<TNonFinite> NonFinite() const;
+  // The warning naming it, the one text of the profile's measures of that column, which read
+  // nothing on it (the continuum of a profile divided by it is read by no measure).
+  void WarnNonFinite(const TNonFinite& F) const;
   // A value made relative.
   double Rel(double v) const { return (KCONT == 0 && CONT != 0) ? v / CONT : v; }
   // The line centre (the wavelength halving the area of the depression); stored in LamC for a
@@ -358,7 +366,8 @@ class TUNNO {
   // kUnnoMaxLevels steps, leaves them empty with a warning naming the profile.
   void Bisector();
   // The nine-level bisector into Bi9A..Bi9D (a half profile is spread for good first); NaN
-  // where a band is not measured (every band of an intensity with an infinite point).
+  // where a band is not measured (every band of a profile with a value that is not finite in its
+  // wavelengths, its intensity or the continuum it is not divided by).
   void Bisector9();
   // Eight characteristic points of the level-curve table (zeros without five usable levels).
   // Found (when given): which of the eight were measured, in their order (a 0 otherwise is none).
@@ -395,7 +404,8 @@ class TUNNO {
   // Longitudinal field (G) and velocity (km/s) from the centres of gravity of I+V and I-V in nine
   // slices (CogB fields, CogV velocities), the 0-6 % and 94-100 % slices (B06, B94) and the core
   // method (CoreB; WLine the weight's level, KMul the fall of the weight). Over wavelengths or
-  // point indices. A half profile is spread for good first.
+  // point indices. A half profile is spread for good first. A value that is not finite in the
+  // wavelengths, I, V or the continuum they are not divided by measures no field, quietly.
   void COGivField(bool WavelengthAxis, double WLine = 0.1, int32_t KMul = 2);
 
   // ---- difference and sum (this profile is the target; the inputs are only read) ----

@@ -311,28 +311,69 @@ double TUNNO::RI(int32_t i) const {
   return Rel(a[i]);
 }
 
-int32_t TUNNO::InfiniteI() const {
-  const TARe& a = CurI();
-  const int32_t n = std::min(NDL, NOf(a));
-  const int32_t c = StoredHalf == 1 ? (n + 1) / 2 : 1;
-  for (int32_t k = c; k <= n; ++k)
-    if (std::isinf(a[k])) return k;
-  for (int32_t k = 1; k < c; ++k)
-    if (std::isinf(a[k])) return k;
-  return 0;
+std::vector<TUNNO::TNonFinite> TUNNO::NonFinite() const {
+  std::vector<TNonFinite> r;
+  const int32_t c = StoredHalf == 1 ? (NDL + 1) / 2 : 1;
+  auto scan = [&](char Column, const TARe& A) {
+    const int32_t n = std::min(NDL, NOf(A));
+    for (int32_t k = std::min(c, n + 1); k <= n; ++k)
+      if (!std::isfinite(A[k])) return r.push_back({Column, k, A[k]});
+    for (int32_t k = 1; k < std::min(c, n + 1); ++k)
+      if (!std::isfinite(A[k])) return r.push_back({Column, k, A[k]});
+  };
+  scan('L', UL);
+  scan('I', CurI());
+  if (K4 != 1) {
+    scan('Q', CurQ());
+    scan('U', CurU());
+    scan('V', CurV());
+  }
+  if (!std::isfinite(CONT)) r.push_back({'C', 0, CONT});
+  return r;
 }
 
-void TUNNO::WarnInfiniteI(int32_t K) const {
-  const TARe& a = CurI();
-  if (K < 1 || K > NDL || K > NOf(a)) return;
-  // the point as the profile's text numbers it (a spread half from its centre)
-  const int32_t c = StoredHalf == 1 ? (NDL + 1) / 2 : 1;
-  const double at = K <= NOf(UL) && (ChDL == 'A' || ChDL == '0') ? dl_mA(K) : NAN;
-  auto num = [](double X) { return std::isfinite(X) ? FSt(1, 4, X) : TrimSp(ReSt(X)); };
-  WARNAbs("UNNO - интенсивность бесконечна: I="_cp + TrimSp(ReSt(a[K])) + " в точке "_cp +
-          IntStr(std::abs(K - c) + 1) + " (D_LAMB=" + num(at) +
-          ") - по интенсивности профиль не измеряется: "_cp + sULin + " из расчета "_cp + QUEST +
-          " KVari=" + IntStr(KVARI));
+void TUNNO::WarnNonFinite(const TNonFinite& F) const {
+  if (F.Column != 'C' && (F.Point < 1 || F.Point > NDL)) return;
+  const bool nan = std::isnan(F.Value);
+  const std::string value = nan ? "NaN" : F.Value > 0 ? "Inf" : "-Inf";
+  // what the column is, its name in the profile's text, and what the profile is not measured by
+  std::string what, name, by;
+  switch (F.Column) {
+    case 'L':
+      what = "длина волны "_cp + (nan ? "не число"_cp : "бесконечна"_cp);
+      name = "LAMBDA";
+      break;
+    case 'I':
+      what = "интенсивность "_cp + (nan ? "не число"_cp : "бесконечна"_cp);
+      name = "I";
+      by = "по интенсивности "_cp;
+      break;
+    case 'C':
+      what = "континуум "_cp + (nan ? "не число"_cp : "бесконечен"_cp);
+      name = "CONT";
+      by = "по континууму "_cp;
+      break;
+    default:
+      what = "параметр Стокса "_cp + F.Column + " " + (nan ? "не число"_cp : "бесконечен"_cp);
+      name = std::string(1, F.Column);
+      by = "по "_cp + F.Column + " ";
+      break;
+  }
+  std::string at;
+  if (F.Column != 'C') {
+    // the point as the profile's text numbers it (a spread half from its centre)
+    const int32_t c = StoredHalf == 1 ? (NDL + 1) / 2 : 1;
+    at = " в точке "_cp + IntStr(std::abs(F.Point - c) + 1);
+    if (F.Column != 'L') {
+      const double x = F.Point <= NOf(UL) && (ChDL == 'A' || ChDL == '0') ? dl_mA(F.Point) : NAN;
+      at += " (D_LAMB=" + (std::isfinite(x) ? FSt(1, 4, x) : TrimSp(ReSt(x))) + ")";
+    }
+  }
+  const std::string measured = F.Column == 'C' && KCONT == 1
+                                   ? "профиль им уже поделен: "_cp
+                                   : by + "профиль не измеряется: "_cp;
+  WARNAbs("UNNO - "_cp + what + ": " + name + "=" + value + at + " - " + measured + sULin +
+          " из расчета "_cp + QUEST + " KVari=" + IntStr(KVARI));
 }
 
 double DepressionCentre(const TARe& X, const TARe& D, int32_t N, bool& Stored) {

@@ -322,9 +322,11 @@ void TUNNO::Bisector9() {
   // line off its centre, spread, has two dips)
   TBand9 bis, wid, xl, xr;
   for (TBand9* b : {&bis, &wid, &xl, &xr}) b->fill(NAN);
-  // an infinite intensity measures no band (the table names its point)
-  bool infinite = false;
-  for (int32_t k = 1; k <= std::min(NDL, NOf(UI)); ++k) infinite = infinite || std::isinf(UI[k]);
+  // a value that is not finite (an intensity, a wavelength, the continuum it is divided by)
+  // measures no band (the table names its point)
+  bool infinite = !std::isfinite(cont);
+  for (int32_t k = 1; k <= std::min(NDL, NOf(UI)); ++k) infinite = infinite || !std::isfinite(UI[k]);
+  for (int32_t k = 1; k <= std::min(NDL, NOf(UL)); ++k) infinite = infinite || !std::isfinite(UL[k]);
   if (!infinite && NDL >= 2 && NOf(UL) >= NDL && NOf(UI) >= NDL) {
     // the line centre and the core level go in as copies: CalcBisec9 finds the minimum itself
     // and leaves the profile's own values alone

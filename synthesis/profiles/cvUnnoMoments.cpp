@@ -277,6 +277,10 @@ void TUNNO::COGivField(bool WavelengthAxis, double WLine, int32_t KMul) {
     return;
   }
   if (n < 2 || NOf(UL) < n || NOf(UI) < n || NOf(UV) < n) return;
+  // a value that is not finite measures no field (the table names its point)
+  if (!std::isfinite(cont)) return;
+  for (int32_t k = 1; k <= n; ++k)
+    if (!std::isfinite(UL[k]) || !std::isfinite(UI[k]) || !std::isfinite(UV[k])) return;
   const double delta = (UL[n] - UL[1]) / (n - 1);
   thread_local TARe idx, P, M;
   const TARe* X = &UL;

@@ -336,19 +336,59 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
     if (C.In.Told) C.In.Told->At(P.AddNo, Groups);
   };
   auto bit = [](TUnnoSwitch S) { return 1u << S; };
-  // an infinite point of the intensity: its measures read nothing on the row (their cells blank),
-  // told once by that point, not by what each measure met beside it
-  const int32_t infI = P.InfiniteI();
-  const bool readI = infI == 0;
-  if (!readI) {
-    uint32_t readers = 0;
+  // a column holding a value that is not finite (NaN, an infinity): the cells reading it are
+  // blank on the row, told once by its first point where a group switched on reads it, not by
+  // what each measure met beside it; the other cells keep their values
+  enum : uint8_t { kL = 1, kI = 2, kQ = 4, kU = 8, kV = 16, kC = 32 };
+  const uint8_t rel = kL | kC;  // what every relative value of a point reads besides its column
+  uint8_t bad = 0;
+  {
+    uint32_t measuring = 0;
     for (TUnnoSwitch s : {US_W, US_M, US_D, US_T, US_WH, US_DD, US_L, US_b, US_b9, US_B})
-      if (on[s]) readers |= bit(s);
-    if (readers != 0) {
-      group(readers);
-      P.WarnInfiniteI(infI);
+      measuring |= bit(s);
+    const bool hasUL = P.NDL >= 1 && NOf(P.UL) >= P.NDL;
+    for (const TUNNO::TNonFinite& f : P.NonFinite()) {
+      uint32_t readers = measuring;
+      switch (f.Column) {
+        case 'L':
+          bad |= kL;
+          // K shows the grid's ends
+          if (hasUL && (!std::isfinite(P.UL[1]) || !std::isfinite(P.UL[static_cast<size_t>(P.NDL)])))
+            readers |= bit(US_K);
+          break;
+        case 'I':
+          bad |= kI;
+          break;
+        case 'Q':
+          bad |= kQ;
+          readers = bit(US_W) | bit(US_M) | bit(US_DD) | bit(US_L);
+          break;
+        case 'U':
+          bad |= kU;
+          readers = bit(US_W) | bit(US_M) | bit(US_DD);
+          break;
+        case 'V':
+          bad |= kV;
+          readers = bit(US_W) | bit(US_M) | bit(US_D) | bit(US_DD) | bit(US_L) | bit(US_B);
+          break;
+        default:
+          // TT shows the continuum; the relative values of a profile not divided by it read it
+          if (P.KCONT != 1) bad |= kC;
+          readers = bit(US_TT) | (P.KCONT != 1 ? measuring : 0);
+          break;
+      }
+      uint32_t shown = 0;
+      for (int s = 0; s < US_Count; ++s)
+        if (on[static_cast<size_t>(s)]) shown |= readers & bit(static_cast<TUnnoSwitch>(s));
+      if (shown != 0) {
+        group(shown);
+        P.WarnNonFinite(f);
+      }
     }
   }
+  // none of the columns Reads holds a value that is not finite
+  auto ok = [&](uint8_t Reads) { return (Reads & bad) == 0; };
+  const bool readI = ok(kI | rel);
   group(bit(US_TT));
   if (on[US_TT]) {
     R[c.Cont] = CellShortSt(11, P.CONT);
@@ -397,20 +437,21 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
   group(bit(US_W));
   if (on[US_W]) {
     double wi = 0, wv = 0, wq = 0, wu = 0, l1 = 0, l2 = 0;
+    const bool readV = ok(kV | rel), readQ = ok(kQ | rel), readU = ok(kU | rel);
     if (C.SplitMax > 0) {
       // mA from LAMB; a red limit above LAMB in number makes both wavelengths (EqWidth)
       wi = readI ? P.EqWidth('I', C.SplitMin, C.SplitMax) : NAN;
       if (!iOnly) {
-        wv = P.EqWidth('V', C.SplitMin, C.SplitMax);
-        wq = P.EqWidth('Q', C.SplitMin, C.SplitMax);
-        wu = P.EqWidth('U', C.SplitMin, C.SplitMax);
+        wv = readV ? P.EqWidth('V', C.SplitMin, C.SplitMax) : NAN;
+        wq = readQ ? P.EqWidth('Q', C.SplitMin, C.SplitMax) : NAN;
+        wu = readU ? P.EqWidth('U', C.SplitMin, C.SplitMax) : NAN;
       }
     } else {
       wi = readI ? P.EqWidthDef('I') : NAN;
       if (!iOnly) {
-        wv = P.EqWidthDef('V');
-        wq = P.EqWidthDef('Q');
-        wu = P.EqWidthDef('U');
+        wv = readV ? P.EqWidthDef('V') : NAN;
+        wq = readQ ? P.EqWidthDef('Q') : NAN;
+        wu = readU ? P.EqWidthDef('U') : NAN;
       }
       l1 = P.wL1 != 0 ? (P.LAMB - P.wL1) * 1000 : 0;
       l2 = P.wL2 != 0 ? (P.wL2 - P.LAMB) * 1000 : 0;
@@ -421,7 +462,7 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
     R[c.wV] = CellEFSt(10, wv);
     R[c.wQ] = CellEFSt(8, wq);
     R[c.wU] = CellEFSt(8, wu);
-    R[c.vw] = readI ? CellShortSt(8, wi > 0 ? wv / wi : wv) : std::string();
+    R[c.vw] = readI && readV ? CellShortSt(8, wi > 0 ? wv / wi : wv) : std::string();
   }
   group(bit(US_M));
   if (on[US_M]) {
@@ -429,18 +470,21 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
     double mv1 = 0, mv2 = 0, mva = 0, mq1 = 0, mq2 = 0, mu2 = 0, mqua = 0;
     bool fv1 = true, fv2 = true, fva = true, fq1 = true, fq2 = true, fu2 = true, fqua = true;
     if (!iOnly) {
-      // (the moments are divided by the intensity's equivalent width)
-      if (readI) {
-        mv1 = P.VMoment1(&fv1);
-        mv2 = P.VMoment2(&fv2);
-        mq1 = P.QMoment1(&fq1);
-        mq2 = P.QMoment2(&fq2);
-        mu2 = P.UMoment2(&fu2);
-      } else {
-        fv1 = fv2 = fq1 = fq2 = fu2 = false;
-      }
-      mva = P.VaMoment(&fva);
-      mqua = P.QaMoment(&fqua);
+      // (the moments are divided by the intensity's equivalent width; the second ones of Q and U
+      // are taken about the centroid of both)
+      fv1 = fv2 = readI && ok(kV);
+      fq1 = readI && ok(kQ);
+      fq2 = fu2 = readI && ok(kQ | kU);
+      if (fv1) mv1 = P.VMoment1(&fv1);
+      if (fv2) mv2 = P.VMoment2(&fv2);
+      if (fq1) mq1 = P.QMoment1(&fq1);
+      if (fq2) mq2 = P.QMoment2(&fq2);
+      if (fu2) mu2 = P.UMoment2(&fu2);
+      // (the centroids read no continuum)
+      fva = ok(kV | kL);
+      fqua = ok(kQ | kU | kL);
+      if (fva) mva = P.VaMoment(&fva);
+      if (fqua) mqua = P.QaMoment(&fqua);
     }
     const double ml = std::sqrt(std::sqrt(mq2 * mq2 + mu2 * mu2));
     bool fi1 = readI;
@@ -479,7 +523,7 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
   if (on[US_D] || on[US_T]) R[c.NPeak] = IntStr(P.FindMonoRuns(&runs));
   runs = runs && readI;
   group(bit(US_D));
-  if (on[US_D]) R[c.RVMax] = CellShortSt(6, P.GetAmpl("RV") * 100);
+  if (on[US_D] && ok(kV | rel)) R[c.RVMax] = CellShortSt(6, P.GetAmpl("RV") * 100);
   if (on[US_D] && readI) {
     bool f0 = false;  // no point found: blank, with its box
     const double d0 = P.GetD0(&f0);
@@ -520,10 +564,14 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
   group(bit(US_DD));
   if (on[US_DD]) {
     const double x = P.LAMB + C.DLam / 1000;
+    // (a spline through a point without a number reads none anywhere)
+    auto at = [&](uint8_t Col, double (TUNNO::*F)(double)) {
+      return iOnly ? CellEFSt(8, 0.0) : ok(Col | rel) ? CellEFSt(8, (P.*F)(x)) : std::string();
+    };
     R[c.RI] = readI ? CellEFSt(10, P.IAt(x)) : std::string();
-    R[c.RV] = CellEFSt(8, iOnly ? 0.0 : P.VAt(x));
-    R[c.RQ] = CellEFSt(8, iOnly ? 0.0 : P.QAt(x));
-    R[c.RU] = CellEFSt(8, iOnly ? 0.0 : P.UAt(x));
+    R[c.RV] = at(kV, &TUNNO::VAt);
+    R[c.RQ] = at(kQ, &TUNNO::QAt);
+    R[c.RU] = at(kU, &TUNNO::UAt);
   }
   group(bit(US_L));
   if (on[US_L]) {
@@ -541,26 +589,31 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
       const double x = (P.*F)(&f);
       return pos(Width, x, 1, f);
     };
-    // (the extrema are searched from the intensity's line centre)
-    if (!iOnly && readI) {
-      R[c.LQ] = extr(8, &TUNNO::ExtrQ);
-      R[c.LV] = extr(10, &TUNNO::ExtrV);
+    // (the extrema are searched from the intensity's line centre; V's zero crossing reads V alone)
+    if (!iOnly) {
+      const bool readIQ = readI && ok(kQ), readIV = readI && ok(kV);
+      if (readIQ) R[c.LQ] = extr(8, &TUNNO::ExtrQ);
+      if (readIV) R[c.LV] = extr(10, &TUNNO::ExtrV);
       // one lobe of V on the grid, or no crossing between its lobes: no zero crossing and no
       // red lobe's centroid
-      const double vg = P.VLobe20();
-      bool lobes = false;
-      const double vz = P.VZeroCross(&lobes);
-      R[c.LVG] = lobes ? pos(10, vg, 1) : std::string();
-      R[c.LVz] = lobes ? pos(10, vz, 1000) : std::string();
-      R[c.LIQ] = extr(8, &TUNNO::ExtrIQ);
-      R[c.LIV] = extr(8, &TUNNO::ExtrIV);
-      // centres of gravity without a reference point are none
-      bool fp = false, fm = false;
-      const double ipv = P.dl_IpV(&fp), imv = P.dl_ImV(&fm);
-      R[c.LIpV] = fp ? CellEFSt(8, ipv) : std::string();
-      R[c.LImV] = fm ? CellEFSt(8, imv) : std::string();
-      R[c.L_IV] = fp && fm ? CellEFSt(8, ipv - imv) : std::string();
-    } else if (iOnly) {
+      if (ok(kV | kL)) {
+        const double vg = readIV ? P.VLobe20() : 0;
+        bool lobes = false;
+        const double vz = P.VZeroCross(&lobes);
+        R[c.LVG] = lobes && readIV ? pos(10, vg, 1) : std::string();
+        R[c.LVz] = lobes ? pos(10, vz, 1000) : std::string();
+      }
+      if (readIQ) R[c.LIQ] = extr(8, &TUNNO::ExtrIQ);
+      if (readIV) {
+        R[c.LIV] = extr(8, &TUNNO::ExtrIV);
+        // centres of gravity without a reference point are none
+        bool fp = false, fm = false;
+        const double ipv = P.dl_IpV(&fp), imv = P.dl_ImV(&fm);
+        R[c.LIpV] = fp ? CellEFSt(8, ipv) : std::string();
+        R[c.LImV] = fm ? CellEFSt(8, imv) : std::string();
+        R[c.L_IV] = fp && fm ? CellEFSt(8, ipv - imv) : std::string();
+      }
+    } else {
       R[c.LQ] = R[c.LIQ] = R[c.LIV] = CellEFSt(8, 0.0);
       R[c.LV] = R[c.LVG] = R[c.LVz] = CellEFSt(10, 0.0);
     }
@@ -595,7 +648,7 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
       R[c.bi1 + k] = P.Bi9Done && readI && !std::isnan(b) ? CellFSt(10, 6, b) : std::string();
     }
   group(bit(US_B));
-  if (on[US_B] && readI) {
+  if (on[US_B] && readI && ok(kV)) {
     auto cell = [](bool F, double X) { return F ? CellFSt(10, 6, X) : std::string(); };
     for (size_t k = 0; k < 9; ++k) R[c.ivB1 + static_cast<int>(k)] = cell(P.CogBFound[k], P.CogB[k]);
     R[c.ivBCore] = cell(P.CoreBFound, P.CoreB);
