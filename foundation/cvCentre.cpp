@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <string>
 
 #include "foundation/cvArr.h"
@@ -13,8 +14,8 @@
 #include "foundation/cvSayer.h"
 #include "foundation/cvStr.h"
 
-bool AReDebug = false;
-TStringList* AReDebugSL = nullptr;
+std::atomic<bool> AReDebug{false};
+std::atomic<TStringList*> AReDebugSL{nullptr};
 
 namespace {
 
@@ -458,15 +459,18 @@ double LineCenter_RI(const TARe& Y, double ri1, double ri2) {
             "," + ShortSt(5, ri2) + "] length(AY)=" + IntStr(Len(Y)));
     return 0;
   }
-  const bool trace = AReDebug && AReDebugSL;
+  TStringList* const sl = AReDebug ? AReDebugSL.load() : nullptr;
+  const bool trace = sl != nullptr;
+  static std::mutex traceLock;
   double lo = ri1, hi = ri2;
   // Positions outside the table take the nearest end value.
   auto yAt = [&](ld r) -> ld {
     if (r < 1 || r > n) {
-      if (trace)
-        AReDebugSL->Add("LineCenter_RI[" + ShortSt(5, lo) + "," + ShortSt(5, hi) +
-                        "] nLam=" + IntStr(Len(Y)) + " F_IPOL(" + ShortSt(5, static_cast<double>(r)) +
-                        ")");
+      if (trace) {
+        const std::lock_guard<std::mutex> g(traceLock);
+        sl->Add("LineCenter_RI[" + ShortSt(5, lo) + "," + ShortSt(5, hi) + "] nLam=" +
+                IntStr(Len(Y)) + " F_IPOL(" + ShortSt(5, static_cast<double>(r)) + ")");
+      }
       return r < 1 ? Y[1] : Y[n];
     }
     return IpolAt(Y, n, r);
@@ -478,10 +482,10 @@ double LineCenter_RI(const TARe& Y, double ri1, double ri2) {
   if (w2 > w1) {
     AReTurnPoints(Y, w1, w2, V, Idx);
     if (trace) {
-      AReDebugSL->Add("LineCenter_RI (" + ShortSt(4, ri1) + "," + ShortSt(4, ri2) +
-                      ") Экстремумы:"_cp);
-      AReDebugSL->Add(AReToStr(V, 4));
-      AReDebugSL->Add(AInToStr(Idx));
+      const std::lock_guard<std::mutex> g(traceLock);
+      sl->Add("LineCenter_RI (" + ShortSt(4, ri1) + "," + ShortSt(4, ri2) + ") Экстремумы:"_cp);
+      sl->Add(AReToStr(V, 4));
+      sl->Add(AInToStr(Idx));
     }
     if (NOf(V) >= 2) {
       double vmin = V[1], vmax = V[1];

@@ -5,15 +5,16 @@
 // between trunc(r) and trunc(r) + 1, where values are interpolated linearly. Faults are warned
 // through WARNAbs and the routine returns the fallback it names.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "foundation/cvStrList.h"
 #include "foundation/cvTy.h"
 
 // Trace of LineCenter_RI: while AReDebug is on, its lines go to AReDebugSL (not owned; may be
-// null, then nothing is written).
-extern bool AReDebug;
-extern TStringList* AReDebugSL;
+// null, then nothing is written). The threads of a run add their lines one at a time.
+extern std::atomic<bool> AReDebug;
+extern std::atomic<TStringList*> AReDebugSL;
 
 // Centre of gravity (in X) of the part of the line between the levels Lower and Upper over
 // X[i1]..X[i2]: the area under Upper and above max(Y, Lower). Width = area / (Upper - Lower).

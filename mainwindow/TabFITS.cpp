@@ -12,6 +12,8 @@
 #include "app/cvEd.h"
 #include "app/cvInf.h"
 #include "app/qt/QtJobRunner.h"
+#include "foundation/cvArr.h"
+#include "foundation/cvCentre.h"
 #include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
@@ -23,6 +25,7 @@
 #include "grid/cvGxRowText.h"
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/PictPlotter.h"
+#include "mainwindow/TabStart.h"
 #include "platform/Clipboard.h"
 #include "platform/FileErr.h"
 #include "mainwindow/TestLinks.h"
@@ -166,8 +169,10 @@ TTabFITS::TTabFITS(TCorvesta& Shell) : TFormTab(Shell) {
     Ready();
     return CurFIOut();
   });
-  h.LinkLFITS.Install([this](const std::string& Folder) {
+  h.LinkLFITS.Install([this](const std::string& Folder) -> TLFITS* {
     Ready();
+    // a running job may be reading the scan: it is neither cleared nor relinked under it
+    if (busy()) return nullptr;
     LinkLFITS(Folder);
     return CurLFITS.get();
   });
@@ -233,6 +238,10 @@ TTabFITS::~TTabFITS() {
   h.FIOutMemo.Reset();
   h.ShowScanInfo.Reset();
   Scans().ShowScanInfo.Reset();
+  if (CentreTrace && AReDebugSL == CentreTrace.get()) {
+    AReDebug = false;
+    AReDebugSL = nullptr;
+  }
   DoneMaps();
 }
 
@@ -302,6 +311,7 @@ bool TTabFITS::ChkHinodePath(const std::string& Path) {
 }
 
 void TTabFITS::TabFITSShow() {
+  SelectingFIO = false;
   if (edFITSpath->Text().empty()) {
     const bool was = edFITSpath->blockSignals(true);
     edFITSpath->SetText(Scans().DataRoot());
@@ -428,8 +438,20 @@ void TTabFITS::ShowSessionRows(const std::vector<sessions::TSessionRow>& Rows) {
 }
 
 void TTabFITS::AfterFill(const std::string& Choice) {
-  ShowSession();
   const int32_t dc = Col(ngFITS_YM, "GxFITS_DaTi");
+  // the month of the map list's current map: its session becomes the current one
+  if (TFIOut* m = CurFIOut(); m && m->YearMonth() == cbFITS_YM->Text()) {
+    YMRow = 0;
+    for (int r = 0; r < ngFITS_YM->RowCount(); ++r)
+      if (ngFITS_YM->CellAt(dc, r)->GetAsText() == m->DTKey()) {
+        YMRow = r;
+        break;
+      }
+    if (ngFITS_YM->RowCount() > 0) {
+      CurSession = ngFITS_YM->CellAt(dc, YMRow)->GetAsText();
+      if (TTunes* t = FITSTunes(); t && !CurSession.empty()) t->Set("s15_last", CurSession);
+    }
+  }
   for (int r = 0; r < ngFITS_YM->RowCount(); ++r)
     if (ngFITS_YM->CellAt(dc, r)->GetAsText() == CurSession && !CurSession.empty()) {
       ngFITS_YM->SelectCell(YMCol, r, 0);
@@ -438,6 +460,9 @@ void TTabFITS::AfterFill(const std::string& Choice) {
       YMRow = r;
       break;
     }
+  // the panel of the row selected (not of row 0 when another is)
+  ShowSession();
+  ShowMemoryLabels();
   if (TTunes* t = FITSTunes()) {
     if (Choice != "All") t->Set("FITS_YM", Choice);
     if (!CurSession.empty()) t->Set("s15_last", CurSession);
@@ -590,12 +615,21 @@ void TTabFITS::btFITS_YMprintClick(TSender) { GridToEditor("List_FITS_YM", ngFIT
 // ============================================================ the scan ("Ld")
 
 std::string TTabFITS::CurSessionFolder() {
-  if (YMRow >= 0 && YMRow < ngFITS_YM->RowCount())
-    return sessions::SessionFolder(
+  std::string grid;
+  if (YMRow >= 0 && YMRow < ngFITS_YM->RowCount()) {
+    grid = sessions::SessionFolder(
         Root(), ngFITS_YM->CellAt(Col(ngFITS_YM, "GxFITS_DaTi"), YMRow)->GetAsText());
-  if (ngFITS_YM->hasFocus() || LastClickGrid == "ngFITS_YM")
+  } else if (ngFITS_YM->hasFocus() || LastClickGrid == "ngFITS_YM") {
     WARNAbs("Выберите строку в таблице FITS_YM!"_cp);
-  return "";
+    return "";
+  }
+  // the map list focused or used last (a button pressed since takes the focus): the session of
+  // its current map
+  if (ngFIO->hasFocus() || LastClickGrid == "ngFIO") {
+    if (TFIOut* m = CurFIOut()) return sessions::SessionFolder(Root(), m->Da + "_" + m->Ti);
+    if (grid.empty()) WARNAbs("Выберите строку в таблице LFIO!"_cp);
+  }
+  return grid;
 }
 
 void TTabFITS::LinkSessionFolder(const std::string& Folder) {
@@ -658,6 +692,29 @@ void TTabFITS::ShowScanInfo() {
   ngFITS->EndUpdate();
   udFITSiX->SetMax(v.MaxIX);
   udFITSiY->SetMax(v.MaxIY);
+  ReportToMemoHH();
+}
+
+void TTabFITS::SetLineCenterDebug(bool On) {
+  if (!CentreTrace) CentreTrace = std::make_unique<TStringList>();
+  AReDebugSL = CentreTrace.get();
+  AReDebug = On;
+}
+
+void TTabFITS::ReportToMemoHH() {
+  if (Jobs.Busy()) return;
+  std::vector<std::string> add;
+  auto take = [&](TStringList& L) {
+    for (int i = 0; i < L.Count(); ++i) add.push_back(L[i]);
+    L.Clear();
+  };
+  if (HHReport && CurLFITS) take(CurLFITS->CalcReport);
+  if (CentreTrace) take(*CentreTrace);
+  if (add.empty()) return;
+  platform::TMemo* m = Shell.StartTab().memoHH;
+  std::vector<std::string> lines = m->Lines();
+  lines.insert(lines.end(), add.begin(), add.end());
+  m->SetLines(lines);
 }
 
 bool TTabFITS::LoadLFITS(std::function<void()> Then) {
@@ -741,6 +798,7 @@ void TTabFITS::btLFITS_freeClick(TSender) {
   if (!CurLFITS || busy()) return;
   CurLFITS->Clear();
   CurLFITS.reset();
+  HHReport = false;
   ShowScanInfo();
 }
 
@@ -771,6 +829,16 @@ void TTabFITS::ngFITSCellClick(TSender E) {
 }
 
 // ============================================================ a pixel's profiles
+
+bool TTabFITS::GetFITSiX(int32_t& IX) {
+  int32_t code = 0;
+  const std::string x = NoBlanks(edFITSiX->Text());
+  IX = ValIntCode(x, code);
+  if (code == 0 && !x.empty()) return true;
+  WARNAbs("Ошибка в числе "_cp + edFITSiX->Text());
+  edFITSiX->setFocus();
+  return false;
+}
 
 bool TTabFITS::GetFITSiXiY(int32_t& IX, int32_t& IY) {
   int32_t code = 0;
@@ -1021,6 +1089,26 @@ bool TTabFITS::PLOTTER_INIT(bool Replace) {
   std::string gsel = sel;
   if (sel.find(pm) != std::string::npos)
     gsel = sel.find('V') != std::string::npos ? "IV" : "IQU";
+  // "QXi", "UXi": the session's maps Xi1 and Xi2 from its own file, their data in memory
+  const TFIOut* xi[2] = {nullptr, nullptr};
+  if (sel == "QXi" || sel == "UXi") {
+    std::string da, ti;
+    sessions::SplitDaTi(CurSessionName(), da, ti);
+    TLFIOut& reg = LFIOReg();
+    TStringList w;
+    w.Add("Xi1");
+    w.Add("Xi2");
+    reg.LoadOwn(da, ti, &w, false);
+    TFIOut* a = reg.GetFIOutDT(da, ti, "Xi1");
+    TFIOut* b = reg.GetFIOutDT(da, ti, "Xi2");
+    if (!a || !b || !a->EnsureLoaded() || !b->EnsureLoaded()) {
+      WARNAbs("Не найдены карты Xi!"_cp);
+      return false;
+    }
+    xi[0] = a;
+    xi[1] = b;
+    gsel = "QU";
+  }
   // The keys by which the curves share scales: "int" and "lam" with what their numbers are (the
   // abscissa's kind and zero point; counts or fractions of the continuum), so that a curve never
   // takes the scale of a curve in other units.
@@ -1073,7 +1161,20 @@ bool TTabFITS::PLOTTER_INIT(bool Replace) {
       curve(isV ? "Stokes_I-V" : "Stokes_I-L", b);
       rest = false;
     } else if (sel == "QXi" || sel == "UXi") {
-      WARNAbs("Не найдены карты Xi!"_cp);
+      // Q and U turned by the mean azimuth of the pixel's two Xi maps
+      const TFIOut* x1 = xi[0];
+      const TFIOut* x2 = xi[1];
+      const int32_t px = ix + Dx, py = iy + Dy;
+      if (px < 0 || py < 0 || px >= x1->nX || py >= x1->nY || px >= x2->nX || py >= x2->nY)
+        return;
+      const size_t ux = static_cast<size_t>(px), uy = static_cast<size_t>(py);
+      const double t = (x1->aData[ux][uy] + x2->aData[ux][uy]) / 2;
+      TARe lq, lu;
+      AReRotate2(Q, U, t, lq, lu);
+      if (sel == "QXi")
+        curve("Stokes_LQ", lq);
+      else
+        curve("Stokes_LU", lu);
       return;
     }
     if (rest) {
@@ -1283,6 +1384,11 @@ void TTabFITS::btCheck12LambClick(TSender) {
 }
 
 void TTabFITS::edFITSiXChange(TSender) {
+  // the current map's cursor at the pixel, its fields to the panel
+  if (TFIOut* m = CurFIOut()) {
+    m->SetCursorXY();
+    m->InfoToPanel();
+  }
   if (cbAutoProf->Checked() && CurLFITS) PLOTTER_INIT(true);
 }
 
@@ -1290,6 +1396,17 @@ void TTabFITS::udFITSiXClick(TSender E) {
   // The up-down buttons step the two edits.
   if (E.Sender == udFITSiX) edFITSiX->SetText(IntStr(udFITSiX->Position()));
   if (E.Sender == udFITSiY) edFITSiY->SetText(IntStr(udFITSiY->Position()));
+  int32_t cx = 0, cy = 0;
+  const std::string x = NoBlanks(edFITSiX->Text()), y = NoBlanks(edFITSiY->Text());
+  const int32_t ix = ValIntCode(x, cx), iy = ValIntCode(y, cy);
+  if (cx != 0 || cy != 0 || x.empty() || y.empty()) return;
+  if (TFIOut* m = CurFIOut()) {
+    m->ixFocus = ix;
+    m->iyFocus = iy;
+    m->InfoToPanel();
+  } else if (cbAutoProf->Checked()) {
+    WARNAbs("В списке LFIO не выбрана карта!"_cp);
+  }
 }
 
 // ============================================================ map names and sources
@@ -1314,10 +1431,20 @@ void TTabFITS::FillFOFiltList() {
 }
 
 void TTabFITS::ShowCalcState() {
+  // the registry's own main header read for the session when it has none
+  if (TLFIOut* r = LFIOOrNull(); !r || !r->HcvSL || r->HcvSL->Count() == 0) PrepCalcSession();
   const std::vector<bool> marks = fitsruns::CaseMarks(CurSession, rbCV->Checked());
   const std::vector<std::string>& cases = fitsruns::RunCases();
-  // A stage's button stays where it is once the session has its maps (a stage may be run
-  // again); the marks of the case list tell what is done.
+  // a stage's button shows while the stage is still to be run ("ON" shows three of them again)
+  const std::vector<std::pair<const char*, std::vector<QWidget*>>> buttons = {
+      {"1Ldxx", {btLdxx}},           {"KVI", {btAnyCalc_CV, ed_rC90}},
+      {"3_LW(b,r)", {btLW}},         {"4_DFull", {bt_DFull}},
+      {"5_D,H", {bt_HCalc}},         {"7_IV", {btCalcIVCOG}},
+      {"8_IV", {btCalcIVCOG2}},      {"9_Filt", {btCalcFilt}}};
+  for (const auto& [c, ws] : buttons)
+    for (size_t k = 0; k < cases.size() && k < marks.size(); ++k)
+      if (cases[k] == c)
+        for (QWidget* w : ws) w->setVisible(!marks[k]);
   const std::vector<std::string> items = fitsruns::MarkedItems(marks);
   int first = -1;
   for (int i = 0; i < cbFITSrunCase->ItemCount(); ++i) {
@@ -1346,21 +1473,53 @@ void TTabFITS::ShowSessionMap() {
   if (s.empty()) return;
   std::string da, ti;
   sessions::SplitDaTi(s, da, ti);
+  Scans().DataRoot.Install([r = sessions::Join(Root(), "")] { return r; });
   const std::string name = Trim(cb_OpY->Text());
-  if (cb_AddSeans->Checked()) {
-    std::vector<std::pair<std::string, std::string>> rows;
-    for (int r = 0; r < ngFITS_DT->RowCount(); ++r)
-      rows.emplace_back(ngFITS_DT->CellAt(1, r)->GetAsText(), ngFITS_DT->CellAt(2, r)->GetAsText());
-    char c = 0;
-    bool isNew = false;
-    if (!sessions::SourceCharOfSession(rows, s, c, isNew)) return;
-    if (isNew) AddSourceRow(s, c);
-  }
-  // The maps are registered here; the map window and the map list show them with their tab work.
   TLFIOut& reg = LFIOReg();
-  if (!name.empty() && reg.LoadOwnOrME(da, ti, name)) return;
-  if (!name.empty() && Scans().CalcFO(name, da, ti)) return;
-  if (!reg.LoadOwnOrME(da, ti, "CONT")) reg.LoadOwnOrME(da, ti, "Original_Continuum_Intensity");
+  // the named map from the session's own file, else its ME file, else from its definition; then
+  // the continuum
+  bool got = !name.empty() && reg.LoadOwnOrME(da, ti, name);
+  if (!got && !name.empty()) got = Scans().CalcFO(name, da, ti);
+  if (!got) got = reg.LoadOwnOrME(da, ti, "CONT") ||
+                  reg.LoadOwnOrME(da, ti, "Original_Continuum_Intensity");
+  if (!got) return;
+  auto find = [&]() -> TFIOut* {
+    for (const std::string& n : {name, std::string("CONT"), std::string("Original_Continuum_Intensity")})
+      if (TFIOut* m = n.empty() ? nullptr : reg.GetFIOutDT(da, ti, n); FIOutAssigned(m)) return m;
+    return nullptr;
+  };
+  TFIOut* m = find();
+  if (!m) {
+    // read afresh, only the maps listed, the session entered among the sources first
+    if (cb_AddSeans->Checked()) {
+      std::vector<std::pair<std::string, std::string>> rows;
+      for (int r = 0; r < ngFITS_DT->RowCount(); ++r)
+        rows.emplace_back(ngFITS_DT->CellAt(1, r)->GetAsText(), ngFITS_DT->CellAt(2, r)->GetAsText());
+      char c = 0;
+      bool isNew = false;
+      if (sessions::SourceCharOfSession(rows, s, c, isNew) && isNew) AddSourceRow(s, c);
+    }
+    TStringList w;
+    for (const char* n : {"CONT", "Original_Continuum_Intensity"})
+      if (n != name) w.Add(n);
+    if (!name.empty()) w.Insert(0, name);
+    const bool own = platform::IsRegularFile(sessions::SessionMapFile(Root(), s, 1));
+    if (!(own && reg.LoadOwn(da, ti, &w, false)) && !reg.LoadME(da, ti, &w, false) && own) {
+      w.Add("CONT");
+      reg.LoadOwn(da, ti, &w, false);
+    }
+    TStringList one;
+    one.Add("Original_Continuum_Intensity");
+    m = find();
+    if (!m && reg.LoadME(da, ti, &one, false)) m = find();
+  }
+  // the map shown and listed, the current row of the list
+  if (m) {
+    CurFIOKey = m->DTKey();
+    CurFIOName = m->Name;
+    ShowMapOfFIOut(m);
+  }
+  FillFIO();
 }
 
 void TTabFITS::AddSourceRow(const std::string& Session, char C) {
@@ -1415,6 +1574,18 @@ std::vector<std::string> TTabFITS::HeaderReport() {
     const size_t k = code == 0 && ix >= 0 && static_cast<size_t>(ix) < files.size() ? ix : 0;
     return sessions::HeaderText(sessions::Join(folder, files[k]), 0);
   };
+  // the current map of the map list: its key and name, then its header cards
+  auto map = [&]() -> std::vector<std::string> {
+    TFIOut* m = CurFIOut();
+    if (!m) {
+      WARNAbs("Карта не выбрана! Выберите карту в таблице LFIO!"_cp);
+      return {};
+    }
+    std::vector<std::string> r = {m->DTKey() + " " + m->Name, "-------------------"};
+    for (int i = 0; m->HSL && i < m->HSL->Count(); ++i) r.push_back((*m->HSL)[i]);
+    return r;
+  };
+  if (LastClickGrid == "ngFIO") return map();
   if (LastClickGrid == "ngFITS") {
     const std::string p = CurLFITS ? CurLFITS->Path_Name : std::string();
     return slit(p.size() >= 15 ? p.substr(p.size() - 15) : std::string());
@@ -1437,6 +1608,7 @@ std::vector<std::string> TTabFITS::HeaderReport() {
       WARNAbs("TLFIOut.Load-CV/ME-FITS ERR: файла\r\n<"_cp + f + ">" + kCrLf + "не существует!"_cp);
     return t;
   }
+  if (PrevClickGrid == "ngFIO") return map();
   if (!PrevClickGrid.empty() && PrevClickGrid != "ngFITS" && PrevClickGrid != "ngFITS_YM") {
     WARNAbs("PrevFocus=<" + PrevClickGrid + ">");
     return {};
@@ -1477,6 +1649,14 @@ void TTabFITS::btServClick(TSender) {
   const std::string s = CurSessionName();
   if (s.empty()) return;
   FOSession = s;
+  // the session's continuum registered from its own file (with the file's main header)
+  {
+    std::string da, ti;
+    sessions::SplitDaTi(s, da, ti);
+    TStringList w;
+    w.Add("CONT");
+    if (platform::IsRegularFile(sessions::SessionMapFile(Root(), s, 1))) LFIOReg().LoadOwn(da, ti, &w, false);
+  }
   TStringList h;
   if (!sessions::ReadHeaderCards(sessions::SessionMapFile(Root(), s, 1), 0, h)) {
     WARNAbs("TLFIOut.Load-CV/ME-FITS ERR: файла\r\n<"_cp + sessions::SessionMapFile(Root(), s, 1) +

@@ -25,6 +25,7 @@ class TLFITS;
 class TFITS;
 class TFIOut;
 class TFITSMapCtls;
+class TStringList;
 namespace fitsruns {
 struct TRunCtx;
 }
@@ -88,8 +89,17 @@ class TTabFITS : public TFormTab<TabFITSForm> {
   // "Ld" as a job; Then runs after a load that gave the scan files (false: not started).
   bool LoadLFITS(std::function<void()> Then = {});
   void ShowScanInfo();
+  // The scan's report lines go to the Start tab's memoHH (set by its debug switches, "Load
+  // Headers", "Slit Vals" and "BigCalc2"; cleared with the scan object).
+  bool HHReport = false;
+  // The line-centre trace ("Dbg LineCenter") on or off; its lines go to memoHH.
+  void SetLineCenterDebug(bool On);
+  // What the scan and the line-centre trace reported since, appended to memoHH (not while a job
+  // runs: the job may still be writing it).
+  void ReportToMemoHH();
   TFITS* CurFITS();
   TFITS* FITSOfRow(int32_t Row);
+  bool GetFITSiX(int32_t& IX);
   bool GetFITSiXiY(int32_t& IX, int32_t& IY);
   bool GetProfileSel(int32_t& IX, int32_t& IY, std::string& Sel);
   // A pixel's profiles drawn; false when nothing could be (the reason said once).
@@ -240,6 +250,7 @@ class TTabFITS : public TFormTab<TabFITSForm> {
   void InsertAutoFill(const std::string& Name);
 
  private:
+  std::unique_ptr<TStringList> CentreTrace;
   bool FiltUpdating = false, CutMoving = false;
   void FilterLimit(int32_t Col);
   bool busy();

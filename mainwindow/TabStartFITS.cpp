@@ -74,13 +74,20 @@ void TTabStart::RegisterFITSHandlers(platform::THandlerRegistry& H) {
     f.LinkSessionFolder(folder);
     return f.CurLFITS.get();
   };
+  // The debug switches: the scan's own ("Dbg FITS", its centre-of-gravity reports) and the
+  // line-centre trace ("Dbg LineCenter"); both report into memoHH.
   auto debug = [this, fits]() {
-    if (TLFITS* s = fits().CurLFITS.get()) s->LineCenterDebug = cbLineCenterDebug->Checked();
+    TTabFITS& f = fits();
+    if (TLFITS* s = f.CurLFITS.get()) {
+      s->LineCenterDebug = cbDbgFITS->Checked();
+      f.HHReport = true;
+    }
+    f.SetLineCenterDebug(cbLineCenterDebug->Checked());
   };
 
   H.Add("btFITSHeaderClick", [this, fits](TSender) {
-    int32_t ix = 0, iy = 0;
-    if (!ChkStartFolder() || !fits().GetFITSiXiY(ix, iy)) return;
+    int32_t ix = 0;
+    if (!ChkStartFolder() || !fits().GetFITSiX(ix)) return;
     TLFITS* s = fits().CurLFITS.get();
     if (!s) {
       WARNAbs("LFITS Not Assigned!");
@@ -133,12 +140,12 @@ void TTabStart::RegisterFITSHandlers(platform::THandlerRegistry& H) {
         [s, ix, iy, d6301, d6302, kv, krc, out, ok](TJob& J) {
           *ok = s->CalcH0(J, ix, iy, d6301, d6302, kv, krc, *out);
         },
-        [fits, out, ok](TJob&) {
+        [this, fits, out, ok](TJob&) {
+          fits().ReportToMemoHH();
           if (!*ok) return;
-          const std::string l = CalcHHLine(*out);
-          std::vector<std::string> m = fits().memoHH->Lines();
-          m.push_back(l);
-          fits().memoHH->SetLines(m);
+          std::vector<std::string> m = memoHH->Lines();
+          m.push_back(CalcHHLine(*out));
+          memoHH->SetLines(m);
         });
   });
   H.Add("btBigCalc2Click", [this, fits](TSender) {
@@ -150,6 +157,7 @@ void TTabStart::RegisterFITSHandlers(platform::THandlerRegistry& H) {
       WARNAbs("Список LFITS не заполнен!"_cp);
       return;
     }
+    f.HHReport = true;
     StartMapJob(Jobs, std::make_shared<TJob>("BigCalc2"), [s](TJob& J) { s->BigCalc2(J); },
                [fits, s](TJob&) {
                  if (s == fits().CurLFITS.get()) fits().ShowScanInfo();
@@ -165,6 +173,7 @@ void TTabStart::RegisterFITSHandlers(platform::THandlerRegistry& H) {
     if (!f.CurLFITS) return;
     f.CurLFITS->Clear();
     f.CurLFITS.reset();
+    f.HHReport = false;
   });
   // Checked: warnings shown in boxes again; unchecked: only into the log file.
   H.Add("cbWarnAbsClick", [this](TSender) {
@@ -180,8 +189,9 @@ void TTabStart::RegisterFITSHandlers(platform::THandlerRegistry& H) {
   H.Add("cbLineCenterDebugClick", [debug](TSender) { debug(); });
   // The obsolete "Slit Vals": the scan's report lines go to memoHH from now on.
   H.Add("btFITSCol2Click", [fits](TSender) {
-    int32_t ix = 0, iy = 0;
-    if (!fits().CurLFITS || !fits().GetFITSiXiY(ix, iy)) return;
+    int32_t ix = 0;
+    if (!fits().CurLFITS || !fits().GetFITSiX(ix)) return;
+    fits().HHReport = true;
   });
 
   // The level list of the map the map window shows.
