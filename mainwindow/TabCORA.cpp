@@ -9,6 +9,7 @@
 #include "app/AppLinks.h"
 #include "app/cvApp.h"
 #include "app/cvDirs.h"
+#include "app/cvGIFPict.h"
 #include "app/cvInf.h"
 #include "foundation/cvIntOf.h"
 #include "foundation/cvJob.h"
@@ -18,6 +19,8 @@
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/MainLinks.h"
 #include "mainwindow/TabCOPI.h"
+#include "mainwindow/TabGIF.h"
+#include "mainwindow/TabUnno.h"
 #include "models/variator/cvLVari.h"
 #include "models/variator/cvVari.h"
 #include "models/variator/cvVariContext.h"
@@ -139,6 +142,11 @@ void TTabCORA::TabCORAShow() {
     ShowKadr();
   }
   Shell.UnnoTab().CORAFillOneCont();
+  // the GIF tab's origin and background origin
+  TTabGIF& gif = Shell.GIFTab();
+  gif.edGIForigX->SetText(IntStr(gif.Work.OrigX));
+  gif.edGIForigY->SetText(IntStr(gif.OrigY));
+  gif.lbBkFornax->SetCaption(IntStr(gif.Work.MirrorX) + ":" + IntStr(gif.BkY));
 }
 
 // ---------------------------------------------------------------- drawing
@@ -430,7 +438,7 @@ void TTabCORA::PicCORAShow() {
     return;
   }
   prof->VWKind = 'M';
-  Panel(line);
+  U.edGrCTRL->SetText(line);
   TCORA& C = Cora();
   TGRAF& G = Graf_;
   if (C.KKadr >= 1 && C.KKadr <= static_cast<int32_t>(C.LKadr.size())) {
@@ -442,6 +450,8 @@ void TTabCORA::PicCORAShow() {
     } take{frame};
     C.DrawKadr(C.KKadr, ImageCORA->Canvas(), *LUNNO, G);
   } else {
+    // no frames: the GIF tab's composed picture first, when there is one, the profile over it
+    if (const TTabGIF& gif = Shell.GIFTab(); gif.Pics.Pict) GIFPaint(ImageCORA->Bitmap(), *gif.Pics.Pict);
     G.INIGCanvas(&ImageCORA->Canvas(), ScreenInches());
     C.DrawOne(*prof, *LUNNO, G);
     G.ENDG();

@@ -132,7 +132,8 @@ void TTabDB::btSFTunesClick(TSender) {
     else
       t->Clear("Data_SFTunesDown");
   }
-  PlaceGrid(*this, btSFTunes->Down());
+  if (Common()) RestoreDBTunes();
+  else PlaceGrid(*this, btSFTunes->Down());
 }
 
 void TTabDB::ListDBChange(TSender E) {

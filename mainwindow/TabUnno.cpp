@@ -31,7 +31,9 @@
 #include "models/variator/cvLVari.h"
 #include "models/variator/cvVari.h"
 #include "models/variator/cvVariContext.h"
+#include "plotting/cvGRAD.h"
 #include "plotting/cvPLOT.h"
+#include "plotting/cvPlotHost.h"
 #include "synthesis/cvSynServices.h"
 #include "synthesis/fit/cvFitReports.h"
 #include "synthesis/profiles/cvLUnno.h"
@@ -466,6 +468,28 @@ int32_t TTabUnno::RowIdx(int32_t R) {
   return i >= 0 && i < LUNNO->Count() ? i : -1;
 }
 
+namespace {
+std::vector<int64_t> AddNos(const TLUNNO* List, const std::vector<int32_t>& Idx) {
+  std::vector<int64_t> rows;
+  for (int32_t i : Idx)
+    if (List && i >= 0 && i < List->Count()) rows.push_back(List->Items(i)->AddNo);
+  return rows;
+}
+}  // namespace
+
+TUNNO* TTabUnno::ProfileByNo(int64_t No) {
+  if (!LUNNO) return nullptr;
+  for (int32_t i = 0; i < LUNNO->Count(); ++i)
+    if (LUNNO->Items(i)->AddNo == No) return LUNNO->Items(i);
+  return nullptr;
+}
+
+bool TTabUnno::JobHoldsProfiles() {
+  if (!Jobs.Busy()) return false;
+  Jobs.SayBusy();
+  return true;
+}
+
 void TTabUnno::CopiesJob(const std::string& Name, const std::vector<int32_t>& Idx,
                          std::function<void(TJob&, TUNNO&)> Work,
                          std::function<void(TUNNO&, TUNNO&)> Apply,
@@ -476,8 +500,10 @@ void TTabUnno::CopiesJob(const std::string& Name, const std::vector<int32_t>& Id
   }
   auto copies = std::make_shared<std::vector<std::unique_ptr<TUNNO>>>();
   for (int32_t i : Idx) copies->push_back(WorkCopy(*LUNNO->Items(i)));
+  // the profiles are found again by their numbers when the job ends, never by a kept pointer
+  // or index
+  const std::vector<int64_t> nos = AddNos(LUNNO, Idx);
   auto job = std::make_shared<TJob>(Name);
-  TLUNNO* list = LUNNO;
   const bool started = Jobs.Start(
       job,
       [copies, Work](TJob& J) {
@@ -489,16 +515,21 @@ void TTabUnno::CopiesJob(const std::string& Name, const std::vector<int32_t>& Id
         }
         J.Step(n, n, "");
       },
-      [this, copies, Idx, Apply, Ended, list, Group](TJob& J) {
-        if (J.Cancelled() || J.State() != TJobState::Done || list != LUNNO) {
+      [this, copies, nos, Apply, Ended, Group](TJob& J) {
+        if (J.Cancelled() || J.State() != TJobState::Done || !LUNNO) {
           if (J.Cancelled()) J.Warn("Список профилей не изменён"_cp);
           if (Ended) Ended(false);
           return;
         }
         std::vector<int64_t> changed;
-        for (size_t k = 0; k < Idx.size() && Idx[k] < list->Count(); ++k) {
-          Apply(*list->Items(Idx[k]), *(*copies)[k]);
-          changed.push_back(list->Items(Idx[k])->AddNo);
+        for (size_t k = 0; k < nos.size() && k < copies->size(); ++k)
+          if (TUNNO* u = ProfileByNo(nos[k])) {
+            Apply(*u, *(*copies)[k]);
+            changed.push_back(nos[k]);
+          }
+        if (changed.empty()) {
+          if (Ended) Ended(false);
+          return;
         }
         if (Group == US_Count) Told.ForgetRows(changed);
         else Told.ForgetGroup(Group, &changed);
@@ -508,14 +539,6 @@ void TTabUnno::CopiesJob(const std::string& Name, const std::vector<int32_t>& Id
   if (!started && Ended) Ended(false);
 }
 
-namespace {
-std::vector<int64_t> AddNos(const TLUNNO* List, const std::vector<int32_t>& Idx) {
-  std::vector<int64_t> rows;
-  for (int32_t i : Idx)
-    if (List && i >= 0 && i < List->Count()) rows.push_back(List->Items(i)->AddNo);
-  return rows;
-}
-}  // namespace
 
 void TTabUnno::ForgetTold(const std::vector<int32_t>& Idx) { Told.ForgetRows(AddNos(LUNNO, Idx)); }
 
@@ -558,12 +581,14 @@ void TTabUnno::ngUnnoSelectCell(TSender E) {
 }
 
 void TTabUnno::SyncUnnoPage() {
-  if (UnnoSyncPage(Page)) {
+  // the key moves keep Page.Page already; the field shows whatever page that is
+  UnnoSyncPage(Page);
+  if (edngUNNOpage->Value() != Page.Page) {
     UnnoPageGuard = true;
     edngUNNOpage->SetValue(Page.Page);
     UnnoPageGuard = false;
-    lbngUNNOpg->SetCaption(IntStr(Page.Page));
   }
+  lbngUNNOpg->SetCaption(IntStr(Page.Page));
 }
 
 void TTabUnno::ngUnnoKeyDown(TSender E) {
@@ -681,8 +706,12 @@ void TTabUnno::UnnoProfToPlotter() {
   U.GetFullLam(x);
   U.CopyUParFull(quantity, y);
   PLOTTER->SyncCurArrPlot();
-  PLOTTER->NewGraph(x, y, 1, PLOTTER->kT, "", title, "l A", quantity, "A", quantity);
+  // the line style the picture tool shows
+  const std::string style =
+      PLOTTER->Tools ? PLOTTER->Tools->ToolGet("edLineStyle") : PicToolDesignValue("edLineStyle");
+  PLOTTER->NewGraph(x, y, 1, PLOTTER->kT, TrimSp(style), title, "l A", quantity, "A", quantity);
   PLOTTER->ShowOwnAxes(PLOTTER->GraphCount());
+  if (PLOTTER->Gra) PLOTTER->Gra->ClearView();
   PLOTTER->PlayOnce();
 }
 
@@ -863,22 +892,23 @@ void TTabUnno::btBlurClick(TSender) {
   const int32_t newIQ = L->MaxIQ(quest) + 1;
   (*copy)->IQ = newIQ;
   (*copy)->UpDate("VMA", edUnnoBlur->Text(), UniqueTick());
-  // sources: the list's profiles, read by the job; the copies join the list after it
-  std::vector<const TUNNO*> src;
+  // sources: copies of the list's profiles, read by the job; the blurred ones join the list
+  // after it
+  auto src = std::make_shared<std::vector<std::unique_ptr<TUNNO>>>();
   for (const auto& [q, kv] : entries) {
     const TUNNO* s = LUNNO->GetByVar(q, 1, kv);
     if (!s) WARNAbs("btBlurClick ERR: не найден профиль КВЕСТ="_cp + q + ".1 KV=" + IntStr(kv));
-    src.push_back(s);
+    src->push_back(s ? WorkCopy(*s) : nullptr);
   }
   auto made = std::make_shared<std::vector<std::unique_ptr<TUNNO>>>();
   auto job = std::make_shared<TJob>("Blur " + quest);
   Jobs.Start(
       job,
       [src, made, km, width, newIQ](TJob& J) {
-        const int64_t n = static_cast<int64_t>(src.size());
+        const int64_t n = static_cast<int64_t>(src->size());
         for (int64_t k = 0; k < n; ++k) {
           if (!J.Step(k, n, "Blur " + IntStr(static_cast<int32_t>(k + 1)) + "/" + IntStr(static_cast<int32_t>(n)))) return;
-          const TUNNO* s = src[static_cast<size_t>(k)];
+          const TUNNO* s = (*src)[static_cast<size_t>(k)].get();
           if (!s) continue;
           auto u = std::make_unique<TUNNO>();
           if (km) u->CloneBlurKM(*s, newIQ, width);
@@ -886,8 +916,9 @@ void TTabUnno::btBlurClick(TSender) {
           made->push_back(std::move(u));
         }
       },
-      [this, made, copy, L](TJob& J) {
-        if (J.Cancelled() || J.State() != TJobState::Done) return;
+      [this, made, copy](TJob& J) {
+        TLVARI* L = VariCtx().LVARI;
+        if (J.Cancelled() || J.State() != TJobState::Done || !L || !LUNNO) return;
         L->AddVARI(*copy);
         for (auto& u : *made) LUNNO->Add(std::move(u));
         TabUnnoShow();
@@ -941,6 +972,7 @@ void TTabUnno::btNormToContClick(TSender) {
 }
 
 void TTabUnno::btUNSpreadClick(TSender) {
+  if (JobHoldsProfiles()) return;
   const int32_t i = CurrentProfile();
   if (i < 0) {
     WARNAbs("Никакой профиль не выбран!"_cp);
@@ -958,6 +990,7 @@ void TTabUnno::btUNSpreadAllClick(TSender) {
 }
 
 void TTabUnno::btUNsetWLClick(TSender) {
+  if (JobHoldsProfiles()) return;
   double m = 0, p = 0;
   for (auto [e, x] : {std::pair{edSplitMin, &m}, std::pair{edSplitMax, &p}})
     if (!UnnoFieldNumber("slit", e->Text(), *x)) {
@@ -976,6 +1009,8 @@ void TTabUnno::btUNsetWLClick(TSender) {
 void TTabUnno::ngUnnoAfterEdit(TSender E) {
   const int32_t i = RowIdx(E.Row);
   if (i < 0) return;
+  if ((E.Col == UnnoColumnIndex("GxUwL1") || E.Col == UnnoColumnIndex("GxUwL2")) && JobHoldsProfiles())
+    return;
   const bool l1 = E.Col == UnnoColumnIndex("GxUwL1"), l2 = E.Col == UnnoColumnIndex("GxUwL2");
   double v = 0;
   if (!(l1 || l2) || !UnnoFieldNumber(l1 ? "wL1" : "wL2", E.Value, v)) return;
@@ -985,6 +1020,7 @@ void TTabUnno::ngUnnoAfterEdit(TSender E) {
 }
 
 void TTabUnno::btUNsetDCutClick(TSender) {
+  if (JobHoldsProfiles()) return;
   double d = 0;
   if (!NumText(edUnnoLevel->Text(), d)) return;
   for (int32_t i : RowIdxs()) LUNNO->Items(i)->DCut = d;
@@ -993,6 +1029,7 @@ void TTabUnno::btUNsetDCutClick(TSender) {
 }
 
 void TTabUnno::btngUNNOClearClick(TSender) {
+  if (JobHoldsProfiles()) return;
   std::vector<int32_t> idx;
   for (int r = 0; r < ngUnno->RowCount(); ++r) idx.push_back(RowIdx(r));
   for (size_t k = 1; k < idx.size(); ++k)
@@ -1016,24 +1053,30 @@ void TTabUnno::btRunTestClick(TSender) {
     return;
   }
   std::vector<int32_t> idx;
-  std::vector<TUNNO*> refs;
+  // the job fits to copies of the observations; each profile takes its observation found by
+  // its number when the job ends
+  auto r = std::make_shared<std::vector<std::unique_ptr<TUNNO>>>();
+  auto refNo = std::make_shared<std::vector<int64_t>>();
   for (int32_t i = 0; i < LUNNO->Count(); ++i) {
     TUNNO& U = *LUNNO->Items(i);
     if (U.QUEST != "CALC69_HM") continue;
     idx.push_back(i);
-    refs.push_back(LUNNO->GetByVar("SUN69", step, U.KVARI));
+    const TUNNO* ref = LUNNO->GetByVar("SUN69", step, U.KVARI);
+    r->push_back(ref ? WorkCopy(*ref) : nullptr);
+    refNo->push_back(ref ? ref->AddNo : -1);
   }
-  auto r = std::make_shared<std::vector<TUNNO*>>(refs);
   auto pos = std::make_shared<size_t>(0);
   CopiesJob(
       "TEST", idx,
       [r, pos](TJob&, TUNNO& U) {
-        TUNNO* ref = (*r)[(*pos)++];
+        TUNNO* ref = (*r)[(*pos)++].get();
         U.URef = ref;
         if (ref) U.AdJust(*ref);
       },
-      [](TUNNO& O, TUNNO& C) {
-        O.URef = C.URef;
+      [r, refNo](TUNNO& O, TUNNO& C) {
+        O.URef = nullptr;
+        for (size_t k = 0; k < r->size() && C.URef; ++k)
+          if ((*r)[k].get() == C.URef) O.URef = ProfileByNo((*refNo)[k]);
         O.Vma9 = C.Vma9;
         O.dIRef = C.dIRef;
         O.dIR2 = C.dIR2;
@@ -1043,10 +1086,15 @@ void TTabUnno::btRunTestClick(TSender) {
 
 void TTabUnno::FillWDJob(const std::string& Code) {
   if (!LUNNO) return;
-  std::vector<TUNNO*> profiles;
-  for (int32_t i : RowIdxs()) profiles.push_back(LUNNO->Items(i));
+  // the job reads copies of the listed profiles
+  auto copies = std::make_shared<std::vector<std::unique_ptr<TUNNO>>>();
+  for (int32_t i : RowIdxs()) copies->push_back(WorkCopy(*LUNNO->Items(i)));
   auto job = std::make_shared<TJob>("FillWD " + Code);
-  Shell.StartDBJob(job, [profiles, Code](TJob& J, TDM& D) { FillWD(J, D, Code, profiles); });
+  Shell.StartDBJob(job, [copies, Code](TJob& J, TDM& D) {
+    std::vector<TUNNO*> profiles;
+    for (auto& u : *copies) profiles.push_back(u.get());
+    FillWD(J, D, Code, profiles);
+  });
 }
 
 void TTabUnno::btFill_HMClick(TSender) { FillWDJob("HM"); }

@@ -107,6 +107,11 @@ class TTabUnno : public TFormTab<TabUnnoForm>, public TUnnoTabLink {
   void ApplyBlurTo(bool AllRows);
   // The LUNNO indexes of every row.
   std::vector<int32_t> RowIdxs();
+  // The list's profile numbered No (TUNNO::AddNo), nullptr when it is gone.
+  static TUNNO* ProfileByNo(int64_t No);
+  // A running job reads or holds the list's profiles: the panel says so (true) and the
+  // handler that would change or free them on the window's thread does nothing.
+  bool JobHoldsProfiles();
   // A job over copies of the profiles Idx: Work changes the copies (one step each); when the job
   // completes Apply copies what changed back into the list's profiles, then Ended(true) runs, or
   // the table refills when there is no Ended. A job refused, cancelled or failed, or whose list

@@ -2,8 +2,12 @@
 
 #include <QApplication>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/cvApp.h"
 #include "app/cvDirs.h"
@@ -42,21 +46,60 @@ void SelToggleSymbol(platform::TRichEdit& R) {
 
 std::string FormatReport(const platform::TRichEdit& R) {
   const platform::TRichCharFormat f = R.SelFormat();
-  std::string style;
-  auto add = [&style](bool On, const char* Name) {
-    if (On) style += std::string(style.empty() ? "" : ",") + Name;
+  // the selection's format as a rich edit's character-format record (CHARFORMAT2, 84 bytes):
+  // the mask names what the record holds, the effects the styles set
+  constexpr uint32_t kBold = 0x1, kItalic = 0x2, kUnderline = 0x4, kStrikeOut = 0x8,
+                     kSubscript = 0x10000, kSuperscript = 0x20000;
+  constexpr uint32_t kMask = kBold | kItalic | kUnderline | kStrikeOut | kSubscript | kSuperscript |
+                             0x80000000u /* size */ | 0x40000000u /* colour */ |
+                             0x20000000u /* face */ | 0x08000000u /* charset */ |
+                             0x04000000u /* back colour */ | 0x00400000u /* weight */;
+  uint32_t effects = 0;
+  if (f.Bold) effects |= kBold;
+  if (f.Italic) effects |= kItalic;
+  if (f.Underline) effects |= kUnderline;
+  if (f.StrikeOut) effects |= kStrikeOut;
+  if (f.VAlign == 1) effects |= kSubscript;
+  if (f.VAlign == 2) effects |= kSuperscript;
+  const int32_t charset = 204;  // the program's texts: code page 1251
+  auto hex = [](uint32_t V) {
+    char b[9];
+    std::snprintf(b, sizeof b, "%08X", V);
+    return std::string(b);
   };
-  add(f.Bold, "fsBold");
-  add(f.Italic, "fsItalic");
-  add(f.Underline, "fsUnderline");
-  add(f.StrikeOut, "fsStrikeOut");
-  const char* offset = f.VAlign == 1 ? "SubScript" : f.VAlign == 2 ? "SuperScript" : "Normal";
-  return "SelLength=" + IntStr(R.SelLength()) + "\r\nSelStart=" + IntStr(R.SelStart()) +
-         "\r\nName=" + f.Name + "\r\nSize=" + IntStr(f.Size) +
-         "\r\nHeight=" + IntStr(-static_cast<int32_t>(std::lround(f.Size * 96.0 / 72))) +
-         "\r\nWeight=" + IntStr(f.Weight) + "\r\nStyle=[" + style + "]" + "\r\nOffset=" + offset +
-         "\r\nAlignment=" + f.Alignment + "\r\nColor=" + ColorName(f.Color) +
-         "\r\nBackColor=" + ColorName(f.BackColor);
+  const std::vector<std::pair<std::string, std::string>> lines = {
+      {"SelLength=", IntStr(R.SelLength())},
+      {"SelStart=", IntStr(R.SelStart())},
+      {"Name=", f.Name},
+      {"CharSet=", IntStr(charset)},
+      {"Height=", IntStr(-static_cast<int32_t>(std::lround(f.Size * 96.0 / 72)))},
+      {"Size=", IntStr(f.Size)},
+      {"InstanceSize=", IntStr(static_cast<int32_t>(sizeof(platform::TRichCharFormat)))},
+      {"Color=", ColorName(f.Color)},
+      {"---------------------", ""},
+      {"FaceName=", f.Name},
+      {"cbSize=", "84"},
+      {"dwMask=", hex(kMask)},
+      {"dwEffects=", hex(effects)},
+      {"yHeight=", IntStr(f.Size * 20)},
+      {"yOffset=", "0"},
+      {"bCharSet=", IntStr(charset)},
+      {"PitchAndFamily=", "0"},
+      {"TextColor=", ColorName(f.Color)},
+      {"BackColor=", ColorName(f.BackColor)},
+      {"wWeight=", IntStr(f.Weight)},
+      {"sSpacing=", "0"},
+      {"lid=", "0"},
+      {"dwReserved=", "0"},
+      {"sStyle=", "0"},
+      {"wKerning=", "0"},
+      {"bUnderlineType=", f.Underline ? "1" : "0"},
+      {"bAnimation=", "0"},
+      {"bRevAuthor=", "0"},
+      {"bReserved1=", "0"}};
+  std::string r;
+  for (const auto& [k, v] : lines) r += (r.empty() ? "" : "\r\n") + k + v;
+  return r;
 }
 
 platform::TRichEdit* Focused() {

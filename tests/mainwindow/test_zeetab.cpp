@@ -178,15 +178,17 @@ TEST_F(ProgramTest, RichTextBenchFormatsTheSelection) {
   focused::Key(&R, Qt::Key_G, Qt::ControlModifier);
   focused::Key(&R, Qt::Key_F, Qt::ControlModifier);
   EXPECT_EQ(R.Text(), "H2O and alpha");
-  // the report: one box with the selection's font, size, weight, style, alignment and colours
+  // the report: one box with the selection's properties, then its character-format record
   R.SetSel(0, 3);
   Z.btRTFreport->click();
   ASSERT_EQ(boxes->Shown().size(), 1u) << AllBoxes(*boxes);
   const std::string rep = boxes->Shown()[0].text;
-  for (const char* part : {"SelLength=3\r\n", "SelStart=0\r\n", "Size=9\r\n", "Weight=400\r\n",
-                           "Style=[fsItalic]\r\n", "Alignment=left\r\n", "Color=clBlack\r\n",
-                           "BackColor=clWhite"})
+  for (const char* part : {"SelLength=3\r\n", "SelStart=0\r\n", "Size=9\r\n", "Height=-12\r\n",
+                           "Color=clBlack\r\n---------------------\r\nFaceName=", "cbSize=84\r\n",
+                           "dwEffects=00000002\r\n", "yHeight=180\r\n", "wWeight=400\r\n",
+                           "TextColor=clBlack\r\n", "BackColor=clWhite\r\n", "bReserved1=0"})
     EXPECT_NE(rep.find(part), std::string::npos) << part << "\n" << rep;
+  EXPECT_EQ(rep.find("Style=["), std::string::npos) << rep;
   (void)own;
   // the font dialog: opened with the selection's font, its choice applied; a cancel applies
   // the font it opened with (nothing changes)
