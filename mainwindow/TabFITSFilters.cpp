@@ -29,6 +29,7 @@
 #include "plotting/cvPLOT.h"
 #include "scans/cvFIOut.h"
 #include "scans/cvFITS.h"
+#include "scans/cvFOOps.h"
 #include "scans/cvLFIOut.h"
 #include "scans/cvLFITS.h"
 #include "scans/cvMapAlg.h"
@@ -64,6 +65,12 @@ void ToEditor(const std::string& Title, const TStringList& L) {
 void Plot(const TXYGraph& G) {
   if (!PLOTTER) return;
   PLOTTER->NewGraph(G.X, G.Y, G.Tile, PLOTTER->kT, G.Format, G.Title, G.NameX, G.NameY, G.DimX, G.DimY);
+}
+
+// The session of a session folder: its last part.
+std::string FolderSession(const std::string& Folder) {
+  const size_t p = Folder.find_last_of('/');
+  return p == std::string::npos ? Folder : Folder.substr(p + 1);
 }
 
 int32_t ColOf(TCvGrid* G, const char* Name) {
@@ -207,6 +214,8 @@ void TTabFITS::RegisterFilterHandlers(platform::THandlerRegistry& H) {
 }
 
 void TTabFITS::FormBuilt() {
+  // the memo of "Plus Map" starts with a definition line to run
+  memoFIOut->SetLines({"KVI=rat(add(KQ90,KU90),KW90)"});
   // the cut's first point within the largest slit image
   udXCut->SetMax(2047);
   udYCut->SetMax(1023);
@@ -311,12 +320,13 @@ void TTabFITS::bt_FOGraClick(TSender) {
   if (!PrepWalk(names, false, *walk)) return;
   if (!PrepPictPlotter()) return;
   auto out = std::make_shared<std::vector<TXYGraph>>();
-  Jobs.Start(std::make_shared<TJob>("Graph " + FOSession),
-             [walk, out](TJob& J) { *out = MapGraphs(J, *walk); },
-             [out](TJob&) {
-               for (const TXYGraph& g : *out) Plot(g);
-               if (PLOTTER) PLOTTER->PlayOnce();
-             });
+  StartMapJob(Jobs, std::make_shared<TJob>("Graph " + FOSession),
+              [walk, out](TJob& J) { *out = MapGraphs(J, *walk); },
+              [this, out](TJob&) {
+                for (const TXYGraph& g : *out) Plot(g);
+                if (PLOTTER) PLOTTER->PlayOnce();
+                FillFIO();
+              });
 }
 
 void TTabFITS::bt_HistClick(TSender) {
@@ -324,7 +334,7 @@ void TTabFITS::bt_HistClick(TSender) {
   TFIOut* cur = CurMap(false);
   if (!cur) {
     WARNAbs("Не выбрана текущая карта - строка в таблице LFIO, её индекс = "_cp +
-            IntStr(iMapIndex) + "!");
+            IntStr(FIORow) + "!");
     return;
   }
   cb_OpX->SetText(cur->Name);
@@ -340,11 +350,12 @@ void TTabFITS::bt_HistClick(TSender) {
   if (!PrepWalk(names, false, *walk)) return;
   auto out = std::make_shared<std::vector<TARe>>();
   const std::string title = "Hist_" + names[0];
-  Jobs.Start(std::make_shared<TJob>("Hist " + FOSession),
-             [walk, out](TJob& J) { *out = MapHistValues(J, *walk); },
-             [this, out, title](TJob&) {
-               for (const TARe& v : *out) PlotHistogram(v, title);
-             });
+  StartMapJob(Jobs, std::make_shared<TJob>("Hist " + FOSession),
+              [walk, out](TJob& J) { *out = MapHistValues(J, *walk); },
+              [this, out, title](TJob&) {
+                for (const TARe& v : *out) PlotHistogram(v, title);
+                FillFIO();
+              });
 }
 
 THistSettings TTabFITS::GrafHistSettings() {
@@ -394,13 +405,14 @@ void TTabFITS::bt_ListClick(TSender) {
   auto walk = std::make_shared<TMapWalk>();
   if (!PrepWalk(names, coords, *walk)) return;
   auto out = std::make_shared<TStringList>();
-  Jobs.Start(std::make_shared<TJob>("List " + FOSession),
-             [walk, out, cols](TJob& J) { MapListText(J, *walk, cols, *out); },
-             [this, out](TJob& J) {
-               if (J.Cancelled()) return;
-               ToEditor("FITS ", *out);
-               Shell.ShowPage("TabEd");
-             });
+  StartMapJob(Jobs, std::make_shared<TJob>("List " + FOSession),
+              [walk, out, cols](TJob& J) { MapListText(J, *walk, cols, *out); },
+              [this, out](TJob& J) {
+                if (J.Cancelled()) return;
+                ToEditor("FITS ", *out);
+                FillFIO();
+                Shell.ShowPage("TabEd");
+              });
 }
 
 void TTabFITS::bt_ProfClick(TSender) {
@@ -432,8 +444,9 @@ void TTabFITS::bt_ProfClick(TSender) {
         WARNAbs("В сеансе "_cp + FOSession + " не рассчитана карта "_cp + n);
         return;
       }
+    // run again, each replaces the map of its name the last run made
     for (const char* l : {"LV51=mid(LWb1,LWr1)", "LV52=mid(LWb2,LWr2)"})
-      if (!FOLineToMap(l, da, ti)) return;
+      if (!foops::CalcFOByName(l, da, ti)) return;
     names = {"LV51", "LV52"};
   }
   auto walk = std::make_shared<TMapWalk>();
@@ -448,8 +461,8 @@ void TTabFITS::bt_ProfClick(TSender) {
   const bool vlos = cbVLOSprof->Checked();
   auto text = std::make_shared<TStringList>();
   auto combs = std::make_shared<std::vector<TProfComb>>();
-  Jobs.Start(
-      std::make_shared<TJob>("Prof " + FOSession),
+  StartMapJob(
+      Jobs, std::make_shared<TJob>("Prof " + FOSession),
       [walk, scan, vlos, text, combs](TJob& J) {
         if (scan->Count() == 0 || !scan->Bit(1)) {
           if (!scan->LoadHeaders(J) || J.Cancelled()) return;
@@ -582,6 +595,7 @@ void TTabFITS::MeanClick(int Kind) {
     if (PLOTTER) PLOTTER->PlayOnce();
   }
   m->InfoToPanel();
+  FillFIO();
 }
 
 bool TTabFITS::CurFiltMask(TAByBy& Mask) {
@@ -638,6 +652,7 @@ void TTabFITS::btMeanY_kClick(TSender) {
     Plot(g);
     if (PLOTTER) PLOTTER->PlayOnce();
     m->InfoToPanel();
+    FillFIO();
   }
 }
 
@@ -645,20 +660,22 @@ void TTabFITS::btMeanY_kClick(TSender) {
 
 void TTabFITS::btCB0Click(TSender) {
   if (busy()) return;
-  const std::string ses = CurSessionName();
-  if (ses.empty()) return;
+  // the map list's current map's session when the list was used last, else the grid's row
+  const std::string ses = FolderSession(CurSessionFolder());
+  if (ses.size() < 15) return;
   FOSession = ses;
   auto table = std::make_shared<TStringList>();
   auto r = std::make_shared<TCB0Result>();
   r->Table = table.get();
   const bool show = cbCB0_Show->Checked();
-  Jobs.Start(std::make_shared<TJob>("23_CB0 " + ses),
+  StartMapJob(Jobs, std::make_shared<TJob>("23_CB0 " + ses),
              [ses, r, table](TJob& J) {
                if (!CalcCB0(J, ses, *r) && !J.Cancelled()) J.Fail("23_CB0 " + ses + ": не выполнено"_cp);
              },
              [this, r, table, show](TJob& J) {
                // the next stage reads the constants CB0, VW1, VW2 just written
                if (J.State() == TJobState::Done && CurLFITS) CurLFITS->HOwnRead.reset();
+               FillFIO();
                if (J.State() != TJobState::Done || !show) return;
                ToEditor("Polariz", *table);
                if (!PrepPictPlotter() || !PLOTTER) return;
@@ -686,22 +703,25 @@ void TTabFITS::btListCalc_CVClick(TSender) {
   auto err = std::make_shared<TStringList>();
   auto r = std::make_shared<TSummaryResult>();
   r->Error = err.get();
-  Jobs.Start(std::make_shared<TJob>("3.5_List " + ses),
+  StartMapJob(Jobs, std::make_shared<TJob>("3.5_List " + ses),
              [ses, scan, r](TJob& J) {
                if (!CalcSessionSummary(J, ses, *scan, *r) && !J.Cancelled())
                  J.Fail("3.5_List " + ses + ": не выполнено"_cp);
              },
-             [err](TJob&) {
+             [this, scan, err](TJob&) {
+               if (scan == CurLFITS.get()) ShowScanInfo();
+               FillFIO();
                if (err->Count() > 0) ToEditor("ERROR", *err);
              });
 }
 
 void TTabFITS::btd2CircClick(TSender) {
   if (busy()) return;
-  const std::string ses = !FOSession.empty() ? FOSession : CurSessionName();
-  if (ses.empty()) return;
-  Jobs.Start(std::make_shared<TJob>("d2Circ " + ses),
-             [ses](TJob& J) { CalcD2Circ(J, ses); });
+  // the session prepared for a calculation (the map list's or the sessions grid's)
+  if (!PrepCalcSession()) return;
+  const std::string ses = FOSession;
+  StartMapJob(Jobs, std::make_shared<TJob>("d2Circ " + ses),
+              [ses](TJob& J) { CalcD2Circ(J, ses); }, [this](TJob&) { FillFIO(); });
 }
 
 // ---------------------------------------------------------------- filter sets

@@ -114,6 +114,52 @@ class TTabMapCtls : public TFITSMapCtls {
   TTabFITS& t_;
 };
 
+// The text dump of a loaded map: its name, size and header cards, then one line per y with the
+// nX values ("NaN" where a value is not a number) and the total of the numbers.
+TStringList MapDump(const TFIOut& M) {
+  TStringList l;
+  l.Add(M.DisplayName() + " " + M.SizeText());
+  if (M.HSL)
+    for (int i = 0; i < M.HSL->Count(); ++i) l.Add((*M.HSL)[i]);
+  double sum = 0;
+  int64_t nan = 0;
+  const int32_t nx = std::min<int32_t>(M.nX, static_cast<int32_t>(M.aData.Rows()));
+  const int32_t ny = std::min<int32_t>(M.nY, static_cast<int32_t>(M.aData.Cols()));
+  for (int32_t y = 0; y < ny; ++y) {
+    std::string t = IntStr(y) + ":";
+    const float* v = M.aData.Line(static_cast<size_t>(y));
+    for (int32_t x = 0; x < nx; ++x) {
+      if (std::isfinite(v[x])) {
+        sum += v[x];
+        t += " " + ShortSt(6, v[x]);
+      } else {
+        ++nan;
+        t += " NaN";
+      }
+    }
+    l.Add(t);
+  }
+  l.Add("Sum=" + ShortSt(8, sum) + " NaN=" + I64Str(nan));
+  return l;
+}
+
+// The session of the folder the tab works on (CurSessionFolder): its last part; empty without.
+std::string ChosenSession(TTabFITS& T) {
+  const std::string f = T.CurSessionFolder();
+  const size_t p = f.find_last_of('/');
+  return p == std::string::npos ? f : f.substr(p + 1);
+}
+
+// The row of Session among the sessions grid's names; Row (at least 0) when it is not there.
+size_t SessionIndex(const std::vector<std::string>& All, const std::string& Session, int32_t Row) {
+  for (size_t i = 0; i < All.size(); ++i)
+    if (All[i] == Session) return i;
+  return static_cast<size_t>(std::max(Row, 0));
+}
+
+// The "3.5_List" histogram tables of the running RUN or ">" (shown as "ERROR" after it).
+std::shared_ptr<TStringList> gRunErrors;
+
 // The source character of the current map, read by the map runs on a job's thread.
 std::atomic<char> gCurSrc{' '};
 
@@ -244,6 +290,14 @@ void TTabFITS::RegisterMapListHandlers(platform::THandlerRegistry& H) {
     if (s.size() < 15) return;
     std::string da, ti;
     sessions::SplitDaTi(s, da, ti);
+    // the session's source character: its own in the source list, else a free one entered there
+    std::vector<std::pair<std::string, std::string>> src;
+    for (int r = 0; r < ngFITS_DT->RowCount(); ++r)
+      src.emplace_back(ngFITS_DT->CellAt(1, r)->GetAsText(), ngFITS_DT->CellAt(2, r)->GetAsText());
+    char label = 0;
+    bool isNew = false;
+    if (!sessions::SourceCharOfSession(src, s, label, isNew)) return;
+    if (isNew) AddSourceRow(s, label);
     if (FIORow >= ngFIO->RowCount()) FIORow = 0;
     TFIOut* cur = CurFIOut();
     if (!cur) {
@@ -252,7 +306,7 @@ void TTabFITS::RegisterMapListHandlers(platform::THandlerRegistry& H) {
     }
     TStringList w;
     for (const std::string& v : vl) w.Add(v);
-    if (!reg->Load(YMColKind(), '0', da, ti, &w, false))
+    if (!reg->Load(YMColKind(), label, da, ti, &w, false))
       WARNAbs("btLoadRefinedClick Карта "_cp + da + "_" + ti + " " + cur->Name +
               " не загружена!"_cp);
     FillFIO();
@@ -393,10 +447,10 @@ void TTabFITS::RegisterMapCellHandlers(platform::THandlerRegistry& H) {
   });
   H.Add("ngFIOMouseMove", [this](TSender E) {
     if (Jobs.Busy()) return;
-    const int row = ngFIO->RowAtY(E.Y);
+    const auto [col, row] = ngFIO->CellAtPoint(QPoint(E.X, E.Y));
     TFIOut* m = FIOutOfRow(row);
     if (!m) {
-      lbFO->SetCaption("Cell[X=" + IntStr(E.X) + " Y=" + IntStr(row) + "]");
+      lbFO->SetCaption("Cell[X=" + IntStr(col) + " Y=" + IntStr(row) + "]");
       return;
     }
     if (m->DisplayName() == HintFIOutName) return;
@@ -510,8 +564,7 @@ void TTabFITS::RegisterMapOperationHandlers(platform::THandlerRegistry& H) {
       WARNAbs("btRepMemClick ERR Данные карты "_cp + m->Name + " не найдены в файле!"_cp);
       return;
     }
-    TStringList l;
-    l.Add(m->DisplayName() + " " + m->SizeText() + " kLoad=" + IntStr(m->kLoad));
+    const TStringList l = MapDump(*m);
     WARNAbsSL(&l);
   });
   MAP_HANDLER(pm_HdClick, {
@@ -564,24 +617,36 @@ void TTabFITS::RegisterMapOperationHandlers(platform::THandlerRegistry& H) {
     FillFIO();
   });
   MAP_HANDLER(btCalcMapClick, {
-    const std::string folder = CurSessionFolder();
-    if (folder.empty()) return;
-    LinkLFITS(folder);
-    TLFITS* scan = CurLFITS.get();
-    StartMapJob(
-        Jobs, std::make_shared<TJob>("BigCalc2"),
-        [scan](TJob& J) {
-          if (!scan->Bit(1) && !scan->LoadHeaders(J)) return;
-          if (scan->Count() == 0) {
-            WARNAbs("Список LFITS не заполнен!"_cp);
-            return;
+    // the "Ld" road (the scan summary, the slit files, the header keys that vary), then the
+    // continuum extremes of the scan it loaded
+    auto ran = std::make_shared<bool>(false);
+    if (!LoadLFITS([this, ran] {
+          *ran = true;
+          TLFITS* scan = CurLFITS.get();
+          // the maps it makes carry the current map's source character and date-time
+          if (TFIOut* m = CurFIOut()) {
+            gCurSrc = m->DaNum ? m->DaNum : ' ';
+            if (m->Da.size() == 8 && m->Ti.size() == 6) scan->ScanName = m->Da + "_" + m->Ti;
           }
-          scan->BigCalc2(J);
-        },
-        [this, scan](TJob&) {
-          if (scan == CurLFITS.get()) ShowScanInfo();
-          FillFIO();
-        });
+          scan->CalcReport.Clear();
+          StartMapJob(
+              Jobs, std::make_shared<TJob>("BigCalc2"), [scan](TJob& J) { scan->BigCalc2(J); },
+              [this, scan](TJob&) {
+                if (scan != CurLFITS.get()) return;
+                ShowScanInfo();
+                // the scan's report lines into memoHH
+                if (scan->CalcReport.Count() > 0) {
+                  std::vector<std::string> h = memoHH->Lines();
+                  for (int i = 0; i < scan->CalcReport.Count(); ++i) h.push_back(scan->CalcReport[i]);
+                  memoHH->SetLines(h);
+                }
+                FillFIO();
+              });
+        }))
+      return;
+    Jobs.AfterJob("Plus", [this, ran] {
+      if (!*ran && (!CurLFITS || CurLFITS->Count() == 0)) WARNAbs("Список LFITS не заполнен!"_cp);
+    });
   });
   MAP_HANDLER(bt_LFITS_ClearClick, {
     if (CurLFITS) CurLFITS->Clear();
@@ -664,6 +729,8 @@ void TTabFITS::RegisterMapStageHandlers(platform::THandlerRegistry& H) {
   auto stage = [this, guard](const char* Handler, const char* Name,
                              std::function<bool(TJob&, RC&)> F) {
     return std::make_pair(std::string(Handler), guard([this, Name, F](TSender) {
+                            // "5 D,H" works beside the Test tab's line fits
+                            if (std::string(Name) == "D,H") Shell.ShowPage("TabTest");
                             StartRun(Name, F);
                           }));
   };
@@ -685,23 +752,41 @@ void TTabFITS::RegisterMapStageHandlers(platform::THandlerRegistry& H) {
   H.Add("btRunFOsClick", guard([this](TSender) {
           const std::string c = Trim(cbFITSrunCase->Text());
           if (!LFIOOrNull()) PrepCalcSession();
+          if (fitsruns::CaseName(c) == "5_D,H") Shell.ShowPage("TabTest");
+          const std::string ses = ChosenSession(*this);
+          if (ses.size() < 15) return;
           const std::vector<std::string> all = SessionNames();
-          const size_t from = static_cast<size_t>(std::max(YMRow, 0));
-          StartRun("RUN " + c, [all, from, c](TJob& J, RC& C) {
+          const size_t from = SessionIndex(all, ses, YMRow);
+          auto err = std::make_shared<TStringList>();
+          gRunErrors = err;
+          StartRun("RUN " + c, [all, from, c, err](TJob& J, RC& C) {
+            C.SummaryError = err.get();
             return fitsruns::RunQueue(J, C, all, from, c);
           });
         }));
   H.Add("btListCalc_CV_Click", guard([this](TSender) {
+          const std::string ses = ChosenSession(*this);
+          if (ses.size() < 15) return;
           const std::vector<std::string> all = SessionNames();
-          const size_t from = static_cast<size_t>(std::max(YMRow, 0));
-          StartRun("3.5 List >", [all, from](TJob& J, RC& C) {
+          const size_t from = SessionIndex(all, ses, YMRow);
+          // the histogram tables of the sessions whose crossings are out of order: "ERROR"
+          auto err = std::make_shared<TStringList>();
+          gRunErrors = err;
+          StartRun("3.5 List >", [all, from, err](TJob& J, RC& C) {
             for (size_t i = from; i < all.size(); ++i) {
               if (!J.Step(static_cast<int64_t>(i - from), static_cast<int64_t>(all.size() - from),
                           all[i]))
                 return false;
               if (i > from && C.Scan) C.Scan->Clear();
               C.Session = all[i];
+              TStringList e;
+              C.SummaryError = &e;
               fitsruns::RunCase(J, C, "3.5_List");
+              C.SummaryError = nullptr;
+              if (e.Count() > 0) {
+                err->Add(all[i]);
+                err->AddStrings(e);
+              }
             }
             return true;
           });
@@ -1066,13 +1151,10 @@ void TTabFITS::StartRun(const std::string& Name,
     Jobs.SayBusy();
     return;
   }
-  const std::string s = YMRow >= 0 && YMRow < ngFITS_YM->RowCount()
-                            ? ngFITS_YM->CellAt(GCol(ngFITS_YM, "GxFITS_DaTi"), YMRow)->GetAsText()
-                            : std::string();
-  if (s.size() < 15) {
-    WARNAbs("Выберите строку в таблице FITS_YM!"_cp);
-    return;
-  }
+  // the session the tab works on: the map list's current map when the list was used last, else
+  // the sessions grid's row (the folder's messages say why there is none)
+  const std::string s = ChosenSession(*this);
+  if (s.size() < 15) return;
   Scans().DataRoot.Install([r = sessions::Join(Root(), "")] { return r; });
   if (!CurLFITS) CurLFITS = std::make_unique<TLFITS>();
   auto ctx = std::make_shared<fitsruns::TRunCtx>();
@@ -1109,6 +1191,7 @@ void TTabFITS::StartRun(const std::string& Name,
 
 void TTabFITS::AfterRun() {
   ShowScanInfo();
+  std::shared_ptr<TStringList> errors = std::move(gRunErrors);
   const int32_t row = YMRow;
   const int32_t col = YMCol;
   const std::string choice = Trim(cbFITS_YM->Text());
@@ -1121,4 +1204,5 @@ void TTabFITS::AfterRun() {
     ngFITS_YMCellClick(e);
   }
   FillFIO();
+  if (errors && errors->Count() > 0) ShowInEditor("ERROR", *errors);
 }

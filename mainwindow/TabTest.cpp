@@ -15,6 +15,7 @@
 #include "foundation/cvTab.h"
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/PictPlotter.h"
+#include "mainwindow/TabFITS.h"
 #include "mainwindow/TestLinks.h"
 #include "plotting/cvPLOT.h"
 #include "plotting/cvPlotShapes.h"
@@ -653,13 +654,21 @@ void TTabTest::btGaussCalcClick(TSender) {
   if (TCurI* c = Scans().CurI.get()) SetupCurI(*c);
   TStringList memo;
   auto job = std::make_shared<TJob>("Gauss Cores " + scan->ScanName);
-  Jobs.Start(
-      job,
+  // the core fits run beside the group's fields; the FITS tab comes back after them
+  Shell.ShowPage("TabTest");
+  // the maps it loads and makes enter the registry after the job
+  StartMapJob(
+      Jobs, job,
       [scan](TJob& J) {
         if (scan->Bit(1))
           J.Warn("GaussCores Calc повторный запрос на LoadHeaders!"_cp);
         else if (!scan->LoadHeaders(J))
           return;
+        if (scan->SOLAR_RA == 0) {  // the inversion-result geometry not read yet
+          int32_t n = 0;
+          int64_t b = 0;
+          scan->ReadMEMainHeader(n, b);
+        }
         if (scan->Count() == 0) return;
         TFITS& mid = *scan->Files[static_cast<size_t>(scan->Count() / 2)];
         if (mid.LoadData()) {
@@ -691,7 +700,10 @@ void TTabTest::btGaussCalcClick(TSender) {
       },
       [this, scan](TJob& J) {
         MemoOut();
-        if (J.State() == TJobState::Done) testlinks::Hooks().ShowScanInfo(*scan);
+        Shell.ShowPage("TabFITS");
+        // (the scan looked up again: shown only while it is still the tab's)
+        if (J.State() == TJobState::Done && scan == testlinks::Hooks().CurLFITS())
+          testlinks::Hooks().ShowScanInfo(*scan);
       });
 }
 

@@ -202,10 +202,17 @@ std::map<std::string, TStageHook>& StageHooks() {
       {"3.5_List",
        [](TJob& J, TRunCtx& C) {
          TSummaryResult r;
+         r.Error = C.SummaryError;
          return C.Scan && CalcSessionSummary(J, C.Session, *C.Scan, r);
        }},
       {"BML",
        [](TJob& J, TRunCtx& C) {
+         // the session's scan linked and its headers read, as the summary does
+         if (C.Scan && (C.Scan->ScanName != C.Session || C.Scan->Count() == 0)) {
+           C.Scan->Clear();
+           C.Scan->Link(ScanFolder(C.Session));
+           if (!C.Scan->LoadHeaders(J) || J.Cancelled()) return false;
+         }
          TBMLResult r;
          return CalcBMLSummary(J, C.Session, r);
        }},

@@ -28,6 +28,8 @@ struct TRunCtx {
   bool Light = true;
   // The scan's report lines (memoHH), when given.
   TStringList* Memo = nullptr;
+  // Where "3.5_List" puts the histogram table of a session whose crossings are out of order.
+  TStringList* SummaryError = nullptr;
   // The maps the stages saved, per case run (name lists), and the cases run, in order.
   std::vector<std::string> Saved, Ran;
 };

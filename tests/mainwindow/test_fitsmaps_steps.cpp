@@ -1,0 +1,285 @@
+// The FITS tab's map operations as a user meets them on the demo session: the maps "d2Circ" makes
+// listed, "Plus" loading the scan and its header keys, "Prof" run twice keeping one LV51, "5 D,H"
+// bringing the Test tab forward, "23 CB0 " listing the maps it computes, the "ERROR" table of
+// "3.5 List" on a histogram without a peak, and the session a stage works on taken from the map
+// list when the list was used last.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPixmap>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "foundation/cvLit.h"
+#include "foundation/cvStr.h"
+#include "foundation/cvStrList.h"
+#include "grid/qt/cvGxForm.h"
+#include "mainwindow/Corvesta.h"
+#include "mainwindow/TabEd.h"
+#include "mainwindow/TabFITS.h"
+#include "mainwindow/support/ProgramEnv.h"
+#include "scans/cvFIOut.h"
+#include "scans/cvFOOps.h"
+#include "scans/cvFitsCard.h"
+#include "scans/cvLFIOut.h"
+#include "scans/cvLFITS.h"
+#include "scans/cvSessionConsts.h"
+
+namespace {
+
+using mwtest::ProgramTest;
+namespace fs = std::filesystem;
+
+const char* const kSes = "20190622_164505";
+
+class FITSSteps : public ProgramTest {
+ protected:
+  TTabFITS& Tab() { return Corvesta->FITSTab(); }
+  void Settle() {
+    Tab().Jobs.Wait();
+    QApplication::processEvents();
+  }
+  void Run(platform::TButton* B) {
+    B->Click();
+    Settle();
+  }
+  void ClickSession(int Row) {
+    platform::TFormEventArgs e;
+    e.Col = Tab().ngFITS_YM->ColumnByName("GxFITS_DaTi")->Index();
+    e.Row = Row;
+    Tab().ngFITS_YMCellClick(e);
+    QApplication::processEvents();
+  }
+  // The month of the demo scan chosen and its session row clicked.
+  void Session() {
+    Corvesta->ShowPage("TabFITS");
+    QApplication::processEvents();
+    Tab().edFITSpath->SetText(root->File("FITS"));
+    QApplication::processEvents();
+    ASSERT_TRUE(mwtest::ChooseMonth("2019_06"));
+    ASSERT_GE(Tab().ngFITS_YM->RowCount(), 1) << mwtest::AllBoxes(*boxes);
+    ClickSession(0);
+  }
+  // A map of the list clicked as a user clicks it (the list used last).
+  void ClickMap(const std::string& Name) {
+    const int r = mwtest::MapListRow(Name);
+    ASSERT_GE(r, 0) << Name;
+    platform::TFormEventArgs e;
+    e.Col = Tab().ngFIO->ColumnByName("GxFIO_Name")->Index();
+    e.Row = r;
+    Tab().FIOCellClick(e);
+    QApplication::processEvents();
+    ASSERT_TRUE(Tab().CurFIOut());
+    ASSERT_EQ(Tab().CurFIOut()->Name, Name);
+  }
+  void LoadLFIO() {
+    Tab().pmYM_Load->trigger();
+    Settle();
+  }
+  // CONT, the KVI maps and the wings written by the stage buttons, the own file's maps listed.
+  void MakeMaps(bool Wings) {
+    TTabFITS& T = Tab();
+    Run(T.btLoadFITS);
+    ASSERT_TRUE(T.CurLFITS);
+    Run(T.btCONT_CV1);
+    if (Wings) {
+      T.btOnCalcs->Click();
+      T.ed_rC90->SetText("0.95");
+      Run(T.btAnyCalc_CV);
+      Run(T.btLW);
+    }
+    LoadLFIO();
+    ASSERT_GE(mwtest::MapListRow("CONT"), 0) << mwtest::AllBoxes(*boxes);
+  }
+  int Registered(const std::string& Name) {
+    int n = 0;
+    for (int i = 0; i < LFIOReg().Count(); ++i)
+      if (TFIOut* m = LFIOReg().Item(i); FIOutAssigned(m) && m->Name == Name && m->DTKey() == kSes) ++n;
+    return n;
+  }
+  // A map of the session written into the file of Kind as a copy of CONT with the values of F.
+  void WriteLike(const std::string& Name, int32_t Kind, float (*F)(int, int)) {
+    TFIOut* cont = LFIOReg().GetFIOutDT("20190622", "164505", "CONT");
+    ASSERT_TRUE(cont && cont->EnsureLoaded());
+    std::unique_ptr<TFIOut> m = cont->Clone();
+    m->Name = Name;
+    m->kSoft = Kind;
+    m->nb0 = 0;
+    for (int x = 0; x < m->nX; ++x)
+      for (int y = 0; y < m->nY; ++y) m->aData[x][y] = F(x, y);
+    m->MinMaxMean();
+    TFIOut* r = LFIOReg().Add(std::move(m));
+    ASSERT_TRUE(r->Save()) << Name << mwtest::AllBoxes(*boxes);
+    LFIOReg().Remove(r);
+  }
+  std::string EdTitle() { return Corvesta->EdTab().edFile->Text(); }
+  // With CORVESTA_SHOTS set, the main window as it stands is saved there.
+  static void Shot(const char* Name) {
+    if (const char* d = std::getenv("CORVESTA_SHOTS"))
+      Corvesta->grab().toImage().save(QString(d) + "/" + Name);
+  }
+};
+
+TEST_F(FITSSteps, D2CircMapsListedPlusLoadsTheScanAndItsKeys) {
+  Session();
+  MakeMaps(false);
+  TTabFITS& T = Tab();
+  // the inversion-result file: the own file's main header with the two coordinate maps, and
+  // the limb circle in the own file's header
+  const std::string own = T.CurLFITS->OutFolder + "/" + T.CurLFITS->sFN;
+  const std::string me = T.CurLFITS->OutFolder + "/" + T.CurLFITS->sFNME;
+  fs::copy_file(own, me, fs::copy_options::overwrite_existing);
+  WriteLike("X_Coordinate", 2, [](int x, int) { return 40.0f * static_cast<float>(x); });
+  WriteLike("Y_Coordinate", 2, [](int, int y) { return 4.0f * static_cast<float>(y); });
+  ASSERT_TRUE(SetSessionCards(kSes,
+                              {{"SOLRA_LM", FITCardRD("SOLRA_LM", 1, "", 500)},
+                               {"SOLXC_LM", FITCardRD("SOLXC_LM", 1, "", 0)},
+                               {"SOLYC_LM", FITCardRD("SOLYC_LM", 1, "", 0)}},
+                              {}));
+
+  // "d2Circ" for the map clicked: both maps in the list at once
+  ClickMap("CONT");
+  Run(T.btd2Circ);
+  for (const char* n : {"rR_LM", "cosTet"})
+    EXPECT_GE(mwtest::MapListRow(n), 0) << n << mwtest::AllBoxes(*boxes);
+  TFIOut* rr = LFIOReg().GetFIOutDT("20190622", "164505", "rR_LM");
+  ASSERT_TRUE(rr);
+  EXPECT_FLOAT_EQ(rr->aData[0][0], 0);
+  EXPECT_NEAR(rr->aData[10][0], 400.0 / 500, 1e-5);
+  Shot("fits2_d2circ_listed.png");
+
+  // "Plus": the "Ld" road (the varying header keys into cbSrcFITSKey), then the scan's run with
+  // the clicked map's session
+  T.cbSrcFITSKey->ClearItems();
+  ClickMap("CONT");
+  Run(T.btCalcMap);
+  Settle();
+  EXPECT_GT(T.cbSrcFITSKey->ItemCount(), 0) << mwtest::AllBoxes(*boxes);
+  EXPECT_EQ(T.CurLFITS->ScanName, kSes);
+  EXPECT_GT(T.ngFITS->RowCount(), 0);
+  EXPECT_FALSE(mwtest::BoxShown(*boxes, "Список LFITS не заполнен!"_cp)) << mwtest::AllBoxes(*boxes);
+}
+
+TEST_F(FITSSteps, ProfTwiceKeepsOneLineCentreMapAndDHShowsTheTestTab) {
+  Session();
+  MakeMaps(true);
+  TTabFITS& T = Tab();
+  T.cbFilt1->SetText("CONT");
+  T.edFilt11->SetText("0 100000");
+  Corvesta->Events.Fire("edFilt11", "OnExit");
+  QApplication::processEvents();
+  T.cbVLOSprof->SetChecked(true);
+  T.cb_ses->SetChecked(false);
+  for (int run = 1; run <= 2; ++run) {
+    Run(T.bt_Prof);
+    ASSERT_TRUE(T.ProfLFITS) << mwtest::AllBoxes(*boxes);
+    EXPECT_EQ(Registered("LV51"), 1) << "run " << run;
+    EXPECT_EQ(Registered("LV52"), 1) << "run " << run;
+  }
+  EXPECT_EQ(EdTitle(), "Stokes_Profiles ");
+
+  // "5 D,H" and RUN with its case: the Test tab comes forward
+  for (int way = 0; way < 2; ++way) {
+    Corvesta->ShowPage("TabFITS");
+    QApplication::processEvents();
+    if (way == 0) {
+      T.bt_HCalc->Click();
+    } else {
+      T.cbFITSrunCase->SetText("5_D,H");
+      T.btRunFOs->Click();
+    }
+    EXPECT_EQ(Corvesta->ActivePageName(), "TabTest") << way;
+    Settle();
+    if (way == 1) Shot("fits2_dh_testtab.png");
+  }
+}
+
+TEST_F(FITSSteps, CB0ListsItsMapsAndTheSummaryShowsAFlatHistogram) {
+  Session();
+  MakeMaps(true);
+  TTabFITS& T = Tab();
+  ClickMap("CONT");
+  Run(T.btCB0);
+  for (const char* n : {"W2QUV", "VW1", "VW2"})
+    EXPECT_GE(mwtest::MapListRow(n), 0) << n << mwtest::AllBoxes(*boxes);
+
+  // the polarisation maps made flat: the summary's histogram has no peak to cross
+  LFIOReg().ClearAll();
+  LoadLFIO();
+  std::vector<TFIOut*> w;
+  for (const char* n : {"W2QUV195", "W2QUV295"})
+    if (TFIOut* m = LFIOReg().GetFIOutDT("20190622", "164505", n)) w.push_back(m);
+  ASSERT_EQ(w.size(), 2u);
+  ASSERT_TRUE(foops::EraseMaps(w, false));
+  LFIOReg().ClearAll();
+  LoadLFIO();
+  WriteLike("W2QUV195", 1, [](int, int) { return 0.0f; });
+  WriteLike("W2QUV295", 1, [](int, int) { return 0.0f; });
+
+  // "3.5 List", ">" and RUN with "3.5_List": the warning and the histogram table as "ERROR"
+  struct TWay {
+    const char* What;
+    platform::TButton* Button;
+    const char* Case;
+  };
+  for (const TWay& way : {TWay{"3.5 List", T.btListCalc_CV, nullptr},
+                          TWay{">", T.btListCalc_CV_, nullptr},
+                          TWay{"RUN", T.btRunFOs, "3.5_List"}}) {
+    boxes->Clear();
+    Corvesta->ShowPage("TabFITS");
+    ClickSession(0);
+    if (way.Case) T.cbFITSrunCase->SetText(way.Case);
+    Run(way.Button);
+    // (the warning is in the job's report; the table follows it)
+    EXPECT_EQ(EdTitle(), "ERROR") << way.What << mwtest::AllBoxes(*boxes);
+    const std::vector<std::string> ed = Corvesta->EdTab().MemoEd->Lines();
+    EXPECT_GT(ed.size(), 10u) << way.What;
+    if (way.Case) Shot("fits2_error_table.png");
+  }
+}
+
+// A second session of the month: the demo scan's slit files under another time.
+class FITSStepsTwoSessions : public FITSSteps {
+ protected:
+  void PrepareRoot(mwtest::TRootCopy& R) override {
+    fs::copy(R.File("FITS/2019_06/20190622_164505"), R.File("FITS/2019_06/20190622_170005"),
+             fs::copy_options::recursive);
+  }
+};
+
+// The session of a stage and of "23 CB0 " is the map list's current map's when the list was used
+// last, whatever row of the sessions grid is chosen.
+TEST_F(FITSStepsTwoSessions, StagesTakeTheSessionOfTheMapClickedLast) {
+  Session();
+  ASSERT_EQ(Tab().ngFITS_YM->RowCount(), 2);
+  TTabFITS& T = Tab();
+  MakeMaps(false);
+  const std::string other = root->File("FITS/2019_06/20190622_1700");
+  ClickSession(1);
+  ClickMap("CONT");
+  // "23 CB0 ": the clicked map's session lacks W2QUV195; its report names that session
+  Run(T.btCB0);
+  EXPECT_EQ(EdTitle(), std::string("23_CB0 ") + kSes);
+  bool named = false;
+  for (const std::string& l : Corvesta->EdTab().MemoEd->Lines())
+    named |= l.find("В сеансе 20190622_164505 не рассчитана карта W2QUV195"_cp) != std::string::npos;
+  EXPECT_TRUE(named) << testing::PrintToString(Corvesta->EdTab().MemoEd->Lines());
+  // RUN with "CONT" and the button "1": the clicked map's session is computed, the grid's row
+  // (whose output folder would be made) is left alone
+  Corvesta->ShowPage("TabFITS");
+  ClickMap("CONT");
+  T.cbFITSrunCase->SetText("CONT");
+  Run(T.btRunFOs);
+  EXPECT_FALSE(fs::exists(other)) << mwtest::AllBoxes(*boxes);
+  ClickSession(0);
+  LoadLFIO();
+  ClickSession(1);
+  ClickMap("CONT");
+  Run(T.btCONT_CV1);
+  EXPECT_FALSE(fs::exists(other)) << mwtest::AllBoxes(*boxes);
+}
+
+}  // namespace
