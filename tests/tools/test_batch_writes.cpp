@@ -244,7 +244,7 @@ TRun RunCase(const TWriter& W, const std::string& Level,
       "list > \"$H/after\"\n"
       "for f in" + files + "; do if [ -L \"$f\" ]; then echo \"link $(md5sum < \"$f\" | cut -c1-32) $f\";"
       " else echo \"file $(stat -c %a \"$f\") $f\"; fi; done > \"$H/kept\"\n"
-      "(cd \"$H\" && find real -type f 2>/dev/null | LC_ALL=C sort) > \"$H/real\"\n");
+      "(cd \"$H\" && find real -type f 2>/dev/null | LC_ALL=C sort) > \"$H/targets\"\n");
   TRun r;
   int st = -1;
   const std::string said = testsupport::RunShell("unshare -Urm sh '" + script + "' 2>&1", &st);
@@ -256,7 +256,7 @@ TRun RunCase(const TWriter& W, const std::string& Level,
   r.after = testsupport::ReadFile(h + "/after");
   r.out = testsupport::ReadFile(h + "/out");
   r.kept = testsupport::ReadFile(h + "/kept");
-  r.real = testsupport::ReadFile(h + "/real");
+  r.real = testsupport::ReadFile(h + "/targets");
   r.status = std::stoi("0" + testsupport::ReadFile(h + "/rc"));
   return r;
 }
