@@ -329,6 +329,7 @@ const TSite kSites[] = {
     {"foundation/cvFile.cpp", "fd-write", 4, "FileCut"},
     {"foundation/cvFile.cpp", "file-routine", 14, "RawTable"},
     {"foundation/cvFile.cpp", "fopen-w", 1, "StringList"},
+    {"foundation/cvFile.cpp", "link", 1, kMapsBak},
     {"foundation/cvFile.cpp", "list-save", 2, "StringList"},
     {"foundation/cvFile.cpp", "open-w", 5, "RawTable"},
     {"foundation/cvFile.cpp", "rename", 4, "StringList"},
