@@ -889,7 +889,7 @@ std::string KeepUnder(const std::string& FileName, const std::function<std::stri
     }
     if (!linksFail) {
       // the file a link leads to, not the link: the backup keeps the old bytes
-      if (::linkat(AT_FDCWD, sys.c_str(), AT_FDCWD, csys.c_str(), AT_SYMLINK_FOLLOW) == 0) return cand;
+      if (::link(WriteTargetOf(sys).c_str(), csys.c_str()) == 0) return cand;
       if (errno == EEXIST) continue;
       linksFail = true;
     }

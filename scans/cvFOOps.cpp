@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -490,8 +491,15 @@ namespace {
 // there at every moment, old or new.
 bool CutBlocks(const std::string& File, const std::vector<std::pair<int64_t, int64_t>>& Blocks,
                bool Backup) {
-  RemoveStaleTempCopiesMarked(File, ".cut~");
-  const std::string tmp = File + ".cut~" + std::to_string(::getpid());
+  // the one way of every rewrite: a copy beside the file its links lead to, put in its place
+  // with its mode; a file that takes no writes is refused
+  if (const std::string refusal = WriteRefusal(File); !refusal.empty()) {
+    WARNAbs("EraseFIOutFromFile: файл <"_cp + File + "> не изменён ("_cp + refusal + ")");
+    return false;
+  }
+  const std::string target = WriteTargetOf(File);
+  RemoveStaleTempCopiesMarked(target, ".cut~");
+  const std::string tmp = target + ".cut~" + std::to_string(::getpid());
   const int in = ::open(File.c_str(), O_RDONLY);
   if (in < 0) {
     WARNAbs("EraseFIOutFromFile: не удаётся открыть файл <"_cp + File + ">");
@@ -500,7 +508,8 @@ bool CutBlocks(const std::string& File, const std::vector<std::pair<int64_t, int
   const int out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (out < 0) {
     ::close(in);
-    WARNAbs("EraseFIOutFromFile: не удаётся создать файл <"_cp + tmp + ">");
+    WARNAbs("EraseFIOutFromFile: не удаётся создать копию файла <"_cp + File + "> (" +
+            std::strerror(errno) + ")");
     return false;
   }
   const int64_t size = FileSizeSS(File);
@@ -532,9 +541,9 @@ bool CutBlocks(const std::string& File, const std::vector<std::pair<int64_t, int
     std::remove(tmp.c_str());
     return false;
   }
-  if (std::rename(tmp.c_str(), File.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    WARNAbs("EraseFIOutFromFile: не удаётся переименовать <"_cp + tmp + "> в <"_cp + File + ">");
+  std::string why;
+  if (!PutCopyInPlace(tmp, File, &why)) {
+    WARNAbs("EraseFIOutFromFile: файл <"_cp + File + "> не изменён ("_cp + why + ")");
     return false;
   }
   return true;

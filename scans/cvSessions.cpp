@@ -17,6 +17,7 @@
 #include <unordered_map>
 
 #include "foundation/cvFile.h"
+#include "foundation/cvTempCopy.h"
 #include "foundation/cvIntOf.h"
 #include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
@@ -1042,12 +1043,17 @@ bool HeaderReturn(const std::vector<std::string>& Lines, bool Backup) {
     d.append(80 - d.size(), ' ');
     cards.Insert(cards.Count() - 1, d);
   }
-  // Through a copy renamed over the file; the old file kept as its backup when asked.
-  const std::string tmp = file + ".hdtmp";
+  // Through a copy beside the file its links lead to, put in its place with its mode (a file
+  // that takes no writes refused); the old file kept as its backup when asked.
+  if (const std::string refusal = WriteRefusal(platform::SysPath(file)); !refusal.empty()) {
+    WARNAbs("Заголовок не записан в файл <"_cp + file + "> (" + refusal + "); файл не изменён."_cp);
+    return false;
+  }
+  const std::string tmp = platform::FromSysPath(WriteTargetOf(platform::SysPath(file))) + ".hdtmp";
   std::error_code ec;
   // copies left by rewrites that were killed before their rename go first
   {
-    const fs::path folder = fs::path(platform::SysPath(file)).parent_path();
+    const fs::path folder = fs::path(platform::SysPath(tmp)).parent_path();
     std::vector<fs::path> stale;
     for (const fs::directory_entry& e : fs::directory_iterator(folder, ec))
       if (e.path().extension() == ".hdtmp" && e.is_regular_file(ec)) stale.push_back(e.path());
@@ -1075,10 +1081,9 @@ bool HeaderReturn(const std::vector<std::string>& Lines, bool Backup) {
     WARNAbs("Не удалось сохранить копию <"_cp + file + ".bak>; файл не изменён."_cp);
     return false;
   }
-  fs::rename(platform::SysPath(tmp), platform::SysPath(file), ec);
-  if (ec) {
-    fs::remove(platform::SysPath(tmp), ec);
-    WARNAbs("Не удалось заменить файл <"_cp + file + ">; файл не изменён."_cp);
+  std::string why;
+  if (!PutCopyInPlace(platform::SysPath(tmp), platform::SysPath(file), &why)) {
+    WARNAbs("Не удалось заменить файл <"_cp + file + "> (" + why + "); файл не изменён."_cp);
     return false;
   }
   return true;
