@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppLinks.h"
 #include "app/cvApp.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvPhys.h"
@@ -37,6 +38,7 @@
 #include "plotting/cvGraph.h"
 #include "plotting/cvPLOT.h"
 #include "plotting/cvPlotHost.h"
+#include "plotting/qt/cvPictWindows.h"
 #include "synthesis/profiles/cvLUnno.h"
 
 namespace {
