@@ -132,7 +132,8 @@ inline bool Focus(QWidget* W, const std::source_location& L) {
   return Fail(L, Where(W) + " could not take the focus in " + std::to_string(kWaitMs) + " ms");
 }
 
-// The keys go on only while W's window keeps the input (a key may move the focus within it).
+// The next key of a run goes on only while W's window keeps the input (a key may move the focus
+// within it; what the last key does, a window it opens or closes, is the program's answer).
 inline bool StillHeld(QWidget* W, const std::source_location& L, const QPointer<QWidget>& Guard) {
   if (!Guard) return true;  // a key closed its own window (Return in a dialog)
   const QWidget* win = W->window();
@@ -153,10 +154,9 @@ inline bool Keys(QWidget* W, const QString& Text, Qt::KeyboardModifiers M = Qt::
                  Loc L = Loc::current()) {
   if (!detail::Focus(W, L)) return false;
   QPointer<QWidget> guard(W);
-  for (const QChar c : Text) {
-    if (!guard) break;
-    QTest::keyClicks(W, QString(c), M);
-    if (!detail::StillHeld(W, L, guard)) return false;
+  for (qsizetype i = 0; i < Text.size() && guard; ++i) {
+    if (i > 0 && !detail::StillHeld(W, L, guard)) return false;
+    QTest::keyClicks(W, QString(Text[i]), M);
   }
   return true;
 }
@@ -168,16 +168,14 @@ inline bool Keys(QWidget* W, const char* Text, Qt::KeyboardModifiers M = Qt::NoM
 inline bool Key(QWidget* W, Qt::Key K, Qt::KeyboardModifiers M = Qt::NoModifier,
                 Loc L = Loc::current()) {
   if (!detail::Focus(W, L)) return false;
-  QPointer<QWidget> guard(W);
   QTest::keyClick(W, K, M);
-  return detail::StillHeld(W, L, guard);
+  return true;
 }
 inline bool Key(QWidget* W, char K, Qt::KeyboardModifiers M = Qt::NoModifier,
                 Loc L = Loc::current()) {
   if (!detail::Focus(W, L)) return false;
-  QPointer<QWidget> guard(W);
   QTest::keyClick(W, K, M);
-  return detail::StillHeld(W, L, guard);
+  return true;
 }
 
 inline bool KeyPress(QWidget* W, Qt::Key K, Qt::KeyboardModifiers M = Qt::NoModifier,
@@ -203,9 +201,8 @@ inline bool KeyToWindow(QWidget* W, Qt::Key K, Qt::KeyboardModifiers M = Qt::NoM
                                                        W->window()
                         ? QApplication::focusWidget()
                         : W->window();
-  QPointer<QWidget> guard(target);
   QTest::keyClick(target, K, M);
-  return detail::StillHeld(target, L, guard);
+  return true;
 }
 
 // ---------------------------------------------------------------- mouse
