@@ -78,6 +78,7 @@ std::string PicToolDesignValue(const std::string& Name) {
       {"edOXXMSize", "1"},   {"edOXYMSize", "1"},    {"edNMrkX", "5"},
       {"edNMrkY", "5"},      {"edWX1", "10000"},     {"edWX2", "10000"},
       {"edWY1", "10000"},    {"edWY2", "10000"},     {"edVX1", "8000"},
+      {"edKXY", "1"},
       {"edVX2", "8000"},     {"edVY1", "8000"},      {"edVY2", "8000"},
       {"edDV", "100"},       {"edPicTitle", "График"_cp},
       {"edsXTit", "X"},      {"edsYTit", "Y"},

@@ -9,10 +9,14 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSpinBox>
 #include <QTest>
+#include <QScreen>
 #include <QToolButton>
+#include <QToolTip>
 #include <cmath>
+#include <cstdlib>
 
 #include "foundation/cvSayer.h"
 #include "foundation/cvStr.h"
@@ -71,7 +75,20 @@ struct PicToolControls : ::testing::Test {
     return G.WToPixR(Gr.AX[static_cast<size_t>(i)], Gr.AY[static_cast<size_t>(i)]);
   }
   static QPoint At(const TPointRe& p) { return QPoint(int(std::lround(p.X)), int(std::lround(p.Y))); }
+  // The pointer moved over the picture, no button held.
+  void Move(const QPoint& To) {
+    QMouseEvent E(QEvent::MouseMove, QPointF(To), QPointF(W->mapToGlobal(To)), Qt::NoButton,
+                  Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(W.get(), &E);
+  }
   QLineEdit* Edit(const char* Name) { return qobject_cast<QLineEdit*>(T->Control(Name)); }
+  // The whole screen saved as <$CORVESTA_SHOTS><Name>.png when that variable is set.
+  static void Shot(const char* Name) {
+    const char* Dir = std::getenv("CORVESTA_SHOTS");
+    if (!Dir) return;
+    QTest::qWait(300);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QString(Dir) + Name + ".png");
+  }
 };
 
 // Control, caption or design value (nullptr: the table gives none), hint (nullptr: none).
@@ -275,22 +292,28 @@ TEST_F(PicToolControls, TheRedKHoldsTheMouseWorldCoordinates) {
   ASSERT_FALSE(P->Graph(5)->IAUsed);
   auto* K = qobject_cast<QToolButton*>(T->Control("btMouseHold"));
   QLineEdit* WX = Edit("edMouseWX");
-  QTest::mouseMove(W.get(), QPoint(300, 300));
+  Move(QPoint(300, 300));
   const QString free1 = WX->text();
-  QTest::mouseMove(W.get(), QPoint(500, 300));
+  Move(QPoint(500, 300));
   EXPECT_NE(WX->text(), free1) << "without K the world X follows the mouse";
 
   QTest::mouseClick(W.get(), Qt::LeftButton, Qt::ControlModifier, QPoint(400, 300));
   ASSERT_TRUE(K->isChecked());
   EXPECT_EQ(T->Model.Get("btMouseHold"), "1");
   const QString held = WX->text();
-  QTest::mouseMove(W.get(), QPoint(650, 320));
-  QTest::mouseMove(W.get(), QPoint(700, 340));
+  Move(QPoint(650, 320));
+  Move(QPoint(700, 340));
   EXPECT_EQ(WX->text(), held) << "with K down the world X stays";
+
+  // (the window beside the tool, the K's hint shown, for a look at the screen)
+  T->move(W->frameGeometry().right() + 10, W->y());
+  QToolTip::showText(K->mapToGlobal(K->rect().center()), K->toolTip(), K);
+  Shot("pictool_K_down");
+  QToolTip::hideText();
 
   QTest::mouseClick(W.get(), Qt::LeftButton, Qt::ControlModifier, QPoint(400, 300));
   EXPECT_FALSE(K->isChecked());
-  QTest::mouseMove(W.get(), QPoint(200, 300));
+  Move(QPoint(200, 300));
   EXPECT_NE(WX->text(), held);
 }
 
