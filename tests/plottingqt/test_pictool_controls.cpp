@@ -241,20 +241,26 @@ const TRow kRows[] = {
     {"btGIF", ">", "Создать gif файл"},
 };
 
+// (as built, before the tool's show writes the style number and, with the picture shown, the
+// show button's on/off hint)
 TEST_F(PicToolControls, EachControlShowsItsDesignValueAndHint) {
-  T->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(T.get()));
+  T->BuildWidgets();
   int checked = 0;
   for (const TRow& R : kRows) {
     SCOPED_TRACE(R.Name);
     QWidget* C = T->Control(R.Name);
     ASSERT_NE(C, nullptr);
-    if (R.Design) EXPECT_EQ(Shown(C), QString::fromUtf8(R.Design));
-    if (R.Hint) EXPECT_EQ(C->toolTip(), QString::fromUtf8(R.Hint));
+    if (R.Design) {
+      EXPECT_EQ(Shown(C), QString::fromUtf8(R.Design));
+    }
+    if (R.Hint) {
+      EXPECT_EQ(C->toolTip(), QString::fromUtf8(R.Hint));
+    }
     // the model reads the same design value as the window shows
-    if (R.Design && !qobject_cast<QAbstractButton*>(C) && !qobject_cast<QLabel*>(C))
+    if (R.Design && !qobject_cast<QAbstractButton*>(C) && !qobject_cast<QLabel*>(C)) {
       EXPECT_EQ(QString::fromStdString(platform::Cp1251ToUtf8(T->Model.Get(R.Name))),
                 QString::fromUtf8(R.Design));
+    }
     ++checked;
   }
   EXPECT_EQ(checked, static_cast<int>(std::size(kRows)));
