@@ -356,7 +356,7 @@ TEST_F(PicToolControls, TypedWorldCoordinatesMoveTheActivePoint) {
   QTest::mouseClick(T->Control("btSetPoint"), Qt::LeftButton);
   ASSERT_EQ(Warns.size(), 1u);
   EXPECT_EQ(platform::Cp1251ToUtf8(Warns[0]), "В поле WY не число!");
-  EXPECT_EQ(QApplication::focusWidget(), E);
+  EXPECT_EQ(T->focusWidget(), E) << "the tool's focus on the edit that is no number";
 }
 
 }  // namespace
