@@ -28,6 +28,9 @@
 #include "models/vectors/cvCalcContext.h"
 #include "models/vectors/cvLVemo.h"
 #include "platform/qt/FormControls.h"
+#include "plotting/qt/cvFMap.h"
+#include "plotting/qt/cvFPict.h"
+#include "plotting/qt/cvPictWindows.h"
 
 namespace {
 
