@@ -175,11 +175,13 @@ void TTabStart::RegisterFITSHandlers(platform::THandlerRegistry& H) {
     f.CurLFITS.reset();
     f.HHReport = false;
   });
-  // Checked: warnings shown in boxes again; unchecked: only into the log file.
+  // Unchecked: no more boxes, warnings only into the log file. Checked: a repeated warning the
+  // user suppressed is shown again; the boxes stay as they are (the Debug tab's "Screen" turns
+  // them back on).
   H.Add("cbWarnAbsClick", [this](TSender) {
     if (!Sayer) return;
     if (cbWarnAbs->Checked()) {
-      Sayer->BoxesOn();
+      WarnRepeatOn = true;
     } else {
       Sayer->BoxesOff();
       Sayer->qLog = true;

@@ -61,6 +61,8 @@ void TPicTool::InstallOutputs() {
   H["btDoSmooth"] = [this] { btDoSmoothClick(); };
   H["btHistGra"] = [this] { btHistGraClick(); };
   H["cbSmooth"] = [this] { cbSmoothChange(); };
+  // the smoothing count shares the X overlap's handler, which reads edTileX
+  H["edNInterval"] = [this] { edTileChange(true); };
   H["btLineX"] = [this] { btLineXClick(); };
   H["btLineY"] = [this] { btLineYClick(); };
   H["btNewGraf"] = [this] { btNewGrafClick(); };

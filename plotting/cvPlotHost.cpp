@@ -78,12 +78,16 @@ std::string PicToolDesignValue(const std::string& Name) {
       {"edOXXMSize", "1"},   {"edOXYMSize", "1"},    {"edNMrkX", "5"},
       {"edNMrkY", "5"},      {"edWX1", "10000"},     {"edWX2", "10000"},
       {"edWY1", "10000"},    {"edWY2", "10000"},     {"edVX1", "8000"},
+      {"edKXY", "1"},
       {"edVX2", "8000"},     {"edVY1", "8000"},      {"edVY2", "8000"},
       {"edDV", "100"},       {"edPicTitle", "График"_cp},
       {"edsXTit", "X"},      {"edsYTit", "Y"},
       {"edOperand", "50"},   {"cbOperator", "lg"},   {"cbSmooth", "N"},
       {"edNInterval", "100"}, {"cbAutoDel", "0"},    {"btClipBrdSrc", "0"},
-      {"edXCol", "1"},       {"edYCol", "2"},        {"cbActivePoint", "0"}};
+      {"edXCol", "1"},       {"edYCol", "2"},        {"cbActivePoint", "0"},
+      {"edMouseVX", "1000"}, {"edMouseVY", "1000"},  {"edMouseWX", "0"},
+      {"edMouseWY", "0"},    {"edMouseDnX", "2000"}, {"edMouseDnY", "2000"},
+      {"edMouseWheelDelta", "0"}, {"edKPoint", "0000000"}, {"lbNPoint", "00000000"}};
   const auto It = Design.find(Name);
   return It == Design.end() ? std::string() : It->second;
 }

@@ -93,9 +93,49 @@ constexpr bool kKeepsWidth =
 template <class QBase>
 constexpr bool kGrowsWithText = std::is_base_of_v<QLabel, QBase>;
 
+namespace {
+// The layout item after W in the box layout under Root that holds it (nullptr: none, or W is not
+// in a box layout there); Found tells whether W was met.
+QLayoutItem* ItemAfter(QLayout* Root, const QWidget* W, bool& Found) {
+  if (!Root) return nullptr;
+  for (int i = 0; i < Root->count(); ++i) {
+    QLayoutItem* It = Root->itemAt(i);
+    if (It->widget() == W) {
+      Found = true;
+      const auto* Row = qobject_cast<QBoxLayout*>(Root);
+      return Row && Row->direction() == QBoxLayout::LeftToRight ? Root->itemAt(i + 1) : nullptr;
+    }
+    if (QLayout* L = It->layout()) {
+      QLayoutItem* A = ItemAfter(L, W, Found);
+      if (Found) return A;
+    }
+  }
+  return nullptr;
+}
+
+// A label whose run-time text needs more than it settled with grows into the free room that
+// follows it in its row (a stretch), so that nothing the form places moves; where no stretch
+// follows it keeps its width (the text elided there, whole in the hint).
+bool LabelGrowsIntoRoom(const QWidget* W) {
+  const QWidget* P = W ? W->parentWidget() : nullptr;
+  if (!P || !P->layout()) return false;
+  bool found = false;
+  QLayoutItem* Next = ItemAfter(P->layout(), W, found);
+  return found && Next && Next->spacerItem() &&
+         (Next->spacerItem()->sizePolicy().horizontalPolicy() & QSizePolicy::GrowFlag);
+}
+}  // namespace
+
 template <class QBase>
 QSize TFormCtl<QBase>::sizeHint() const {
   QSize S = QBase::sizeHint();
+  if constexpr (std::is_base_of_v<QLabel, QBase>)
+    if (settled_) {
+      const int need = TextWidthNeeded();
+      S.setWidth(need > settledHint_ && (sizedByText_ || LabelGrowsIntoRoom(this)) ? need
+                                                                             : settledHint_);
+      return S;
+    }
   if constexpr (kKeepsWidth<QBase>)
     if (settled_) {
       S.setWidth(settledHint_);
@@ -135,6 +175,14 @@ void TFormCtl<QBase>::Settle() {
   if constexpr (kKeepsWidth<QBase>) {
     settledHint_ = this->sizeHint().width();
     settledMin_ = this->minimumSizeHint().width();
+  }
+  // a label of a fixed width may be wider than that (growing into free room), never narrower
+  if constexpr (std::is_base_of_v<QLabel, QBase>) {
+    QSizePolicy P = this->sizePolicy();
+    if (P.horizontalPolicy() == QSizePolicy::Fixed) {
+      P.setHorizontalPolicy(QSizePolicy::Maximum);
+      this->setSizePolicy(P);
+    }
   }
   settled_ = true;
 }

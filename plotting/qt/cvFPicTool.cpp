@@ -79,7 +79,7 @@ std::vector<TCtlDef> Defs() {
       {'-', "", "", "", {}},
       {'E', "edArrPlot", "0", "Индекс (Chain) варианта расположения графика (0 - верхний уровень 0/2 - подуровень ВНУТРИ 2-го окна верхнего уровня)"_cp, {}},
       {'E', "edAPk", "1", "Индекс области в (X,Y) плоскости"_cp, {}},
-      {'B', "btAPinclude", "C", "Создать вложенный ArrPlot"_cp, {}},
+      {'B', "btAPinclude", "С"_cp, "Создать вложенный ArrPlot"_cp, {}},
       {'E', "edKLayOut", "1", "Индекс активного (для управления) ArrPlot"_cp, {}},
       {'L', "lbNLayOut", "1", "Число вариантов расположений графиков"_cp, {}},
       {'S', "edNX", "1", "Число позиций графиков на оси X"_cp, {}},
@@ -98,6 +98,8 @@ std::vector<TCtlDef> Defs() {
       {'B', "btOneGL", "<", "Перенести (циклически) график в предыдущее поле (фрейм)"_cp, {}},
       {'B', "btOneGR", ">", "Перенести (циклически) график в следующее поле (фрейм)"_cp, {}},
       {'R', "edKXY", "1", "Индекс расположения графика в (X,Y) плоскости"_cp, {}},
+      {'L', "LKXY", "1", "Индекс расположения графика в (X,Y) плоскости"_cp, {}},
+      {'L', "LNXY", "1", "Полный индекс (x,y,T) графика в текущем расположении"_cp, {}},
       {'R', "edKWX", "-1", "Индекс WorldWin для X"_cp, {}},
       {'R', "edKWY", "-1", "Индекс WorldWin для Y"_cp, {}},
       {'B', "LabelX", "X", "", {}},
@@ -147,16 +149,16 @@ std::vector<TCtlDef> Defs() {
       {'E', "edDV", "100", "", {}},
       {'B', "btXWidth", "=x", "Подравнять размер окна вдоль X по числу точек X"_cp, {}},
       {'-', "", "", "", {}},
-      {'R', "edMouseVX", "", "", {}},
-      {'R', "edMouseVY", "", "", {}},
-      {'R', "edMouseWX", "", "", {}},
-      {'R', "edMouseWY", "", "", {}},
-      {'R', "edMouseDnX", "", "", {}},
-      {'R', "edMouseDnY", "", "", {}},
-      {'R', "edMouseWheelDelta", "", "", {}},
-      {'T', "btMouseHold", "M", "", {}},
-      {'E', "edKPoint", "0", "Номер текущей АКТИВНОЙ точки графика"_cp, {}},
-      {'L', "lbNPoint", "0", "", {}},
+      {'E', "edMouseVX", "1000", "Полож.мыши в поле вывода по X"_cp, {}},
+      {'E', "edMouseVY", "1000", "Полож.мыши в поле вывода по Y"_cp, {}},
+      {'E', "edMouseWX", "0", "Полож.мыши в мировых координатах X"_cp, {}},
+      {'E', "edMouseWY", "0", "Полож.мыши в мировых координатах Y"_cp, {}},
+      {'E', "edMouseDnX", "2000", "Mouse-Down X", {}},
+      {'E', "edMouseDnY", "2000", "Mouse-Down Y", {}},
+      {'E', "edMouseWheelDelta", "0", "Счётчик для колеса прокрутки"_cp, {}},
+      {'T', "btMouseHold", "K", "удержиать мировые координаты мыши"_cp, {}},
+      {'E', "edKPoint", "0000000", "Номер текущей АКТИВНОЙ точки графика"_cp, {}},
+      {'L', "lbNPoint", "00000000", "", {}},
       {'-', "", "", "", {}},
       {'C', "cbActivePoint", "Active", "ЗАХВАТ ТОЧКИ"_cp, {}},
       {'B', "btPrevPoint", "<", "Координаты предыдущей точки графика"_cp, {}},
@@ -261,7 +263,11 @@ void TFPicTool::Build() {
         E->setReadOnly(D.Kind == 'R');
         E->setMinimumWidth(36);
         // numbers and short titles; the title edits wider
-        E->setMaximumWidth(Name == "edPicTitle" ? 200 : Name == "edsXTit" || Name == "edsYTit" ? 120 : 80);
+        // the world coordinates of the mouse in 8 significant digits
+        E->setMaximumWidth(Name == "edPicTitle"                            ? 200
+                           : Name == "edsXTit" || Name == "edsYTit"        ? 120
+                           : Name == "edMouseWX" || Name == "edMouseWY"    ? 110
+                                                                           : 80);
         if (D.Kind == 'R') {
           QFont B = E->font();
           B.setBold(true);

@@ -304,13 +304,17 @@ TEST_F(FITSMaps, StartTabScanButtons) {
   QApplication::processEvents();
   ASSERT_TRUE(Tab().CurLFITS);
   EXPECT_EQ(Tab().CurLFITS->Count(), 24);
-  // the warning switch
+  // the warning switch: unchecked, no boxes; checked again, a suppressed repeat shows again
+  // and the boxes stay off
   ASSERT_TRUE(S.cbWarnAbs->Checked());
   Click(S.cbWarnAbs);
   EXPECT_FALSE(S.cbWarnAbs->Checked());
   EXPECT_FALSE(Sayer->qBoxes);
+  WarnRepeatOn = false;
   Click(S.cbWarnAbs);
-  EXPECT_TRUE(Sayer->qBoxes);
+  EXPECT_TRUE(WarnRepeatOn);
+  EXPECT_FALSE(Sayer->qBoxes);
+  Sayer->BoxesOn();
 
   // a folder that is not a scan (by its name, or without FITS files): the panel names the
   // failure, never "выполнено"
