@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/FocusedInput.h"
 #include "app/cvApp.h"
 #include "foundation/cvCentre.h"
 #include "foundation/cvLit.h"
@@ -62,14 +63,14 @@ class FITSSessions : public ProgramTest {
   void Popup(const std::string& Item) {
     TTabFITS& T = Tab();
     const TGxRect c = T.ngFITS_YM->GetCellRect(T.ngFITS_YM->ColumnByName("GxFITS_DaTi")->Index(), 0);
-    QTest::mouseClick(T.ngFITS_YM->viewport(), Qt::RightButton, {},
+    focused::Click(T.ngFITS_YM->viewport(), Qt::RightButton, {},
                       QPoint((c.Left + c.Right) / 2, (c.Top + c.Bottom) / 2));
     QApplication::processEvents();
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_TRUE(menu) << Item;
     for (QAction* a : menu->actions())
       if (a->text().toStdString() == Item) {
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+        focused::Click(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
         QApplication::processEvents();
         T.Jobs.Wait();
         QApplication::processEvents();
@@ -315,13 +316,13 @@ TEST_F(FITSSessions, TheSessionFilterIsSeenAndTyped) {
   f->ScrollRowIntoView(nx);
   QApplication::processEvents();
   const TGxRect c = f->GetCellRect(f->ColumnByName("GxValTo")->Index(), nx);
-  QTest::mouseClick(f->viewport(), Qt::LeftButton, {}, QPoint((c.Left + c.Right) / 2, (c.Top + c.Bottom) / 2));
+  focused::Click(f->viewport(), Qt::LeftButton, {}, QPoint((c.Left + c.Right) / 2, (c.Top + c.Bottom) / 2));
   QApplication::processEvents();
   TGxCustomEdit* ed = f->Editor();
   ASSERT_TRUE(ed && ed->isVisible());
   ed->selectAll();
-  QTest::keyClicks(ed, "30");
-  QTest::keyClick(ed, Qt::Key_Return);
+  focused::Keys(ed, "30");
+  focused::Key(ed, Qt::Key_Return);
   QApplication::processEvents();
   EXPECT_EQ(f->CellAt(f->ColumnByName("GxValTo")->Index(), nx)->GetAsText(), "30");
   // "F" down: only the session of 24 positions stays (the other has 6)

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "support/FocusedInput.h"
 #include "foundation/cvStr.h"
 #include "grid/qt/cvGxForm.h"
 #include "mainwindow/Corvesta.h"
@@ -52,7 +53,7 @@ class LabelsFit : public ProgramTest {
   }
   void Press(QWidget* W) {
     ASSERT_TRUE(W->isVisible()) << Utf8(W->objectName());
-    QTest::mouseClick(W, Qt::LeftButton, {}, W->rect().center());
+    focused::Click(W, Qt::LeftButton, {}, W->rect().center());
     Settle();
   }
   void Fire(const char* Handler, platform::TFormEventArgs E = {}) {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/FocusedInput.h"
 #include "app/AppLinks.h"
 #include "app/cvApp.h"
 #include "foundation/cvLit.h"
@@ -49,7 +50,7 @@ class ModelWindows : public ProgramTest {
  protected:
   TTabVEMO& V() { return Corvesta->VEMOTab(); }
   void Click(QWidget* W) {
-    QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
+    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
     QApplication::processEvents();
   }
   int Col(TFormCvGrid* G, const char* Name) { return G->Columns().IndexOf(G->ColumnByName(Name)); }
@@ -93,7 +94,7 @@ class ModelWindows : public ProgramTest {
     QLineEdit* E = FTAnalize->cbQLamb->lineEdit();
     ASSERT_NE(E, nullptr);
     E->clear();
-    QTest::keyClicks(E, QString::fromStdString(Text));
+    focused::Keys(E, QString::fromStdString(Text));
     QApplication::processEvents();
   }
   // No box of the read-freed-memory kind, and no error report.

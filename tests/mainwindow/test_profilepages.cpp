@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/FocusedInput.h"
 #include "app/AppLinks.h"
 #include "app/cvApp.h"
 #include "app/cvGIFPict.h"
@@ -46,7 +47,7 @@ class ProfilePages : public ProgramTest {
   TTabCORA& Cora() { return Corvesta->CORATab(); }
   TTabCOPI& CoPi() { return Corvesta->COPITab(); }
   void Click(QWidget* W) {
-    QTest::mouseClick(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
+    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
     QApplication::processEvents();
   }
   void RunPair() {
@@ -101,7 +102,7 @@ TEST_F(ProfilePages, ArrowKeysAcrossPagesShowThePage) {
                                     {Qt::Key_Up, 2, 4},   {Qt::Key_Up, 2, 3}};
   for (size_t k = 0; k < steps.size(); ++k) {
     T.ngUnno->setFocus();
-    QTest::keyClick(T.ngUnno, steps[k].Key);
+    focused::Key(T.ngUnno, steps[k].Key);
     QApplication::processEvents();
     EXPECT_EQ(T.edngUNNOpage->Value(), steps[k].Page) << "key " << k;
     EXPECT_EQ(T.lbngUNNOpg->Caption(), IntStr(steps[k].Page)) << "key " << k;

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "support/FocusedInput.h"
 #include "foundation/cvSayer.h"
 #include "foundation/cvStr.h"
 #include "platform/CodePage.h"
@@ -293,7 +294,7 @@ TEST_F(PicToolControls, TheRedKHoldsTheMouseWorldCoordinates) {
   QApplication::processEvents();
   // a graph highlighted (current, no active point)
   const TPointRe Q = Pix(5, 30);
-  QTest::mouseClick(W.get(), Qt::LeftButton, {}, At(TPointRe{Q.X + 1, Q.Y + 3}));
+  focused::Click(W.get(), Qt::LeftButton, {}, At(TPointRe{Q.X + 1, Q.Y + 3}));
   ASSERT_EQ(P->k, 5);
   ASSERT_FALSE(P->Graph(5)->IAUsed);
   auto* K = qobject_cast<QToolButton*>(T->Control("btMouseHold"));
@@ -303,7 +304,7 @@ TEST_F(PicToolControls, TheRedKHoldsTheMouseWorldCoordinates) {
   Move(QPoint(500, 300));
   EXPECT_NE(WX->text(), free1) << "without K the world X follows the mouse";
 
-  QTest::mouseClick(W.get(), Qt::LeftButton, Qt::ControlModifier, QPoint(400, 300));
+  focused::Click(W.get(), Qt::LeftButton, Qt::ControlModifier, QPoint(400, 300));
   ASSERT_TRUE(K->isChecked());
   EXPECT_EQ(T->Model.Get("btMouseHold"), "1");
   const QString held = WX->text();
@@ -317,7 +318,7 @@ TEST_F(PicToolControls, TheRedKHoldsTheMouseWorldCoordinates) {
   Shot("pictool_K_down");
   QToolTip::hideText();
 
-  QTest::mouseClick(W.get(), Qt::LeftButton, Qt::ControlModifier, QPoint(400, 300));
+  focused::Click(W.get(), Qt::LeftButton, Qt::ControlModifier, QPoint(400, 300));
   EXPECT_FALSE(K->isChecked());
   Move(QPoint(200, 300));
   EXPECT_NE(WX->text(), held);
@@ -332,8 +333,8 @@ TEST_F(PicToolControls, TypedWorldCoordinatesMoveTheActivePoint) {
   P->PlayOnce();
   QApplication::processEvents();
   const TPointRe Q = Pix(5, 30);
-  QTest::mouseClick(W.get(), Qt::LeftButton, {}, At(TPointRe{Q.X + 1, Q.Y + 3}));
-  QTest::mouseClick(W.get(), Qt::LeftButton, {}, At(Q));
+  focused::Click(W.get(), Qt::LeftButton, {}, At(TPointRe{Q.X + 1, Q.Y + 3}));
+  focused::Click(W.get(), Qt::LeftButton, {}, At(Q));
   ASSERT_TRUE(P->Graph(5)->IAUsed);
   ASSERT_EQ(P->Graph(5)->IA, 30);
   const double x = P->Graph(5)->AX[30], y = P->Graph(5)->AY[30] + 0.125;
@@ -342,18 +343,18 @@ TEST_F(PicToolControls, TypedWorldCoordinatesMoveTheActivePoint) {
     QLineEdit* E = Edit(Name);
     E->setFocus();
     E->selectAll();
-    QTest::keyClicks(E, QString::fromStdString(ShortSt(9, v)));
+    focused::Keys(E, QString::fromStdString(ShortSt(9, v)));
   }
-  QTest::mouseClick(T->Control("btSetPoint"), Qt::LeftButton);
+  focused::Click(T->Control("btSetPoint"), Qt::LeftButton);
   EXPECT_NEAR(P->Graph(5)->AY[30], y, 1e-6 * std::fabs(y) + 1e-9);
   EXPECT_TRUE(Warns.empty());
 
   QLineEdit* E = Edit("edMouseWY");
   E->setFocus();
   E->selectAll();
-  QTest::keyClicks(E, "abc");
+  focused::Keys(E, "abc");
   Warns.clear();
-  QTest::mouseClick(T->Control("btSetPoint"), Qt::LeftButton);
+  focused::Click(T->Control("btSetPoint"), Qt::LeftButton);
   ASSERT_EQ(Warns.size(), 1u);
   EXPECT_EQ(platform::Cp1251ToUtf8(Warns[0]), "В поле WY не число!");
   EXPECT_EQ(T->focusWidget(), E) << "the tool's focus on the edit that is no number";
