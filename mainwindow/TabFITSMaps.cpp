@@ -634,12 +634,6 @@ void TTabFITS::RegisterMapOperationHandlers(platform::THandlerRegistry& H) {
               [this, scan](TJob&) {
                 if (scan != CurLFITS.get()) return;
                 ShowScanInfo();
-                // the scan's report lines into memoHH
-                if (scan->CalcReport.Count() > 0) {
-                  std::vector<std::string> h = memoHH->Lines();
-                  for (int i = 0; i < scan->CalcReport.Count(); ++i) h.push_back(scan->CalcReport[i]);
-                  memoHH->SetLines(h);
-                }
                 FillFIO();
               });
         }))
