@@ -480,9 +480,9 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
       if (fq1) mq1 = P.QMoment1(&fq1);
       if (fq2) mq2 = P.QMoment2(&fq2);
       if (fu2) mu2 = P.UMoment2(&fu2);
-      // (the centroids read no continuum)
-      fva = ok(kV | kL);
-      fqua = ok(kQ | kU | kL);
+      // (the centroids are taken from the reference point the intensity's line gives)
+      fva = readI && ok(kV);
+      fqua = readI && ok(kQ | kU);
       if (fva) mva = P.VaMoment(&fva);
       if (fqua) mqua = P.QaMoment(&fqua);
     }

@@ -1394,10 +1394,10 @@ std::string ReadsOf(const std::string& Name, bool IOnly) {
   static const std::map<std::string, std::string> of = {
       {"GxUwI", "I"}, {"GxUwV", "V"}, {"GxUwQ", "Q"}, {"GxUwU", "U"}, {"GxUvw", "IV"},
       // (the moments divide by wI; the second ones of Q and U are taken about the centroid of
-      // both; the centroids of |V| and of the linear polarisation read no continuum)
+      // both; the centroids of |V| and of the linear polarisation read the reference point)
       {"GxUMV1", "IV"}, {"GxUMV2", "IV"}, {"GxUMQ1", "IQ"}, {"GxUMQ2", "IQU"}, {"GxUMU2", "IQU"},
       {"GxUML", "IQU"}, {"GxUMI1", "I"}, {"GxU_XI", "IQU"}, {"GxU_GM", "IQUV"}, {"GxUBiv", "IV"},
-      {"GxUBqu", "IQU"}, {"GxUMVa", "V-"}, {"GxUMQUa", "QU-"},
+      {"GxUBqu", "IQU"}, {"GxUMVa", "IV"}, {"GxUMQUa", "IQU"},
       {"GxURVMax", "V"}, {"GxURI", "I"}, {"GxURV", "V"}, {"GxURQ", "Q"}, {"GxURU", "U"},
       // (the extrema are searched from the intensity's line centre; V's zero crossing reads V)
       {"GxULQ", "IQ"}, {"GxULV", "IV"}, {"GxULVG", "IV"}, {"GxULVz", "V-"}, {"GxULIQ", "IQ"},
@@ -1581,8 +1581,13 @@ void TChecker::Run() {
     }
   }
   Companies(ref, s);
-  Between(env_);
-  WLimits();
+  // (a wavelength without a number gives no place between points, no slit)
+  bool grid = true;
+  for (size_t k = 1; k < g_.U->UL.size(); ++k) grid = grid && std::isfinite(g_.U->UL[k]);
+  if (grid) {
+    Between(env_);
+    WLimits();
+  }
   if (g_.NaN)  // a profile with values that are not finite: its values checked against its twin
     f_.erase(std::remove_if(f_.begin(), f_.end(),
                             [](const TFailure& x) {
