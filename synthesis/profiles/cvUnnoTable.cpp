@@ -934,7 +934,13 @@ void UnnoFullForm(TUNNO& U) {
 void UnnoCOGField(TUNNO& U, bool WavelengthAxis, double WLine, int32_t KMul) {
   UnnoFullForm(U);  // as the table measures it
   U.LamC = 0;        // kept 0 (the grid's middle) where no centre is found
-  U.GetLam();
+  // a wavelength, an intensity or a continuum that is not finite measures no field: no centre
+  // sought (the table names the value)
+  bool finite = true;
+  for (const TUNNO::TNonFinite& f : U.NonFinite())
+    finite = finite && (f.Column == 'Q' || f.Column == 'U' || f.Column == 'V' ||
+                        (f.Column == 'C' && U.KCONT == 1));
+  if (finite) U.GetLam();
   U.COGivField(WavelengthAxis, WLine, KMul);
 }
 
