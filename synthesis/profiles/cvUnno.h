@@ -405,7 +405,8 @@ class TUNNO {
   // slices (CogB fields, CogV velocities), the 0-6 % and 94-100 % slices (B06, B94) and the core
   // method (CoreB; WLine the weight's level, KMul the fall of the weight). Over wavelengths or
   // point indices. A half profile is spread for good first. A value that is not finite in the
-  // wavelengths, I, V or the continuum they are not divided by measures no field, quietly.
+  // wavelengths, I, V or the continuum they are not divided by measures no field and says
+  // nothing of it (the table names the value).
   void COGivField(bool WavelengthAxis, double WLine = 0.1, int32_t KMul = 2);
 
   // ---- difference and sum (this profile is the target; the inputs are only read) ----

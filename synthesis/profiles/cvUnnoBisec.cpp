@@ -263,6 +263,19 @@ double TUNNO::BisecAt(char ChLev, double dLev) {
 
 void TUNNO::Bisector() {
   if (RStep == 0) RStep = 0.005;
+  // a wavelength or a continuum without a number, an intensity of NaN or +Inf draws no level
+  // curve and says nothing of it (the table names the value); -Inf is a bottomless depth, told
+  bool bad = KCONT != 1 && !std::isfinite(CONT), bottomless = false;
+  for (int32_t k = 1; k <= std::min(NDL, NOf(UL)); ++k) bad = bad || !std::isfinite(UL[k]);
+  for (int32_t k = 1; k <= NDL; ++k) {
+    const double r = RI(k);
+    bad = bad || std::isnan(r) || r == HUGE_VAL;
+    bottomless = bottomless || r == -HUGE_VAL;
+  }
+  if (bad && !bottomless) {
+    for (TARe* a : {&YInt, &BiSec, &WingL, &WingR, &Width}) TARe().swap(*a);
+    return;
+  }
   const double d = GetDepth();
   // the levels stop at the deepest one a grid point reaches (the refined bottom may lie below);
   // the continuum's at least (a depth without a number, or below the continuum)

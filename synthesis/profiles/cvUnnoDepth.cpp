@@ -194,8 +194,11 @@ void GetDMax(const TUNNO& U, const TARe& A, double& LamMin, int32_t& IMin, doubl
   } else {
     IMin = imin;
   }
-  // beside uneven steps the deepest grid point stays
-  if (iEq == 0 && imin > 1 && imin < n && EvenCubic(L, imin - 1, n)) {
+  // beside uneven steps, or on a grid with a wavelength that is not finite (the derivative
+  // takes the whole grid), the deepest grid point stays
+  bool finiteGrid = true;
+  for (int32_t k = 1; finiteGrid && k <= n; ++k) finiteGrid = std::isfinite(L[k]);
+  if (iEq == 0 && imin > 1 && imin < n && finiteGrid && EvenCubic(L, imin - 1, n)) {
     // the zero of the derivative near the bottom and the cubic's value there; where that lies
     // above the deepest grid point (the hump of a split half profile, or a zero past the
     // bottom), the lowest point of the cubics beside it

@@ -277,10 +277,6 @@ void TUNNO::COGivField(bool WavelengthAxis, double WLine, int32_t KMul) {
     return;
   }
   if (n < 2 || NOf(UL) < n || NOf(UI) < n || NOf(UV) < n) return;
-  // a value that is not finite measures no field (the table names its point)
-  if (!std::isfinite(cont)) return;
-  for (int32_t k = 1; k <= n; ++k)
-    if (!std::isfinite(UL[k]) || !std::isfinite(UI[k]) || !std::isfinite(UV[k])) return;
   const double delta = (UL[n] - UL[1]) / (n - 1);
   thread_local TARe idx, P, M;
   const TARe* X = &UL;
@@ -297,6 +293,10 @@ void TUNNO::COGivField(bool WavelengthAxis, double WLine, int32_t KMul) {
   const double cv = 299792.4562 / lam0;
   if (g == 0)
     WARNAbs("UNNO.COGivField: у линии <"_cp + sULin + "> нет фактора Ланде, поле не определено"_cp);
+  // a value that is not finite measures no field (the table names its point)
+  if (!std::isfinite(cont)) return;
+  for (int32_t k = 1; k <= n; ++k)
+    if (!std::isfinite(UL[k]) || !std::isfinite(UI[k]) || !std::isfinite(UV[k])) return;
   P.assign(static_cast<size_t>(n) + 1, 0.0);
   M.assign(static_cast<size_t>(n) + 1, 0.0);
   for (int32_t k = 1; k <= n; ++k) {

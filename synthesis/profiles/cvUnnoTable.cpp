@@ -480,9 +480,9 @@ void FillGroups(TRowCtx& C, TUNNO& P, TVARIATOR* V, std::vector<std::string>& R)
       if (fq1) mq1 = P.QMoment1(&fq1);
       if (fq2) mq2 = P.QMoment2(&fq2);
       if (fu2) mu2 = P.UMoment2(&fu2);
-      // (the centroids read no continuum)
-      fva = ok(kV | kL);
-      fqua = ok(kQ | kU | kL);
+      // (the centroids are taken from the reference point the intensity's line gives)
+      fva = readI && ok(kV);
+      fqua = readI && ok(kQ | kU);
       if (fva) mva = P.VaMoment(&fva);
       if (fqua) mqua = P.QaMoment(&fqua);
     }
@@ -934,7 +934,13 @@ void UnnoFullForm(TUNNO& U) {
 void UnnoCOGField(TUNNO& U, bool WavelengthAxis, double WLine, int32_t KMul) {
   UnnoFullForm(U);  // as the table measures it
   U.LamC = 0;        // kept 0 (the grid's middle) where no centre is found
-  U.GetLam();
+  // a wavelength, an intensity or a continuum that is not finite measures no field: no centre
+  // sought (the table names the value)
+  bool finite = true;
+  for (const TUNNO::TNonFinite& f : U.NonFinite())
+    finite = finite && (f.Column == 'Q' || f.Column == 'U' || f.Column == 'V' ||
+                        (f.Column == 'C' && U.KCONT == 1));
+  if (finite) U.GetLam();
   U.COGivField(WavelengthAxis, WLine, KMul);
 }
 

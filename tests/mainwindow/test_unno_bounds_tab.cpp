@@ -6,10 +6,12 @@
 
 #include <QApplication>
 #include <QTest>
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/AppLinks.h"
 #include "app/cvApp.h"
@@ -215,13 +217,113 @@ TEST_F(UnnoInfiniteTab, TheBoxNamesTheInfinitePointOnceAndItsMeasuresAreBlank) {
     EXPECT_EQ(Cell(col, 1), "") << col;
     EXPECT_EQ(row2[UnnoColumn(UnnoColumnIndex(col)).Caption], "") << col;
   }
-  for (const char* col : {"GxUwV", "GxUMVa", "GxURVMax", "GxURQ"}) {
+  for (const char* col : {"GxUwV", "GxURVMax", "GxURQ"}) {
     EXPECT_NE(Cell(col, 1), "") << col;
     EXPECT_EQ(Cell(col, 1), row2[UnnoColumn(UnnoColumnIndex(col)).Caption]) << col;
   }
   // the other rows measured
   EXPECT_NE(Cell("GxUwI", 0), "");
   EXPECT_NE(Cell("GxUbi1", 2), "");
+}
+
+// pair's result file with a value that is not finite in four rows: the intensity -Inf (row 2),
+// V NaN (row 3), Q +Inf (row 5) and U -Inf (row 6), read by Load DC, every measuring group pressed
+// in turn: the boxes name each value once by its point, as the harness names it on the same file,
+// and say nothing else of those rows that the harness does not; every measured cell of those rows
+// reads as the harness gives it (blank where it reads the column, a number where it does not).
+TEST_F(UnnoInfiniteTab, EveryValueNotFiniteIsNamedOnceAsTheHarnessNamesIt) {
+  std::string text = testsupport::ReadFile(testsupport::SourceRoot() +
+                                           "/tests/data/synth/result_file_pair_minus_inf_in_row_2.txt");
+  // word Word (1 RI .. 4 RV) of point Point of the profile of combination Kv set to Value
+  auto set = [&](int Kv, int Point, int Word, const std::string& Value) {
+    size_t at = text.find("KV=00" + std::to_string(Kv));
+    ASSERT_NE(at, std::string::npos);
+    at = text.find("D_LAMB", at);
+    for (int k = 0; k < Point; ++k) at = text.find('\n', at) + 1;
+    const size_t end = text.find('\n', at);
+    std::istringstream in(text.substr(at, end - at));
+    std::vector<std::string> w;
+    for (std::string t; in >> t;) w.push_back(t);
+    ASSERT_GT(w.size(), static_cast<size_t>(Word));
+    w[static_cast<size_t>(Word)] = Value;
+    std::string line;
+    for (const std::string& t : w) line += " " + t;
+    text.replace(at, end - at, line);
+  };
+  set(3, 7, 4, "NaN");
+  set(5, 9, 2, "Inf");
+  set(6, 3, 3, "-Inf");
+  const std::string dc = root->File("Projects/Demo/DC/pair.txt");
+  ForceFileDir(dc);
+  std::ofstream(dc, std::ios::binary) << text;
+  ChooseQuest("pair");
+  Click(Corvesta->ProjTab().btDC_Load2);
+  Tab().Jobs.Wait();
+  Corvesta->ShowPage("TabUnno");
+  QApplication::processEvents();
+  ASSERT_EQ(LUNNO->Count(), 6) << mwtest::AllBoxes(*boxes);
+  ASSERT_EQ(Tab().ngUnno->RowCount(), 6);
+  boxes->Clear();
+  for (int s : {US_W, US_M, US_D, US_T, US_WH, US_DD, US_L, US_b, US_b9, US_B}) SetDown(s, true);
+  const auto h = testsupport::RunBatch(
+      "unno-table --groups K,T,TT,W,M,D,WH,R,L,DD,b,b9,B --slit '" + Tab().edSplitMin->Text() +
+      "' '" + Tab().edSplitMax->Text() + "' --dlam '" + Tab().edUnnoDLam->Text() + "' '" + dc + "'");
+  ASSERT_EQ(h.status, 0) << h.out;
+  const std::string said = h.out.substr(h.out.find("\n===") + 1);
+  const char* named[] = {
+      "UNNO - интенсивность бесконечна: I=-Inf в точке 5 (D_LAMB=40.0000) - по интенсивности "
+      "профиль не измеряется: FE6301 из расчета pair KVari=2",
+      "UNNO - параметр Стокса V не число: V=NaN в точке 7 (D_LAMB=60.0000) - по V профиль не "
+      "измеряется: FE6301 из расчета pair KVari=3",
+      "UNNO - параметр Стокса Q бесконечен: Q=Inf в точке 9 (D_LAMB=80.0000) - по Q профиль не "
+      "измеряется: FE6302 из расчета pair KVari=5",
+      "UNNO - параметр Стокса U бесконечен: U=-Inf в точке 3 (D_LAMB=20.0000) - по U профиль не "
+      "измеряется: FE6302 из расчета pair KVari=6"};
+  std::string all;
+  for (const auto& b : boxes->Shown()) all += b.text + "\n";
+  for (const char* n : named) {
+    const std::string t = platform::Utf8ToCp1251(n);
+    const size_t at = all.find(t);
+    EXPECT_NE(at, std::string::npos) << n << "\n" << mwtest::AllBoxes(*boxes);
+    EXPECT_EQ(all.find(t, at + 1), std::string::npos) << n << "\n" << mwtest::AllBoxes(*boxes);
+    EXPECT_NE(said.find(n), std::string::npos) << n << "\n" << h.out;
+  }
+  // what the boxes say of those rows the harness says too
+  std::istringstream lines(all);
+  for (std::string l; std::getline(lines, l);)
+    for (const char* kv : {"KVari=2", "KVari=3", "KVari=5", "KVari=6"})
+      if (l.find(kv) != std::string::npos) {
+        EXPECT_NE(said.find(platform::Cp1251ToUtf8(TrimSp(l))), std::string::npos)
+            << platform::Cp1251ToUtf8(l) << "\n" << h.out;
+      }
+  // the rows' measured cells as the harness's
+  std::vector<std::map<std::string, std::string>> rows;
+  {
+    std::istringstream in(h.out);
+    for (std::string l; std::getline(in, l);) {
+      if (l.rfind("row ", 0) != 0) continue;
+      rows.emplace_back();
+      std::istringstream w(l.substr(4));
+      for (std::string t; w >> t;) {
+        std::string v = t.substr(t.find('=') + 1);
+        std::replace(v.begin(), v.end(), '_', ' ');
+        rows.back().emplace(t.substr(0, t.find('=')), TrimSp(v));
+      }
+    }
+  }
+  ASSERT_EQ(rows.size(), 6u) << h.out;
+  int blank = 0, measured = 0;
+  for (int r : {1, 2, 4, 5})
+    for (int s : {US_W, US_M, US_D, US_T, US_WH, US_DD, US_L, US_b, US_b9, US_B})
+      for (const char* col : UnnoButton(static_cast<TUnnoSwitch>(s)).Columns) {
+        const std::string caption = UnnoColumn(UnnoColumnIndex(col)).Caption;
+        if (!rows[static_cast<size_t>(r)].count(caption)) continue;
+        const std::string cell = Cell(col, r);
+        EXPECT_EQ(cell, rows[static_cast<size_t>(r)][caption]) << "row " << r + 1 << " " << caption;
+        ++(cell.empty() ? blank : measured);
+      }
+  EXPECT_GT(blank, 40);
+  EXPECT_GT(measured, 100);
 }
 
 }  // namespace

@@ -283,9 +283,10 @@ TEST(UnnoBisector, LevelsNoGridPointReachesAreRefused) {
 }
 
 // The level-curve table of a profile without a depth below the continuum (a half profile of a
-// point and a point without a number, points without a number only, an emission line) holds the
-// continuum's level alone: the level count from a depth without a number, or below -RStep, sized
-// the table past its limit and the fill stopped with an error.
+// point and a point without a number, points without a number only, an emission line): the fill
+// ends; the emission line's holds the continuum's level alone, an intensity without a number
+// draws none. The level count from a depth without a number, or below -RStep, sized the table
+// past its limit and the fill stopped with an error.
 TEST(UnnoBisector, LevelCurvesOfAProfileWithoutADepth) {
   SynEnv env;
   TCalc calc;
@@ -304,6 +305,10 @@ TEST(UnnoBisector, LevelCurvesOfAProfileWithoutADepth) {
     UnnoFullForm(u);
     u.RStep = 0.005;
     EXPECT_NO_THROW(u.Bisector()) << I[1];
+    if (std::isnan(I[1])) {  // an intensity without a number: no level curve, quietly
+      EXPECT_EQ(NOf(u.YInt), 0);
+      continue;
+    }
     ASSERT_GE(NOf(u.YInt), 1) << I[1];
     EXPECT_EQ(u.YInt[1], 1) << I[1];
   }

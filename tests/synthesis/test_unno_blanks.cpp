@@ -349,8 +349,8 @@ TEST(UnnoBlanks, FieldOfASliceIsBlankWhereAWingOfIpmVStaysBelowIt) {
   }
 }
 
-// d0 where no point is found (an intensity without a number far in a wing): blank with its box
-// beside dMax, which it read as 0; WH's level of kind D0 on it blank with width and dLam.
+// An intensity without a number far in a wing: d0, dMax and WH's level of kind D0 with its
+// width and dLam are blank, the point named once (no measure's own box beside it).
 TEST(UnnoBlanks, CentralDepthNotFoundIsBlankWithItsBox) {
   SynEnv env;
   TLVARI lvari;
@@ -365,10 +365,10 @@ TEST(UnnoBlanks, CentralDepthNotFoundIsBlankWithItsBox) {
   ASSERT_EQ(out.Rows.size(), 1u);
   const auto& r = out.Rows[0];
   EXPECT_EQ(r[static_cast<size_t>(UnnoColumnIndex("GxUd0"))], "");
-  EXPECT_NEAR(ValRealOr0(r[static_cast<size_t>(UnnoColumnIndex("GxUdMax"))]), 70, 0.1);
-  for (const char* c : {"GxUwH", "GxUDLam", "GxUwLev"})
+  for (const char* c : {"GxUdMax", "GxUwH", "GxUDLam", "GxUwLev"})
     EXPECT_EQ(r[static_cast<size_t>(UnnoColumnIndex(c))], "") << c;
-  EXPECT_TRUE(env.sink.Has("UNNO.GetD0.Err"));
+  EXPECT_EQ(env.Count("UNNO - интенсивность не число: I=NaN в точке 3"_cp), 1);
+  EXPECT_FALSE(env.sink.Has("UNNO.GetD0.Err"));
 }
 
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <memory>
 #include <regex>
 #include <set>
@@ -281,8 +282,99 @@ TEST(UnnoBounds, AnInfiniteIntensityIsNamedOnceAndLeavesItsMeasuresBlank) {
       EXPECT_TRUE(blank.count(c) || rowsI[1].find(std::string(" ") + c + "=") == std::string::npos)
           << c << "\n" << rowsI[1];
     // V alone is measured
-    for (const char* c : {"wV=27.69524261", "MVa=4.538985706-10"})
+    for (const char* c : {"wV=27.69524261"})
       EXPECT_NE(rowsI[1].find(c), std::string::npos) << c << "\n" << rowsI[1];
+  }
+}
+
+// The fault fixtures, each one value that is not finite in a profile beside its clean twin (the
+// NaN of Q's file made 0), under the groups the faults were found with and under every group: the
+// value named once by its point, no word the twin does not say, every cell blank or as on the
+// twin: blank where it reads the column (V/W with a NaN intensity, LVz and GM(M) with a -Inf V,
+// GM(M) and LQmax with a NaN Q were numbers), kept where it does not.
+TEST(UnnoBounds, AValueNotFiniteIsNamedOnceAndBlanksOnlyTheCellsReadingIt) {
+  const struct {
+    const char* File;
+    const char* Named;  // "p": the quest of the copies
+    std::vector<std::string> Blank, Kept;
+  } cases[] = {
+      {"unno_nan_intensity_ratio_printed.txt",
+       "UNNO - интенсивность не число: I=NaN в точке 60 (D_LAMB=824.1875) - по интенсивности "
+       "профиль не измеряется: FE6302 из расчета p KVari=1",
+       {"wI", "V/W", "MV1", "MQ2", "ML", "GM(M)", "MI1", "LVmax", "LIpV", "d0", "dMax", "RI",
+        "width", "QR", "biLC", "bi5"},
+       {"wV", "wQ", "wU", "LVz", "RV", "RQ", "RVMax"}},
+      {"unno_minus_inf_v_lvz_at_the_point.txt",
+       "UNNO - параметр Стокса V бесконечен: V=-Inf в точке 60 (D_LAMB=824.1875) - по V профиль "
+       "не измеряется: FE6302 из расчета p KVari=1",
+       {"wV", "V/W", "MV1", "MV2", "MVa", "GM(M)", "LVmax", "LVgrav", "LVz", "LIVm", "LIpV", "RV",
+        "RVMax"},
+       {"wI", "wQ", "MQ2", "ML", "MI1", "LIQm", "RI", "RQ", "d0", "width", "biLC", "bi5"}},
+      {"unno_nan_q_angle_90.txt",
+       "UNNO - параметр Стокса Q не число: Q=NaN в точке 52 (D_LAMB=0.0000) - по Q профиль не "
+       "измеряется: FE6302 из расчета p KVari=1",
+       {"wQ", "MQ1", "MQ2", "MU2", "ML", "XI", "GM(M)", "RQ", "LQmax", "LIQm"},
+       {"wI", "wV", "wU", "V/W", "MV1", "MI1", "LIVm", "LIpV", "RI", "RU", "RV", "d0", "biLC",
+        "bi5"}},
+  };
+  for (const auto& c : cases) {
+    std::string text = testsupport::ReadFile(Fixture(c.File)), twin;
+    if (std::string(c.File) == "unno_nan_q_angle_90.txt") {
+      twin = text;
+      twin.replace(twin.find(" NaN "), 5, " 0 ");
+    } else {
+      twin = testsupport::ReadFile(Fixture("unno_weak_field_clean_twin.txt"));
+    }
+    testsupport::TempDir bad, fin;
+    std::ofstream(bad.file("p.txt"), std::ios::binary) << text;
+    std::ofstream(fin.file("p.txt"), std::ios::binary) << twin;
+    for (const char* groups : {"W,L,M", "K,T,TT,W,M,D,WH,R,L,DD,b,b9,B"}) {
+      SCOPED_TRACE(std::string(c.File) + " " + groups);
+      const auto rb = testsupport::RunBatch(std::string("unno-table --groups ") + groups + " '" +
+                                            bad.file("p.txt") + "'");
+      const auto rt = testsupport::RunBatch(std::string("unno-table --groups ") + groups + " '" +
+                                            fin.file("p.txt") + "'");
+      ASSERT_EQ(rb.status, 0) << rb.out;
+      ASSERT_EQ(rt.status, 0) << rt.out;
+      const size_t at = rb.out.find(c.Named);
+      ASSERT_NE(at, std::string::npos) << rb.out;
+      EXPECT_EQ(rb.out.find(c.Named, at + 1), std::string::npos) << rb.out;
+      std::set<std::string> added;
+      const std::set<std::string> clean = Warnings(rt.out);
+      for (const std::string& w : Warnings(rb.out))
+        if (!clean.count(w) && w.find(c.Named) != 0) added.insert(w);
+      EXPECT_TRUE(added.empty()) << rb.out;
+      ASSERT_EQ(Rows(rb.out).size(), 1u) << rb.out;
+      ASSERT_EQ(Rows(rt.out).size(), 1u) << rt.out;
+      const auto cb = Cells(Rows(rb.out)[0]), ct = Cells(Rows(rt.out)[0]);
+      ASSERT_EQ(cb.size(), ct.size());
+      std::map<std::string, std::pair<std::string, std::string>> cell;  // caption: (file, twin)
+      for (size_t k = 0; k < cb.size(); ++k) {
+        const size_t eq = cb[k].find('=');
+        cell[cb[k].substr(0, eq)] = {cb[k].substr(eq + 1), ct[k].substr(eq + 1)};
+      }
+      // each cell blank or as on the twin; those named blank, or kept and measured (every one
+      // shown under every group)
+      for (const auto& [caption, v] : cell) {
+        if (!v.first.empty() && caption != "Nd") {  // the runs' count counts the point
+          EXPECT_EQ(v.first, v.second) << caption;
+        }
+      }
+      const bool every = std::string(groups).size() > 5;
+      for (const std::string& k : c.Blank) {
+        EXPECT_TRUE(cell.count(k) || !every) << k;
+        if (cell.count(k)) {
+          EXPECT_EQ(cell[k].first, "") << k;
+        }
+      }
+      for (const std::string& k : c.Kept) {
+        EXPECT_TRUE(cell.count(k) || !every) << k;
+        if (cell.count(k)) {
+          EXPECT_NE(cell[k].first, "") << k;
+          EXPECT_NE(cell[k].second, "") << k;
+        }
+      }
+    }
   }
 }
 

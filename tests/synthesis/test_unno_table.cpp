@@ -358,8 +358,8 @@ TEST(UnnoTable, GroupsOnIntensityAndStokesProfiles) {
 
 // The depth, bisector and nine-level groups of a profile with points without a number (in the
 // wing and at the core) and of the stored half of a line off its centre: the fill ends, the
-// central depth is blank with its box (it read 0 beside the line's depth), the line centre and the bisector's points lie on the grid,
-// and the nine bands not measured stay blank. The equal-areas walk of the line centre never
+// intensity without a number is named once and every cell reading it is blank, the half's line
+// centre and the bisector's points lie on the grid, and the nine bands not measured stay blank. The equal-areas walk of the line centre never
 // ended on a sum without a number; the half's bands read 0.000000.
 TEST(UnnoTable, PointsWithoutANumberAndAnOffCentreHalf) {
   UnnoTableEnv t;
@@ -394,6 +394,11 @@ TEST(UnnoTable, PointsWithoutANumberAndAnOffCentreHalf) {
     const auto& row = out.Rows[r];
     const TUNNO& u = *t.list.Items(static_cast<int32_t>(r));
     const double lo = u.UL[1], hi = u.UL[u.NDL];
+    if (r == 0) {  // the intensity without a number: nothing reading it measured
+      for (const char* name : {"GxUd0", "GxUdMax", "GxULamC", "GxUbiLamC", "GxUbi1"})
+        EXPECT_EQ(row[C(name)], "") << name;
+      continue;
+    }
     const double lamC = ValRealOr0(row[C("GxULamC")]);
     EXPECT_GE(lamC, lo - 1e-4) << r;
     EXPECT_LE(lamC, hi + 1e-4) << r;
@@ -409,8 +414,7 @@ TEST(UnnoTable, PointsWithoutANumberAndAnOffCentreHalf) {
     for (const char* name : {"GxUbiLamC", "GxUbiLamD0", "GxUbiLamD5", "GxUbiLam1"})
       EXPECT_LE(std::fabs(ValRealOr0(row[C(name)])), (hi - lo) * 1000) << r << " " << name;
   }
-  EXPECT_EQ(out.Rows[0][C("GxUd0")], "");
-  EXPECT_TRUE(t.env.sink.Has("UNNO.GetD0.Err"));
+  EXPECT_EQ(t.env.Count("UNNO - интенсивность не число: I=NaN в точке 10"_cp), 1);
 }
 
 TEST(UnnoTable, BadFieldsStopTheFill) {

@@ -8,6 +8,8 @@
 #include <exception>
 #include <filesystem>
 #include <limits>
+#include <map>
+#include <set>
 
 #include "foundation/cvStr.h"
 #include "foundation/cvStrList.h"
@@ -40,6 +42,8 @@ const char* const kInvariants[] = {
                        // nearer point's distance)
     "w-line",          // wI the integral of the line's depression over the slit, within the
                        // trapezoids' error bound
+    "not-finite",      // a value that is not finite named once by its point, no other word added
+                       // to its twin's; the cells reading its column blank, the others the twin's
 };
 
 const int kInvariantCount = static_cast<int>(std::size(kInvariants));
@@ -324,20 +328,34 @@ void Generate(TChoices& R, TGenProfile& G) {
     u->UU[k] = AsWritten(uu) * cont;
     u->UV[k] = AsWritten(v) * cont;
   }
-  // NaN points, in I or in the polarisation
-  if (R.Chance(0.05)) {
-    G.NaN = true;
-    for (int m = R.Int(1, 3); m > 0; --m) {
-      const int k = R.Int(1, N);
-      TARe* a =
-          !stokes || R.Chance(0.7)
-              ? &u->UI
-              : std::array<TARe*, 3>{&u->UQ, &u->UU, &u->UV}[static_cast<size_t>(R.Int(0, 2))];
-      (*a)[static_cast<size_t>(k)] = std::numeric_limits<double>::quiet_NaN();
-    }
-  }
   if (!stokes)
     for (TARe* a : {&u->UQ, &u->UU, &u->UV}) TARe().swap(*a);
+  // values that are not finite (NaN, +Inf, -Inf) at a few points of the wavelengths, of I, Q, U
+  // or V, or the continuum; the profile as generated kept as its twin
+  if (R.Chance(0.1)) {
+    G.NaN = true;
+    G.Twin = std::make_unique<TUNNO>();
+    G.Twin->CopyFrom(*u);
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const std::array<double, 3> values = {std::numeric_limits<double>::quiet_NaN(), kInf, -kInf};
+    std::string said;
+    for (int m = R.Int(1, 3); m > 0; --m) {
+      const int k = R.Int(1, N);
+      const double v = values[static_cast<size_t>(R.Int(0, 2))];
+      // I most often; the polarisation only where there is one
+      const int c = R.Int(0, stokes ? 8 : 5);
+      const char col = c <= 3 ? 'I' : c == 4 ? 'L' : c == 5 ? 'C' : "QUV"[c - 6];
+      if (col == 'C') {
+        u->CONT = v;
+      } else {
+        TARe& a = col == 'L' ? u->UL : col == 'I' ? u->UI : col == 'Q' ? u->UQ : col == 'U' ? u->UU : u->UV;
+        a[static_cast<size_t>(k)] = v;
+      }
+      said += std::string(" ") + col + (col == 'C' ? "" : IntStr(k)) + "=" +
+              (std::isnan(v) ? "NaN" : v > 0 ? "Inf" : "-Inf");
+    }
+    G.NonFiniteText = said;
+  }
   G.Symmetric = (half || symmetricShape) && !noise && !G.NaN;
   {
     // one minimum: the depth falls away from the deepest point on both sides, sampled over the
@@ -384,7 +402,7 @@ void Generate(TChoices& R, TGenProfile& G) {
            " depth=" + Num(depth, 3) + " fwhm=" + Num(sh.Fwhm, 3) + "mA centre=" + Num(c, 5) +
            "mA" + (atPoint ? " point at LAMB" : " no point at LAMB") +
            (stokes ? std::string(" V ") + vkinds[vKind] : std::string(" I only")) +
-           (noise ? " noise=" + Num(sigma, 2) : "") + (G.NaN ? " NaN" : "") +
+           (noise ? " noise=" + Num(sigma, 2) : "") + (G.NaN ? " not finite:" + G.NonFiniteText : "") +
            (divided ? "" : " CONT=" + Num(cont, 2));
   G.U = std::move(u);
 }
@@ -449,11 +467,12 @@ std::string Fixed6(double x) {
 
 // One profile in a list of its own, filled as the Unno tab fills it; its groups' jobs (the level
 // curves, the nine-level bisector, the field from I+V and I-V) run as the tab's buttons run them.
+// Twin: the profile's twin (every value finite) in its place.
 class TTable {
  public:
-  TTable(TEnv& Env, const TGenProfile& G) : env_(Env) {
+  TTable(TEnv& Env, const TGenProfile& G, bool Twin = false) : env_(Env) {
     auto u = std::make_unique<TUNNO>();
-    u->CopyFrom(*G.U);
+    u->CopyFrom(Twin && G.Twin ? *G.Twin : *G.U);
     if (G.SpreadFirst) u->Spread();
     list_.Add(std::move(u));
   }
@@ -687,6 +706,8 @@ class TChecker {
   void Between(TEnv& Env);
   void WLimits();
   void Companies(const TRow& Ref, const TSettings& S);
+  void NotFinite(const TUNNO& M, const TRow& Row, const std::vector<std::string>& Said,
+                 const TOn& On, const TSettings& S, const std::vector<TUnnoSwitch>& Order);
 };
 
 // dMax between the deepest grid point's depth d and d plus the larger depth difference to its
@@ -1359,6 +1380,124 @@ void TChecker::WLimits() {
   if (!bad.empty()) Fail(8, bad.substr(2));
 }
 
+// The columns of the profile each measured cell reads besides the wavelengths ('L') and, made
+// relative, the continuum ('C'): the intensity's, V's, Q's, U's measures and those of several.
+std::string ReadsOf(const std::string& Name, bool IOnly) {
+  static const std::set<std::string> free = {"GxUwL1", "GxUwL2", "GxUNPeak", "GxULH", "GxUH"};
+  if (free.count(Name)) return "";  // the limits, the runs' count, the field of the variator
+  // an intensity-only profile's polarisation cells are the rule's constants: they read nothing
+  static const std::set<std::string> constant = {
+      "GxUwV", "GxUwQ", "GxUwU", "GxUMV1", "GxUMV2", "GxUMQ1", "GxUMQ2", "GxUMU2", "GxUML",
+      "GxUMVa", "GxUMQUa", "GxU_XI", "GxU_GM", "GxUBiv", "GxUBqu", "GxURV", "GxURQ", "GxURU",
+      "GxULQ", "GxULV", "GxULVG", "GxULVz", "GxULIQ", "GxULIV"};
+  if (IOnly && constant.count(Name)) return "";
+  static const std::map<std::string, std::string> of = {
+      {"GxUwI", "I"}, {"GxUwV", "V"}, {"GxUwQ", "Q"}, {"GxUwU", "U"}, {"GxUvw", "IV"},
+      // (the moments divide by wI; the second ones of Q and U are taken about the centroid of
+      // both; the centroids of |V| and of the linear polarisation read the reference point)
+      {"GxUMV1", "IV"}, {"GxUMV2", "IV"}, {"GxUMQ1", "IQ"}, {"GxUMQ2", "IQU"}, {"GxUMU2", "IQU"},
+      {"GxUML", "IQU"}, {"GxUMI1", "I"}, {"GxU_XI", "IQU"}, {"GxU_GM", "IQUV"}, {"GxUBiv", "IV"},
+      {"GxUBqu", "IQU"}, {"GxUMVa", "IV"}, {"GxUMQUa", "IQU"},
+      {"GxURVMax", "V"}, {"GxURI", "I"}, {"GxURV", "V"}, {"GxURQ", "Q"}, {"GxURU", "U"},
+      // (the extrema are searched from the intensity's line centre; V's zero crossing reads V)
+      {"GxULQ", "IQ"}, {"GxULV", "IV"}, {"GxULVG", "IV"}, {"GxULVz", "V-"}, {"GxULIQ", "IQ"},
+      {"GxULIV", "IV"}, {"GxULIpV", "IV"}, {"GxULImV", "IV"}, {"GxUL_IV", "IV"}};
+  const auto it = of.find(Name);
+  std::string r = it != of.end() ? it->second : "I";  // D, T, WH, b, b9: the intensity's
+  if (Name.rfind("GxUivB", 0) == 0) r = "IV";        // B: I+V and I-V
+  if (r.back() == '-')
+    r.back() = 'L';
+  else
+    r += "LC";
+  return r;
+}
+
+// The word the profile's text writes for a value that is not finite.
+std::string NotFiniteWord(double X) { return std::isnan(X) ? "NaN" : X > 0 ? "Inf" : "-Inf"; }
+
+// A profile with values that are not finite (M its table's form), filled with every group (Row,
+// the warnings Said) and its twin likewise: each column holding such a value, where a measure
+// reads it, is named once by the value and a point holding it; no other word is added to the
+// twin's (the b job's own report of a bottomless depth aside); every cell reading such a column
+// is blank and every other cell reads as on the twin.
+void TChecker::NotFinite(const TUNNO& M, const TRow& Row, const std::vector<std::string>& Said,
+                         const TOn& On, const TSettings& S,
+                         const std::vector<TUnnoSwitch>& Order) {
+  TTable twin(env_, g_, true);
+  TRow tr;
+  const size_t from = env_.Sink.texts.size();
+  if (!Fill(twin, On, S, Order, tr, "the twin, groups " + Groups(On))) return;
+  const std::set<std::string> twinSaid(env_.Sink.texts.begin() + static_cast<std::ptrdiff_t>(from),
+                                       env_.Sink.texts.end());
+  // the columns holding such a value (the continuum read only where the profile is not divided
+  // by it) and the first such point's column letter
+  std::string bad;
+  const int c = M.StoredHalf == 1 ? (M.NDL + 1) / 2 : 1;
+  struct TCol {
+    char Letter;
+    const char* Name;
+    const TARe* A;
+  };
+  const TCol cols[] = {{'L', "LAMBDA", &M.UL}, {'I', "I", &M.UI}, {'Q', "Q", &M.UQ},
+                       {'U', "U", &M.UU},      {'V', "V", &M.UV}};
+  std::set<std::string> named;
+  std::string problems;
+  auto namedOnce = [&](char Letter, const std::string& Name, const TARe* A, double Scalar) {
+    const std::string key = "UNNO - ";
+    const std::string at = platform::Utf8ToCp1251(" в точке ");
+    int times = 0;
+    for (const std::string& w : Said) {
+      const size_t eq = w.find(": " + Name + "=");
+      if (w.rfind(key, 0) != 0 || eq == std::string::npos) continue;
+      named.insert(w);
+      ++times;
+      const size_t v = eq + Name.size() + 3;
+      const std::string word = w.substr(v, w.find(' ', v) - v);
+      double x = Scalar;
+      if (A) {
+        const size_t p = w.find(at, v);
+        const int k = p == std::string::npos ? -1 : std::atoi(w.c_str() + p + at.size()) + c - 1;
+        x = k >= 1 && k <= M.NDL && k < static_cast<int>(A->size()) ? (*A)[static_cast<size_t>(k)] : 0;
+      }
+      if (std::isfinite(x) || word != NotFiniteWord(x))
+        problems += "; '" + U8(w) + "' names no point holding " + word;
+    }
+    if (times != 1)
+      problems += std::string("; ") + Letter + " named " + std::to_string(times) + " times";
+  };
+  for (const TCol& col : cols) {
+    bool any = false;
+    for (int k = 1; k <= M.NDL && k < static_cast<int>(col.A->size()); ++k)
+      any = any || !std::isfinite((*col.A)[static_cast<size_t>(k)]);
+    if (!any) continue;
+    bad += col.Letter;
+    namedOnce(col.Letter, col.Name, col.A, 0);
+  }
+  if (!std::isfinite(M.CONT) && M.KCONT != 1) {
+    bad += 'C';
+    namedOnce('C', "CONT", nullptr, M.CONT);
+  }
+  const std::string bisector = "UNNO.Bisector - " + platform::Utf8ToCp1251("глубина профиля бесконечна");
+  for (const std::string& w : Said)
+    if (!named.count(w) && !twinSaid.count(w) && w.rfind(bisector, 0) != 0)
+      problems += "; '" + U8(w) + "' added";
+  // the cells
+  for (TUnnoSwitch g : kMeasuring) {
+    if (!On[g]) continue;
+    for (const char* name : UnnoButton(g).Columns) {
+      if (std::string(name) == "GxUNPeak") continue;  // counts the runs as the data gives them
+      const size_t k = static_cast<size_t>(Col(name));
+      const std::string reads = ReadsOf(name, M.K4 == 1);
+      const bool blank = reads.find_first_of(bad) != std::string::npos;
+      if (blank ? !TrimSp(Row[k]).empty() : Row[k] != tr[k])
+        problems += std::string("; ") + UnnoColumn(static_cast<int>(k)).Caption + " '" +
+                    TrimSp(Row[k]) + "' (the twin's '" + TrimSp(tr[k]) + "', reading " + reads +
+                    ")";
+    }
+  }
+  if (!problems.empty()) Fail(kInvariantCount - 1, g_.NonFiniteText + ":" + problems.substr(1));
+}
+
 // A row's measured cells the same in every company and order of groups and after any earlier
 // fill (K describes the profile as it is now, TT and R measure nothing: left out).
 void TChecker::Companies(const TRow& Ref, const TSettings& S) {
@@ -1402,7 +1541,7 @@ void TChecker::Companies(const TRow& Ref, const TSettings& S) {
 void TChecker::Run() {
   // the settings every fill of the comparison shares: a slit (or none), DD's offset, WH's level
   TSettings s;
-  TTable first(env_, g_);
+  TTable first(env_, g_, true);  // (a grid end without a number gives no slit)
   UnnoFullForm(first.U());
   {
     const TUNNO& m = first.U();
@@ -1423,8 +1562,13 @@ void TChecker::Run() {
   TRow ref;
   {
     TTable t(env_, g_);
-    if (!Fill(t, all, s, JobOrder(), ref, "groups " + Groups(all))) return;
+    const std::vector<TUnnoSwitch> order = JobOrder();
+    const size_t from = env_.Sink.texts.size();
+    if (!Fill(t, all, s, order, ref, "groups " + Groups(all))) return;
     TUNNO& m = t.U();
+    if (g_.NaN)
+      NotFinite(m, ref, {env_.Sink.texts.begin() + static_cast<std::ptrdiff_t>(from), env_.Sink.texts.end()},
+                all, s, order);
     if (!g_.NaN) {
       // NaN points: only that the measures return
       Depths(m, ref);
@@ -1437,11 +1581,19 @@ void TChecker::Run() {
     }
   }
   Companies(ref, s);
-  Between(env_);
-  WLimits();
-  if (g_.NaN)  // the values of a profile with NaN points are not checked
+  // (a wavelength without a number gives no place between points, no slit)
+  bool grid = true;
+  for (size_t k = 1; k < g_.U->UL.size(); ++k) grid = grid && std::isfinite(g_.U->UL[k]);
+  if (grid) {
+    Between(env_);
+    WLimits();
+  }
+  if (g_.NaN)  // a profile with values that are not finite: its values checked against its twin
     f_.erase(std::remove_if(f_.begin(), f_.end(),
-                            [](const TFailure& x) { return x.Invariant != kInvariants[0]; }),
+                            [](const TFailure& x) {
+                              return x.Invariant != kInvariants[0] &&
+                                     x.Invariant != kInvariants[kInvariantCount - 1];
+                            }),
              f_.end());
 }
 

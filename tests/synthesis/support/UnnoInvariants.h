@@ -59,7 +59,10 @@ struct TGenProfile {
   bool Symmetric = false;    // I symmetric about Centre (no noise, no NaN)
   bool OneDip = false;       // its depression (a half profile's full form) has one minimum
   bool VAnti = false;        // V antisymmetric about Centre (no noise, no NaN)
-  bool NaN = false;          // NaN points
+  bool NaN = false;          // values that are not finite (NaN, +Inf, -Inf): in the
+                             // wavelengths, I, Q, U, V at a few points, or the continuum
+  std::unique_ptr<TUNNO> Twin;  // of such a profile: the one generated, every value finite
+  std::string NonFiniteText;    // and its values that are not finite (" V12=-Inf C=NaN")
   double Centre = 0;         // A: the line's centre; a half profile's first point
   std::string Text;          // a short description for messages
   // What the generator made true: the stored I is 1 - Depression at every point (to the text's
