@@ -1444,7 +1444,13 @@ void TTabFITS::ShowCalcState() {
   for (const auto& [c, ws] : buttons)
     for (size_t k = 0; k < cases.size() && k < marks.size(); ++k)
       if (cases[k] == c)
-        for (QWidget* w : ws) w->setVisible(!marks[k]);
+        for (QWidget* w : ws) {
+          // a hidden stage keeps its room, so that nothing after it in the row moves
+          QSizePolicy p = w->sizePolicy();
+          p.setRetainSizeWhenHidden(true);
+          w->setSizePolicy(p);
+          w->setVisible(!marks[k]);
+        }
   const std::vector<std::string> items = fitsruns::MarkedItems(marks);
   int first = -1;
   for (int i = 0; i < cbFITSrunCase->ItemCount(); ++i) {

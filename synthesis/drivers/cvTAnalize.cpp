@@ -103,10 +103,11 @@ bool TAnalizeReturn(TJob& Job, TVEMO& V, double D) {
   const uint32_t filled = V.KA;
   const std::string name = V.NAME, mod = V.sMOD;
   TLVEMO& K = Keeper();
-  // the recalculation may replace the vector (a probe-layer clone filed anew): only a vector
+  // the recalculation may replace a kept vector (a probe-layer clone filed anew): only a vector
   // still in the keeper is put back
+  const bool kept = K.IndexOf(&V) >= 0;
   auto putBack = [&] {
-    if (K.IndexOf(&V) < 0) return;
+    if (kept && K.IndexOf(&V) < 0) return;
     V.A = before;
     V.KEd = ked;
     V.TCalc = stamp;

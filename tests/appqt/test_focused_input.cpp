@@ -18,7 +18,12 @@
 
 namespace {
 
-struct TTwoWindows {
+// The application stands before the windows are made.
+struct TAppFirst {
+  TAppFirst() { testsupport::QtTestApp(); }
+};
+
+struct TTwoWindows : TAppFirst {
   QWidget first, second;
   QLineEdit* typed = new QLineEdit(&first);
   QLineEdit* partner = new QLineEdit(&first);
@@ -27,7 +32,6 @@ struct TTwoWindows {
   std::string echo;  // what the partner was given, as the calculator's fields do
   int clicks = 0;
   TTwoWindows() {
-    testsupport::QtTestApp();
     auto* l = new QVBoxLayout(&first);
     l->addWidget(typed);
     l->addWidget(partner);

@@ -1236,7 +1236,7 @@ const std::vector<TWidest> kWidest = {
 const char* const kFreeTexts[] = {
     "edFITSpath", "edBasePath", "edKuruczPath", "edAtlasPath", "EdDbgFile", "edFile",
     "edNmGIF", "edNmGIFbk", "cbKuruczFile", "edFNamTpl", "edObsCaseName", "ListDB", "cb_Map",
-    "lbFIOCom", "edsId",
+    "lbFIOCom", "edsId", "edGrCTRL",
 };
 
 // The controls the code writes a text into, found in the window's code and in the code that

@@ -146,7 +146,9 @@ TEST_F(TestTab, GaussFitsOfOnePixel) {
   EXPECT_EQ(T.edILam1_1->Text(), "62");
   EXPECT_EQ(T.edILam1_2->Text(), "112");
   EXPECT_GT(ValReal(T.edILam6301->Text()), 56.5);
-  EXPECT_TRUE(mwtest::BoxShown(*boxes, "Список карт LFIO ещё не заполнен!"_cp));
+  // no current map: the registry is empty, or (once the session's header was read) no map chosen
+  EXPECT_TRUE(mwtest::BoxShown(*boxes, "Список карт LFIO ещё не заполнен!"_cp) ||
+              mwtest::BoxShown(*boxes, "Текущая карта не задана! Выберите карту в таблице LFIO!"_cp));
   EXPECT_TRUE(HasGraph("Gauss_2" + sfx));
   // "Mult": nine models from 0 to 2400 G; a step of the wrong sign is refused
   Click(T.btMult);
