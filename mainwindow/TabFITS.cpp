@@ -1435,9 +1435,10 @@ void TTabFITS::ShowCalcState() {
   if (TLFIOut* r = LFIOOrNull(); !r || !r->HcvSL || r->HcvSL->Count() == 0) PrepCalcSession();
   const std::vector<bool> marks = fitsruns::CaseMarks(CurSession, rbCV->Checked());
   const std::vector<std::string>& cases = fitsruns::RunCases();
-  // a stage's button shows while the stage is still to be run ("ON" shows three of them again)
+  // a stage's button shows while the stage is still to be run ("ON" shows three of them again);
+  // KVI's button and level stay as the form has them (hidden), so the row keeps its places
   const std::vector<std::pair<const char*, std::vector<QWidget*>>> buttons = {
-      {"1Ldxx", {btLdxx}},           {"KVI", {btAnyCalc_CV, ed_rC90}},
+      {"1Ldxx", {btLdxx}},
       {"3_LW(b,r)", {btLW}},         {"4_DFull", {bt_DFull}},
       {"5_D,H", {bt_HCalc}},         {"7_IV", {btCalcIVCOG}},
       {"8_IV", {btCalcIVCOG2}},      {"9_Filt", {btCalcFilt}}};
