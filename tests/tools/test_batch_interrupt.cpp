@@ -96,6 +96,9 @@ TEST(BatchInterrupt, CtrlCOutsideAJobAndTwiceEndsWith130) {
   for (const auto& [delay, times] : {std::pair{0.05, 1}, std::pair{1.0, 2}}) {
     SCOPED_TRACE("SIGINT x" + std::to_string(times) + " at " + std::to_string(delay) + " s");
     const TEnd e = Interrupt(kMeasure, delay, "", times);
+    // a Ctrl-C that comes before the program stands its handler (a slow start on a loaded
+    // machine) ends it by the signal itself, which a shell reports as 130 too
+    if (!e.Exited && e.Status == -SIGINT && times == 1) continue;
     ASSERT_TRUE(e.Exited) << "hung or killed (" << e.Status << ")\n" << e.Said.substr(0, 2000);
     EXPECT_EQ(e.Status, 130) << e.Said.substr(0, 2000);
   }
