@@ -563,8 +563,13 @@ void TTabDialog::Draw(const TDiaCalcOut& Out, bool ByCurv) {
   } else {
     area->SetTiles(Out.NCases, Out.TwoRows ? 2 : 1, 1);
   }
-  for (const TDiaGraph& g : Out.Graphs)
+  for (const TDiaGraph& g : Out.Graphs) {
     P.UpDateGraphByTitle(g.X, g.Y, g.Cell, P.kT, g.Line, g.Title, g.NameX, g.NameY, g.DimX, g.DimY);
+    // a replaced graph keeps its style; the computed profile of "CALC by CURV" takes the tool's
+    if (ByCurv && g.DimX == "A" && g.DimY == "RI")
+      if (TOneGraph* G = P.Graph(P.FindPicByTitle(g.Title)); G && G->CurvShowFormat != g.Line)
+        G->SetFormat(g.Line);
+  }
   FitScales(P, Out);
   P.ClearDevice();
   P.PlayOnce();
