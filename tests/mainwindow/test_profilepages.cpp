@@ -197,6 +197,7 @@ TEST_F(ProfilePages, AddWithoutFramesRepaintsTheGifPicture) {
   TTabGIF& G = Corvesta->GIFTab();
   G.edGIForigX->SetText("x");
   G.lbBkFornax->SetCaption("?");
+  Corvesta->ShowPage("TabEd");  // the CORA tab's show handler runs only when it is shown anew
   Corvesta->ShowPage("TabCORA");
   EXPECT_EQ(G.edGIForigX->Text(), IntStr(G.Work.OrigX));
   EXPECT_EQ(G.edGIForigY->Text(), IntStr(G.OrigY));
