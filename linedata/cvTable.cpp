@@ -1,12 +1,15 @@
 #include "linedata/cvTable.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "foundation/cvDate.h"
 #include "foundation/cvIntOf.h"
@@ -226,26 +229,35 @@ bool ParseDateTimeText(const std::string& S, double& DT) {
 
 TcvDatabase::~TcvDatabase() { Close(); }
 
+std::string TcvDatabase::WriteFailure(const std::string& What) const {
+  if (!db_ || readOnly_.empty() || (sqlite3_errcode(db_) & 0xFF) != SQLITE_READONLY) return What;
+  return What + ": " + readOnly_;
+}
+
 void TcvDatabase::Fail(const std::string& What) const {
+  if (const std::string refusal = WriteFailure(What); refusal != What) throw EDatabaseError(refusal);
   std::string msg = What;
   if (db_) msg += ": " + platform::Utf8ToCp1251(sqlite3_errmsg(db_));
   msg += " [" + fileName_ + "]";
   throw EDatabaseError(msg);
 }
 
-bool TcvDatabase::Attach(sqlite3* db, const std::string& FileName, std::string& Error) {
+bool TcvDatabase::Attach(sqlite3* db, const std::string& FileName, std::string& Error,
+                         bool ReadOnly, int* Code) {
   sqlite3_busy_timeout(db, 1500);
   sqlite3_extended_result_codes(db, 1);
   sqlite3_create_collation_v2(db, "CVNOCASE", SQLITE_UTF8, nullptr, CollateNoCase, nullptr);
   sqlite3_create_function_v2(db, "cvlike", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, LikeFunc,
                              nullptr, nullptr, nullptr);
+  int rc = SQLITE_OK;
   auto fail = [&](const std::string& text) {
     Error = text;
+    if (Code) *Code = rc & 0xFF;
     sqlite3_close_v2(db);
     return false;
   };
   // Reading the schema tells a database from another file and finds an exclusive lock.
-  int rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
   if ((rc & 0xFF) == SQLITE_NOTADB || (rc & 0xFF) == SQLITE_CORRUPT)
     return fail("Файл <"_cp + FileName + "> не является базой данных SQLite!"_cp);
   if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED)
@@ -253,8 +265,15 @@ bool TcvDatabase::Attach(sqlite3* db, const std::string& FileName, std::string& 
   if (rc != SQLITE_OK)
     return fail("Не удалось открыть базу данных <"_cp + FileName +
                 ">: " + platform::Utf8ToCp1251(sqlite3_errmsg(db)));
-  if (sqlite3_db_readonly(db, "main") == 1)
+  if (ReadOnly) {
+    db_ = db;
+    fileName_ = FileName;
+    return true;
+  }
+  if (sqlite3_db_readonly(db, "main") == 1) {
+    rc = SQLITE_READONLY;
     return fail("База данных <"_cp + FileName + "> доступна только для чтения!"_cp);
+  }
   // A writer elsewhere holds the file: a write transaction cannot start.
   rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED)
@@ -289,10 +308,22 @@ bool TcvDatabase::Open(const std::string& FileName, std::string& Error) {
     Error = "Файл базы данных <"_cp + FileName + "> недоступен для чтения!"_cp;
     return false;
   }
-  if (::access(sys.c_str(), W_OK) != 0) {
-    Error = "База данных <"_cp + FileName + "> доступна только для чтения!"_cp;
-    return false;
-  }
+  // A file or folder that takes no writes (no write permission for anyone, the superuser's
+  // writes too, or refused by the system) is read alone.
+  const std::string readOnly = "База данных <"_cp + FileName + "> доступна только для чтения!"_cp;
+  auto refused = [](const std::string& Path) {
+    struct stat st {};
+    if (::stat(Path.c_str(), &st) != 0) return false;
+    return (st.st_mode & 0222) == 0 ||
+           (::access(Path.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS));
+  };
+  const size_t slash = sys.find_last_of('/');
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : sys.substr(0, slash);
+  if (refused(sys) || refused(dir)) return OpenReadOnly(FileName, readOnly, Error);
+  // the logs SQLite keeps beside the file that this open makes
+  std::vector<std::string> logs;
+  for (const char* ext : {"-wal", "-shm"})
+    if (::access((sys + ext).c_str(), F_OK) != 0) logs.push_back(sys + ext);
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(sys.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
   if (rc != SQLITE_OK) {
@@ -301,7 +332,51 @@ bool TcvDatabase::Open(const std::string& FileName, std::string& Error) {
     if (db) sqlite3_close_v2(db);
     return false;
   }
-  return Attach(db, FileName, Error);
+  int code = SQLITE_OK;
+  if (Attach(db, FileName, Error, false, &code)) return true;
+  // no room for the logs SQLite keeps beside the file (a full disk), or a file the system
+  // refuses to write: read alone, and a write says why
+  if (code == SQLITE_IOERR || code == SQLITE_FULL || code == SQLITE_CANTOPEN ||
+      code == SQLITE_READONLY) {
+    // (an index of shared memory, or a log with nothing in it)
+    for (const std::string& l : logs) {
+      struct stat st {};
+      if (::stat(l.c_str(), &st) == 0 && (st.st_size == 0 || l.back() == 'm')) ::unlink(l.c_str());
+    }
+    std::string err;
+    if (OpenReadOnly(FileName, code == SQLITE_READONLY ? readOnly : Error, err)) return true;
+  }
+  return false;
+}
+
+bool TcvDatabase::OpenReadOnly(const std::string& FileName, const std::string& Why,
+                               std::string& Error) {
+  const std::string sys = platform::SysPath(FileName);
+  // Without a log beside it nothing is being written to the file: SQLite reads it as it is and
+  // makes no lock or log file; with one, it reads the log too.
+  std::string uri = "file:";
+  for (const char c : sys) {
+    if (c == '%' || c == '?' || c == '#') {
+      static const char* const kHex = "0123456789abcdef";
+      uri += '%';
+      uri += kHex[static_cast<unsigned char>(c) >> 4];
+      uri += kHex[c & 0xF];
+    } else {
+      uri += c;
+    }
+  }
+  uri += ::access((sys + "-wal").c_str(), F_OK) == 0 ? "?mode=ro" : "?immutable=1";
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+  if (rc != SQLITE_OK) {
+    Error = "Не удалось открыть базу данных <"_cp + FileName +
+            ">: " + (db ? platform::Utf8ToCp1251(sqlite3_errmsg(db)) : std::string());
+    if (db) sqlite3_close_v2(db);
+    return false;
+  }
+  if (!Attach(db, FileName, Error, true)) return false;
+  readOnly_ = Why;
+  return true;
 }
 
 bool TcvDatabase::Create(const std::string& FileName, std::string& Error) {
@@ -331,6 +406,7 @@ bool TcvDatabase::Create(const std::string& FileName, std::string& Error) {
 }
 
 void TcvDatabase::Close() {
+  readOnly_.clear();
   while (!tables_.empty()) (*tables_.begin())->Close();
   if (db_) {
     if (batchDepth_ > 0) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
@@ -346,6 +422,8 @@ void TcvDatabase::Exec(const std::string& Sql) {
   if (sqlite3_exec(db_, ToUtf8(Sql).c_str(), nullptr, nullptr, &msg) != SQLITE_OK) {
     std::string m = msg ? platform::Utf8ToCp1251(msg) : std::string();
     sqlite3_free(msg);
+    if (const std::string refusal = WriteFailure("SQL <" + Sql + ">"); refusal != "SQL <" + Sql + ">")
+      throw EDatabaseError(refusal);
     throw EDatabaseError("SQL <" + Sql + ">: " + m + " [" + fileName_ + "]");
   }
 }
@@ -691,6 +769,7 @@ void TcvTable::Fail(const std::string& What) const {
   std::string msg =
       "Таблица "_cp + (tableName_.empty() ? std::string("?") : tableName_) + ": " + What;
   if (db_ && db_->Handle()) {
+    if (const std::string refusal = db_->WriteFailure(msg); refusal != msg) throw EDatabaseError(refusal);
     const int code = sqlite3_errcode(db_->Handle());
     if (code != SQLITE_OK && code != SQLITE_ROW && code != SQLITE_DONE)
       msg += " (" + platform::Utf8ToCp1251(sqlite3_errmsg(db_->Handle())) + ")";

@@ -69,9 +69,13 @@ class TcvDatabase {
   TcvDatabase& operator=(const TcvDatabase&) = delete;
 
   // Opens an existing database for reading and writing. False, with Error naming the file, when
-  // the file is missing, is not an SQLite database, cannot be written (read-only) or is locked by
-  // another program; the file is left as it is.
+  // the file is missing, is not an SQLite database or is locked by another program; the file is
+  // left as it is. A file that cannot be written (no write permission for anyone, a read-only
+  // folder or file system, or a disk too full for its logs) is opened for reading alone, and
+  // SQLite makes nothing beside it: every write then raises ReadOnlyWhy.
   bool Open(const std::string& FileName, std::string& Error);
+  // Why the open file takes no writes (a text naming the file); empty when it takes them.
+  const std::string& ReadOnlyWhy() const { return readOnly_; }
   // Creates a new, empty database file. False with Error when the file exists already (it is
   // never overwritten) or cannot be created.
   bool Create(const std::string& FileName, std::string& Error);
@@ -134,9 +138,14 @@ class TcvDatabase {
 
  private:
   friend class TcvTable;
-  bool Attach(sqlite3* db, const std::string& FileName, std::string& Error);
+  bool Attach(sqlite3* db, const std::string& FileName, std::string& Error, bool ReadOnly = false,
+              int* Code = nullptr);
+  bool OpenReadOnly(const std::string& FileName, const std::string& Why, std::string& Error);
+  // The refusal of a write SQLite turned down on a file opened for reading; What otherwise.
+  std::string WriteFailure(const std::string& What) const;
   sqlite3* db_ = nullptr;
   std::string fileName_;
+  std::string readOnly_;
   int batchDepth_ = 0;
   std::set<TcvTable*> tables_;
 };

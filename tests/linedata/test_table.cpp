@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 #include "foundation/cvLit.h"
 #include "linedata/cvTable.h"
@@ -86,39 +87,59 @@ TEST(DatabaseOpen, BadFilesAreNamedAndLeftAlone) {
   EXPECT_FALSE(db.Connected());
 }
 
-TEST(DatabaseOpen, ReadOnlyFileIsRefused) {
-  testsupport::TempDir d;
-  TcvDatabase db;
-  std::string err;
-  const std::string f = d.file("ro.db");
-  ASSERT_TRUE(db.Create(f, err)) << err;
-  db.Exec("CREATE TABLE T (A INTEGER)");
-  db.Close();
-  chmod(d.str().c_str(), 0755);
-  chmod(f.c_str(), 0444);
-  const std::string before = testsupport::ReadFile(f);
-  // root may write any file: the check runs in a child process without those rights
-  auto check = [&]() {
-    TcvDatabase x;
-    std::string e;
-    return !x.Open(f, e) && U8(e).find("только для чтения") != std::string::npos &&
-           e.find("ro.db") != std::string::npos;
-  };
-  if (geteuid() != 0) {
-    EXPECT_TRUE(check());
-  } else {
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
-      _exit(check() ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+// A database that takes no writes (a file of mode 0444, the superuser included, or a file in a
+// folder of mode 0555) is opened and read; every write, a schema change or a posted record, is
+// refused naming the file, and the file, its mode and its folder stay as they were (no log).
+TEST(DatabaseOpen, AReadOnlyFileIsReadAndEveryWriteRefusedNamingIt) {
+  for (const bool folder : {false, true}) {
+    SCOPED_TRACE(folder ? "read-only folder" : "file of mode 0444");
+    testsupport::TempDir d;
+    const std::string sub = d.file("ro"), f = sub + "/ro.db";
+    std::filesystem::create_directories(sub);
+    TcvDatabase db;
+    std::string err;
+    ASSERT_TRUE(db.Create(f, err)) << err;
+    db.Exec("CREATE TABLE T (ID INTEGER PRIMARY KEY, A TEXT)");
+    db.Exec("INSERT INTO T (A) VALUES ('first')");
+    db.Close();
+    chmod((folder ? sub : f).c_str(), folder ? 0555 : 0444);
+    const std::string before = testsupport::ReadFile(f);
+    auto names = [&] {
+      std::vector<std::string> n;
+      for (const auto& e : std::filesystem::directory_iterator(sub)) n.push_back(e.path().filename().string());
+      return n;
+    };
+    ASSERT_TRUE(db.Open(f, err)) << err;
+    EXPECT_NE(U8(db.ReadOnlyWhy()).find("только для чтения"), std::string::npos);
+    EXPECT_NE(db.ReadOnlyWhy().find("ro.db"), std::string::npos);
+    TcvTable t(&db, "T");
+    t.Open();
+    ASSERT_FALSE(t.Eof());
+    EXPECT_EQ(t.FieldByName("A").AsString(), "first");
+    auto refused = [&](const std::function<void()>& Write) {
+      try {
+        Write();
+      } catch (const EDatabaseError& e) {
+        return U8(e.what()).find("только для чтения") != std::string::npos &&
+               std::string(e.what()).find("ro.db") != std::string::npos;
+      }
+      return false;
+    };
+    EXPECT_TRUE(refused([&] { db.Exec("CREATE TABLE U (B INTEGER)"); }));
+    EXPECT_TRUE(refused([&] {
+      t.Append();
+      t.FieldByName("A").SetAsString("second");
+      t.Post();
+    }));
+    t.Close();
+    db.Close();
+    EXPECT_EQ(testsupport::ReadFile(f), before);
+    EXPECT_EQ(names(), std::vector<std::string>{"ro.db"});
+    struct stat st {};
+    ASSERT_EQ(stat((folder ? sub : f).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, folder ? 0555u : 0444u);
+    chmod(sub.c_str(), 0755);
   }
-  EXPECT_EQ(testsupport::ReadFile(f), before);
 }
 
 TEST(DatabaseOpen, LockedFileIsRefused) {

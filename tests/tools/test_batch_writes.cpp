@@ -92,6 +92,7 @@ const std::vector<TWriter>& Writers() {
       // the project's option files made from the templates
       {"vari", "demo", "vari --project D ONE/pair.DAT", true, true},
       {"dia-show", "demo", "dia-show --project D dia", true, true},
+      {"rdot", "demo", "rdot --project D PMOD3", true, true},
       {"dialog-calc", "demo", "dialog-calc --project D --x 3 dia", true, true},
       // the line database and its autosaves
       {"backup", "$B backup --db x.db --saves first", "backup --db x.db --saves saves", false},
@@ -130,14 +131,71 @@ const std::vector<TWriter>& Writers() {
   return w;
 }
 
-// Commands that write no file (what they make goes to standard output).
-const std::set<std::string> kReaders = {
-    "ace", "algo", "atlas", "calc", "cogiv", "curi", "dbquery", "di-lams", "fits-stats",
-    "fitform", "gif-list", "gif-measure", "gridsort", "h0", "info", "kurucz-key",
-    "line", "lines", "lineset", "load", "mapmask", "maps-dir", "maps-load", "me", "measure", "physics",
-    "pixel", "plot-demo", "profile", "profsum", "rdot", "ref-depths", "rout", "scaninfo",
-    "scanrep", "sessions", "transfer-const",
-    "unno", "unno-load", "unno-table", "vemo", "vemo-table", "voigt-errtab", "voigt-table", "zeeman"};
+// Commands that write no file (what they make goes to standard output), each with a run that
+// reads the data folder ($W: a scan, a map file, the demo project, a line database): Prep and
+// Args as for the writers above.
+struct TReader {
+  const char* Name;
+  std::string Prep, Args;
+};
+
+const std::string kScanName = "20190622_164505";
+const std::string kMaps = "fits && $B maps-write " + kScanName;
+const std::string kDb = "$B backup --db x.db --saves $H/s";
+
+const std::vector<TReader>& Readers() {
+  static const std::vector<TReader> r = {
+      {"ace",
+       "awk 'BEGIN { print \"y x\"; for (i = 0; i < 30; i++) print (i * i) % 17, i }' > t.txt",
+       "ace --w 2 t.txt"},
+      {"algo", "fits", "algo " + kScanName + " 3 40"},
+      {"atlas", kDb + " && mkdir atl && cp -r $S/data/ATLAS atl/",
+       "atlas --db x.db --cos 0.1-1 --line FE6302 atl"},
+      {"calc", "", "calc eV 2.12345678"},
+      {"cogiv", "fits", "cogiv " + kScanName + " 3 40"},
+      {"curi", "fits", "curi " + kScanName + " 3 40 6302"},
+      {"dbquery", kDb, "dbquery --db x.db Atoms"},
+      {"di-lams", kDb, "di-lams --db x.db 6301 6303 10"},
+      {"fits-stats", kMaps, "fits-stats 20190622 164505 --x CONT cut 10 10 13 14"},
+      {"fitform", "fits", "fitform " + kScanName + " 3 40"},
+      {"gif-list", "$B gif-demo --frames 2 a.gif", "gif-list a.gif"},
+      {"gif-measure", "$B gif-demo --frames 2 a.gif", "gif-measure a.gif 0 0 10 10"},
+      {"gridsort", "", "gridsort"},
+      {"h0", "fits", "h0 " + kScanName + " 3 40"},
+      {"info", "fits", "info " + kScanName},
+      {"kurucz-key", "mkdir k && cp -r $S/data/KURUCZ/. k/", "kurucz-key --kurucz k 6300 6305"},
+      {"line", kDb, "line --db x.db FE6302"},
+      {"lines", "fits", "lines " + kScanName + " 3 40"},
+      {"lineset", "cp -r $S/data/LW lw", "lineset --lw lw '&6302.5'"},
+      {"load", "fits", "load " + kScanName},
+      {"mapmask", kMaps, "mapmask 20190622 164505 --filt CONT '15000 20000 30000'"},
+      {"maps-dir", kMaps, "maps-dir 20190622 164505"},
+      {"maps-load", kMaps, "maps-load 20190622 164505"},
+      {"me", "", "me"},
+      {"measure", "fits", "measure " + kScanName + " --file 3"},
+      {"physics", "demo", "physics --project D D/ONE/physics.DAT"},
+      {"pixel", "fits", "pixel " + kScanName + " 3 40"},
+      {"plot-demo", "cp -r $S/tests/data/models m", "plot-demo m"},
+      {"profile", "fits", "profile " + kScanName + " 3 40"},
+      {"profsum", "fits", "profsum " + kScanName},
+      {"ref-depths", kDb, "ref-depths --db x.db 8x000002 8x000001"},
+      {"rout", "", "rout 1"},
+      {"scaninfo", "fits", "scaninfo " + kScanName},
+      {"scanrep", "fits", "scanrep " + kScanName + " main"},
+      {"sessions", "fits", "sessions --root home/Corvesta/FITS All"},
+      {"transfer-const", "", "transfer-const"},
+      {"unno", "", "unno --half --lam0 6302.5 --to 6303.0 --step 0.005"},
+      {"unno-load", "demo && $B run-quest --project D pair",
+       "unno-load --project D --quest pair D/DC/pair.txt"},
+      {"unno-table", "cp $S/tests/data/synth/unno_v_zero.txt p.txt", "unno-table --groups D p.txt"},
+      {"vemo", "", "vemo HSRA"},
+      {"vemo-table", "cp $S/data/MODS/HSRA.mel .", "vemo-table --fmod 0 --model HSRA HSRA.mel"},
+      {"voigt-errtab", "", "voigt-errtab 20"},
+      {"voigt-table", "", "voigt-table 40 5 40 0.2 --half"},
+      {"zeeman", "", "zeeman FE6302"},
+  };
+  return r;
+}
 
 // Commands that write (or may write) through the line database, a project, a scan file or the
 // program's tables, with no case above yet: di-vari (its "Make VARI" on the demo quest ends
@@ -161,11 +219,13 @@ TEST(BatchWrites, EveryCommandIsAWriterWithACaseOrWritesNothing) {
   const std::vector<std::string> names = Commands();
   ASSERT_GT(names.size(), 50u);
   std::set<std::string> writers;
+  std::set<std::string> readers;
   for (const TWriter& w : Writers()) writers.insert(w.Name);
+  for (const TReader& r : Readers()) readers.insert(r.Name);
   for (const std::string& n : names)
-    EXPECT_EQ(writers.count(n) + kReaders.count(n) + kNotTried.count(n), 1u)
-        << n << ": a new command joins one list (a writer with its case, or a reader)";
-  for (const std::set<std::string>* s : {&std::as_const(writers), &kReaders, &kNotTried})
+    EXPECT_EQ(writers.count(n) + readers.count(n) + kNotTried.count(n), 1u)
+        << n << ": a new command joins one list (a writer or a reader, with its case)";
+  for (const std::set<std::string>* s : {&std::as_const(writers), &std::as_const(readers), &kNotTried})
     for (const std::string& n : *s)
       EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n << ": no such command";
 }
@@ -200,13 +260,15 @@ struct TRun {
   std::string before, after, out;
   std::string kept;  // "link <md5> path" or "file <mode> path" of each of the Files given
   std::string real;  // the files beside the links' targets
+  std::string w;     // the folder $W of the run
   int status = -1;
 };
 
 // Level "link", "0600" or "0444": each of Files (the earlier files the command rewrites) made a
 // symbolic link to it moved out of the folder, or given that mode, before the command runs.
+// OwnHome: $W is the home folder too (what a command writes there is seen).
 TRun RunCase(const TWriter& W, const std::string& Level,
-             const std::vector<std::string>& Files = {}) {
+             const std::vector<std::string>& Files = {}, bool OwnHome = false) {
   std::string files;
   for (const std::string& f : Files) files += " '" + f + "'";
   testsupport::TempDir host;
@@ -221,13 +283,15 @@ TRun RunCase(const TWriter& W, const std::string& Level,
       "M='" + mnt + "'; H='" + h + "'; W=\"$M/w\"; P=\"$H/P\"\n"
       "mount -t tmpfs -o size=48m none \"$M\" || exit 97\n"
       "mkdir \"$W\" && cd \"$W\" || exit 97\n"
-      "export XDG_DATA_HOME=\"$W/home\"\n"
+      "export XDG_DATA_HOME=\"$W/home\"\n" +
+      std::string(OwnHome ? "export HOME=\"$W\"\n" : "") +
       "fits() { mkdir -p home/Corvesta && cp -r \"$S/data/FITS\" home/Corvesta/FITS; }\n"
       "copyproj() { cp -r \"$S/data/Projects/Demo\" \"$1\" && "
       "cp \"$S/tests/data/sun69/sun69gen.DAT\" \"$S/tests/data/atlas/atlasgen.DAT\" \"$1/ONE/\"; }\n"
       "proj() { copyproj \"$P\"; }\n"
       "demo() { copyproj D; }\n"
-      "list() { (cd \"$W\" && find . -type f -printf '%s %p\\n' && find . -type f -exec md5sum {} +); }\n"
+      "list() { (cd \"$W\" && find . -type f -printf '%s %p\\n' && find . -type f -exec md5sum {} +" +
+      std::string(OwnHome ? " && find . -mindepth 1 -type d -printf '0 %p/\\n'" : "") + "); }\n"
       "( " + W.Prep + " ) > \"$H/prep\" 2>&1 || { cat \"$H/prep\"; exit 98; }\n"
       "list > \"$H/before\"\n"
       "case '" + Level + "' in\n"
@@ -258,6 +322,7 @@ TRun RunCase(const TWriter& W, const std::string& Level,
   r.kept = testsupport::ReadFile(h + "/kept");
   r.real = testsupport::ReadFile(h + "/targets");
   r.status = std::stoi("0" + testsupport::ReadFile(h + "/rc"));
+  r.w = mnt + "/w";
   return r;
 }
 
@@ -344,6 +409,48 @@ TEST(BatchWrites, OnAFullDiskEachFileIsWholeOrTheFailureSaysSoAndKeepsTheEarlier
         EXPECT_TRUE(std::any_of(names.begin(), names.end(),
                                 [&](const std::string& n) { return r.out.find(n) != std::string::npos; }))
             << "the failure names no file written\n" << r.out;
+      }
+    }
+  }
+}
+
+// Every command that writes no file, run where its data folder (and home) is a full disk and
+// where it is mounted read-only: it ends as it does with room (exit 0, the same output) and
+// leaves every file and folder as it was, nothing added (a log, a lock, a database's journal).
+TEST(BatchWrites, ReadersOnAFullDiskOrReadOnlyLeaveNothingAndFailNothing) {
+  if (!CanMount()) GTEST_SKIP() << "no private mount namespace here (unshare -Urm): no tmpfs to fill";
+  const std::vector<TReader>& cases = Readers();
+  std::vector<std::vector<std::pair<std::string, TRun>>> results(cases.size());
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next++) < cases.size();) {
+      const TWriter w{cases[i].Name, cases[i].Prep.empty() ? "true" : cases[i].Prep, cases[i].Args};
+      for (const char* level : {"room", "0", "ro"})
+        results[i].emplace_back(level, RunCase(w, level, {}, true));
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) threads.emplace_back(work);
+  for (std::thread& t : threads) t.join();
+
+  // what a run said, its own folder's name and the progress lines (timed) taken out
+  auto said = [](const TRun& R) {
+    std::string o = std::regex_replace(R.out, std::regex("\r[^\r\n]*\x1B\\[K"), "");
+    for (size_t at; !R.w.empty() && (at = o.find(R.w)) != std::string::npos;) o.replace(at, R.w.size(), "$W");
+    return o;
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(std::string(cases[i].Name) + ": " + cases[i].Args);
+    const TRun& room = results[i][0].second;
+    EXPECT_EQ(room.status, 0) << room.out;
+    if (room.status != 0) continue;
+    for (const auto& [level, r] : results[i]) {
+      SCOPED_TRACE("level " + level);
+      EXPECT_EQ(Diff(Listing(r.before, true), Listing(r.after, true)), "") << r.out;
+      if (level == "room") continue;
+      EXPECT_EQ(r.status, 0) << r.out;
+      if (r.status == 0) {
+        EXPECT_EQ(said(r), said(room));
       }
     }
   }
