@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -496,10 +497,12 @@ bool TLFITS::CalcKVISave(TJob& Job) {
   for (int k = 1; k <= 23; ++k)
     for (int l = 1; l <= 2; ++l)
       if (TFIOut* m = OuAny.At(k, l).Get()) maps.push_back(m);
-  // the own output file started first when it does not exist yet
+  // a missing own output file is begun in a copy: its header and the maps reach the file
+  // together
   std::error_code ec;
+  std::unique_ptr<TMapSaveSession> fresh;
   if (!std::filesystem::is_regular_file(OutFolder + "/" + sFN, ec) &&
-      !WriteMainHeader(*this, TScanMapStats{}))
+      !StartMapFile(*this, TScanMapStats{}, fresh))
     return false;
-  return SaveMaps(Job, maps) == static_cast<int32_t>(maps.size());
+  return SaveMaps(Job, maps) == static_cast<int32_t>(maps.size()) && (!fresh || fresh->Commit());
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <set>
 
 #include "foundation/cvIntOf.h"
@@ -77,18 +78,13 @@ class TStageMaps {
     if (maps.empty()) return !Job.Cancelled();
     if (Job.Cancelled()) return false;
     TLFITS& s = *Ctx.Scan;
-    bool started = false;
-    if (!IsFile(OwnFile(s))) {
-      if (!WriteMainHeader(s, TScanMapStats{})) return false;
-      started = true;
-    }
+    // a missing own file is begun in a copy: its header and these maps reach the file together
+    std::unique_ptr<TMapSaveSession> fresh;
+    if (!IsFile(OwnFile(s)) && !StartMapFile(s, TScanMapStats{}, fresh)) return false;
     std::vector<std::string> names;
     for (TFIOut* m : maps) names.push_back(m->Name);
     const int32_t n = SaveMaps(Job, maps);
-    if (n != static_cast<int32_t>(maps.size())) {
-      if (started) std::remove(OwnFile(s).c_str());
-      return false;
-    }
+    if (n != static_cast<int32_t>(maps.size()) || (fresh && !fresh->Commit())) return false;
     s.OwnFileExists = true;
     for (const std::string& nm : names) Ctx.Saved.push_back(nm);
     return true;
