@@ -8,6 +8,9 @@
 // that keep a file whole.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -577,6 +580,77 @@ TEST(BatchWrites, AKilledMapsWriteLeavesTheMapFileWhole) {
     const std::string dir = testsupport::RunBatch("maps-dir 20190622 164505", env).out;
     EXPECT_NE(dir.find("\nCONT "), std::string::npos) << dir;
     EXPECT_NE(dir.find("\nCNTN "), std::string::npos) << dir;
+  }
+}
+
+// A map stage (the FITS tab's RUN of "CONT", through fits-run) killed at every moment of its
+// run, over the own map file the data folder holds and where it has none: the file is as it
+// was, byte for byte (or still missing), or holds the stage's four maps; never a header alone.
+TEST(BatchWrites, AKilledMapStageLeavesTheMapFileAsItWasOrWhole) {
+  testsupport::TempDir home;
+  const std::string env = "XDG_DATA_HOME=" + home.str() + " ";
+  const std::string fits = home.str() + "/Corvesta/FITS";
+  fs::create_directories(home.str() + "/Corvesta");
+  fs::copy(testsupport::SourceRoot() + "/data/FITS", fits, fs::copy_options::recursive);
+  const std::string folder = fits + "/2019_06/20190622_1645", own = folder + "/20190622_1645.fits";
+  ASSERT_EQ(testsupport::RunBatch("maps-write 20190622_164505", env).status, 0);
+  const std::string old = testsupport::ReadFile(own);
+  ASSERT_FALSE(old.empty());
+  const std::string b = std::string("'") + CORVESTA_BATCH + "'";
+  int whole = 0, before = 0;
+  for (const bool missing : {false, true}) {
+    for (int ms = 0; ms <= 400; ms += 10) {
+      SCOPED_TRACE(std::string(missing ? "no own file, " : "") + "killed after " + std::to_string(ms) + " ms");
+      // the own file (and its backups) as before
+      for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().rfind("20190622_1645.fits", 0) == 0) fs::remove(e.path());
+      if (!missing) testsupport::WriteFile(own, old);
+      int st = -1;
+      testsupport::RunShell("export " + env + "; " + b + " fits-run '" + fits +
+                                "/2019_06/20190622_164505' CONT >/dev/null 2>&1 & p=$!; sleep " +
+                                std::to_string(ms / 1000.0) + "; kill -9 $p 2>/dev/null; wait $p",
+                            &st);
+      if (!fs::exists(own) ? missing : testsupport::ReadFile(own) == old) {
+        ++before;
+        continue;
+      }
+      const std::string dir = testsupport::RunBatch("maps-dir 20190622 164505", env).out;
+      for (const char* m : {"\nCONT ", "\nCONT2 ", "\nLCONT ", "\nLCONT2 "})
+        EXPECT_NE(dir.find(m), std::string::npos) << dir;
+      ++whole;
+    }
+  }
+  EXPECT_GT(whole, 0);
+  EXPECT_GT(before, 0);
+  // where it has none, killed the moment the file appears
+  for (int n = 0; n < 5; ++n) {
+    SCOPED_TRACE("killed as the file appears, run " + std::to_string(n));
+    for (const auto& e : fs::directory_iterator(folder))
+      if (e.path().filename().string().rfind("20190622_1645.fits", 0) == 0) fs::remove(e.path());
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      setenv("XDG_DATA_HOME", home.str().c_str(), 1);
+      const int nul = open("/dev/null", O_WRONLY);
+      dup2(nul, 1);
+      dup2(nul, 2);
+      execl(CORVESTA_BATCH, CORVESTA_BATCH, "fits-run", (fits + "/2019_06/20190622_164505").c_str(),
+            "CONT", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int st = 0;
+    bool seen = false;
+    while (waitpid(pid, &st, WNOHANG) == 0)
+      if (::access(own.c_str(), F_OK) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &st, 0);
+        seen = true;
+        break;
+      }
+    EXPECT_TRUE(seen || (WIFEXITED(st) && WEXITSTATUS(st) == 0));
+    const std::string dir = testsupport::RunBatch("maps-dir 20190622 164505", env).out;
+    for (const char* m : {"\nCONT ", "\nCONT2 ", "\nLCONT ", "\nLCONT2 "})
+      EXPECT_NE(dir.find(m), std::string::npos) << dir;
   }
 }
 
