@@ -480,9 +480,7 @@ TEST(BatchWrites, ARewriteKeepsLinksAndModesAndRefusesReadOnlyFiles) {
       const auto before = Listing(res.room.before, true), after = Listing(res.room.after, true);
       for (const auto& [path, v] : before)
         if (after.count(path) && after.at(path) != v) res.files.push_back(path);
-      // the line database is SQLite's, written in place (its journal keeps it whole): not yet
-      // refused when read-only
-      if (res.files.empty() || cases[i].Args.find("--db ") != std::string::npos) continue;
+      if (res.files.empty()) continue;
       for (const char* level : {"link", "0600", "0444"})
         res.runs.emplace_back(level, RunCase(cases[i], level, res.files));
     }
