@@ -652,6 +652,27 @@ TEST(BatchWrites, AKilledMapStageLeavesTheMapFileAsItWasOrWhole) {
   }
 }
 
+// A command that writes several files and is refused one of them (read-only, after another
+// was written) says in its report which it wrote and which not: the refused file as it was.
+TEST(BatchWrites, ARefusedFileOfSeveralIsToldApartFromThoseWritten) {
+  testsupport::TempDir d;
+  fs::copy(testsupport::SourceRoot() + "/data/Projects/Demo", d.file("P"), fs::copy_options::recursive);
+  fs::copy(testsupport::SourceRoot() + "/tests/data/sun69/sun69gen.DAT", d.file("P/ONE/sun69gen.DAT"));
+  fs::create_directories(d.file("sun"));
+  testsupport::WriteFile(d.file("sun/FE6302.txt"), "earlier\n");
+  fs::permissions(d.file("sun/FE6302.txt"), static_cast<fs::perms>(0444));
+  const testsupport::TBatchRun r =
+      testsupport::RunBatch("sun69-write --project '" + d.file("P") + "' sun69gen '" + d.file("sun") + "'");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("output file " + d.file("sun") + "/FE6302.txt not written: Permission denied; "
+                       "the earlier file is left as it was; written before it: " + d.file("sun") + "/FE6301.txt\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(testsupport::ReadFile(d.file("sun/FE6302.txt")), "earlier\n");
+  EXPECT_TRUE(fs::exists(d.file("sun/FE6301.txt")));
+  fs::permissions(d.file("sun/FE6302.txt"), fs::perms::owner_all);
+}
+
 // A map file rewritten with maps that cannot be saved (no version): exit 1, and the file the
 // failure says is left unchanged is, byte for byte, its maps still listed, nothing added beside it.
 TEST(BatchWrites, AMapFileLeftUnchangedIsUnchanged) {

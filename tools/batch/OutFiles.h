@@ -7,7 +7,8 @@
 namespace batch {
 // Writes Bytes as File (a system path, UTF-8) through a temporary copy beside it, synced and
 // closed before it replaces File. False, with the file and the reason on standard error, when it
-// could not be written: File is then as it was and no copy is left.
+// could not be written: File is then as it was and no copy is left; the files written before
+// it in this run are named with it.
 bool WriteOutFile(const std::string& File, const std::string& Bytes);
 
 // A file a command rewrites in several steps (a map file: its main header, then its maps) kept

@@ -10,20 +10,32 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <vector>
 
 #include "foundation/cvTempCopy.h"
 
 namespace batch {
 
 bool WriteOutFile(const std::string& File, const std::string& Bytes) {
+  // the files this run wrote: a command that writes several names them with a failure, so
+  // that the files written and the one not are told apart
+  static std::vector<std::string> written;
   std::error_code ec;
   const bool had = std::filesystem::exists(File, ec);
   std::string err;
   const bool ok = WriteFileBytes(File, Bytes.data(), Bytes.size(), &err);
-  if (!ok)
-    std::cerr << "corvesta-batch: output file " << File << " not written: " << err
-              << (had ? "; the earlier file is left as it was" : "") << "\n";
-  return ok;
+  if (ok) {
+    written.push_back(File);
+    return true;
+  }
+  std::cerr << "corvesta-batch: output file " << File << " not written: " << err
+            << (had ? "; the earlier file is left as it was" : "");
+  if (!written.empty()) {
+    std::cerr << "; written before it:";
+    for (const std::string& w : written) std::cerr << " " << w;
+  }
+  std::cerr << "\n";
+  return false;
 }
 
 namespace {
