@@ -103,7 +103,6 @@ void CreateCalcWindow() {
   if (FCalc) return;
   FCalc = new TFCalc();
   FCalc->Model.Ed = &Editor();
-  FCalc->Model.P = PLOTTER;
   FCalc->Model.PictVisible = [] { return FPict && FPict->State().W.Visible(); };
 }
 

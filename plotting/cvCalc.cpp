@@ -287,13 +287,14 @@ void TCalc::btAutoCorrClick() {
 }
 
 void TCalc::btGrClick(const std::string& B) {
-  if (!P || !PictVisible || !PictVisible()) return;
-  if (B == "btGr2") AddLinePicY(*P, 2, Real("edA"), Real("edB"));
-  else if (B == "btGr2Y") AddLinePicDef(*P, 2, Real("edAY"), Real("edBY"));
-  else if (B == "btGr3") AddParabola(*P, 16, Real("edA2"), Real("edB2"), Real("edC2"));
-  else AddLineThroughPoint(*P, 2, Real("edVecx" + B.substr(B.size() - 2)), Real("edSX"), Real("edSY"));
-  P->ToolsRefresh();
-  P->PlayOnce();
+  TPLOTTER* Pl = P ? P : PLOTTER;
+  if (!Pl || !PictVisible || !PictVisible()) return;
+  if (B == "btGr2") AddLinePicY(*Pl, 2, Real("edA"), Real("edB"));
+  else if (B == "btGr2Y") AddLinePicDef(*Pl, 2, Real("edAY"), Real("edBY"));
+  else if (B == "btGr3") AddParabola(*Pl, 16, Real("edA2"), Real("edB2"), Real("edC2"));
+  else AddLineThroughPoint(*Pl, 2, Real("edVecx" + B.substr(B.size() - 2)), Real("edSX"), Real("edSY"));
+  Pl->ToolsRefresh();
+  Pl->PlayOnce();
 }
 
 void TCalc::btY_x2Click() {

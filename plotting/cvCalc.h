@@ -57,6 +57,7 @@ class TCalc {
  public:
   TCalc();
   TCalcEditor* Ed = nullptr;
+  // The plotter the "gr" buttons draw with (nullptr: PLOTTER, looked up at each use).
   TPLOTTER* P = nullptr;
   // The picture window shown (the "gr" buttons draw only then).
   std::function<bool()> PictVisible;
@@ -73,7 +74,9 @@ class TCalc {
     Ctl_[Name] = Value;
   }
 
+  // Shown or activated: edX takes the panel's X column.
   void FormShow();
+  void FormActivate() { FormShow(); }
   void btFixBaseYandLineClick();
   void btFixBaseXColClick();
   void btFixBase_YClick();

@@ -23,18 +23,20 @@ TFIOut* MapOf(const std::string& Entry) {
   return FIOutAssigned(M) ? M : nullptr;
 }
 
-bool ReadInt(TFITSMapCtls& T, const std::string& Name, int32_t& V) {
-  std::string t;
-  for (char c : T.Get(Name))
-    if (c != ' ') t += c;
+// An integer field read as EdAcceptVal reads it: a bad number is warned about and the field
+// shows V, the value kept, again.
+void AcceptInt(TFITSMapCtls& T, const std::string& Name, int32_t& V) {
+  const std::string t = T.Get(Name);
   int32_t code = 0;
   const int32_t v = ValIntCode(t, code);
-  if (code != 0 || t.empty()) {
-    WARNAbs("Неверное целое число <"_cp + t + "> в поле "_cp + Name + "!");
-    return false;
+  if (code == 0) {
+    V = v;
+    return;
   }
-  V = v;
-  return true;
+  WARNAbs("EdAcceptVal Ввели ошибочное значение типа \"integer\": <"_cp + t + ">");
+  std::string s = IntStr(V);
+  if (s.size() < 8) s.insert(0, 8 - s.size(), ' ');
+  T.Set(Name, s);
 }
 
 }  // namespace
@@ -90,7 +92,6 @@ void TMapWinState::ShowCurrent() {
   M->InfoToPanel();
   CurFOName = M->DisplayName();
   T.ShowFIOutRange(*M);
-  if (SetCaption) SetCaption("Map " + MapCountCaption());
 }
 
 void TMapWinState::EmptyList() {
@@ -199,8 +200,9 @@ void TMapWinState::XY00() {
 
 void TMapWinState::Square() {
   TFITSMapCtls& T = FITSMapCtls();
-  int32_t sx = 0, sy = 0;
-  if (!ReadInt(T, "edSquareX", sx) || !ReadInt(T, "edSquareY", sy)) return;
+  AcceptInt(T, "edSquareX", SquareX);
+  AcceptInt(T, "edSquareY", SquareY);
+  const int32_t sx = SquareX, sy = SquareY;
   const int64_t x1 = int64_t(CellX) - sx, x2 = int64_t(CellX) + sx;
   const int64_t y1 = int64_t(CellY) - sy, y2 = int64_t(CellY) + sy;
   constexpr int64_t Lo = std::numeric_limits<int32_t>::min(), Hi = std::numeric_limits<int32_t>::max();

@@ -18,6 +18,9 @@ class TMapWinState {
   int32_t MouseX = 0, MouseY = 0;
   int32_t MapNX = 0, MapNY = 0, MapW = 0, MapH = 0, PixX = 0, PixY = 0;
   int32_t CellX = 0, CellY = 0;
+  // The half sizes Square used last (the fields' design values at first); a bad number in a field
+  // is replaced by its value here.
+  int32_t SquareX = 5, SquareY = 5;
   // The window's caption ("Map 0(0)" when the list is empty); unset: none.
   std::function<void(const std::string&)> SetCaption;
   // The plotter the profile graphs go to (nullptr: PLOTTER).

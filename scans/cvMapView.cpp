@@ -1,7 +1,9 @@
 #include "scans/cvMapView.h"
 
 #include "platform/Canvas.h"
+#include "foundation/cvStr.h"
 #include "scans/cvFIOut.h"
+#include "scans/cvLFIOut.h"
 #include "scans/cvR4Pict.h"
 
 double FOZoom = 1.0;
@@ -35,9 +37,15 @@ std::string TFITSMapCtls::Get(const std::string& Name) {
 
 void TFITSMapCtls::Set(const std::string& Name, const std::string& Value) {
   Values_[Name] = Value;
+  if (Name == "FMap.Caption") MapViewLinks().SetMapCaption(Value);
 }
 
 void TFITSMapCtls::ShowFIOutInMap(TFIOut& Map) {
+  int32_t n = 0, count = 0;
+  GetLFOPItem(n, count);
+  std::string Name = Map.Name;
+  if (const TLFIOut* R = LFIOOrNull(); R && !R->SameSrc()) Name = "(" + Map.Ti.substr(0, 4) + " " + Name;
+  TFITSMapCtls::Set("FMap.Caption", Name + " " + IntStr(n) + "(" + IntStr(count) + ")");
   Map.ToPict();
   if (Map.Pict && Map.Pict->Levels.empty()) {
     Map.Pict->GetHist();

@@ -33,8 +33,8 @@ class TFITSMapCtls {
   // A control's text ("edFITSiX", "ed_IX1", "edSquareX", "lbFIOmi", "gbFIOut.Caption" ...).
   virtual std::string Get(const std::string& Name);
   virtual void Set(const std::string& Name, const std::string& Value);
-  // TCorvesta.ShowFIOutInMap: the map drawn into the map window (stand-in: its value picture
-  // painted by the map's current levels and shown).
+  // TCorvesta.ShowFIOutInMap: the map drawn into the map window, whose caption becomes
+  // "{name} {n}({m})" (stand-in: its value picture painted by the map's current levels and shown).
   virtual void ShowFIOutInMap(TFIOut& Map);
   // TCorvesta.ShowFIOutRange: the map's value range shown on the tab (stand-in: nothing).
   virtual void ShowFIOutRange(TFIOut& Map);
@@ -59,5 +59,7 @@ struct TMapViewLinks {
   // TFMap.FitClientToMap: the map window sized for a map of NX x NY cells at a scale.
   TLink<void(int32_t NX, int32_t NY, double Scale)> FitClientToMap{"TFMap.FitClientToMap",
                                                                    TLinkLoudness::Silent};
+  // The map window's caption (written as the control "FMap.Caption").
+  TLink<void(const std::string& Caption)> SetMapCaption{"FMap.Caption", TLinkLoudness::Silent};
 };
 TMapViewLinks& MapViewLinks();

@@ -1,6 +1,7 @@
 // The calculator window.
 #include "plotting/qt/cvFCalc.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -116,3 +117,8 @@ void TFCalc::ShowOnWidget(const std::string& Name, const std::string& Value) {
 }
 
 void TFCalc::showEvent(QShowEvent*) { Model.FormShow(); }
+
+void TFCalc::changeEvent(QEvent* Event) {
+  if (Event->type() == QEvent::ActivationChange && isActiveWindow()) Model.FormActivate();
+  TToolWidgets::changeEvent(Event);
+}

@@ -16,6 +16,7 @@ class TFCalc : public TToolWidgets {
 
  protected:
   void showEvent(QShowEvent* Event) override;
+  void changeEvent(QEvent* Event) override;
   void Build() override;
   void ShowOnWidget(const std::string& Name, const std::string& Value) override;
 };

@@ -185,6 +185,9 @@ void CreateMapWindow(QWidget* MainWindow) {
   MapViewLinks().FitClientToMap.Install([](int32_t NX, int32_t NY, double Scale) {
     if (FMap) FMap->FitClientToMap(NX, NY, Scale);
   });
+  MapViewLinks().SetMapCaption.Install([](const std::string& Caption) {
+    if (FMap) FMap->setWindowTitle(platform::QtStr(Caption));
+  });
   if (!MapViewLinks().PrepPictPlotter.Provided())
     MapViewLinks().PrepPictPlotter.Install([] {
       if (!FPict || !PLOTTER) return false;
@@ -197,6 +200,7 @@ void CreateMapWindow(QWidget* MainWindow) {
 void FreeMapWindow() {
   MapViewLinks().ShowInMapWin.Reset();
   MapViewLinks().FitClientToMap.Reset();
+  MapViewLinks().SetMapCaption.Reset();
   delete FMap;
   FMap = nullptr;
 }

@@ -74,7 +74,8 @@ TEST_F(MapWindow, ShowsTheCurrentMapAndWalksTheList) {
   S().ShowCurrent();
   EXPECT_TRUE(FMap->isVisible());
   EXPECT_EQ(CurFOName, Keys[0]);
-  EXPECT_EQ(Title(), "Map " + Keys[0] + " 1(3)");
+  // the caption: the map's name, its place in the list and the list's count
+  EXPECT_EQ(Title(), "CONT 1(3)");
   // The window sized for the map magnified to 400 across (100 x 50 at scale 1, shown 4 times:
   // 400 + 20 x 200 + 20), the picture painted; a cell is 4 screen pixels.
   EXPECT_EQ(FMap->ViewFactor(), 4);
@@ -95,7 +96,7 @@ TEST_F(MapWindow, ShowsTheCurrentMapAndWalksTheList) {
   EXPECT_EQ(Scans().LFOPIdx, 0);
   Key(Qt::Key_Left);
   EXPECT_EQ(Scans().LFOPIdx, 2);
-  EXPECT_EQ(Title(), "Map " + Keys[2] + " 3(3)");
+  EXPECT_EQ(Title(), "FLAT 3(3)");
   // A map freed in the registry is dropped the first time the window meets it.
   LFIOReg().FindByKey(Keys[1])->Release();
   Key(Qt::Key_Left);
@@ -166,14 +167,21 @@ TEST_F(MapWindow, CellsUnderTheMouseAndAreas) {
   EXPECT_EQ(Ctl("ed_IX2"), "15");
   EXPECT_EQ(Ctl("ed_IY1"), "17");
   EXPECT_EQ(Ctl("ed_IY2"), "23");
-  // Bounds beyond 32-bit integers are refused; a bad number too.
+  // Bounds beyond 32-bit integers are refused.
   FITSMapCtls().Set("edSquareX", "2147483647");
   FMap->Item("MapSquare")->trigger();
   EXPECT_TRUE(rec.Has("не помещаются в целые числа"_cp));
   EXPECT_EQ(Ctl("ed_IX2"), "15");
+  // A bad number is warned about, its field shows the half size used last again, and the area
+  // is set with it.
+  FITSMapCtls().Set("edSquareX", "5");
   FITSMapCtls().Set("edSquareY", "x");
+  FMap->Item("MapXY00")->trigger();
   FMap->Item("MapSquare")->trigger();
-  EXPECT_TRUE(rec.Has("Неверное целое число <x>"_cp));
+  EXPECT_TRUE(rec.Has("EdAcceptVal Ввели ошибочное значение типа \"integer\": <x>"_cp));
+  EXPECT_EQ(Ctl("edSquareY"), "       3");
+  EXPECT_EQ(Ctl("ed_IY1"), "17");
+  EXPECT_EQ(Ctl("ed_IY2"), "23");
   // The window's size for a map: 100 x 50 at scale 3 is 320 x 170, at scale 2 200 x 120.
   int32_t w = 0, h = 0;
   TMapWinState::FitClientSize(100, 50, 3, w, h);
