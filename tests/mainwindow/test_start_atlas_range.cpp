@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QCursor>
 #include <string>
 
 #include "app/AppLinks.h"
@@ -14,6 +13,7 @@
 #include "mainwindow/TabUnno.h"
 #include "mainwindow/support/ProgramEnv.h"
 #include "models/variator/cvVari.h"
+#include "platform/Cursor.h"
 #include "models/variator/cvVariContext.h"
 #include "models/vectors/cvCalcContext.h"
 #include "models/vectors/cvCont.h"
@@ -70,18 +70,17 @@ TEST_F(ProgramTest, MultipletLoaderShowsTheHourglassWhileItRuns) {
   Corvesta->ShowPage("TabStart");
   QApplication::processEvents();
   TTabStart& S = Corvesta->StartTab();
-  ASSERT_EQ(QApplication::overrideCursor(), nullptr);
+  ASSERT_EQ(platform::CurrentCursor(), platform::crDefault);
   S.btLoadMulti->click();  // the handler alone: the job's end waits for the event loop
-  ASSERT_NE(QApplication::overrideCursor(), nullptr);
-  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+  EXPECT_EQ(platform::CurrentCursor(), platform::crHourGlass);
   // a second press while the job runs is refused and leaves the hourglass to the job
   if (S.Jobs.Busy()) {
     S.btLoadMulti->click();
-    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(platform::CurrentCursor(), platform::crHourGlass);
   }
   S.Jobs.Wait();
   QApplication::processEvents();
-  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(platform::CurrentCursor(), platform::crDefault);
   boxes->Clear();
 }
 
