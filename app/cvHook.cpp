@@ -518,10 +518,12 @@ TPageInput UnnoPageInput(TUnnoTabLink& Tab) {
   TPageInput I;
   I.KeyDown = [&Tab](uint16_t K) {
     TMainWindowLink& W = MainWindowLink();
+    // only Page Up and Page Down are taken; the arrows and the rest go on to the table
+    if (K != VK_PRIOR && K != VK_NEXT) return false;
     if (W.FocusedName() != "ngUnno" || !W.ButtonDown("btngUNNOPages")) return false;
     if (K == VK_PRIOR)
       Tab.UnnoPagePrev();
-    else if (K == VK_NEXT)
+    else
       Tab.UnnoPageNext();
     return true;
   };

@@ -74,14 +74,14 @@ void TTabStart::RegisterHandlers(platform::THandlerRegistry& H) {
   CV_HANDLER(H, btCancelWdLClick);
   CV_HANDLER(H, btLoadUNClick);
   CV_HANDLER(H, btPrintSpectrClick);
-  CV_HANDLER(H, btDelHFSClick);
-  CV_HANDLER(H, btDelDummyClick);
-  CV_HANDLER(H, btDelHeavyClick);
-  CV_HANDLER(H, btDelDubleClick);
-  CV_HANDLER(H, btLoadObsVornClick);
-  CV_HANDLER(H, btLoadVALDClick);
-  CV_HANDLER(H, btZeeStructClick);
-  CV_HANDLER(H, btLoadAtLevelsClick);
+  CV_HANDLER(H, btTest_StartClick);
+  CV_HANDLER(H, btTest3_StartClick);
+  CV_HANDLER(H, btTest2_StartClick);
+  CV_HANDLER(H, btRepDubleLinesClick);
+  CV_HANDLER(H, btLoadLineObsVornClick);
+  CV_HANDLER(H, btLoadLineVALDShortClick);
+  CV_HANDLER(H, btLinesZeeStructClick);
+  CV_HANDLER(H, btAtLevelsClick);
   RegisterUpkeepHandlers(H);
 }
 
@@ -207,14 +207,14 @@ void TTabStart::btCalcD0KurLinesClick(TSender) {
   });
 }
 
-void TTabStart::btDelHFSClick(TSender) {
+void TTabStart::btTest_StartClick(TSender) {
   RunCleanup("DelHyperFineLines", [](TJob& J, TDM& D, const std::string& A, const std::string& B) {
     TCleanupResult r;
     return DelHyperFineLines(J, D, A, B, r);
   });
 }
 
-void TTabStart::btDelDummyClick(TSender) {
+void TTabStart::btTest3_StartClick(TSender) {
   const std::string hm = edWminHM->Text(), cv = edWminCV->Text();
   RunCleanup("DelKurDummyLines",
              [hm, cv](TJob& J, TDM& D, const std::string& A, const std::string& B) {
@@ -223,7 +223,7 @@ void TTabStart::btDelDummyClick(TSender) {
              });
 }
 
-void TTabStart::btDelHeavyClick(TSender) {
+void TTabStart::btTest2_StartClick(TSender) {
   const bool del = rbDelLines->Checked();
   RunCleanup("DelHeavyLines", [del](TJob& J, TDM& D, const std::string& A, const std::string& B) {
     TCleanupResult r;
@@ -231,7 +231,7 @@ void TTabStart::btDelHeavyClick(TSender) {
   });
 }
 
-void TTabStart::btDelDubleClick(TSender) {
+void TTabStart::btRepDubleLinesClick(TSender) {
   const bool del = rbDelLines->Checked();
   RunCleanup("DelDubleLines", [del](TJob& J, TDM& D, const std::string& A, const std::string& B) {
     TCleanupResult r;
@@ -239,7 +239,7 @@ void TTabStart::btDelDubleClick(TSender) {
   });
 }
 
-void TTabStart::btLoadObsVornClick(TSender) {
+void TTabStart::btLoadLineObsVornClick(TSender) {
   auto job = std::make_shared<TJob>("Load LineObservVorn");
   auto r = std::make_shared<TLineImportResult>();
   Shell.StartDBJob(
@@ -250,7 +250,7 @@ void TTabStart::btLoadObsVornClick(TSender) {
       });
 }
 
-void TTabStart::btLoadVALDClick(TSender) {
+void TTabStart::btLoadLineVALDShortClick(TSender) {
   if (!EdAssigned(Ed) || !Ed->Memo) return;
   // the job reads a copy of the editor's text
   auto lines = std::make_shared<TStringList>();
@@ -262,7 +262,7 @@ void TTabStart::btLoadVALDClick(TSender) {
   });
 }
 
-void TTabStart::btZeeStructClick(TSender) {
+void TTabStart::btLinesZeeStructClick(TSender) {
   auto job = std::make_shared<TJob>("Calc Lines ZeeStructure");
   Shell.StartDBJob(job, [](TJob& J, TDM& D) {
     TLineImportResult r;
@@ -270,7 +270,7 @@ void TTabStart::btZeeStructClick(TSender) {
   });
 }
 
-void TTabStart::btLoadAtLevelsClick(TSender) {
+void TTabStart::btAtLevelsClick(TSender) {
   std::string dir = edKuruczPath->Text();
   if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += "/";
   const std::string file = dir + cbKuruczFile->Text();

@@ -36,14 +36,14 @@ class TTabStart : public TFormTab<TabStartForm> {
   void btClearKurLinesClick(TSender E);
   // The central depths of the range's KurLines records in HOLMU and CV, as a job.
   void btCalcD0KurLinesClick(TSender E);
-  void btDelHFSClick(TSender E);
-  void btDelDummyClick(TSender E);
-  void btDelHeavyClick(TSender E);
-  void btDelDubleClick(TSender E);
-  void btLoadObsVornClick(TSender E);
-  void btLoadVALDClick(TSender E);
-  void btZeeStructClick(TSender E);
-  void btLoadAtLevelsClick(TSender E);
+  void btTest_StartClick(TSender E);
+  void btTest3_StartClick(TSender E);
+  void btTest2_StartClick(TSender E);
+  void btRepDubleLinesClick(TSender E);
+  void btLoadLineObsVornClick(TSender E);
+  void btLoadLineVALDShortClick(TSender E);
+  void btLinesZeeStructClick(TSender E);
+  void btAtLevelsClick(TSender E);
   // Rad, Stark, Waals of every line of Lines_ from the Kurucz band files, as a job.
   void btLoadKurucz_g46NClick(TSender E);
   // The working line list: one report line per line into the editor ("LLIDA Report"); emptied

@@ -201,7 +201,12 @@ void TTabStart::btLoadRefersClick(TSender) {
 }
 
 void TTabStart::btLoadMultiClick(TSender) {
-  Shell.StartDBJob(std::make_shared<TJob>("Load Multi"), [](TJob& J, TDM& D) { FailUnless(J, LoadMultiFiles(J, D)); });
+  // the hourglass while the multiplet files load
+  PushCursor(platform::crHourGlass);
+  if (!Shell.StartDBJob(std::make_shared<TJob>("Load Multi"),
+                        [](TJob& J, TDM& D) { FailUnless(J, LoadMultiFiles(J, D)); },
+                        [](TJob&) { PopCursor(); }))
+    PopCursor();
 }
 
 void TTabStart::btLoadTabsClick(TSender) {

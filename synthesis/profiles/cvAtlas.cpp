@@ -472,7 +472,7 @@ void AtlasApplyVariator(const TAtlasPlan& P, int32_t Step, const std::string& Qu
       v->ConAppend("#sObs", v->FindRec("#CTETA"), P.CosText, "#CTETA");
     }
   }
-  if (P.HasLine || !P.Line.empty()) {
+  if (P.HasLine) {
     bool added = false;
     if (v->FindRec("#LIN"))
       v->Append("#LIN", P.Line, added);
@@ -560,6 +560,7 @@ std::vector<std::unique_ptr<TUNNO>> AtlasMake(const TAtlasPlan& P, const TAtlasD
   const double lam0 = P.HasLine ? P.Centre : 0;
   if (!P.AllCos) {
     made.push_back(AtlasSetUN(Quest, P.Line, D.I[0], D.Lam, P.WpDL, P.WmDL, P.Cos, lam0));
+    if (Cont().LAMB == 0) Cont().LAMB = made.back()->LAMB;  // a range: its middle point
     return made;
   }
   for (int n = 10; n >= 1; --n) {
@@ -578,6 +579,7 @@ std::vector<std::unique_ptr<TUNNO>> AtlasMake(const TAtlasPlan& P, const TAtlasD
     }
     made.push_back(AtlasSetUN(Quest, P.Line, D.I[static_cast<size_t>(10 - n)], D.Lam, P.WpDL,
                               P.WmDL, n / 10.0, lam0));
+    if (Cont().LAMB == 0) Cont().LAMB = made.back()->LAMB;
   }
   return made;
 }

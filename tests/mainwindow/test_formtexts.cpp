@@ -66,16 +66,16 @@ const TText kTexts[] = {
     {"cbLevelLoad", TWhat::Text, "уровни"},
     {"cbLevelRep", TWhat::Items, "нет|успех|ош.орбит|ош.уровн|строки|орбитали|уровни"},
     {"cbLevelRep", TWhat::Text, "ош.уровн"},
-    {"btLoadAtLevels", TWhat::Caption, "->GO!"},
+    {"btAtLevels", TWhat::Caption, "->GO!"},
     {"btStartEdit", TWhat::Caption, "Edit"},
     {"btNISTLevels", TWhat::Caption, "NIST"},
-    {"btLoadAtLevels", TWhat::Hint, "Заполнить таблицы Orbits и Levels"},
-    {"btDelHFS", TWhat::Caption, "Проверить HyperFine Lines"},
-    {"btDelHFS", TWhat::Hint, "удаляем линии сверхтонкой структуры из таблицы Lines"},
-    {"btDelHeavy", TWhat::Caption, "Проверить линии эт-тов > 68"},
-    {"btDelDummy", TWhat::Caption, "Удаляем слабые HM и CV линии"},
-    {"btDelDuble", TWhat::Caption, "Проверить дубли Lam,Elow,gf"},
-    {"btDelDuble", TWhat::Hint, "удаляем линии, которые попали в таблицу Lines дважды"},
+    {"btAtLevels", TWhat::Hint, "Заполнить таблицы Orbits и Levels"},
+    {"btTest_Start", TWhat::Caption, "Проверить HyperFine Lines"},
+    {"btTest_Start", TWhat::Hint, "удаляем линии сверхтонкой структуры из таблицы Lines"},
+    {"btTest2_Start", TWhat::Caption, "Проверить линии эт-тов > 68"},
+    {"btTest3_Start", TWhat::Caption, "Удаляем слабые HM и CV линии"},
+    {"btRepDubleLines", TWhat::Caption, "Проверить дубли Lam,Elow,gf"},
+    {"btRepDubleLines", TWhat::Hint, "удаляем линии, которые попали в таблицу Lines дважды"},
     {"btClearKurLines", TWhat::Caption, "Clear KurLines"},
     {"btCalcD0KurLines", TWhat::Caption, "Рассчитаем d0 для линий диапазона"},
     // the tab's line-data buttons
@@ -88,28 +88,29 @@ const TText kTexts[] = {
     {"btLoadTabs", TWhat::Caption, "Load Service Table"},
     {"btLoadAbund", TWhat::Caption, "Load Abund0"},
     {"btLoadAbund", TWhat::Hint, "Load Abunds to Atoms table "},
-    {"btZeeStruct", TWhat::Caption, "Calc Lines ZeeStructure"},
-    {"btLoadVALD", TWhat::Caption, "Load VALD Line Short"},
-    {"btLoadVALD", TWhat::Hint, "Загрузить список линий из короткого ответа VALD"},
+    {"btLinesZeeStruct", TWhat::Caption, "Calc Lines ZeeStructure"},
+    {"btLoadLineVALDShort", TWhat::Caption, "Load VALD Line Short"},
+    {"btLoadLineVALDShort", TWhat::Hint, "Загрузить список линий из короткого ответа VALD"},
     {"btLoadKurLines", TWhat::Caption, "Load KurLines"},
     {"btLoadKurLines", TWhat::Hint, "Загрузить таблицу KurLines для заданных длин волн"},
     {"Button8", TWhat::Caption, "Test KurKey"},
-    {"btLoadObsVorn", TWhat::Caption, "Load LineObservVorn"},
-    {"btLoadObsVorn", TWhat::Hint, "Загрузить солн.силы осцилляторов"},
+    {"btLoadLineObsVorn", TWhat::Caption, "Load LineObservVorn"},
+    {"btLoadLineObsVorn", TWhat::Hint, "Загрузить солн.силы осцилляторов"},
     {"btLoadKurucz_g46N", TWhat::Caption, "Load Kurucz g4,g6,gNat"},
     {"btRepMEND", TWhat::Caption, "Отчет \"MEND\""},
 };
 
 // The group's controls, and the tab's line-data buttons that stand outside it.
 const char* const kInGroup[] = {
-    "edLamb1",      "edLamb2",      "lbLamb1",        "lbLamb2",     "edWminHM",
-    "edWminCV",     "rbDelLines",   "rbRepLines",     "edKuruczPath", "cbKuruczFile",
-    "cbLevelLoad",  "cbLevelRep",   "btLoadAtLevels", "btStartEdit", "btNISTLevels",
-    "btDelHFS",     "btDelHeavy",   "btDelDummy",     "btDelDuble",  "btClearKurLines",
+    "edLamb1",       "edLamb2",         "lbLamb1",         "lbLamb2",         "edWminHM",
+    "edWminCV",      "rbDelLines",      "rbRepLines",      "edKuruczPath",    "cbKuruczFile",
+    "cbLevelLoad",   "cbLevelRep",      "btAtLevels",      "btStartEdit",     "btNISTLevels",
+    "btTest_Start",  "btTest2_Start",   "btTest3_Start",   "btRepDubleLines", "btClearKurLines",
     "btCalcD0KurLines"};
-const char* const kOutside[] = {"btLdMend",   "btLoadRefers",  "btLoadMulti", "btLoadTabs",
-                                "btLoadAbund", "btLoadObsVorn", "btZeeStruct", "btLoadVALD",
-                                "btLoadKurLines", "Button8", "btLoadKurucz_g46N", "btRepMEND"};
+const char* const kOutside[] = {"btLdMend",          "btLoadRefers",     "btLoadMulti",
+                                "btLoadTabs",        "btLoadAbund",      "btLoadLineObsVorn",
+                                "btLinesZeeStruct",  "btLoadLineVALDShort", "btLoadKurLines",
+                                "Button8",           "btLoadKurucz_g46N", "btRepMEND"};
 
 std::string Got(QWidget* W, TWhat What) {
   switch (What) {

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
 #include <atomic>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "app/AppLinks.h"
 #include "app/cvApp.h"
 #include "app/cvGIFPict.h"
+#include "app/cvInf.h"
 #include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvStr.h"
@@ -71,8 +73,7 @@ class ProfilePages : public ProgramTest {
 // Six profiles on pages of two rows; the last row of the page selected, then Down and Up as a
 // user presses them in the table: after each key the page field and the first-row field show
 // where the table stands.
-// Off until the arrow key reaches ngUnnoKeyDown through the open cell editor.
-TEST_F(ProfilePages, DISABLED_ArrowKeysAcrossPagesShowThePage) {
+TEST_F(ProfilePages, ArrowKeysAcrossPagesShowThePage) {
   RunPair();
   Corvesta->ShowPage("TabUnno");
   TTabUnno& T = Unno();
@@ -115,9 +116,8 @@ TEST_F(ProfilePages, DISABLED_ArrowKeysAcrossPagesShowThePage) {
   EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
 }
 
-// "Plot" (and ">") draw the chosen row's profile with the line style the picture tool shows.
-// Off until the typed line style is confirmed the way the tool takes it (activated).
-TEST_F(ProfilePages, DISABLED_PlotTakesThePictureToolsLineStyle) {
+// "Plot" (and ">") draw the chosen row's profile with the line style typed into the picture tool.
+TEST_F(ProfilePages, PlotTakesThePictureToolsLineStyle) {
   RunPair();
   Corvesta->ShowPage("TabUnno");
   TTabUnno& T = Unno();
@@ -125,17 +125,35 @@ TEST_F(ProfilePages, DISABLED_PlotTakesThePictureToolsLineStyle) {
   sel.Col = UnnoColumnIndex("GxUKVari");
   sel.Row = 0;
   T.ngUnnoSelectCell(sel);
+  // the picture tool opened as a user opens it: the panel's field "TG"
+  ASSERT_NE(FPicTool, nullptr);
+  if (!FPicTool->isVisible()) {
+    TInfField* tg = App->Inf->FindFld("TG");
+    ASSERT_NE(tg, nullptr);
+    tg->OnCmd(tg);
+    Wait(20);
+  }
+  ASSERT_TRUE(FPicTool->isVisible());
   for (const char* style : {"-R", ":B", "-oG"}) {
-    ASSERT_NE(FPicTool, nullptr);
     auto* box = qobject_cast<QComboBox*>(FPicTool->Control("edLineStyle"));
     ASSERT_NE(box, nullptr);
-    box->setEditText(QString::fromLatin1(style));
+    ASSERT_NE(box->lineEdit(), nullptr);
+    // typed as a user does: the old text selected, the style, Return
+    ASSERT_TRUE(focused::Key(box->lineEdit(), Qt::Key_A, Qt::ControlModifier));
+    ASSERT_TRUE(focused::Keys(box->lineEdit(), style));
+    ASSERT_TRUE(focused::Key(box->lineEdit(), Qt::Key_Return));
     QApplication::processEvents();
+    // the tool keeps a style with its marker place ("." for none): "-R" reads "-.R"
+    auto bare = [](std::string T) {
+      std::erase(T, '.');
+      return T;
+    };
+    ASSERT_EQ(bare(PLOTTER->Tools->ToolGet("edLineStyle")), style);
     const int before = PLOTTER->GraphCount();
     Click(std::string(style) == ":B" ? static_cast<QWidget*>(T.btngUNNOstrgo) : T.btUnnoOne);
     ASSERT_EQ(PLOTTER->GraphCount(), before + 1) << style << mwtest::AllBoxes(*boxes);
     const std::string fmt = PLOTTER->Graph(PLOTTER->GraphCount())->CurvShowFormat;
-    EXPECT_EQ(fmt.substr(0, std::string(style).size()), style) << fmt;
+    EXPECT_EQ(bare(fmt).substr(0, std::string(style).size()), style) << fmt;
   }
   Shot("unno-plot");
 }
@@ -143,8 +161,7 @@ TEST_F(ProfilePages, DISABLED_PlotTakesThePictureToolsLineStyle) {
 // "+" with no frames: the profile alone over the picture; with a spectrogram open on the GIF tab,
 // that picture is painted again first, so earlier profiles go. The profile's line shows in the
 // Unno tab's edGrCTRL. The CORA tab shown again puts the GIF tab's origin back into its fields.
-// Off until its checking spot is off the profile's line and the CORA tab's show runs again.
-TEST_F(ProfilePages, DISABLED_AddWithoutFramesRepaintsTheGifPicture) {
+TEST_F(ProfilePages, AddWithoutFramesRepaintsTheGifPicture) {
   RunPair();
   Corvesta->ShowPage("TabCOPI");
   Click(CoPi().sbView_M);
@@ -156,22 +173,27 @@ TEST_F(ProfilePages, DISABLED_AddWithoutFramesRepaintsTheGifPicture) {
   ASSERT_NE(one, nullptr);
   one->SetItemIndex(0);
   platform::TBitmap& B = C.ImageCORA->Bitmap();
-  const uint32_t mark = 0x00FF00;  // green, drawn by nobody
+  const uint32_t mark = 0x00FF00, blue = 0xFF0000;  // green, drawn by nobody; the profile's colour
+  // a block in the corner: the profile's line may cross it, the GIF picture covers it whole
   auto Mark = [&] {
-    for (int y = 2; y < 8; ++y)
-      for (int x = 2; x < 8; ++x) B.SetPixel(x, y, mark);
+    for (int y = 2; y < 14; ++y)
+      for (int x = 2; x < 14; ++x) B.SetPixel(x, y, mark);
   };
-  auto Marked = [&] { return B.Pixel(4, 4) == mark; };
+  auto MarkedLeft = [&] {
+    int n = 0;
+    for (int y = 2; y < 14; ++y)
+      for (int x = 2; x < 14; ++x) n += B.Pixel(x, y) == mark;
+    return n;
+  };
   struct TCase {
     const char* What;
     bool WithGif;
     QWidget* Button;
-    bool MarkStays;
   };
-  const std::vector<TCase> cases = {{"+ without a GIF picture", false, C.btCORAAdd, true},
-                                    {"> without a GIF picture", false, C.btCORAright, true},
-                                    {"+ over the GIF picture", true, C.btCORAAdd, false},
-                                    {"< over the GIF picture", true, C.btCORAleft, false}};
+  const std::vector<TCase> cases = {{"+ without a GIF picture", false, C.btCORAAdd},
+                                    {"> without a GIF picture", false, C.btCORAright},
+                                    {"+ over the GIF picture", true, C.btCORAAdd},
+                                    {"< over the GIF picture", true, C.btCORAleft}};
   for (const TCase& c : cases) {
     if (c.WithGif && !Corvesta->GIFTab().Pics.Pict) {
       Corvesta->ShowPage("TabGIF");
@@ -183,15 +205,28 @@ TEST_F(ProfilePages, DISABLED_AddWithoutFramesRepaintsTheGifPicture) {
     boxes->Clear();
     Click(c.Button);
     EXPECT_TRUE(boxes->Shown().empty()) << c.What << mwtest::AllBoxes(*boxes);
-    EXPECT_EQ(Marked(), c.MarkStays) << c.What;
-    if (c.WithGif) {  // the spot shows the spectrogram's pixel
-      EXPECT_EQ(B.Pixel(4, 4), Corvesta->GIFTab().Pics.Pict->Pixel(4, 4)) << c.What;
+    if (!c.WithGif) {
+      // the earlier picture stays: the block is left but where the line crosses it
+      EXPECT_GT(MarkedLeft(), 12 * 12 / 2) << c.What;
+    } else {
+      // painted again: off the line the block shows the spectrogram's pixels
+      EXPECT_EQ(MarkedLeft(), 0) << c.What;
+      const platform::TBitmap& gif = *Corvesta->GIFTab().Pics.Pict;
+      int same = 0, off = 0;
+      for (int y = 2; y < 14; ++y)
+        for (int x = 2; x < 14; ++x)
+          if (B.Pixel(x, y) != blue) {
+            ++off;
+            same += B.Pixel(x, y) == gif.Pixel(x, y);
+          }
+      EXPECT_GT(off, 0) << c.What;
+      EXPECT_EQ(same, off) << c.What;
     }
     // the added profile in its colour (blue)
-    int blue = 0;
+    int lined = 0;
     for (int32_t y = 0; y < B.Height(); ++y)
-      for (int32_t x = 0; x < B.Width(); ++x) blue += B.Pixel(x, y) == 0xFF0000u;
-    EXPECT_GT(blue, 20) << c.What;
+      for (int32_t x = 0; x < B.Width(); ++x) lined += B.Pixel(x, y) == blue;
+    EXPECT_GT(lined, 20) << c.What;
     EXPECT_EQ(Unno().edGrCTRL->Text().rfind("O pair 1 ", 0), 0u) << Unno().edGrCTRL->Text();
     Shot(std::string("cora-") + (c.WithGif ? "gif-" : "") + std::to_string(&c - cases.data()));
   }

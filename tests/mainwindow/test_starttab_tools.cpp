@@ -67,7 +67,7 @@ TEST_F(ProgramTest, StartTabImportsAValdAnswerFromTheEditorThenFillsItsZeemanNum
   Ed->Memo->SetLines({"'Fe 1', 6302.4936, 3.6864, -1.131, 8.190,-5.670,-7.820, 2.500,'K07'"});
   Corvesta->ShowPage("TabStart");
   TTabStart& S = Corvesta->StartTab();
-  S.btLoadVALD->click();
+  S.btLoadLineVALDShort->click();
   S.Jobs.Wait();
   ASSERT_EQ(Count("Lines_"), 1) << AllBoxes(*boxes);
   EXPECT_EQ(LinesField("FE6302493", "GU"), "2.5");
@@ -75,7 +75,7 @@ TEST_F(ProgramTest, StartTabImportsAValdAnswerFromTheEditorThenFillsItsZeemanNum
   DM->ADOConnection.Exec(
       "INSERT INTO Lines_ (LIN6, LAMB, GLT, GUT, JL2, GL, JU2, GU) VALUES "
       "('FE6302', 6302.49, 'L', 'L', 2, 2.5, 0, 0)");
-  S.btZeeStruct->click();
+  S.btLinesZeeStruct->click();
   S.Jobs.Wait();
   EXPECT_EQ(LinesField("FE6302", "NComp"), "2") << AllBoxes(*boxes);
   EXPECT_EQ(LinesField("FE6302", "NPi"), "1");

@@ -231,8 +231,7 @@ TEST_F(UnnoInfiniteTab, TheBoxNamesTheInfinitePointOnceAndItsMeasuresAreBlank) {
 // in turn: the boxes name each value once by its point, as the harness names it on the same file,
 // and say nothing else of those rows that the harness does not; every measured cell of those rows
 // reads as the harness gives it (blank where it reads the column, a number where it does not).
-// Off until one box line's bytes (Q=Inf, KVari=5) match the harness's line.
-TEST_F(UnnoInfiniteTab, DISABLED_EveryValueNotFiniteIsNamedOnceAsTheHarnessNamesIt) {
+TEST_F(UnnoInfiniteTab, EveryValueNotFiniteIsNamedOnceAsTheHarnessNamesIt) {
   std::string text = testsupport::ReadFile(testsupport::SourceRoot() +
                                            "/tests/data/synth/result_file_pair_minus_inf_in_row_2.txt");
   // word Word (1 RI .. 4 RV) of point Point of the profile of combination Kv set to Value
@@ -289,12 +288,13 @@ TEST_F(UnnoInfiniteTab, DISABLED_EveryValueNotFiniteIsNamedOnceAsTheHarnessNames
     EXPECT_EQ(all.find(t, at + 1), std::string::npos) << n << "\n" << mwtest::AllBoxes(*boxes);
     EXPECT_NE(said.find(n), std::string::npos) << n << "\n" << h.out;
   }
-  // what the boxes say of those rows the harness says too
+  // what the boxes say of those rows the harness says too (a box's lines end in CR LF, the
+  // harness's in LF: the CR is not part of the line)
   std::istringstream lines(all);
   for (std::string l; std::getline(lines, l);)
     for (const char* kv : {"KVari=2", "KVari=3", "KVari=5", "KVari=6"})
       if (l.find(kv) != std::string::npos) {
-        EXPECT_NE(said.find(platform::Cp1251ToUtf8(TrimSp(l))), std::string::npos)
+        EXPECT_NE(said.find(platform::Cp1251ToUtf8(TrimCtl(l))), std::string::npos)
             << platform::Cp1251ToUtf8(l) << "\n" << h.out;
       }
   // the rows' measured cells as the harness's
