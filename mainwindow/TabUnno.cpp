@@ -1124,14 +1124,44 @@ void TTabUnno::btCFRFClick(TSender) {
   const std::string sid = edsId->Text();
   const std::string filter = btFILTsVARI->Down() ? edsVARIFiltr->Text() : std::string();
   const TUnnoFillIn in = FillInput();
+  // the job reads whole copies of the profiles of the first row's quest step (the ones it
+  // extracts from); each takes back what the extraction measured on it, found by its number
+  // when the job ends
+  auto copies = std::make_shared<TLUNNO>();
+  std::vector<int64_t> nos;
+  const int32_t first = rows[0].Idx;
+  const TUNNO* P = first >= 0 && first < LUNNO->Count() ? LUNNO->Items(first) : nullptr;
+  for (TUnnoRowRef& r : rows) r.Idx = -1;
+  if (P) {
+    for (int32_t i = 0; i < LUNNO->Count(); ++i) {
+      const TUNNO& U = *LUNNO->Items(i);
+      if (U.QUEST != P->QUEST || U.IQ != P->IQ) continue;
+      if (&U == P) rows[0].Idx = copies->Count();
+      auto c = std::make_unique<TUNNO>();
+      c->CopyWhole(U);
+      copies->Add(std::move(c));
+      nos.push_back(U.AddNo);
+    }
+  }
   auto stored = std::make_shared<std::vector<std::string>>();
-  TLUNNO* list = LUNNO;
   TLVARI* L = VariCtx().LVARI;
   auto job = std::make_shared<TJob>("CF/RF");
-  Jobs.Start(job, [=](TJob& J) {
-    UnnoCFRF(J, *list, *L, rows, caps, sid, filter, in.Quests, in.Lines, *stored);
-    for (const std::string& s : *stored) J.Warn("CF/RF: "_cp + s);
-  });
+  Jobs.Start(
+      job,
+      [=](TJob& J) {
+        UnnoCFRF(J, *copies, *L, rows, caps, sid, filter, in.Quests, in.Lines, *stored);
+        for (const std::string& s : *stored) J.Warn("CF/RF: "_cp + s);
+      },
+      [this, copies, nos](TJob& J) {
+        if (J.Cancelled() || J.State() != TJobState::Done || !LUNNO) return;
+        std::vector<int64_t> changed;
+        for (size_t k = 0; k < nos.size() && static_cast<int32_t>(k) < copies->Count(); ++k)
+          if (TUNNO* u = ProfileByNo(nos[k])) {
+            u->CopyWhole(*copies->Items(static_cast<int32_t>(k)));
+            changed.push_back(nos[k]);
+          }
+        if (!changed.empty()) Told.ForgetRows(changed);
+      });
 }
 
 // ---------------------------------------------------------------- reports

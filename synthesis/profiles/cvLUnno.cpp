@@ -192,8 +192,13 @@ std::unique_ptr<TStringList> TLUNNO::QuestList() const {
 
 void TLUNNO::DeleteAt(int32_t Index) {
   if (Index < 0 || Index >= Count()) return;
-  if (items_[static_cast<size_t>(Index)]) items_[static_cast<size_t>(Index)]->Clear();
+  const TUNNO* gone = items_[static_cast<size_t>(Index)].get();
+  if (gone) items_[static_cast<size_t>(Index)]->Clear();
   items_.erase(items_.begin() + Index);
+  // a profile compared with the one freed keeps no reference to it
+  if (gone)
+    for (const auto& p : items_)
+      if (p && p->URef == gone) p->URef = nullptr;
 }
 
 void TLUNNO::DeleteQuest(const std::string& Quest) {

@@ -48,6 +48,8 @@ class TLUNNO {
   int32_t CountQuest(const std::string& Quest, int32_t IQ) const;
   // The distinct texts QUEST " " IQ, sorted; nullptr for an empty list.
   std::unique_ptr<TStringList> QuestList() const;
+  // Frees the profile at Index; the list's profiles that had it as their reference (URef) lose
+  // the reference.
   void DeleteAt(int32_t Index);
   void DeleteQuest(const std::string& Quest);
   void DeleteQuestIQ(const std::string& Quest, int32_t IQ);

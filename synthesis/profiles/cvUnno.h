@@ -72,7 +72,8 @@ class TUNNO {
   std::string ALG;
   int32_t KVARISrc = 0;
   int64_t AddNo = 0;  // when a list took it (TLUNNO::Add): earlier profiles have smaller numbers
-  TUNNO* URef = nullptr;  // reference profile for comparisons; not owned
+  // reference profile for comparisons; not owned (the list that frees it clears this)
+  TUNNO* URef = nullptr;
   std::string sObs;
   std::string QUESTRef;
   int32_t IQRef = 0;
@@ -168,6 +169,9 @@ class TUNNO {
   // This := a copy of Source (arrays independent; the line Id and the comparison references
   // included; UK, UNN, LamSh and the blurred arrays not).
   void CopyFrom(const TUNNO& Source);
+  // This := Source whole: every field and array, the measured results included, but the
+  // splines (made again when used), the list number AddNo and the reference URef, which stay.
+  void CopyWhole(const TUNNO& Source);
   // A half profile turned into its full form in place (ILAM follows its point, StoredHalf := 1);
   // any other profile keeps its points and becomes KSym 2.
   void MakeFull();

@@ -743,6 +743,37 @@ TEST(UnnoJobs, FillDifAndMeasuringStepPerProfileAndCancelKeepsThoseDone) {
   EXPECT_GT(rows[1].EqWidth, rows[0].EqWidth);
 }
 
+// Profiles compared with an observation that is freed (one by one, or its whole quest) keep no
+// reference to it: reports say none, the difference profiles are made for the others only.
+TEST(UnnoJobs, FreedReferenceProfileLeavesNoReferenceToIt) {
+  SynEnv env;
+  TCalc calc;
+  TLUNNO list;
+  TUNNO* o1 = list.Add(Gauss("QO", 1, 1, 0.5));
+  TUNNO* o2 = list.Add(Gauss("QO", 1, 2, 0.6));
+  TUNNO* f[3];
+  for (int k = 1; k <= 3; ++k) f[k - 1] = list.Add(Gauss("QF", 1, k, 0.45 + 0.05 * k));
+  f[0]->URef = f[1]->URef = o1;
+  f[2]->URef = o2;
+  list.DeleteAt(0);
+  EXPECT_EQ(f[0]->URef, nullptr);
+  EXPECT_EQ(f[1]->URef, nullptr);
+  EXPECT_EQ(f[2]->URef, o2);
+  EXPECT_NE(f[0]->FieldDump()->Text().find("URef = NIL"), std::string::npos);
+  EXPECT_NE(f[2]->FieldDump()->Text().find("URef = (QUEST=QO)/(KVARI=2)"), std::string::npos);
+  TJob dif("dif");
+  EXPECT_TRUE(RunJob(dif, [&](TJob& J) { list.FillDif(J, "QF"); }));
+  EXPECT_EQ(list.Count(), 5);
+  // (a difference against another quest's profile is filed under that quest)
+  EXPECT_EQ(list.GetDifByVar("QO", 1), nullptr);
+  EXPECT_NE(list.GetDifByVar("QO", 3), nullptr);
+  list.DeleteQuest("QO");
+  EXPECT_EQ(f[2]->URef, nullptr);
+  TJob again("dif");
+  EXPECT_TRUE(RunJob(again, [&](TJob& J) { list.FillDif(J, "QF"); }));
+  EXPECT_EQ(list.Count(), 3);
+}
+
 // ---------------------------------------------------------------- contribution functions
 
 struct TCfrfFixture {
