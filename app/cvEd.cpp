@@ -305,7 +305,12 @@ void TcvEd::ShowFile(const std::string& FullName, const TStringList& L) {
   ResetTable();
 }
 
-void TcvEd::Reload() { LoadFile(TextOf(EdFile)); }
+// The switch's click has turned its frame: it shows again whether there are unsaved edits, also
+// when there is no file to reload (a list, a listing).
+void TcvEd::Reload() {
+  LoadFile(TextOf(EdFile));
+  ShowChanged();
+}
 
 bool TcvEd::SaveFile() {
   if (Kind == 'F' && !CurName.empty() && Memo) {

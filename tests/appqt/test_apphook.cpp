@@ -26,6 +26,7 @@
 #include "platform/MsgBox.h"
 #include "platform/SysInfo.h"
 #include "platform/qt/QtMemo.h"
+#include "support/FocusedInput.h"
 #include "support/TestSupport.h"
 #include "support/QtTestApp.h"
 
@@ -108,7 +109,7 @@ TEST_F(AppHookQt, KeysReachTheHookAsVirtualKeyCodes) {
                         {Qt::Key_Minus, VK_OEM_MINUS}};
   for (const Case& c : cases) {
     rec->keys.clear();
-    QTest::keyClick(rec, c.Key);
+    focused::Key(rec, c.Key);
     EXPECT_EQ(App->Keyb->LastKey, c.Vk) << c.Key;
     EXPECT_EQ(rec->keys, std::vector<int>{c.Key}) << c.Key;  // not handled: the widget has it
   }
@@ -116,12 +117,12 @@ TEST_F(AppHookQt, KeysReachTheHookAsVirtualKeyCodes) {
   EXPECT_EQ(win.FocusedName(), "edFile");
   // Escape: a stop request, and on the Graf tab a handled key the widget never sees.
   rec->keys.clear();
-  QTest::keyClick(rec, Qt::Key_Escape);
+  focused::Key(rec, Qt::Key_Escape);
   EXPECT_TRUE(App->qStop);
   EXPECT_EQ(rec->keys, std::vector<int>{Qt::Key_Escape});
   win.page = "TabGraf";
   rec->keys.clear();
-  QTest::keyClick(rec, Qt::Key_Escape);
+  focused::Key(rec, Qt::Key_Escape);
   EXPECT_TRUE(rec->keys.empty());
   EXPECT_EQ(win.calls, (std::vector<std::string>{"ShowPage TabEd", "Focus MemoEd"}));
 }
@@ -130,24 +131,25 @@ TEST_F(AppHookQt, KeyPassedOnToTheParentIsSeenOnce) {
   auto* child = new QWidget(rec);
   child->setObjectName("child");
   child->setFocusPolicy(Qt::StrongFocus);
-  child->setFocus();
-  QTest::keyClick(child, Qt::Key_Space);
+  child->setGeometry(0, 0, 10, 10);
+  child->show();
+  focused::Key(child, Qt::Key_Space);
   EXPECT_TRUE(App->qPause);
   EXPECT_EQ(rec->keys, std::vector<int>{Qt::Key_Space});  // the parent got it from the child
-  QTest::keyClick(child, Qt::Key_Space);
+  focused::Key(child, Qt::Key_Space);
   EXPECT_FALSE(App->qPause);
 }
 
 TEST_F(AppHookQt, CtrlAloneSwitchesTheLayout) {
-  QTest::keyClick(rec, Qt::Key_Control);
+  focused::Key(rec, Qt::Key_Control);
   EXPECT_EQ(App->Keyb->Layout, 'R');
   EXPECT_EQ(platform::KeyboardLayout(), 0x04190419u);
-  QTest::keyClick(rec, Qt::Key_C, Qt::ControlModifier);  // Ctrl down, C, C up, Ctrl up
-  QTest::keyPress(rec, Qt::Key_Control);
-  QTest::keyClick(rec, Qt::Key_C, Qt::ControlModifier);
-  QTest::keyRelease(rec, Qt::Key_Control);
+  focused::Key(rec, Qt::Key_C, Qt::ControlModifier);  // Ctrl down, C, C up, Ctrl up
+  focused::KeyPress(rec, Qt::Key_Control);
+  focused::Key(rec, Qt::Key_C, Qt::ControlModifier);
+  focused::KeyRelease(rec, Qt::Key_Control);
   EXPECT_EQ(App->Keyb->Layout, 'R');
-  QTest::keyClick(rec, Qt::Key_Control);
+  focused::Key(rec, Qt::Key_Control);
   EXPECT_EQ(App->Keyb->Layout, 'E');
 }
 
@@ -158,7 +160,7 @@ TEST_F(AppHookQt, MouseAndWheel) {
   pict->setObjectName("ImageCORA");
   pict->setGeometry(150, 10, 100, 80);
   pict->show();
-  QTest::mouseClick(pict, Qt::LeftButton, Qt::NoModifier, QPoint(5, 6));
+  focused::Click(pict, Qt::LeftButton, Qt::NoModifier, QPoint(5, 6));
   const QPoint g = pict->mapToGlobal(QPoint(5, 6));
   EXPECT_EQ(win.texts["lbMouse"], std::to_string(g.x()) + ":" + std::to_string(g.y()));
   EXPECT_FALSE(HookKeyState().LButton);  // released again
@@ -207,15 +209,15 @@ TEST_F(AppHookQt, EditorMemoKeepsItsKeysOnce) {
   memo->SetCaret(0, 3);
   ASSERT_EQ(win.FocusedName(), "MemoEd");
 
-  QTest::keyClick(memo, Qt::Key_Backspace);
+  focused::Key(memo, Qt::Key_Backspace);
   QCoreApplication::processEvents();
   EXPECT_EQ(memo->Lines(), std::vector<std::string>{"ab"});
-  QTest::keyClick(memo, Qt::Key_Control);
+  focused::Key(memo, Qt::Key_Control);
   EXPECT_EQ(App->Keyb->Layout, 'R');
-  QTest::keyClick(memo, Qt::Key_Q);
+  focused::Key(memo, Qt::Key_Q);
   QCoreApplication::processEvents();
   EXPECT_EQ(memo->Lines(), std::vector<std::string>{"ab" + "й"_cp});
-  QTest::keyClick(memo, Qt::Key_Space);
+  focused::Key(memo, Qt::Key_Space);
   EXPECT_TRUE(App->qPause);  // the hook's own part still runs
 
   Ed = nullptr;

@@ -41,8 +41,8 @@ struct TEditGrid : TGridFixture {
     const TGxRect r = G->GetCellRect(C, R);
     return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
   }
-  void Type(const QString& S) { QTest::keyClicks(Ed(), S); }
-  void Key(Qt::Key K) { QTest::keyClick(Ed(), K); }
+  void Type(const QString& S) { focused::Keys(Ed(), S); }
+  void Key(Qt::Key K) { focused::Key(Ed(), K); }
 };
 
 TEST(GridEdit, StoreRefuseAndEqualText) {
@@ -106,16 +106,16 @@ TEST(GridEdit, AClickAppliesTheEditAndSecondClickEdit) {
   TCvGrid& g = *f.G;
   g.EditCell(0, 0);
   f.Type("a");
-  QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, f.CellPoint(0, 2));
+  focused::Click(g.viewport(), Qt::LeftButton, {}, f.CellPoint(0, 2));
   EXPECT_EQ(g.CellText(0, 0), "t0a");
   EXPECT_EQ(g.SelectedRow(), 2);
   EXPECT_EQ(g.EditCell(), std::make_pair(0, 2));  // the click opened the editor there
   g.EndEdit();
   g.SetOptions(g.Options() | Go(goSecondClickEdit));
-  QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, f.CellPoint(1, 1));
+  focused::Click(g.viewport(), Qt::LeftButton, {}, f.CellPoint(1, 1));
   EXPECT_FALSE(g.Editing());
   QTest::qWait(QApplication::doubleClickInterval() + 20);
-  QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, f.CellPoint(1, 1));
+  focused::Click(g.viewport(), Qt::LeftButton, {}, f.CellPoint(1, 1));
   EXPECT_EQ(g.EditCell(), std::make_pair(1, 1));
 }
 
@@ -124,16 +124,16 @@ TEST(GridEdit, EveryCellPressEndsEditingWithOnEditExit) {
   TCvGrid& g = *f.G;
   // no editor open: the press still ends editing, once
   ASSERT_FALSE(g.Editing());
-  QTest::mousePress(g.viewport(), Qt::LeftButton, {}, f.CellPoint(1, 0));
+  focused::Press(g.viewport(), Qt::LeftButton, {}, f.CellPoint(1, 0));
   EXPECT_EQ(f.E, Events{"exit"});
-  QTest::mouseRelease(g.viewport(), Qt::LeftButton, {}, f.CellPoint(1, 0));
+  focused::Release(g.viewport(), Qt::LeftButton, {}, f.CellPoint(1, 0));
   ASSERT_TRUE(g.Editing());  // the release opened the editor
   // with the editor open: the edit stored, then the exit
   f.E.clear();
   f.Type("4");
-  QTest::mousePress(g.viewport(), Qt::LeftButton, {}, f.CellPoint(0, 2));
+  focused::Press(g.viewport(), Qt::LeftButton, {}, f.CellPoint(0, 2));
   EXPECT_EQ(f.E, (Events{"accept 1,0 4", "after 1,0 4", "exit"}));
-  QTest::mouseRelease(g.viewport(), Qt::LeftButton, {}, f.CellPoint(0, 2));
+  focused::Release(g.viewport(), Qt::LeftButton, {}, f.CellPoint(0, 2));
 }
 
 TEST(GridEdit, TypedCharacterOpensAndBadNumberIsReported) {
@@ -145,7 +145,7 @@ TEST(GridEdit, TypedCharacterOpensAndBadNumberIsReported) {
   g.CellAt(1, 0)->SetAsFloat(2.5);
   g.SelectCell(1, 0, 0);
   g.setFocus();
-  QTest::keyClicks(&g, "7");
+  focused::Keys(&g, "7");
   ASSERT_EQ(g.EditCell(), std::make_pair(1, 0));
   EXPECT_EQ(g.Editor()->text(), "7");
   f.Type(".5");
@@ -173,20 +173,20 @@ TEST(GridEdit, InputRowAddsARowAndARefusalKeepsTheValues) {
   g.Columns().Column(1)->DefaultValue = gx::W("dflt");
   (void)f.Focus();
   const QRect in = g.InputCellRect(g.Columns().Column(0));
-  QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, in.center());
+  focused::Click(g.viewport(), Qt::LeftButton, {}, in.center());
   ASSERT_EQ(g.InputEditColumn(), 0);
   EXPECT_TRUE(g.InputSelected());
-  QTest::keyClicks(g.Editor(), "new");
+  focused::Keys(g.Editor(), "new");
   bool accept = false;
   int added = 0;
   g.OnInputAccept = [&](QObject*, bool& ok) { ok = accept; };
   g.OnInputAdded = [&](QObject*) { ++added; };
-  QTest::keyClick(g.Editor(), Qt::Key_Return);
+  focused::Key(g.Editor(), Qt::Key_Return);
   EXPECT_EQ(g.RowCount(), 1);  // refused: no row
   EXPECT_EQ(g.Columns().Column(0)->InputValue(), gx::W("new"));
   EXPECT_EQ(g.Editor()->text(), "new");  // shown again
   accept = true;
-  QTest::keyClick(g.Editor(), Qt::Key_Return);
+  focused::Key(g.Editor(), Qt::Key_Return);
   ASSERT_EQ(g.RowCount(), 2);
   EXPECT_EQ(g.CellText(0, 1), "new");
   EXPECT_EQ(g.CellText(1, 1), "dflt");
@@ -194,7 +194,7 @@ TEST(GridEdit, InputRowAddsARowAndARefusalKeepsTheValues) {
   EXPECT_EQ(added, 1);
   // a click on a body cell leaves the input row
   const TGxRect r = g.GetCellRect(1, 0);
-  QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, QPoint(r.Left + 5, r.Top + 5));
+  focused::Click(g.viewport(), Qt::LeftButton, {}, QPoint(r.Left + 5, r.Top + 5));
   EXPECT_FALSE(g.InputSelected());
   EXPECT_EQ(g.InputEditColumn(), -1);
 }
@@ -210,7 +210,7 @@ TEST(GridNumberEdit, TypingFiltersAndValueRules) {
   auto typed = [&](TGxNumberEditOptions O, const char* Keys) {
     e.Options = O;
     e.clear();
-    QTest::keyClicks(&e, Keys);
+    focused::Keys(&e, Keys);
     return e.text().toStdString();
   };
   const TGxNumberEditOptions fs = Eo(eoAllowFloat) | Eo(eoAllowSigns);
@@ -259,9 +259,9 @@ TEST(GridNumberEdit, OnePointFiveIntoAnIntegerNumberCellStoresFifteen) {
   n->SetOptions(n->Options() | Opt(coEditing));
   (void)f.Focus();
   g.SelectCell(0, 0, 0);
-  QTest::keyClicks(&g, "1");
-  QTest::keyClicks(g.Editor(), ".5");
-  QTest::keyClick(g.Editor(), Qt::Key_Return);
+  focused::Keys(&g, "1");
+  focused::Keys(g.Editor(), ".5");
+  focused::Key(g.Editor(), Qt::Key_Return);
   EXPECT_DOUBLE_EQ(g.CellAt(0, 0)->GetAsFloat(), 15);
 }
 
@@ -293,12 +293,12 @@ TEST(GridComboEdit, TypingOverAnItemReplacesItAsAPickDoes) {
   (void)f.Focus();
   auto type = [&](int C, int R, const QString& Text) {
     const TGxRect r = g.GetCellRect(C, R);
-    QTest::mouseClick(g.viewport(), Qt::LeftButton, {},
+    focused::Click(g.viewport(), Qt::LeftButton, {},
                       QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
     ASSERT_EQ(g.EditCell(), std::make_pair(C, R));
     ASSERT_EQ(g.Editor(), g.ComboEditor());
-    QTest::keyClicks(g.Editor(), Text);
-    QTest::keyClick(g.Editor(), Qt::Key_Return);
+    focused::Keys(g.Editor(), Text);
+    focused::Key(g.Editor(), Qt::Key_Return);
   };
   struct Case {
     int C, R;
@@ -353,27 +353,27 @@ TEST(GridListEdit, TypedTextTakesItsItemOrKeepsTheCell) {
   auto type = [&](How H, int C, int R, const QString& Keys) -> std::string {
     if (H == key) {
       g.SelectCell(C, R, 0);
-      QTest::keyClicks(&g, Keys.left(1));
+      focused::Keys(&g, Keys.left(1));
       if (!g.Editing()) return "";  // a key that begins no item opens nothing
-      QTest::keyClicks(g.Editor(), Keys.mid(1));
+      focused::Keys(g.Editor(), Keys.mid(1));
     } else {
       const TGxRect r = g.GetCellRect(C, R);
-      QTest::mouseClick(g.viewport(), Qt::LeftButton, {},
+      focused::Click(g.viewport(), Qt::LeftButton, {},
                         QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
       if (g.EditCell() != std::make_pair(C, R) || g.Editor() != g.ComboEditor()) return "no editor";
       if (H == dropped) {
         TGxComboBox* c = g.ComboEditor();
-        QTest::mousePress(c, Qt::LeftButton, {}, QPoint(5, c->height() / 2));
+        focused::Press(c, Qt::LeftButton, {}, QPoint(5, c->height() / 2));
         if (!c->Dropped()) return "not dropped";
-        QTest::mouseRelease(c->List(), Qt::LeftButton, {}, QPoint(-5, -5));
+        focused::Release(c->List(), Qt::LeftButton, {}, QPoint(-5, -5));
         QTest::keyClicks(c->List(), Keys);
       } else {
-        QTest::keyClicks(g.Editor(), Keys);
+        focused::Keys(g.Editor(), Keys);
       }
     }
     const std::string shown = g.Editor()->text().toStdString();
     if (H == dropped) QTest::keyClick(g.ComboEditor()->List(), Qt::Key_Return);  // the pick
-    QTest::keyClick(g.Editor(), Qt::Key_Return);
+    focused::Key(g.Editor(), Qt::Key_Return);
     return g.Editing() ? "still editing" : shown;
   };
   struct Case {

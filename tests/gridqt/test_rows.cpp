@@ -114,25 +114,25 @@ TEST(GridRows, ResizingARowInTheIndicator) {
   TCvGrid& g = *f.G;
   QWidget* v = g.viewport();
   const int top = g.RowTop(1), bottom = top + g.GetRowHeight(1) + g.LineWidths().Horz;
-  QTest::mousePress(v, Qt::LeftButton, {}, QPoint(5, bottom - 1));
+  focused::Press(v, Qt::LeftButton, {}, QPoint(5, bottom - 1));
   EXPECT_EQ(g.ResizingRow(), 1);
   QTest::mouseMove(v, QPoint(5, bottom + 10));
-  QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(5, bottom + 10));
+  focused::Release(v, Qt::LeftButton, {}, QPoint(5, bottom + 10));
   EXPECT_EQ(g.ResizingRow(), -1);
   EXPECT_EQ(g.GetRowHeight(1), bottom + 10 - top);
   // dragged above its top + 8, the row stops at 8
   const int b2 = g.RowTop(1) + g.GetRowHeight(1) + g.LineWidths().Horz;
-  QTest::mousePress(v, Qt::LeftButton, {}, QPoint(5, b2 - 1));
+  focused::Press(v, Qt::LeftButton, {}, QPoint(5, b2 - 1));
   QTest::mouseMove(v, QPoint(5, top - 20));
-  QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(5, top - 20));
+  focused::Release(v, Qt::LeftButton, {}, QPoint(5, top - 20));
   EXPECT_EQ(g.GetRowHeight(1), 8);
   // a double click on the edge fits the row to its text (at least RowSize)
   const int b3 = g.RowTop(1) + g.GetRowHeight(1) + g.LineWidths().Horz;
-  QTest::mouseDClick(v, Qt::LeftButton, {}, QPoint(5, b3 - 1));
+  focused::DClick(v, Qt::LeftButton, {}, QPoint(5, b3 - 1));
   EXPECT_EQ(g.GetRowHeight(1), std::max(g.RowSize(), QFontMetrics(GxQFont(g.Columns().Column(0)->Font())).height() + 2));
   // without goRowResizing a press there is a cell press
   g.SetOptions(Go(goGrid) | Go(goIndicator));
-  QTest::mouseClick(v, Qt::LeftButton, {}, QPoint(5, g.RowTop(2) + 3));
+  focused::Click(v, Qt::LeftButton, {}, QPoint(5, g.RowTop(2) + 3));
   EXPECT_EQ(g.ResizingRow(), -1);
   EXPECT_EQ(g.SelectedRow(), 2);
 }
@@ -151,7 +151,7 @@ TEST(GridRows, DragBoxArrowsAndResizeGuides) {
                   Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(v, &m);
   };
-  QTest::mousePress(v, Qt::LeftButton, {}, QPoint(40, y));
+  focused::Press(v, Qt::LeftButton, {}, QPoint(40, y));
   move(QPoint(210, y));
   ASSERT_TRUE(g.DraggingColumn());
   TColumnDragBox* box = g.DragBox();
@@ -172,14 +172,14 @@ TEST(GridRows, DragBoxArrowsAndResizeGuides) {
   move(QPoint(210, 140));
   EXPECT_FALSE(g.DragArrow(1)->isVisible());
   move(QPoint(210, y));
-  QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(210, y));
+  focused::Release(v, Qt::LeftButton, {}, QPoint(210, y));
   EXPECT_FALSE(box->isVisible());
   EXPECT_FALSE(g.DragArrow(1)->isVisible());
   EXPECT_EQ(cols.Column(0)->Position(), 2);
   // a resize drag draws two guide lines over the whole height
   TGxCustomColumn* c = cols.ColumnAtPosition(0);
   const int right = g.ColumnScreenLeft(c) + c->Width();
-  QTest::mousePress(v, Qt::LeftButton, {}, QPoint(right, y));
+  focused::Press(v, Qt::LeftButton, {}, QPoint(right, y));
   ASSERT_EQ(g.ResizingColumn(), c);
   move(QPoint(right + 30, y));
   EXPECT_EQ(g.ResizeDelta(), 30);
@@ -187,7 +187,7 @@ TEST(GridRows, DragBoxArrowsAndResizeGuides) {
   const int guide = right + 30 - 1;
   EXPECT_LT(img.pixelColor(guide, 100).lightness(), 60);  // in the empty body below the rows
   EXPECT_GT(img.pixelColor(guide + 3, 100).lightness(), 200);
-  QTest::mouseRelease(v, Qt::LeftButton, {}, QPoint(right + 30, y));
+  focused::Release(v, Qt::LeftButton, {}, QPoint(right + 30, y));
   EXPECT_EQ(c->Width(), 80 + 30);
   EXPECT_GT(v->grab().toImage().pixelColor(guide, 100).lightness(), 200);
 }
