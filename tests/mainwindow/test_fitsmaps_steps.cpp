@@ -346,6 +346,7 @@ TEST_F(FITSSteps, ReStartAndTheLineSwitchTakeTheCentreFromTheWingMaps) {
   for (QWidget* w : {static_cast<QWidget*>(S.lbRiI1), static_cast<QWidget*>(S.lbNRi2)})
     EXPECT_TRUE(inked(w, qRgb(255, 0, 0))) << w->objectName().toStdString();
   EXPECT_FALSE(inked(S.lbLeWi, qRgb(0, 0, 255)));
+  Shot("testtab_restart_wings.png");
 }
 
 // A second session of the month: the demo scan's slit files under another time.
