@@ -1,6 +1,7 @@
 #include "mainwindow/TabTest.h"
 
 #include <QCoreApplication>
+#include <QPalette>
 #include <QThread>
 #include <cmath>
 #include <memory>
@@ -183,6 +184,17 @@ void TTabTest::RegisterHandlers(platform::THandlerRegistry& H) {
   };
   RegisterBenchHandlers(H);
   RegisterToolHandlers(H);
+}
+
+void TTabTest::FormBuilt() {
+  // the wing section's labels: the blue wing's in blue, the red wing's in red
+  auto ink = [](platform::TLabel* L, Qt::GlobalColor C) {
+    QPalette P = L->palette();
+    P.setColor(QPalette::WindowText, C);
+    L->setPalette(P);
+  };
+  for (platform::TLabel* L : {lbLeI1, lbNLe1, lbNLe2, lbNLe3}) ink(L, Qt::blue);
+  for (platform::TLabel* L : {lbRiI1, lbNRi1, lbNRi2, lbNRi3}) ink(L, Qt::red);
 }
 
 // ---------------------------------------------------------------- the form as texts

@@ -25,6 +25,7 @@ class TTabTest : public TFormTab<TabTestForm> {
   explicit TTabTest(TCorvesta& Shell);
   ~TTabTest() override;
   void RegisterHandlers(platform::THandlerRegistry& H) override;
+  void FormBuilt() override;
 
   // ---- the group's texts ----
   TGaussForm ReadForm() const;

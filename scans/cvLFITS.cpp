@@ -203,8 +203,31 @@ std::unique_ptr<TStringList> TLFITS::GetXHeader(int32_t N) const {
 
 // ---------------------------------------------------------------- loading
 
+// Slit files whose header cards were freed after use (a Light run) read their cards again; the
+// fields taken from them stay as they are.
+static void RereadFreedCards(TLFITS& S) {
+  for (auto& f : S.Files) {
+    if (!f || f->Failed || f->FileName.empty() || (f->HSL && f->HSL->Count() > 0)) continue;
+    if (!f->HSL) f->HSL = std::make_unique<TStringList>();
+    const std::string path =
+        f->Folder.empty() || f->Folder.back() == '/' ? f->Folder + f->FileName : f->Folder + "/" + f->FileName;
+    int32_t n = 0, m = 0, code = 0;
+    std::string err;
+    if (!ReadFitsCards(path, 0, *f->HSL, n, m, err, code)) {
+      f->HSL->Clear();
+      WARNAbs(err);
+      continue;
+    }
+    f->nCards = n;
+    S.BytesCards += 80LL * n;
+  }
+}
+
 bool TLFITS::LoadHeaders(TJob& Job) {
-  if (Bit(1)) return true;
+  if (Bit(1)) {
+    RereadFreedCards(*this);
+    return true;
+  }
   if (!Bit(0)) {
     WARNAbs("TLFITS.LoadHeaders ERROR!\r\nkStep=" + IntStr(kStep) +
             " => Path_Name Not Linked Yet!!!");

@@ -20,6 +20,7 @@
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/TabEd.h"
 #include "mainwindow/TabFITS.h"
+#include "mainwindow/TabTest.h"
 #include "mainwindow/support/ProgramEnv.h"
 #include "scans/cvFIOut.h"
 #include "scans/cvFOOps.h"
@@ -110,6 +111,7 @@ class FITSSteps : public ProgramTest {
     m->nb0 = 0;
     for (int x = 0; x < m->nX; ++x)
       for (int y = 0; y < m->nY; ++y) m->aData[x][y] = F(x, y);
+    m->kLoad = 8;  // computed, as the map algebra marks its results
     m->MinMaxMean();
     TFIOut* r = LFIOReg().Add(std::move(m));
     ASSERT_TRUE(r->Save()) << Name << mwtest::AllBoxes(*boxes);
@@ -123,8 +125,7 @@ class FITSSteps : public ProgramTest {
   }
 };
 
-// Off until Plus reads the headers again after a Light run freed them (cbSrcFITSKey stays empty).
-TEST_F(FITSSteps, DISABLED_D2CircMapsListedPlusLoadsTheScanAndItsKeys) {
+TEST_F(FITSSteps, D2CircMapsListedPlusLoadsTheScanAndItsKeys) {
   Session();
   MakeMaps(false);
   TTabFITS& T = Tab();
@@ -198,8 +199,7 @@ TEST_F(FITSSteps, ProfTwiceKeepsOneLineCentreMapAndDHShowsTheTestTab) {
   }
 }
 
-// Off until its flat maps save (TFIOut::Save refuses the clone) and the ERROR table is seen.
-TEST_F(FITSSteps, DISABLED_CB0ListsItsMapsAndTheSummaryShowsAFlatHistogram) {
+TEST_F(FITSSteps, CB0ListsItsMapsAndTheSummaryShowsAFlatHistogram) {
   Session();
   MakeMaps(true);
   TTabFITS& T = Tab();
@@ -218,8 +218,9 @@ TEST_F(FITSSteps, DISABLED_CB0ListsItsMapsAndTheSummaryShowsAFlatHistogram) {
   ASSERT_TRUE(foops::EraseMaps(w, false));
   LFIOReg().ClearAll();
   LoadLFIO();
-  WriteLike("W2QUV195", 1, [](int, int) { return 0.0f; });
-  WriteLike("W2QUV295", 1, [](int, int) { return 0.0f; });
+  // (one value everywhere, not 0: a map of zeros holds no data and is not written)
+  WriteLike("W2QUV195", 1, [](int, int) { return 1.0f; });
+  WriteLike("W2QUV295", 1, [](int, int) { return 1.0f; });
 
   // "3.5 List", ">" and RUN with "3.5_List": the warning and the histogram table as "ERROR"
   struct TWay {
@@ -241,6 +242,111 @@ TEST_F(FITSSteps, DISABLED_CB0ListsItsMapsAndTheSummaryShowsAFlatHistogram) {
     EXPECT_GT(ed.size(), 10u) << way.What;
     if (way.Case) Shot("fits2_error_table.png");
   }
+}
+
+// The Test tab's start centre of a line from the wing maps of the map clicked last: "ReStart"
+// without them warns and takes the line's default; with them it takes the mean of the red and
+// blue wing maps (over the map when no pixel is set, else at the pixel), and the switch to the
+// other line takes that line's pair.
+TEST_F(FITSSteps, ReStartAndTheLineSwitchTakeTheCentreFromTheWingMaps) {
+  Session();
+  MakeMaps(false);
+  TTabTest& S = Corvesta->TestTab();
+  auto restart = [&] {
+    Corvesta->ShowPage("TabTest");
+    QApplication::processEvents();
+    boxes->Clear();
+    S.bt_gsRestart->Click();
+    QApplication::processEvents();
+  };
+  ClickMap("CONT");
+  S.cb_6301_02->SetText("6301");
+  S.lb_iX->SetCaption("-1");
+  S.lb_iY->SetCaption("-1");
+  S.edDLD6301->SetText("9");
+  S.ed_a3->SetText("7");
+  restart();
+  EXPECT_TRUE(mwtest::BoxShown(*boxes, "Запустите расчёт карт LW(b,r) для текущей сессии!"_cp))
+      << mwtest::AllBoxes(*boxes);
+  struct TField {
+    platform::TEdit* Edit;
+    const char* Text;
+  };
+  for (const TField& f : {TField{S.edILam6301, "30.0000"}, TField{S.edILam1_1, "1"},
+                          TField{S.edILam1_2, "61"}, TField{S.edDLD6301, "4.15"},
+                          TField{S.edDLDk6301, "0.8"}, TField{S.edDLD_0, "4.15"},
+                          TField{S.edGSa, "0"}, TField{S.ed_a3, "0"}, TField{S.ed_a3_0, "0"}})
+    EXPECT_EQ(f.Edit->Text(), f.Text) << f.Edit->objectName().toStdString();
+
+  // the wing maps made and listed
+  Corvesta->ShowPage("TabFITS");
+  TTabFITS& T = Tab();
+  T.btOnCalcs->Click();
+  T.ed_rC90->SetText("0.95");
+  Run(T.btAnyCalc_CV);
+  Run(T.btLW);
+  LoadLFIO();
+  // the current map of the wing maps' algorithm version
+  ClickMap("LWb1");
+  auto wing = [](const char* N) {
+    TFIOut* m = LFIOReg().GetFIOutDT("20190622", "164505", N);
+    EXPECT_TRUE(m && m->EnsureLoaded()) << N;
+    return m;
+  };
+  TFIOut *r1 = wing("LWr1"), *b1 = wing("LWb1"), *r2 = wing("LWr2"), *b2 = wing("LWb2");
+  ASSERT_TRUE(r1 && b1 && r2 && b2);
+  restart();
+  EXPECT_FALSE(mwtest::BoxShown(*boxes, "Запустите расчёт карт LW(b,r)"_cp)) << mwtest::AllBoxes(*boxes);
+  const double mean1 = r1->vMeanAv != b1->vMeanAv ? (r1->vMeanAv + b1->vMeanAv) / 2
+                                                  : (r1->vMean + b1->vMean) / 2;
+  EXPECT_GT(mean1, 1);
+  EXPECT_LT(mean1, 61);
+  EXPECT_EQ(S.edILam6301->Text(), FDecSt(4, mean1));
+
+  // the pixel of the profile: the two maps' values there
+  S.lb_iX->SetCaption("10");
+  S.lb_iY->SetCaption("4");
+  restart();
+  EXPECT_EQ(S.edILam6301->Text(), FDecSt(4, (r1->aData[10][4] + b1->aData[10][4]) / 2));
+
+  // to line 2: a centre of line 1 is replaced by line 2's, its range and its start values follow
+  S.lb_iX->SetCaption("-1");
+  boxes->Clear();
+  S.cb_6301_02->SetItemIndex(0);
+  emit S.cb_6301_02->activated(0);
+  QApplication::processEvents();
+  const double mean2 = r2->vMeanAv != b2->vMeanAv ? (r2->vMeanAv + b2->vMeanAv) / 2
+                                                  : (r2->vMean + b2->vMean) / 2;
+  EXPECT_GT(mean2, 61);
+  EXPECT_EQ(S.edILam6301->Text(), FDecSt(4, mean2)) << mwtest::AllBoxes(*boxes);
+  EXPECT_EQ(S.edILam1_1->Text(), "62");
+  EXPECT_EQ(S.edILam1_2->Text(), "112");
+  // a centre of line 2 typed in is kept by the switch
+  S.edILam6301->SetText("70");
+  S.cb_6301_02->SetItemIndex(0);
+  emit S.cb_6301_02->activated(0);
+  QApplication::processEvents();
+  EXPECT_EQ(S.edILam6301->Text(), "70");
+  restart();
+  EXPECT_EQ(S.edDLD6301->Text(), "3.31");
+  EXPECT_EQ(S.edDLDk6301->Text(), "0.88");
+  EXPECT_EQ(S.edILam6301->Text(), FDecSt(4, mean2));
+
+  // the wing section's labels in their wing's colour
+  QApplication::processEvents();
+  auto inked = [](QWidget* W, QRgb Want) {
+    const QImage im = W->grab().toImage();
+    for (int y = 0; y < im.height(); ++y)
+      for (int x = 0; x < im.width(); ++x)
+        if (im.pixel(x, y) == Want) return true;
+    return false;
+  };
+  for (QWidget* w : {static_cast<QWidget*>(S.lbLeI1), static_cast<QWidget*>(S.lbNLe2)})
+    EXPECT_TRUE(inked(w, qRgb(0, 0, 255))) << w->objectName().toStdString();
+  for (QWidget* w : {static_cast<QWidget*>(S.lbRiI1), static_cast<QWidget*>(S.lbNRi2)})
+    EXPECT_TRUE(inked(w, qRgb(255, 0, 0))) << w->objectName().toStdString();
+  EXPECT_FALSE(inked(S.lbLeWi, qRgb(0, 0, 255)));
+  Shot("testtab_restart_wings.png");
 }
 
 // A second session of the month: the demo scan's slit files under another time.
