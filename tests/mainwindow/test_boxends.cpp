@@ -108,10 +108,6 @@ class TRealBoxes {
 
 class BoxEnds : public ProgramTest {
  protected:
-  void Click(QWidget* W) {
-    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
-    QApplication::processEvents();
-  }
   // README steps 1-2: the scan loaded, pixel (6, 47) drawn with "IVQU" and "<=".
   void PlotPixel() {
     TTabFITS& F = Corvesta->FITSTab();

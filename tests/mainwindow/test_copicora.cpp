@@ -37,10 +37,6 @@ class CoPiCora : public ProgramTest {
  protected:
   TTabCOPI& CoPi() { return Corvesta->COPITab(); }
   TTabCORA& Cora() { return Corvesta->CORATab(); }
-  void Click(QWidget* W) {
-    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
-    QApplication::processEvents();
-  }
   void RunPair() {
     RunQuest("pair");
     ASSERT_EQ(LUNNO->Count(), 6) << mwtest::AllBoxes(*boxes);

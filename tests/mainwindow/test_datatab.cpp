@@ -29,10 +29,6 @@ using mwtest::ProgramTest;
 class DataTab : public ProgramTest {
  protected:
   TTabDB& Tab() { return Corvesta->DBTab(); }
-  void Click(QWidget* W) {
-    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
-    QApplication::processEvents();
-  }
   void Pick(const std::string& Table) {
     TTabDB& T = Tab();
     int i = 0;

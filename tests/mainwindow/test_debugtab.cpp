@@ -30,10 +30,6 @@ using mwtest::ProgramTest;
 class DebugTab : public ProgramTest {
  protected:
   TTabDebug& Tab() { return Corvesta->DebugTab(); }
-  void Click(QWidget* W) {
-    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
-    QApplication::processEvents();
-  }
   void Restart() {
     ProgramTest::Restart();
     QApplication::processEvents();

@@ -41,10 +41,6 @@ using mwtest::ProgramTest;
 
 class DialogTabs : public ProgramTest {
  protected:
-  void Click(QWidget* W) {
-    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
-    QApplication::processEvents();
-  }
   static std::string Cell(TFormCvGrid* G, const char* Col, int Row) {
     TGxCustomColumn* c = G->ColumnByName(Col);
     return c ? G->CellAt(G->Columns().IndexOf(c), Row)->GetAsText() : std::string();

@@ -56,12 +56,8 @@ using mwtest::ProgramTest;
 class FITSMaps : public ProgramTest {
  protected:
   TTabFITS& Tab() { return Corvesta->FITSTab(); }
-  void Fire(const char* Handler, platform::TFormEventArgs E = {}) {
-    const auto* h = Corvesta->Handlers.Find(Handler);
-    ASSERT_TRUE(h) << Handler;
-    (*h)(E);
-    Tab().Jobs.Wait();
-    QApplication::processEvents();
+  static void Fire(const char* Handler, platform::TFormEventArgs E = {}) {
+    mwtest::FireFITS(Handler, E);
   }
   void Month() {
     Corvesta->resize(1600, 900);

@@ -336,10 +336,6 @@ class FITSTabDamaged : public FITSTab, public ::testing::WithParamInterface<int6
     damaged = fs::path(files[kFile]).filename().string();
     fs::resize_file(files[kFile], static_cast<uintmax_t>(GetParam()));
   }
-  void Click(QWidget* W) {
-    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
-    QApplication::processEvents();
-  }
 };
 
 TEST_P(FITSTabDamaged, APixelClickGivesOneMessageNamingTheFileAndDrawsNothing) {

@@ -478,10 +478,6 @@ class Layout : public ProgramTest, public ::testing::WithParamInterface<const ch
     emit C->activated(i);
     QApplication::processEvents();
   }
-  void Click(QWidget* W) {
-    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
-    QApplication::processEvents();
-  }
   // The FITS tab: the sessions of 2019_06, the first one chosen, its scan loaded ("Ld").
   void LoadScan() {
     Corvesta->ShowPage("TabFITS");

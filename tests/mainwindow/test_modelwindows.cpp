@@ -49,10 +49,6 @@ using mwtest::ProgramTest;
 class ModelWindows : public ProgramTest {
  protected:
   TTabVEMO& V() { return Corvesta->VEMOTab(); }
-  void Click(QWidget* W) {
-    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
-    QApplication::processEvents();
-  }
   int Col(TFormCvGrid* G, const char* Name) { return G->Columns().IndexOf(G->ColumnByName(Name)); }
   std::string Cell(TFormCvGrid* G, const char* C, int R) { return G->CellAt(Col(G, C), R)->GetAsText(); }
   // The VEMO table's row of HSRA's vector Name on grid F (-1 when none).

@@ -65,10 +65,6 @@ using mwtest::ProgramTest;
 
 class PictScreen : public ProgramTest {
  protected:
-  void Click(QWidget* W) {
-    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
-    QApplication::processEvents();
-  }
   void Choose(platform::TComboBox* C, const std::string& Item) {
     int i = 0;
     while (i < C->ItemCount() && TrimCtl(C->Item(i)) != Item) ++i;

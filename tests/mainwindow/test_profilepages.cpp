@@ -48,10 +48,6 @@ class ProfilePages : public ProgramTest {
   TTabUnno& Unno() { return Corvesta->UnnoTab(); }
   TTabCORA& Cora() { return Corvesta->CORATab(); }
   TTabCOPI& CoPi() { return Corvesta->COPITab(); }
-  void Click(QWidget* W) {
-    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
-    QApplication::processEvents();
-  }
   void RunPair() {
     RunQuest("pair");
     ASSERT_EQ(LUNNO->Count(), 6) << mwtest::AllBoxes(*boxes);

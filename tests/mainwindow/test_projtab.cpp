@@ -54,10 +54,6 @@ std::string Slurp(const std::string& File) {
 class ProjTab : public ProgramTest {
  protected:
   TTabProj& Tab() { return Corvesta->ProjTab(); }
-  void Click(QWidget* W) {
-    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
-    QApplication::processEvents();
-  }
   // The user picks the item of that text from the box.
   void Pick(platform::TComboBox* C, const std::string& Text) {
     int i = 0;

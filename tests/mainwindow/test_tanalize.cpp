@@ -34,10 +34,6 @@ using mwtest::ProgramTest;
 
 class TAnalizeWindow : public ProgramTest {
  protected:
-  void Click(QWidget* W) {
-    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
-    QApplication::processEvents();
-  }
   double Num(platform::TEdit* E) { return ValRealOr0(E->Text()); }
   // The demo quest of Fe I 6302.5 in HSRA run by the Project tab.
   void RunFe6302() {

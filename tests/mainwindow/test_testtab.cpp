@@ -81,10 +81,6 @@ class TestTab : public ProgramTest {
   }
   TTabTest& Tab() { return Corvesta->TestTab(); }
   TLFITS& Scan() { return *Corvesta->FITSTab().CurLFITS; }
-  void Click(QWidget* W) {
-    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
-    QApplication::processEvents();
-  }
   // The FITS tab's "<=" on pixel 10, 4: the profile and its continuum handed to the Test tab
   // and to CurI.
   void PlotPixel() {

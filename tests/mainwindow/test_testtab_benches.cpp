@@ -38,10 +38,6 @@ class TestBenches : public mwtest::ProgramTest {
     Tab().pcTest->setCurrentWidget(Page);
     QApplication::processEvents();
   }
-  void Click(QWidget* W) {
-    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
-    QApplication::processEvents();
-  }
   // Typing into an edit that has the focus (the form's active control), over its text or
   // (More) after it.
   void Type(platform::TEdit* E, const char* Text, bool More = false) {

@@ -37,10 +37,6 @@ class TestTabTools : public ProgramTest {
  protected:
   TTabTest& T() { return Corvesta->TestTab(); }
   TTabEd& E() { return Corvesta->EdTab(); }
-  void Click(QWidget* W) {
-    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
-    QApplication::processEvents();
-  }
   std::vector<std::string> Memo() { return Ed->Memo->Lines(); }
   std::vector<std::string> WordsOf(const std::string& L) {
     std::vector<std::string> w;

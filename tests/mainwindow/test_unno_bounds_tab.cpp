@@ -37,10 +37,6 @@ using mwtest::ProgramTest;
 class UnnoBoundsTab : public ProgramTest {
  protected:
   TTabUnno& Tab() { return Corvesta->UnnoTab(); }
-  void Click(QWidget* W) {
-    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
-    QApplication::processEvents();
-  }
   std::string Cell(const char* Col, int Row) {
     return TrimSp(Tab().ngUnno->CellAt(UnnoColumnIndex(Col), Row)->GetAsText());
   }

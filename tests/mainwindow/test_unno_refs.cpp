@@ -35,10 +35,6 @@ namespace {
 
 class UnnoRefs : public mwtest::ProgramTest {
  protected:
-  void Click(QWidget* W) {
-    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
-    QApplication::processEvents();
-  }
   static std::string EdText() {
     std::string t;
     for (const std::string& l : Corvesta->EdTab().MemoEd->Lines()) t += l + "\n";

@@ -26,10 +26,6 @@ namespace {
 
 class UnnoFilters : public mwtest::ProgramTest {
  protected:
-  void Click(QWidget* W) {
-    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
-    QApplication::processEvents();
-  }
   // The window at the size the program gives it on a screen (no smaller than its layout needs);
   // 0 x 0: its smallest size.
   void SizeFor(int ScreenW, int ScreenH) {

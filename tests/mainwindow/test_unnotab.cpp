@@ -47,10 +47,6 @@ using mwtest::ProgramTest;
 class UnnoTab : public ProgramTest {
  protected:
   TTabUnno& Tab() { return Corvesta->UnnoTab(); }
-  void Click(QWidget* W) {
-    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
-    QApplication::processEvents();
-  }
   void RunPair() { RunQuest("pair", 6); }
   void RunQuest(const std::string& Quest, int32_t Profiles) {
     ProgramTest::RunQuest(Quest);

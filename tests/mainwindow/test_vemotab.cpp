@@ -51,10 +51,6 @@ class VemoTabs : public ProgramTest {
  protected:
   TTabModels& M() { return Corvesta->ModelsTab(); }
   TTabVEMO& V() { return Corvesta->VEMOTab(); }
-  void Click(QWidget* W) {
-    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
-    QApplication::processEvents();
-  }
   // Chooses the item with that text (trimmed) as a user does.
   void Choose(platform::TComboBox* C, const std::string& Text) {
     int i = 0;

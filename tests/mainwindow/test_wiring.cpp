@@ -74,12 +74,6 @@ class TQtWarnings {
   std::vector<std::string> texts_;
 };
 
-
-void Click(QWidget* W) {
-  focused::Click(W, Qt::LeftButton, {}, QPoint(W->width() / 2, W->height() / 2));
-  QApplication::processEvents();
-}
-
 void Pick(platform::TComboBox* C, const std::string& Text) {
   int i = 0;
   while (i < C->ItemCount() && C->Item(i) != Text) ++i;

@@ -362,7 +362,7 @@ const TSite kSites[] = {
     {"linedata/cvLLIDA.cpp", "rename", 1, "LineDump"},
     {"linedata/cvLLIDA.cpp", "text-open", 1, "LineDump"},
     {"linedata/cvLineImport.cpp", "text-rewrite", 4, "database: a row"},
-    {"linedata/cvTable.cpp", "database", 2, "database: the line database"},
+    {"linedata/cvTable.cpp", "database", 3, "database: the line database"},
     {"linedata/cvTable.cpp", "text-rewrite", 2, "database: a row"},
     {"linedata/cvTable.h", "text-rewrite", 2, "database: a row"},
     {"linedata/cvUpkeep.cpp", "text-rewrite", 3, "database: a row"},

@@ -113,6 +113,14 @@ int MapListRow(const std::string& Name) {
   return -1;
 }
 
+void FireFITS(const char* Handler, platform::TFormEventArgs E) {
+  const auto* h = Corvesta->Handlers.Find(Handler);
+  ASSERT_TRUE(h) << Handler;
+  (*h)(E);
+  Corvesta->FITSTab().Jobs.Wait();
+  QApplication::processEvents();
+}
+
 bool ShowMap(const std::string& Name) {
   TTabFITS& T = Corvesta->FITSTab();
   const int row = MapListRow(Name);
@@ -213,11 +221,12 @@ void ProgramTest::Restart() {
 
 void ProgramTest::Wait(int Ms) { QTest::qWait(Ms); }
 
+void ProgramTest::Click(QWidget* W) {
+  focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
+  QApplication::processEvents();
+}
+
 void ProgramTest::RunQuest(const std::string& Quest) {
-  auto click = [](QWidget* W) {
-    focused::Click(W, Qt::LeftButton, {}, QPoint(5, W->height() / 2));
-    QApplication::processEvents();
-  };
   Corvesta->resize(1400, 1000);
   Corvesta->ShowPage("TabProj");
   TTabProj& P = Corvesta->ProjTab();
@@ -226,7 +235,7 @@ void ProgramTest::RunQuest(const std::string& Quest) {
   if (i == P.cbQuestName->ItemCount()) {
     P.cbQuestName->SetText(Quest);
     P.MemoQuestDesc->SetLines({"demo " + Quest});
-    click(P.btQuestSave);
+    Click(P.btQuestSave);
     i = 0;
     while (i < P.cbQuestName->ItemCount() && P.cbQuestName->Item(i) != Quest) ++i;
   }
@@ -234,7 +243,7 @@ void ProgramTest::RunQuest(const std::string& Quest) {
   P.cbQuestName->SetItemIndex(i);
   emit P.cbQuestName->activated(i);
   QApplication::processEvents();
-  click(P.btRUN);
+  Click(P.btRUN);
   P.Jobs.Wait();
   QApplication::processEvents();
 }

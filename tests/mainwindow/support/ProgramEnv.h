@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/MsgBox.h"
+#include "platform/qt/FormRegistry.h"
 #include "support/TestSupport.h"
 
 class QApplication;
@@ -57,6 +58,9 @@ int MapListRow(const std::string& Name);
 // The page Show's Map checked and the map Name clicked in the map list, as a user opens it in
 // the map window. False when the list lacks it.
 bool ShowMap(const std::string& Name);
+// A handler of the main window run by its name (failing the test when none has it), the FITS
+// tab's job waited for and the events handled.
+void FireFITS(const char* Handler, platform::TFormEventArgs E = {});
 std::string AllBoxes(const platform::ScriptedMsgBoxes& Boxes);
 
 // What the named controls under Root hold: texts, values and spin ranges, lists, switches,
@@ -74,6 +78,9 @@ class ProgramTest : public ::testing::Test {
   void TearDown() override;
   // Lets the event loop run for Ms milliseconds.
   static void Wait(int Ms);
+  // A left click 5 pixels in from the control's left edge, halfway down, as a user presses a
+  // button (the window made active and the control focused first); events handled after it.
+  static void Click(QWidget* W);
   // A demo quest chosen on the Project tab (saved first when the list lacks it) and run.
   static void RunQuest(const std::string& Quest);
   // The program shut down and started again on the same root as main does (window shown); no
