@@ -452,7 +452,8 @@ TEST_F(FITSTab, ChkLambShowsTheLinePositionsOfTheSlitFile) {
   platform::MsgBoxHandler scripted = platform::SetMsgBoxHandler({});
   platform::InstallQtMsgBoxes();
   std::string onScreen;
-  QTimer::singleShot(100, [&] {
+  QObject pending;  // takes the timer with it if no box came
+  QTimer::singleShot(100, &pending, [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!box) return;
     onScreen = box->text().toStdString();

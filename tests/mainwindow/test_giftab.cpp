@@ -225,7 +225,8 @@ TEST_F(GIFTab, ABoxOverThePictureClosesWithOKAndEnterAndPicksNothing) {
   platform::InstallQtMsgBoxes();
   for (const bool byKey : {false, true}) {
     bool closedByUs = false;
-    QTimer::singleShot(50, [&] {
+    QObject pending;  // takes the timers below with it: none fires in a later test
+    QTimer::singleShot(50, &pending, [&] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       ASSERT_TRUE(box);
       box->move(mid - box->rect().center());
@@ -237,7 +238,7 @@ TEST_F(GIFTab, ABoxOverThePictureClosesWithOKAndEnterAndPicksNothing) {
         focused::Key(box, Qt::Key_Return);
       else
         focused::Click(ok, Qt::LeftButton);
-      QTimer::singleShot(300, [&closedByUs] {
+      QTimer::singleShot(300, &pending, [&closedByUs] {
         if (QWidget* still = QApplication::activeModalWidget()) {
           closedByUs = true;
           still->close();
