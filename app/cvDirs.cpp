@@ -48,33 +48,6 @@ std::string Combination(const std::string& Module, const std::string& Func) {
   return "МОДУЛЬ = "_cp + Module + ", ФУНКЦИЯ ="_cp + Func;
 }
 
-// The error position of a plain real number text: leading blanks, a sign, digits with at most
-// one point, an exponent with "E"/"e" or a bare sign after a digit or point, and its digits.
-// 0 when the text is such a number; else the 1-based position of the first character that
-// cannot continue it (length + 1 when the text ends too early).
-int32_t RealErrPos(const std::string& S) {
-  const size_t n = S.size();
-  size_t i = 0;
-  auto digit = [&](size_t k) { return k < n && S[k] >= '0' && S[k] <= '9'; };
-  while (i < n && S[i] == ' ') ++i;
-  if (i < n && (S[i] == '+' || S[i] == '-')) ++i;
-  int digits = 0;
-  while (digit(i)) ++i, ++digits;
-  if (i < n && S[i] == '.') {
-    ++i;
-    while (digit(i)) ++i, ++digits;
-  }
-  if (digits == 0) return static_cast<int32_t>(i + 1);
-  if (i < n && (S[i] == 'E' || S[i] == 'e' || S[i] == '+' || S[i] == '-')) {
-    if (S[i] == 'E' || S[i] == 'e') ++i;
-    if (i < n && (S[i] == '+' || S[i] == '-')) ++i;
-    const size_t expStart = i;
-    while (digit(i)) ++i;
-    if (i == expStart) return static_cast<int32_t>(i + 1);
-  }
-  return i < n ? static_cast<int32_t>(i + 1) : 0;
-}
-
 TCLINLIST g_clinList;
 
 }  // namespace
@@ -406,7 +379,7 @@ int32_t TCleverInput::RdInt() {
   const std::string w = RdWord();
   int32_t code = 0;
   const int32_t v = ValIntCode(w, code);
-  if (code != 0) Fail("Ошибка при вводе целого ["_cp + w + "] pos=" + IntStr(code));
+  if (code != 0) Fail(IntInputErrText(w, code));
   WordStart = 0;
   return v;
 }
@@ -416,13 +389,7 @@ double TCleverInput::RdReal() {
   const std::string w = RdWord();
   int32_t code = 0;
   const double v = ValRealCode(w, code);
-  if (code != 0) {
-    int32_t at = RealErrPos(w);
-    if (at == 0) at = code;
-    std::string msg = "Ошибка при вводе действительного числа <"_cp + w + "> IErr=" + IntStr(at);
-    if (WordNo > 0) msg += " IWord=" + IntStr(WordNo);
-    Fail(msg);
-  }
+  if (code != 0) Fail(RealInputErrText(w, code, WordNo));
   WordStart = 0;
   return v;
 }

@@ -601,7 +601,7 @@ int32_t TCIL::WordToInt(const std::string& Word) {
   int32_t code = 0;
   const int32_t v = ValIntCode(Word, code);
   if (code != 0)
-    Err("Ошибка при вводе целого ["_cp + Word + "] pos=" + IntStr(code) + " строка="_cp + CRLF +
+    Err(IntInputErrText(Word, code) + " строка="_cp + CRLF +
         Line + CRLF + "Позиция = "_cp + IntStr(WordStart + code - 1));
   return v;
 }

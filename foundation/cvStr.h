@@ -38,6 +38,13 @@ double ValHMS(const std::string& S, int32_t& Code);
 double ValStampDT(const std::string& S, int32_t& Code);
 double ValISODateTime(const std::string& S, int32_t& Code);
 std::string FixExpE(const std::string& S);
+// The 1-based position of the first character that stops S being a plain real number (blanks,
+// sign, digits with one point, an exponent); 0 when it is one, length + 1 when it ends early.
+int32_t RealErrPos(const std::string& S);
+// The text readers' number errors: "... целого [w] pos=N", "... действительного числа <w> IErr=N
+// IWord=K" (the word's number on its line, left out when 0).
+std::string IntInputErrText(const std::string& Word, int32_t Code);
+std::string RealInputErrText(const std::string& Word, int32_t Code, int32_t WordNo);
 // The plain real conversion alone (blanks, sign, digits with one point, exponent with a letter);
 // Code is 0 or the 1-based position of the first bad character.
 double ValRealPlainCode(std::string_view S, int32_t& Code);

@@ -404,6 +404,45 @@ double ValReal(const std::string& S) {
   return v;
 }
 
+// The error position of a plain real number text: leading blanks, a sign, digits with at most
+// one point, an exponent with "E"/"e" or a bare sign after a digit or point, and its digits.
+// 0 when the text is such a number; else the 1-based position of the first character that
+// cannot continue it (length + 1 when the text ends too early).
+int32_t RealErrPos(const std::string& S) {
+  const size_t n = S.size();
+  size_t i = 0;
+  auto digit = [&](size_t k) { return k < n && S[k] >= '0' && S[k] <= '9'; };
+  while (i < n && S[i] == ' ') ++i;
+  if (i < n && (S[i] == '+' || S[i] == '-')) ++i;
+  int digits = 0;
+  while (digit(i)) ++i, ++digits;
+  if (i < n && S[i] == '.') {
+    ++i;
+    while (digit(i)) ++i, ++digits;
+  }
+  if (digits == 0) return static_cast<int32_t>(i + 1);
+  if (i < n && (S[i] == 'E' || S[i] == 'e' || S[i] == '+' || S[i] == '-')) {
+    if (S[i] == 'E' || S[i] == 'e') ++i;
+    if (i < n && (S[i] == '+' || S[i] == '-')) ++i;
+    const size_t expStart = i;
+    while (digit(i)) ++i;
+    if (i == expStart) return static_cast<int32_t>(i + 1);
+  }
+  return i < n ? static_cast<int32_t>(i + 1) : 0;
+}
+
+std::string IntInputErrText(const std::string& Word, int32_t Code) {
+  return "Ошибка при вводе целого ["_cp + Word + "] pos=" + IntStr(Code);
+}
+
+std::string RealInputErrText(const std::string& Word, int32_t Code, int32_t WordNo) {
+  int32_t at = RealErrPos(Word);
+  if (at == 0) at = Code;
+  std::string msg = "Ошибка при вводе действительного числа <"_cp + Word + "> IErr=" + IntStr(at);
+  if (WordNo > 0) msg += " IWord=" + IntStr(WordNo);
+  return msg;
+}
+
 double ValRealCode(const std::string& S, int32_t& Code) {
   std::string fixed;
   return ValRealSteps(S, Code, fixed);

@@ -389,14 +389,14 @@ void TCORA::StepRight() {
 
 void TCORA::ReadScale(TPicReader& R) {
   if (!R.NextLine()) R.Fail("нет строки заголовка"_cp);
-  NProf = R.Int("NProf");
+  NProf = R.Int();
   const std::string kind = R.Word();
   const char k = kind.empty() ? ' ' : static_cast<char>(UpCaseCyr(kind[0]));
   if (k != 'M' && k != 'O' && k != 'P') R.Fail("Тип масштаба должен быть M,O или P"_cp);
   ScaleKind = k;
-  NKadr = R.Int("NKadr");
+  NKadr = R.Int();
   if (NKadr < 1) R.Fail("число кадров должно быть не меньше 1"_cp);
-  Interval = R.Int("Interval");
+  Interval = R.Int();
   ColBack = R.Color("ColBack");
   ColGrid = R.Color("ColGrid");
 }
@@ -415,22 +415,22 @@ void TCORA::FillKadrs(TPicReader& R) {
       R.Fail("Err Cora.FillKadrs ICONT="_cp + IntStr(n) + " РЕЖИМ = "_cp + kind +
              " не в ходит в разрешенный список \"OSsAa\""_cp);
     SplitQuestStep(R.Word(), P->QUEST, P->IQ);
-    P->KProf = R.Int("KProf");
+    P->KProf = R.Int();
     if (P->Kind != 'O') {
       SplitQuestStep(R.Word(), P->QUEST2, P->IQ2);
-      P->KProf2 = R.Int("KProf2");
+      P->KProf2 = R.Int();
     }
     P->PAR = R.Word();
-    P->BGauss = R.Real("BGauss");
+    P->BGauss = R.Real();
     P->BUnit = "mA";
     P->X1 = R.RealIn("X1", -kMaxEdge, kMaxEdge);
     P->X2 = R.RealIn("X2", -kMaxEdge, kMaxEdge);
     P->Y1 = R.RealIn("Y1", -kMaxEdge, kMaxEdge);
     P->Y2 = R.RealIn("Y2", -kMaxEdge, kMaxEdge);
-    P->XMax = R.Real("XMax");
-    P->YMax = R.Real("YMax");
+    P->XMax = R.Real();
+    P->YMax = R.Real();
     P->FuncColor = R.Color("FuncColor");
-    P->JKadr = R.Int("JKadr");
+    P->JKadr = R.Int();
     if (P->JKadr < 1 || P->JKadr > 10000) R.Fail("недопустимый номер кадра"_cp);
     P->XRight = 0;
     P->VWKind = 0;
@@ -475,33 +475,33 @@ void TCORA::ReadSG(TPicReader& R) {
   while (R.NextLine()) {
     const std::string key = R.Word();
     if (key == "#SG_HEAD") {
-      NKadr = R.Int("NKadr");
+      NKadr = R.Int();
       if (NKadr < 1 || NKadr > 10000) R.Fail("недопустимое число кадров"_cp);
-      Interval = R.Int("Interval");
+      Interval = R.Int();
       ColBack = R.Color("ColBack");
       ColGrid = R.Color("ColGrid");
       GetKadr(NKadr);
     } else if (key == "#SG_NAMES") {
       for (std::string w = R.Word(); !w.empty(); w = R.Word()) Names.push_back(w);
     } else if (key == "#SG_VWX") {
-      NCol = R.Int("NCol");
-      NRow = R.Int("NRow");
+      NCol = R.Int();
+      NRow = R.Int();
       if (NCol < 1 || NRow < 1) R.Fail("число столбцов и строк должно быть не меньше 1"_cp);
       StepX = R.RealIn("StepX", -kMaxEdge, kMaxEdge);
       StepY = R.RealIn("StepY", -kMaxEdge, kMaxEdge);
       MarginX = R.RealIn("MarginX", -kMaxEdge, kMaxEdge);
       MarginY = R.RealIn("MarginY", -kMaxEdge, kMaxEdge);
     } else if (key == "#SG_WV") {
-      XMax = R.Real("XMax");
-      YMax = R.Real("YMax");
-      XRight = R.AtEnd() ? 0 : R.Real("XRight");
+      XMax = R.Real();
+      YMax = R.Real();
+      XRight = R.AtEnd() ? 0 : R.Real();
     } else if (key == "#SG_C") {
       ColFunc = R.Color("#SG_C");
     } else if (key == "#SG_K") {
-      KDef = R.Int("#SG_K");
+      KDef = R.Int();
       if (KDef < 1 || KDef > 10000) R.Fail("недопустимый номер кадра"_cp);
     } else if (key == "#SG_VMA") {
-      Vma = R.Real("#SG_VMA");
+      Vma = R.Real();
       VmaUnit = unitOf(R.Word());
     } else if (key == "#SG") {
       auto P = std::make_unique<TOneProf>();
@@ -524,10 +524,10 @@ void TCORA::ReadSG(TPicReader& R) {
         SplitQuestStep(Names[static_cast<size_t>(n) - 1], Q, IQ);
       };
       profile(P->QUEST, P->IQ);
-      P->KProf = R.Int("KProf");
+      P->KProf = R.Int();
       if (P->Kind == 'S') {
         profile(P->QUEST2, P->IQ2);
-        P->KProf2 = R.Int("KProf2");
+        P->KProf2 = R.Int();
       }
       P->PAR = R.Word();
       P->BGauss = Vma;
@@ -566,27 +566,28 @@ void TCORA::ReadSG(TPicReader& R) {
           view = true;
         } else if (w == "#VWX") {
           P->VWKind = 'X';
-          P->Cell = R.Int("Cell");
+          P->Cell = R.Int();
           if (P->Cell < 1 || P->Cell > NCol * NRow)
             R.Fail("номер клетки вне сетки #SG_VWX"_cp);
           view = true;
         } else if (w == "#WV") {
-          P->XMax = R.Real("XMax");
-          P->YMax = R.Real("YMax");
+          P->XMax = R.Real();
+          P->YMax = R.Real();
           P->XRight = 0;
-          size_t save = static_cast<size_t>(R.Pos);
+          const int32_t save = R.Pos, saveNo = R.WordNo;
           const std::string nxt = R.Word();
           if (!nxt.empty() && nxt[0] != '#') {
             int32_t code = 0;
             P->XRight = ValRealCode(nxt, code);
-            if (code != 0) R.Fail("ошибка в числе XRight = <"_cp + nxt + ">");
+            if (code != 0) R.Fail(RealInputErrText(nxt, code, R.WordNo));
           } else {
-            R.Pos = static_cast<int32_t>(save);
+            R.Pos = save;
+            R.WordNo = saveNo;
           }
         } else if (w == "#C") {
           P->FuncColor = R.Color("#C");
         } else if (w == "#K") {
-          P->JKadr = R.Int("#K");
+          P->JKadr = R.Int();
           if (P->JKadr < 1 || P->JKadr > 10000) R.Fail("недопустимый номер кадра"_cp);
         } else {
           R.Fail("неизвестное слово в строке #SG"_cp);

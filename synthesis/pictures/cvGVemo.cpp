@@ -55,19 +55,19 @@ void TGVEMO::LoadDescr(const std::vector<std::string>& Lines, TLVEMO& Keeper, TG
   auto gra = [&]() {
     const std::string c = R.Word();
     ChPoint = c.empty() ? '.' : c[0];
-    ColorIdx = static_cast<uint32_t>(R.Int("Grafik_Colr"));
-    PointSize = R.Real("PointSize");
+    ColorIdx = static_cast<uint32_t>(R.Int());
+    PointSize = R.Real();
   };
   while (R.NextLine()) {
     const std::string k = R.Word();
     if (k == "#MG_HEAD") {
-      R.Int("NKadr");
-      R.Int("dTime");
-      ColBack = TGRAF::IdxToColor(static_cast<uint32_t>(R.Int("ColBk")));
-      ColGrid = TGRAF::IdxToColor(static_cast<uint32_t>(R.Int("ColGrid")));
+      R.Int();
+      R.Int();
+      ColBack = TGRAF::IdxToColor(static_cast<uint32_t>(R.Int()));
+      ColGrid = TGRAF::IdxToColor(static_cast<uint32_t>(R.Int()));
     } else if (k == "#MG_MOD") {
       Model = R.Word();
-      Grid = R.Int("FMOD");
+      Grid = R.Int();
     } else if (k == "#MG_NAM") {
       Name = R.Word();
     } else if (k == "#MG_NAMX") {
@@ -75,28 +75,28 @@ void TGVEMO::LoadDescr(const std::vector<std::string>& Lines, TLVEMO& Keeper, TG
     } else if (k == "#MG_SID") {
       SIdV = sid(R.Word());
     } else if (k == "#MG_VW") {
-      NX = R.Int("nX");
-      NY = R.Int("nY");
-      TileX = R.Real("tileX");
-      TileY = R.Real("tileY");
-      MargX = R.Real("margX");
-      MargY = R.Real("margY");
+      NX = R.Int();
+      NY = R.Int();
+      TileX = R.Real();
+      TileY = R.Real();
+      MargX = R.Real();
+      MargY = R.Real();
     } else if (k == "#MG_WVX") {
-      XLow = R.Real("Low");
-      XHigh = R.Real("High");
+      XLow = R.Real();
+      XHigh = R.Real();
     } else if (k == "#MG_WVY") {
       const std::string c = R.Word();
       ChCalc = c.empty() ? 'N' : c[0];
-      YDown = R.Real("Y(Down)");
-      YUp = R.Real("Y(Up)");
-      if (!R.AtEnd()) GridStepY = R.Real("GridStepY");
-      if (!R.AtEnd()) MarkStepY = R.Real("MarkStepY");
+      YDown = R.Real();
+      YUp = R.Real();
+      if (!R.AtEnd()) GridStepY = R.Real();
+      if (!R.AtEnd()) MarkStepY = R.Real();
     } else if (k == "#MG_GRIX") {
-      GridStepX = R.Real("GridStepX");
-      MarkStepX = R.Real("MarkStepX");
+      GridStepX = R.Real();
+      MarkStepX = R.Real();
     } else if (k == "#MG_GRIY") {
-      GridStepY = R.Real("GridStepY");
-      MarkStepY = R.Real("MarkStepY");
+      GridStepY = R.Real();
+      MarkStepY = R.Real();
     } else if (k == "#MG_GRA") {
       gra();
     } else if (k == "#MG") {
@@ -104,7 +104,7 @@ void TGVEMO::LoadDescr(const std::vector<std::string>& Lines, TLVEMO& Keeper, TG
       for (std::string w = R.Word(); !w.empty(); w = R.Word()) {
         if (w == "#MOD") {
           Model = R.Word();
-          Grid = R.Int("FMOD");
+          Grid = R.Int();
         } else if (w == "#NAM") {
           Name = R.Word();
         } else if (w == "#NAMX") {
@@ -114,18 +114,19 @@ void TGVEMO::LoadDescr(const std::vector<std::string>& Lines, TLVEMO& Keeper, TG
         } else if (w == "#WVY") {
           const std::string c = R.Word();
           ChCalc = c.empty() ? 'N' : c[0];
-          YDown = R.Real("Y(Down)");
-          YUp = R.Real("Y(Up)");
+          YDown = R.Real();
+          YUp = R.Real();
           for (double* v : {&GridStepY, &MarkStepY}) {
-            const int32_t save = R.Pos;
+            const int32_t save = R.Pos, saveNo = R.WordNo;
             const std::string n = R.Word();
             if (n.empty() || n[0] == '#') {
               R.Pos = save;
+              R.WordNo = saveNo;
               break;
             }
             int32_t code = 0;
             *v = ValRealCode(n, code);
-            if (code != 0) R.Fail("ошибка в числе шага сетки <"_cp + n + ">");
+            if (code != 0) R.Fail(RealInputErrText(n, code, R.WordNo));
           }
         } else if (w == "#GRA") {
           gra();

@@ -46,10 +46,11 @@ void TPicReader::OpenLines(const std::vector<std::string>& Lines, const std::str
 bool TPicReader::NextLine() {
   while (next_ < lines_.size()) {
     const std::string l = CutComment(lines_[next_++]);
-    if (l.empty()) continue;
+    if (l.empty() || IsAllInSet(DelBlanks(l), SepChars, 1)) continue;
     Line = l;
     LineNo = static_cast<int32_t>(next_);
     Pos = 0;
+    WordNo = 0;
     LastWord.clear();
     return true;
   }
@@ -71,6 +72,7 @@ std::string TPicReader::Word() {
   while (p < Line.size() && !Blank(Line[p])) ++p;
   Pos = static_cast<int32_t>(p);
   LastWord = Line.substr(b, p - b);
+  ++WordNo;
   return LastWord;
 }
 
@@ -80,24 +82,25 @@ std::string TPicReader::Rest() {
   return r;
 }
 
-int32_t TPicReader::Int(const std::string& What) {
+int32_t TPicReader::Int() {
   const std::string w = Word();
   int32_t code = 0;
-  const int32_t v = w.empty() ? 0 : ValIntCode(w, code);
-  if (w.empty() || code != 0) Fail("ошибка в целом числе "_cp + What + " = <" + w + ">");
+  const int32_t v = ValIntCode(w, code);
+  if (code != 0) Fail(IntInputErrText(w, code));
   return v;
 }
 
-double TPicReader::Real(const std::string& What) {
+double TPicReader::Real() {
   const std::string w = Word();
   int32_t code = 0;
-  const double v = w.empty() ? 0 : ValRealCode(w, code);
-  if (w.empty() || code != 0) Fail("ошибка в числе "_cp + What + " = <" + w + ">");
+  const double v = ValRealCode(w, code);
+  if (w.empty() && code == 0) code = 1;
+  if (code != 0) Fail(RealInputErrText(w, code, WordNo));
   return v;
 }
 
 double TPicReader::RealIn(const std::string& What, double Lo, double Hi) {
-  const double v = Real(What);
+  const double v = Real();
   if (!(v >= Lo && v <= Hi))
     Fail("число "_cp + What + " = <" + LastWord + "> вне пределов "_cp + I64Str(static_cast<int64_t>(Lo)) + ".." +
          I64Str(static_cast<int64_t>(Hi)));

@@ -12,15 +12,18 @@ class TPicReader {
   // Lines held in memory, named Name in messages.
   void OpenLines(const std::vector<std::string>& Lines, const std::string& Name,
                  const std::string& Tag);
-  // The next line that is not empty after the comment cut; false at the end.
+  // The next line that is not empty after the comment cut (a line of separators "|" is empty);
+  // false at the end.
   bool NextLine();
   // The next word of the line (empty at its end).
   std::string Word();
   // The rest of the line after the current word, trimmed.
   std::string Rest();
   bool AtEnd() const;
-  int32_t Int(const std::string& What);
-  double Real(const std::string& What);
+  // The next word as a number; a bad or missing one stops the reading ("Ошибка при вводе
+  // целого [w] pos=N", "Ошибка при вводе действительного числа <w> IErr=N IWord=K").
+  int32_t Int();
+  double Real();
   // Real, and a number outside Lo..Hi stops the reading naming the field and the limits.
   double RealIn(const std::string& What, double Lo, double Hi);
   // A colour word: "$" and hexadecimal digits, or a number (palette index 1..15, else a colour).
@@ -31,6 +34,7 @@ class TPicReader {
   std::string FileName, Tag, Line, LastWord;
   int32_t LineNo = 0;  // 1-based number of Line in the file
   int32_t Pos = 0;     // 0-based position after the last word
+  int32_t WordNo = 0;  // words read from Line
 
  private:
   std::vector<std::string> lines_;

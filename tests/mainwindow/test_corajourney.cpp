@@ -9,6 +9,7 @@
 
 #include "app/AppLinks.h"
 #include "app/cvApp.h"
+#include "app/cvEd.h"
 #include "app/cvInf.h"
 #include "foundation/cvLit.h"
 #include "mainwindow/Corvesta.h"
@@ -101,6 +102,42 @@ TEST_F(CoraJourney, DescriptionFromTheTextsTabDrawsAndAnimates) {
   EXPECT_GT(Dark(T), 20);
   EXPECT_TRUE(mwtest::BoxShown(*boxes, "CORA профиля №9 в наборе pair.1 не существует!"_cp))
       << mwtest::AllBoxes(*boxes);
+  LUNNO->Clear();
+}
+
+// A bad number in the quest's description file, "CORA" pressed: the text reader's error in one
+// box, and the editor opened on the file with the caret on the word.
+TEST_F(CoraJourney, ABadNumberInTheDescriptionNamesItAndOpensTheFileThere) {
+  ASSERT_NE(LUNNO, nullptr);
+  LUNNO->Clear();
+  LUNNO->Add(Line(1));
+  App->sQuest = "pair";
+  const std::string f = root->File("Projects/Demo/PIC/pair.pic");
+  struct {
+    const char* text;
+    std::string error;
+    int line, column;  // the caret, 0-based
+  } cases[] = {
+      {"1 O 1z 100 15 7\nO pair.1 1 RI 0 5 95 5 95 300 100 0 1\n",
+       "CLIN.<CORA.ReadAndDrow>-F-Ошибка при вводе целого [1z] pos=2"_cp, 0, 4},
+      {"1 O 1 100 15 7\n|\nO pair.1 1 RI 0 5 9,5 5 95 300 100 0 1\n",
+       "CLIN.<CORA.ReadAndDrow>-F-Ошибка при вводе действительного числа <9,5> IErr=2 IWord=7"_cp, 2,
+       18},
+  };
+  TTabCORA& T = Corvesta->CORATab();
+  for (const auto& c : cases) {
+    testsupport::WriteFile(f, c.text);
+    Corvesta->ShowPage("TabCORA");
+    boxes->Clear();
+    Click(T.btCORA);
+    ASSERT_EQ(boxes->Shown().size(), 1u) << mwtest::AllBoxes(*boxes);
+    EXPECT_NE(boxes->Shown()[0].text.find(c.error), std::string::npos) << boxes->Shown()[0].text;
+    EXPECT_EQ(Ed->CurName, f);
+    int line = -1, column = -1;
+    Ed->Memo->CaretPos(line, column);
+    EXPECT_EQ(line, c.line);
+    EXPECT_EQ(column, c.column);
+  }
   LUNNO->Clear();
 }
 

@@ -157,8 +157,12 @@ TEST(CoraFiles, ReaderErrorsNameTheFileTheLineAndTheWord) {
        "строка 2"_cp},
       {"1 O 1 100 15 7\nX q.1 1 RI 0 1 2 3 4 5 6 0 1\n", "РЕЖИМ = X не в ходит в разрешенный список"_cp,
        "строка 2, слово <X>"_cp},
-      {"1 O 1 100 15 7\n! a comment line\nO q.1 1 RI 0 1 2x 3 4 5 6 0 1\n", "X2 = <2x>",
-       "строка 3, слово <2x>"_cp},
+      // the number errors of the text reader; a comment line and a line of "|" are skipped
+      {"1 O 1 100 15 7\n! a comment line\n | |\nO q.1 1 RI 0 1 2x 3 4 5 6 0 1\n",
+       "-F-Ошибка при вводе действительного числа <2x> IErr=2 IWord=7"_cp, "строка 4, слово <2x>"_cp},
+      {"1 O 1z 100 15 7\n", "-F-Ошибка при вводе целого [1z] pos=2"_cp, "строка 1, слово <1z>"_cp},
+      {"1 O 1 100 15 7\nO q.1 1 RI 0 1 2 3\n", "-F-Ошибка при вводе действительного числа <> IErr=1 IWord=9"_cp,
+       "строка 2"_cp},
   };
   for (const auto& c : cases) {
     testsupport::WriteFile(f, c.text);
