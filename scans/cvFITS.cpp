@@ -192,6 +192,8 @@ bool TFITS::CheckLinked(const std::string& Name) const {
   return true;
 }
 
+std::string TFITS::FullName() const { return JoinPath(Folder, FileName); }
+
 std::string TFITS::fNam() const {
   if (!CheckLinked("fNam")) return "";
   return Owner->fNam(IXI);

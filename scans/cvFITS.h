@@ -113,6 +113,8 @@ class TFITS {
   bool CheckSelf(const std::string& Name) const;
   bool CheckLinked(const std::string& Name) const;
   std::string fNam() const;
+  // Folder and FileName of the file read last, joined.
+  std::string FullName() const;
 
   // ---- header ----
   void ReadHeader();  // inside the scan, with the reference checks

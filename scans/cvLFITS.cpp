@@ -209,8 +209,7 @@ static void RereadFreedCards(TLFITS& S) {
   for (auto& f : S.Files) {
     if (!f || f->Failed || f->FileName.empty() || (f->HSL && f->HSL->Count() > 0)) continue;
     if (!f->HSL) f->HSL = std::make_unique<TStringList>();
-    const std::string path =
-        f->Folder.empty() || f->Folder.back() == '/' ? f->Folder + f->FileName : f->Folder + "/" + f->FileName;
+    const std::string path = f->FullName();
     int32_t n = 0, m = 0, code = 0;
     std::string err;
     if (!ReadFitsCards(path, 0, *f->HSL, n, m, err, code)) {
