@@ -117,8 +117,9 @@ uint32_t TPicReader::Color(const std::string& What) {
 void TPicReader::Fail(const std::string& Text) {
   const std::string where = "\r\nфайл "_cp + FileName + ", строка "_cp + IntStr(LineNo) +
                             ", слово <"_cp + LastWord + ">";
-  Synthesis().OpenAt(Text, FileName, LineNo, Pos - static_cast<int32_t>(LastWord.size()) + 1);
-  ErrAbs("CLIN.<" + Tag + ">-F-" + Text + where);
+  const std::string M = "CLIN.<" + Tag + ">-F-" + Text;
+  Synthesis().OpenAt(M, FileName, LineNo, Pos - static_cast<int32_t>(LastWord.size()) + 1);
+  ErrAbs(M + where);
 }
 
 void SplitQuestStep(const std::string& Text, std::string& Quest, int32_t& Step) {

@@ -133,6 +133,8 @@ TEST_F(CoraJourney, ABadNumberInTheDescriptionNamesItAndOpensTheFileThere) {
     ASSERT_EQ(boxes->Shown().size(), 1u) << mwtest::AllBoxes(*boxes);
     EXPECT_NE(boxes->Shown()[0].text.find(c.error), std::string::npos) << boxes->Shown()[0].text;
     EXPECT_EQ(Ed->CurName, f);
+    ASSERT_NE(Ed->EdReply, nullptr);
+    EXPECT_EQ(Ed->EdReply->Text(), c.error);  // the reply line over the text
     int line = -1, column = -1;
     Ed->Memo->CaretPos(line, column);
     EXPECT_EQ(line, c.line);
