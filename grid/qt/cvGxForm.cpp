@@ -3,6 +3,7 @@
 
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QPointer>
 #include <algorithm>
 #include <sstream>
 #include <stdexcept>
@@ -72,10 +73,15 @@ bool Bool(const std::string& V) { return V == "1" || V == "true" || V == "True";
 
 // The grid's events for the form dispatcher.
 bool BindGridEvent(QObject* O, const std::string& Ev,
-                   const std::function<void(platform::TFormEventArgs)>& Fire, QObject*) {
+                   const std::function<void(platform::TFormEventArgs)>& Bound, QObject* Ctx) {
   auto* g = dynamic_cast<TFormCvGrid*>(O);
   if (!g) return false;
   using Args = platform::TFormEventArgs;
+  // The grid's callbacks end with the dispatcher's context, as its connections do: a grid that
+  // loses the focus while its window is destroyed does not call a dispatcher already gone.
+  auto Fire = [alive = QPointer<QObject>(Ctx), Bound](Args A) {
+    if (alive) Bound(std::move(A));
+  };
   auto cell = [Fire](int C, int R) {
     Args a;
     a.Col = C;

@@ -3,6 +3,7 @@
 // name through the form dispatcher, in the order the grid fires them.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 
 #include "grid/qt/cvGxForm.h"
@@ -129,6 +130,33 @@ TEST(GridForm, EventsBoundByName) {
   g->SelectCell(0, 0, 0);
   EXPECT_EQ(guarded, 1);
   EXPECT_EQ(g->SelectedRow(), 0);
+}
+
+// A window's grids outlive its dispatcher while the window closes (a grid losing the focus then):
+// their events end with the dispatcher and call nothing.
+TEST(FormGrid, EventsAfterTheDispatcherIsGoneCallNothing) {
+  auto g = MakeGrid();
+  g->AddRows(3);
+  platform::TFormRegistry reg;
+  reg.Add("ngData", g.get(), "TCvGrid");
+  platform::THandlerRegistry handlers;
+  int called = 0;
+  for (const char* n : {"ngDataSelectCell", "ngDataExit", "ngDataKeyDown"})
+    handlers.Add(n, [&](const platform::TFormEventArgs&) { ++called; });
+  auto d = std::make_unique<platform::TFormDispatcher>(reg, handlers);
+  EXPECT_TRUE(d->Bind({{"ngData", "OnSelectCell", "ngDataSelectCell"},
+                       {"ngData", "OnExit", "ngDataExit"},
+                       {"ngData", "OnKeyDown", "ngDataKeyDown"}})
+                  .empty());
+  g->SelectCell(0, 1, 0);
+  EXPECT_EQ(called, 1);
+  d.reset();
+  g->SelectCell(0, 2, 0);
+  ASSERT_TRUE(g->OnExit);
+  g->OnExit(g.get());
+  int key = Qt::Key_Down;
+  g->OnKeyDown(g.get(), key, 0);
+  EXPECT_EQ(called, 1);
 }
 
 }  // namespace
