@@ -14,14 +14,13 @@
 #include "platform/qt/QtCanvas.h"
 #include "plotting/cvGRADDemo.h"
 #include "plotting/qt/cvGRADQt.h"
+#include "support/QtTestApp.h"
 
 namespace {
 
+// The program's one application object, shared with the other tests of this program.
 QApplication& App() {
-  static int Argc = 1;
-  static char Name[] = "plottingqt";
-  static char* Argv[] = {Name, nullptr};
-  static QApplication A(Argc, Argv);
+  QApplication& A = *testsupport::QtTestApp();
   static bool Installed = (InstallPlottingQt(), true);
   (void)Installed;
   return A;
