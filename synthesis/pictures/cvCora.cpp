@@ -574,16 +574,7 @@ void TCORA::ReadSG(TPicReader& R) {
           P->XMax = R.Real();
           P->YMax = R.Real();
           P->XRight = 0;
-          const int32_t save = R.Pos, saveNo = R.WordNo;
-          const std::string nxt = R.Word();
-          if (!nxt.empty() && nxt[0] != '#') {
-            int32_t code = 0;
-            P->XRight = ValRealCode(nxt, code);
-            if (code != 0) R.Fail(RealInputErrText(nxt, code, R.WordNo));
-          } else {
-            R.Pos = save;
-            R.WordNo = saveNo;
-          }
+          R.OptReal(P->XRight);
         } else if (w == "#C") {
           P->FuncColor = R.Color("#C");
         } else if (w == "#K") {

@@ -116,18 +116,8 @@ void TGVEMO::LoadDescr(const std::vector<std::string>& Lines, TLVEMO& Keeper, TG
           ChCalc = c.empty() ? 'N' : c[0];
           YDown = R.Real();
           YUp = R.Real();
-          for (double* v : {&GridStepY, &MarkStepY}) {
-            const int32_t save = R.Pos, saveNo = R.WordNo;
-            const std::string n = R.Word();
-            if (n.empty() || n[0] == '#') {
-              R.Pos = save;
-              R.WordNo = saveNo;
-              break;
-            }
-            int32_t code = 0;
-            *v = ValRealCode(n, code);
-            if (code != 0) R.Fail(RealInputErrText(n, code, R.WordNo));
-          }
+          for (double* v : {&GridStepY, &MarkStepY})
+            if (!R.OptReal(*v)) break;
         } else if (w == "#GRA") {
           gra();
         } else if (w == "#ED") {

@@ -99,6 +99,22 @@ double TPicReader::Real() {
   return v;
 }
 
+bool TPicReader::OptReal(double& V) {
+  const int32_t pos = Pos, no = WordNo;
+  const std::string last = LastWord;
+  const std::string w = Word();
+  if (w.empty() || w[0] == '#') {
+    Pos = pos;
+    WordNo = no;
+    LastWord = last;
+    return false;
+  }
+  int32_t code = 0;
+  V = ValRealCode(w, code);
+  if (code != 0) Fail(RealInputErrText(w, code, WordNo));
+  return true;
+}
+
 double TPicReader::RealIn(const std::string& What, double Lo, double Hi) {
   const double v = Real();
   if (!(v >= Lo && v <= Hi))

@@ -24,6 +24,9 @@ class TPicReader {
   // целого [w] pos=N", "Ошибка при вводе действительного числа <w> IErr=N IWord=K").
   int32_t Int();
   double Real();
+  // An optional real: false, with nothing read, when the line ends or the next word begins with
+  // "#"; else Real's reading into V.
+  bool OptReal(double& V);
   // Real, and a number outside Lo..Hi stops the reading naming the field and the limits.
   double RealIn(const std::string& What, double Lo, double Hi);
   // A colour word: "$" and hexadecimal digits, or a number (palette index 1..15, else a colour).
