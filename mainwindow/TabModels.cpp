@@ -81,12 +81,12 @@ void TTabModels::RegisterHandlers(platform::THandlerRegistry& H) {
   CV_HANDLER(H, btVeMoP1Click);
   CV_HANDLER(H, btVeMoIonClick);
   CV_HANDLER(H, btVeMoP3Click);
-  CV_HANDLER(H, btVeDrawClick);
+  CV_JOB_FREE_HANDLER(H, btVeDrawClick);
   CV_HANDLER(H, ImageModMouseMove);
   CV_HANDLER(H, btImVeClearClick);
   CV_HANDLER(H, btVe1ClearClick);
   CV_HANDLER(H, btVeMoUseEdClick);
-  CV_HANDLER(H, btVEMOlistClick);
+  CV_JOB_FREE_HANDLER(H, btVEMOlistClick);
   CV_HANDLER(H, btModRepClick);
 }
 
@@ -105,6 +105,12 @@ TModSelSettings TTabModels::Settings() const {
 }
 
 // ---------------------------------------------------------------- show, model files
+
+void TTabModels::FormBuilt() {
+  Jobs.WhenAnyJobEnds(Sheet(), [this] {
+    if (Active()) FillModelSelectors();
+  });
+}
 
 void TTabModels::TabModelsShow() {
   if (!ModelsTabShown) {

@@ -20,6 +20,9 @@ class TTabModels : public TFormTab<TabModelsForm> {
   explicit TTabModels(TCorvesta& Shell) : TFormTab(Shell) {}
   void RegisterHandlers(platform::THandlerRegistry& H) override;
   void Show() override { TabModelsShow(); }
+  // The selectors list the keeper's vectors: shown while a job ran, they are filled again when it
+  // ends, whoever started it.
+  void FormBuilt() override;
 
   void TabModelsShow();
   // The "*.mel" files of "MODS\" (file names with extension); registration of the missing ones

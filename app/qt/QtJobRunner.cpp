@@ -201,6 +201,15 @@ void TQtJobRunner::Finish() {
   for (const auto& a : job->TakeWindowActions()) guarded(a);
   for (const auto& a : after) guarded(a);
   finishing_ = false;
+  // (a listener may start the next job: the list is copied first)
+  const auto ended = ended_;
+  for (const auto& [ctx, a] : ended)
+    if (ctx && !job_) guarded(a);
+}
+
+void TQtJobRunner::WhenAnyJobEnds(QObject* Context, std::function<void()> Action) {
+  std::erase_if(ended_, [](const auto& e) { return !e.first; });
+  ended_.emplace_back(Context, std::move(Action));
 }
 
 void TQtJobRunner::Wait() {

@@ -46,6 +46,10 @@ class TQtJobRunner : public QObject {
   // Cancels the running job, waits for its thread and drops its Done and the kept actions (the
   // window closing).
   void Shutdown();
+  // Runs Action after every job of this runner has ended (after its Done and the kept actions),
+  // whoever started it, while Context lives: what the window shows of data a job may change is
+  // shown again.
+  void WhenAnyJobEnds(QObject* Context, std::function<void()> Action);
   TJob* Current() const { return job_.get(); }
   std::shared_ptr<TJob> CurrentShared() const { return job_; }
   // Runs the window's event loop until the running job has ended and Done has run.
@@ -78,6 +82,7 @@ class TQtJobRunner : public QObject {
   std::thread worker_;
   TDone done_;
   std::vector<std::function<void()>> after_;
+  std::vector<std::pair<QPointer<QObject>, std::function<void()>>> ended_;
   bool finishing_ = false;
   std::chrono::steady_clock::time_point lastProgress_{};
 };
