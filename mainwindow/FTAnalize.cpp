@@ -9,6 +9,7 @@
 #include "foundation/cvPhys.h"
 #include "foundation/cvSayer.h"
 #include "foundation/cvStr.h"
+#include "foundation/cvWarnBox.h"
 #include "mainwindow/Corvesta.h"
 #include "models/vectors/cvCalcContext.h"
 #include "models/vectors/cvLVemo.h"
@@ -58,6 +59,13 @@ TQtJobRunner& TFTAnalize::Jobs() {
   return Corvesta->Jobs;
 }
 
+bool TFTAnalize::KeeperHeld() {
+  if (!(Runner || Corvesta)) return false;
+  if (!Jobs().Busy() && !TQtJobRunner::Active()) return false;
+  Jobs().SayBusy();
+  return true;
+}
+
 void TFTAnalize::FillQLamb() {
   const std::vector<std::string> lams = TAnalizeLams(Keeper());
   {
@@ -77,6 +85,7 @@ void TFTAnalize::SetVector(const TVEMO& V) {
   key_ = {V.NAME, V.sMOD, V.sIdV, V.FMOD};
   hasKey_ = true;
   goneSaid_ = false;
+  contMissSaid_.clear();
 }
 
 TVEMO* TFTAnalize::Vector() const {
@@ -131,7 +140,22 @@ void TFTAnalize::Refresh() {
   double lam = 0;
   if (!Number(cbQLamb->Text(), lam)) return;
   double I = 0, teff = 0;
-  if (!TAnalizeCont(Keeper(), V, lam, I, teff)) return;
+  // a continuum missing (its model, grid and wavelength in the text) is said once, not again at
+  // every refresh (each "Return" ends with one) until the continuum has been found
+  struct TOnce : TWarnSieve {
+    std::string& Said;
+    explicit TOnce(std::string& S) : Said(S) {}
+    bool Told(const std::string& Text) override {
+      if (Text == Said) return true;
+      Said = Text;
+      return false;
+    }
+  } once(contMissSaid_);
+  {
+    const TWarnSieveScope scope(&once);
+    if (!TAnalizeCont(Keeper(), V, lam, I, teff)) return;
+  }
+  contMissSaid_.clear();
   edCont->SetText(ESt(8, I));
   edTEff->SetText(FDecSt(3, teff));
   ed_dTETA0->SetText(TAnalizePremodShift());
@@ -146,7 +170,7 @@ void TFTAnalize::btSetTCClick() {
 
 void TFTAnalize::btCALC_byTeffClick() {
   // the shown Teff is the vector's: without the vector it is no one's
-  if (!VectorOrSay()) return;
+  if (KeeperHeld() || !VectorOrSay()) return;
   double q = 0, t = 0, d0 = 0;
   if (!Number(edQTeff->Text(), q)) {
     WARNAbs("В поле \"Требуемая Teff\" введена строка, которую не удается преобразовать в число!"_cp);
@@ -168,7 +192,7 @@ void TFTAnalize::btCALC_byTeffClick() {
 }
 
 void TFTAnalize::btCALC_byCONTClick() {
-  if (!VectorOrSay()) return;
+  if (KeeperHeld() || !VectorOrSay()) return;
   double q = 0, c = 0, d0 = 0, lam = 0;
   if (!Number(edQCONT->Text(), q)) {
     WARNAbs("В поле \"Требуемый уровень CONT\" введена строка, которую не удается преобразовать в число!"_cp);
@@ -194,6 +218,7 @@ void TFTAnalize::btCALC_byCONTClick() {
 }
 
 void TFTAnalize::btVEMOReturnClick() {
+  if (KeeperHeld()) return;
   double d = 0;
   if (!Number(edC_dTETA->Text(), d)) {
     WARNAbs("Неправильное число <"_cp + edC_dTETA->Text() + ">!");
@@ -228,6 +253,11 @@ void TFTAnalize::btVEMOReturnClick() {
 }
 
 bool OpenTAnalize(TVEMO* V) {
+  // the keeper is a running job's: V may be freed or rewritten under the window
+  if (Corvesta && (Corvesta->Jobs.Busy() || TQtJobRunner::Active())) {
+    Corvesta->Jobs.SayBusy();
+    return false;
+  }
   if (!V) {
     WARNAbs("В списке векторов моделей не выбрана строка!"_cp);
     return false;

@@ -58,6 +58,8 @@ class TFTAnalize : public QWidget, public FTAnalizeForms {
 
  private:
   TQtJobRunner& Jobs();
+  // True, with the runner's busy line, while a job runs: the keeper is the job's then.
+  bool KeeperHeld();
   // The vector of the key, or nullptr with the message (Say) that it is not in the keeper.
   TVEMO* VectorOrSay() const;
   // The key's names shown and the vector's values emptied; the message once per loss.
@@ -65,6 +67,8 @@ class TFTAnalize : public QWidget, public FTAnalizeForms {
   TKey key_;
   bool hasKey_ = false;
   bool goneSaid_ = false;
+  // The last warning of the continuum's lookup, said once until a continuum is found.
+  std::string contMissSaid_;
   bool refreshPending_ = false;
 };
 
@@ -74,5 +78,6 @@ extern TFTAnalize* FTAnalize;
 // the checks of the row and the vector, then the window gets V, fills its wavelength list and
 // is shown. False (with the warning) when a check fails.
 bool OpenTAnalizeRow(int32_t Row, int32_t Count, TVEMO* V);
-// The same without the row checks.
+// The same without the row checks. While a job runs (the keeper is the job's) nothing opens and
+// the panel says so; V is not read then.
 bool OpenTAnalize(TVEMO* V);

@@ -316,7 +316,9 @@ bool GaussFormRun(TCurI& C, TCurISettings& S, TGaussForm& F, const std::string& 
   }
   if (Op == "loop") {
     if (!EnsureProfile(C, Env)) return false;
-    SetupCurIFromForm(C, S, F);
+    // without the wing crossings the set-up stops before the operation list is read: its box
+    // says why, and the list's own message would be false
+    if (!SetupCurIFromForm(C, S, F)) return false;
     if (C.NRep == 0) {
       WARNAbs("Список операций в поле FITS.memoFIOut не заполнен!\r\n"
               "В первой строке должно быть число повторений."_cp);
