@@ -47,3 +47,28 @@ void TCorvestaTab::RegisterHandlers(platform::THandlerRegistry& H) {
     Exit();
   });
 }
+
+bool TCorvestaTab::JobHoldsData() {
+  if (!Jobs.Busy() && !TQtJobRunner::Active()) return false;
+  Jobs.SayBusy();
+  return true;
+}
+
+std::set<std::string>& JobFreeHandlerNames() {
+  static std::set<std::string> names;
+  return names;
+}
+
+bool TCorvestaTab::ShowAfterJob() {
+  if (!Jobs.Busy() && !TQtJobRunner::Active()) return false;
+  showPending_ = true;
+  if (!showListening_ && Sheet()) {
+    showListening_ = true;
+    Jobs.WhenAnyJobEnds(Sheet(), [this] {
+      if (!showPending_) return;
+      showPending_ = false;
+      if (Active()) Show();
+    });
+  }
+  return true;
+}

@@ -9,6 +9,7 @@
 // reach the active page's tab through the input it registers (Input).
 #pragma once
 #include <functional>
+#include <set>
 #include <span>
 #include <string>
 #include <utility>
@@ -28,6 +29,19 @@ using TSender = const platform::TFormEventArgs&;
 
 // Registers the method Name of this object as the handler of that name in the registry H.
 #define CV_HANDLER(H, Name) (H).Add(#Name, [this](TSender E) { Name(E); })
+// The same for a handler that reads or writes what a job may write (the scan and its measurement
+// object CurI, the keeper LVEMO, the map registry LFIO, the profile list LUNNO): while a job runs
+// it only says so in the panel (the runner's busy line). scripts/job-data-sites finds handlers
+// that reach such data without a guard.
+#define CV_JOB_FREE_HANDLER(H, Name)           \
+  do {                                         \
+    JobFreeHandlerNames().insert(#Name);       \
+    (H).Add(#Name, [this](TSender E) {         \
+      if (!JobHoldsData()) Name(E);            \
+    });                                        \
+  } while (false)
+// The names registered with CV_JOB_FREE_HANDLER (the window tests press each during a job).
+std::set<std::string>& JobFreeHandlerNames();
 
 class TCorvestaTab {
  public:
@@ -77,6 +91,12 @@ class TCorvestaTab {
 
   // The program's one job runner (the shell's): the tab's jobs run there.
   TQtJobRunner& Jobs;
+  // True, with the runner's busy line in the panel, while a job runs: a handler that reads or
+  // writes what a job may write returns on it.
+  bool JobHoldsData();
+  // True while a job runs: the tab's Show (which reads what the job writes) runs again when the
+  // job has ended, if the tab is still the active page.
+  bool ShowAfterJob();
 
  protected:
   TCorvesta& Shell;
@@ -84,6 +104,8 @@ class TCorvestaTab {
  private:
   std::string page_;
   bool built_ = false;
+  bool showPending_ = false;
+  bool showListening_ = false;
   std::vector<std::pair<std::string, std::function<void()>>> waiting_;
   friend class TCorvesta;
 };

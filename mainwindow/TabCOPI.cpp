@@ -68,14 +68,14 @@ void TTabCOPI::RegisterHandlers(platform::THandlerRegistry& H) {
   CV_HANDLER(H, cbParGChChange);
   CV_HANDLER(H, btCOPI_LEnter);
   CV_HANDLER(H, btCOPI_LClick);
-  CV_HANDLER(H, btCOPI_MadeClick);
+  CV_JOB_FREE_HANDLER(H, btCOPI_MadeClick);
   CV_HANDLER(H, lbColorBkClick);
-  CV_HANDLER(H, btCTRL_LoadClick);
-  CV_HANDLER(H, btLUNNOReportClick);
-  CV_HANDLER(H, btLUNNOListClick);
-  CV_HANDLER(H, btLUNNOListVariClick);
-  CV_HANDLER(H, btLUNNOReport2Click);
-  CV_HANDLER(H, btLUNNORepVornClick);
+  CV_JOB_FREE_HANDLER(H, btCTRL_LoadClick);
+  CV_JOB_FREE_HANDLER(H, btLUNNOReportClick);
+  CV_JOB_FREE_HANDLER(H, btLUNNOListClick);
+  CV_JOB_FREE_HANDLER(H, btLUNNOListVariClick);
+  CV_JOB_FREE_HANDLER(H, btLUNNOReport2Click);
+  CV_JOB_FREE_HANDLER(H, btLUNNORepVornClick);
   CV_HANDLER(H, edScreen_PChange);
   CV_HANDLER(H, edScreen_MChange);
   CV_HANDLER(H, edScreenInchChange);
@@ -121,6 +121,8 @@ TVARIATOR* TTabCOPI::CurVari() const {
 }
 
 void TTabCOPI::TabCOPIShow() {
+  // (the profile list and the variator are a running job's: shown when it has ended)
+  if (ShowAfterJob()) return;
   FillScreenSize();
   FillViewSize();
   // the directory controls and the file buttons (the quest and its step stay as they are)

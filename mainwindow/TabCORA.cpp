@@ -68,16 +68,16 @@ void TTabCORA::RegisterHandlers(platform::THandlerRegistry& H) {
     Ready();
     ViewTimerTimer(E);
   });
-  CV_HANDLER(H, btCORAClick);
-  CV_HANDLER(H, btCORAPrintClick);
+  CV_JOB_FREE_HANDLER(H, btCORAClick);
+  CV_JOB_FREE_HANDLER(H, btCORAPrintClick);
   CV_HANDLER(H, btCORAClearClick);
   CV_HANDLER(H, btTimerClick);
   CV_HANDLER(H, btTimLClick);
   CV_HANDLER(H, btTimRClick);
   CV_HANDLER(H, btSaveGIFClick);
-  CV_HANDLER(H, btCORAAddClick);
-  CV_HANDLER(H, btCORAleftClick);
-  CV_HANDLER(H, btCORArightClick);
+  CV_JOB_FREE_HANDLER(H, btCORAAddClick);
+  CV_JOB_FREE_HANDLER(H, btCORAleftClick);
+  CV_JOB_FREE_HANDLER(H, btCORArightClick);
   CV_HANDLER(H, ImageCORAMouseMove);
   mainlinks::Hooks().DrawContourPlot.Install([this](const std::string& F) {
     Ready();
@@ -141,7 +141,8 @@ void TTabCORA::TabCORAShow() {
     if (C.KKadr == 0) C.KKadr = 1;
     ShowKadr();
   }
-  Shell.UnnoTab().CORAFillOneCont();
+  // (the profile list is a running job's: its profiles listed when it has ended)
+  if (!ShowAfterJob()) Shell.UnnoTab().CORAFillOneCont();
   // the GIF tab's origin and background origin
   TTabGIF& gif = Shell.GIFTab();
   gif.edGIForigX->SetText(IntStr(gif.Work.OrigX));

@@ -64,7 +64,7 @@ void TTabDi::RegisterHandlers(platform::THandlerRegistry& H) {
   CV_HANDLER(H, btCalcDiClick);
   CV_HANDLER(H, btRunVARIClick);
   CV_HANDLER(H, btDiFillALamClick);
-  CV_HANDLER(H, btUNtoDiClick);
+  CV_JOB_FREE_HANDLER(H, btUNtoDiClick);
   CV_HANDLER(H, btDiLamsRepClick);
   CV_HANDLER(H, btClearObsClick);
   CV_HANDLER(H, btClearLinClick);

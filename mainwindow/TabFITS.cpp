@@ -270,9 +270,9 @@ void TTabFITS::RegisterHandlers(platform::THandlerRegistry& H) {
   CV_HANDLER(H, btLoadFITSClick);
   CV_HANDLER(H, btLFITS_UpDateClick);
   CV_HANDLER(H, btLFITS_freeClick);
-  CV_HANDLER(H, ngFITSCellClick);
-  CV_HANDLER(H, edFITSiXChange);
-  CV_HANDLER(H, udFITSiXClick);
+  CV_JOB_FREE_HANDLER(H, ngFITSCellClick);
+  CV_JOB_FREE_HANDLER(H, edFITSiXChange);
+  CV_JOB_FREE_HANDLER(H, udFITSiXClick);
   CV_HANDLER(H, btFIT2EdNormClick);
   CV_HANDLER(H, btFIT2_EdNormClick);
   CV_HANDLER(H, btFIT2EdClick);
@@ -283,12 +283,14 @@ void TTabFITS::RegisterHandlers(platform::THandlerRegistry& H) {
   CV_HANDLER(H, bt_FITS_curClick);
   CV_HANDLER(H, bt_FITS_tunesClick);
   CV_HANDLER(H, ed_NCutChange);
-  CV_HANDLER(H, btHdRepClick);
+  CV_JOB_FREE_HANDLER(H, btHdRepClick);
   CV_HANDLER(H, pmYM_HdReturnClick);
   CV_HANDLER(H, btSesMECV_structClick);
-  CV_HANDLER(H, btServClick);
+  CV_JOB_FREE_HANDLER(H, btServClick);
   CV_HANDLER(H, btFITSRepHeadersClick);
-  H.Add("pmYM_mapClick", [this](TSender) { ShowSessionMap(); });
+  H.Add("pmYM_mapClick", [this](TSender) {
+    if (!JobHoldsData()) ShowSessionMap();
+  });
   RegisterFilterHandlers(H);
   RegisterMapHandlers(H);
 }
@@ -525,7 +527,9 @@ void TTabFITS::ngFITS_YMCellClick(TSender E) {
     rbME->SetChecked(true);
   else
     rbCV->SetChecked(true);
-  if (changed)
+  // (the registry's header list and maps are a running job's: left alone then)
+  const bool job = Jobs.Busy();
+  if (changed && !job)
     if (TLFIOut* r = LFIOOrNull())
       if (r->HcvSL) r->HcvSL->Clear();
   const std::string before = LastClickGrid;
@@ -533,7 +537,7 @@ void TTabFITS::ngFITS_YMCellClick(TSender E) {
   FillFOFiltList();
   LastClickGrid = "ngFITS_YM";
   ShowCalcState();
-  if (cbAutoMap->Checked()) ShowSessionMap();
+  if (cbAutoMap->Checked() && !job) ShowSessionMap();
   if (!before.empty() && before != "ngFITS_YM") PrevClickGrid = before;
   if (!ngFITS_YM->hasFocus()) ngFITS_YM->setFocus();
 }

@@ -131,23 +131,31 @@ void TTabFITS::RegisterFilterHandlers(platform::THandlerRegistry& H) {
   H.Add("cb_OpYChange", [this](TSender) { PutKey("OpY_Map", TrimSp(cb_OpY->Text())); });
   H.Add("cb_OpXChange", [this](TSender) { PutKey("OpX_Map", TrimSp(cb_OpX->Text())); });
   H.Add("cb_OpCChange", [this](TSender) { PutKey("OpC_Map", cb_OpC->Text()); });
-  H.Add("FiltControlExit", [this](TSender) { UpDateCurFilt(); });
+  // (leaving or entering a field while a job runs: the registry is the job's, nothing is read)
+  H.Add("FiltControlExit", [this](TSender) {
+    if (!Jobs.Busy()) UpDateCurFilt();
+  });
   H.Add("OperandEnter", [this](TSender E) {
+    if (Jobs.Busy()) return;
     if (auto* c = dynamic_cast<platform::TComboBox*>(E.Sender)) FillOperandCombo(c);
   });
   // the map list's popup: the current map as an operand or a filter map
   H.Add("pm_SetXClick", [this](TSender) {
+    if (JobHoldsData()) return;
     if (TFIOut* m = CurMap(true)) cb_OpX->SetText(m->Name);
   });
   H.Add("pm_SetYClick", [this](TSender) {
+    if (JobHoldsData()) return;
     if (TFIOut* m = CurMap(true)) cb_OpY->SetText(m->Name);
   });
   H.Add("pm_SetFiltClick", [this](TSender) {
+    if (JobHoldsData()) return;
     if (FiltFocus < 1 || FiltFocus > 3) FiltFocus = 1;
     platform::TComboBox* f[3] = {cbFilt1, cbFilt2, cbFilt3};
     if (TFIOut* m = CurMap(true)) f[FiltFocus - 1]->SetText(m->Name);
   });
   H.Add("pm_GraphClick", [this](TSender E) {
+    if (JobHoldsData()) return;
     if (TFIOut* m = CurMap(true)) {
       cb_OpY->SetText(m->Name);
       FOSession = m->DTKey();
@@ -172,15 +180,23 @@ void TTabFITS::RegisterFilterHandlers(platform::THandlerRegistry& H) {
   CV_HANDLER(H, bt_FOGraClick);
   CV_HANDLER(H, bt_HistClick);
   CV_HANDLER(H, bt_ListClick);
-  CV_HANDLER(H, bt_CutClick);
+  CV_JOB_FREE_HANDLER(H, bt_CutClick);
   CV_HANDLER(H, bt_ProfClick);
-  CV_HANDLER(H, bt_MaskClick);
-  H.Add("btMeanXClick", [this](TSender) { MeanClick(0); });
-  H.Add("btMeanYClick", [this](TSender) { MeanClick(1); });
-  H.Add("btMeanY_tClick", [this](TSender) { MeanClick(2); });
-  H.Add("btMeanY_vOClick", [this](TSender) { MeanClick(3); });
-  CV_HANDLER(H, bt_vO_tClick);
-  CV_HANDLER(H, btMeanY_kClick);
+  CV_JOB_FREE_HANDLER(H, bt_MaskClick);
+  H.Add("btMeanXClick", [this](TSender) {
+    if (!JobHoldsData()) MeanClick(0);
+  });
+  H.Add("btMeanYClick", [this](TSender) {
+    if (!JobHoldsData()) MeanClick(1);
+  });
+  H.Add("btMeanY_tClick", [this](TSender) {
+    if (!JobHoldsData()) MeanClick(2);
+  });
+  H.Add("btMeanY_vOClick", [this](TSender) {
+    if (!JobHoldsData()) MeanClick(3);
+  });
+  CV_JOB_FREE_HANDLER(H, bt_vO_tClick);
+  CV_JOB_FREE_HANDLER(H, btMeanY_kClick);
   CV_HANDLER(H, btCB0Click);
   CV_HANDLER(H, btListCalc_CVClick);
   CV_HANDLER(H, btd2CircClick);
@@ -287,7 +303,7 @@ void TTabFITS::UpDateCurFilt() {
 }
 
 void TTabFITS::edFOFiltCurChange(TSender) {
-  if (FiltUpdating) return;
+  if (FiltUpdating || JobHoldsData()) return;
   TLFIOut* r = LFIOOrNull();
   if (!r || r->Count() == 0) return;
   FiltCombCur = IntOf(edFOFiltCur->Text());

@@ -792,6 +792,8 @@ void TTabFITS::RegisterMapStageHandlers(platform::THandlerRegistry& H) {
   });
   // The Test tab's "xxx" (bt_DHk).
   H.Add("bt_DHkClick", [this](TSender) {
+    // CurI is the one the scan's wing fits ("5 D,H") fit pixel by pixel
+    if (JobHoldsData()) return;
     const bool none = !Scans().CurI || Scans().CurI->AX.size() < 3 || Scans().CurI->AY.size() < 3;
     TCurI& c = ScanCurI();
     if (none) {
@@ -810,7 +812,7 @@ void TTabFITS::RegisterMapStageHandlers(platform::THandlerRegistry& H) {
     c.CurI_gs_Report3("k3L6_2");
     c.FitLamDLD();
     c.CurI_gs_Report3("xDLoop");
-    c.FitK3B6();
+    c.FitK3xHB6();
     c.CurI_gs_Report3("bH6k3");
     // the results shown in the group's fields and memo, and drawn
     TTabTest& test = Shell.TestTab();

@@ -130,7 +130,7 @@ void TTabProj::RegisterHandlers(platform::THandlerRegistry& H) {
   CV_HANDLER(H, btBasePathClick);
   CV_HANDLER(H, btEnterHintClick);
   CV_HANDLER(H, btLoadVARIClick);
-  CV_HANDLER(H, btDC_LoadClick);
+  CV_JOB_FREE_HANDLER(H, btDC_LoadClick);
   CV_HANDLER(H, btTimeProfileClick);
   CV_HANDLER(H, cbAppendResClick);
   CV_HANDLER(H, BitBtn2Click);

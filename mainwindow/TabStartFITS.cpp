@@ -86,6 +86,7 @@ void TTabStart::RegisterFITSHandlers(platform::THandlerRegistry& H) {
   };
 
   H.Add("btFITSHeaderClick", [this, fits](TSender) {
+    if (JobHoldsData()) return;
     int32_t ix = 0;
     if (!ChkStartFolder() || !fits().GetFITSiX(ix)) return;
     TLFITS* s = fits().CurLFITS.get();
@@ -163,7 +164,8 @@ void TTabStart::RegisterFITSHandlers(platform::THandlerRegistry& H) {
                  if (s == fits().CurLFITS.get()) fits().ShowScanInfo();
                });
   });
-  H.Add("btLFITSMemClick", [fits](TSender) {
+  H.Add("btLFITSMemClick", [this, fits](TSender) {
+    if (JobHoldsData()) return;
     auto l = MapSlotsReport(fits().CurLFITS.get());
     if (l && l->Count() > 0) ToEditor("LFITS Memory ", *l);
   });

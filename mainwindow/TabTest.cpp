@@ -5,6 +5,7 @@
 #include <QThread>
 #include <cmath>
 #include <memory>
+#include <set>
 
 #include "app/cvEd.h"
 #include "foundation/cvArr.h"
@@ -14,6 +15,7 @@
 #include "foundation/cvStat.h"
 #include "foundation/cvStr.h"
 #include "foundation/cvTab.h"
+#include "foundation/cvWarnBox.h"
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/PictPlotter.h"
 #include "mainwindow/TabFITS.h"
@@ -140,39 +142,41 @@ TTabTest::~TTabTest() {
 
 void TTabTest::RegisterHandlers(platform::THandlerRegistry& H) {
   TFormTab::RegisterHandlers(H);
-  CV_HANDLER(H, btLoadIClick);
-  CV_HANDLER(H, btReGSClick);
-  CV_HANDLER(H, btGSrepClick);
-  CV_HANDLER(H, btGSajustClick);
-  CV_HANDLER(H, btGSloopClick);
-  CV_HANDLER(H, btD6k3LoopClick);
-  CV_HANDLER(H, btb6k3LoopClick);
-  CV_HANDLER(H, btbDk3LoopClick);
-  CV_HANDLER(H, btbHk3LoopClick);
-  CV_HANDLER(H, bt_xDClick);
-  CV_HANDLER(H, bt_1Click);
-  CV_HANDLER(H, bt_gsBackClick);
-  CV_HANDLER(H, btCOGClick);
+  // the Gauss-fit and COG groups work on the scan's CurI and the scan, which the scan's jobs
+  // ("5 D,H", "Gauss Cores", the slit measurements) write
+  CV_JOB_FREE_HANDLER(H, btLoadIClick);
+  CV_JOB_FREE_HANDLER(H, btReGSClick);
+  CV_JOB_FREE_HANDLER(H, btGSrepClick);
+  CV_JOB_FREE_HANDLER(H, btGSajustClick);
+  CV_JOB_FREE_HANDLER(H, btGSloopClick);
+  CV_JOB_FREE_HANDLER(H, btD6k3LoopClick);
+  CV_JOB_FREE_HANDLER(H, btb6k3LoopClick);
+  CV_JOB_FREE_HANDLER(H, btbDk3LoopClick);
+  CV_JOB_FREE_HANDLER(H, btbHk3LoopClick);
+  CV_JOB_FREE_HANDLER(H, bt_xDClick);
+  CV_JOB_FREE_HANDLER(H, bt_1Click);
+  CV_JOB_FREE_HANDLER(H, bt_gsBackClick);
+  CV_JOB_FREE_HANDLER(H, btCOGClick);
   CV_HANDLER(H, btGSmemoTabClick);
-  CV_HANDLER(H, btTestFuncClick);
+  CV_JOB_FREE_HANDLER(H, btTestFuncClick);
   CV_HANDLER(H, ed_H_GsChange);
   CV_HANDLER(H, edGSdlhChange);
   CV_HANDLER(H, edDLDk6301Change);
-  CV_HANDLER(H, btProf6301Click);
-  CV_HANDLER(H, btBiClick);
-  CV_HANDLER(H, cb_6301_02Change);
-  CV_HANDLER(H, bt_gsRestartClick);
-  CV_HANDLER(H, btMultClick);
-  CV_HANDLER(H, btGaussCalcClick);
+  CV_JOB_FREE_HANDLER(H, btProf6301Click);
+  CV_JOB_FREE_HANDLER(H, btBiClick);
+  CV_JOB_FREE_HANDLER(H, cb_6301_02Change);
+  CV_JOB_FREE_HANDLER(H, bt_gsRestartClick);
+  CV_JOB_FREE_HANDLER(H, btMultClick);
+  CV_JOB_FREE_HANDLER(H, btGaussCalcClick);
   CV_HANDLER(H, edFITiXChange);
   CV_HANDLER(H, edFITiYChange);
-  CV_HANDLER(H, btFITtoGRAClick);
-  CV_HANDLER(H, btCOGforIVClick);
-  CV_HANDLER(H, btCOGfor_IClick);
-  CV_HANDLER(H, btB2GraClick);
-  CV_HANDLER(H, btV2GraClick);
+  CV_JOB_FREE_HANDLER(H, btFITtoGRAClick);
+  CV_JOB_FREE_HANDLER(H, btCOGforIVClick);
+  CV_JOB_FREE_HANDLER(H, btCOGfor_IClick);
+  CV_JOB_FREE_HANDLER(H, btB2GraClick);
+  CV_JOB_FREE_HANDLER(H, btV2GraClick);
   CV_HANDLER(H, btCOGofIV2Click);
-  CV_HANDLER(H, bt_AlgoClick);
+  CV_JOB_FREE_HANDLER(H, bt_AlgoClick);
   // the Unno tab's centre-of-gravity measurements read "W-Line" and "k Mul" from here
   Shell.TabObject<TTabUnno>().WLine = [this] {
     double v = 0.1;
@@ -237,7 +241,18 @@ TGaussEnv TTabTest::Env() {
   return e;
 }
 
+namespace {
+// The warnings of one press, each said once: the drawing sets the model up from the form again
+// and would repeat the set-up's message (the wing crossings missing) once per drawing.
+struct TSaidOnce : TWarnSieve {
+  std::set<std::string> Said;
+  bool Told(const std::string& Text) override { return !Said.insert(Text).second; }
+};
+}  // namespace
+
 void TTabTest::RunOp(const std::string& Op) {
+  TSaidOnce once;
+  const TWarnSieveScope scope(&once);
   TGaussForm f = ReadForm();
   MemoIn();
   TCurI& c = ScanCurI();
@@ -497,8 +512,10 @@ void TTabTest::LoopJob() {
   MemoIn();
   TCurI& c = ScanCurI();
   if (c.AY.size() < 2 && !LoadCurIFromEd(c)) return;
-  SetupCurIFromForm(c, Scans().CurISet, f);
+  // (without the wing crossings the operation list is not read: the set-up's box says why)
+  const bool set = SetupCurIFromForm(c, Scans().CurISet, f);
   MemoOut();
+  if (!set) return;
   if (c.NRep == 0) {
     GaussFormRun(c, Scans().CurISet, f, "loop", Env());
     return;
@@ -588,7 +605,8 @@ void TTabTest::edGSdlhChange(TSender) {
 }
 
 void TTabTest::edDLDk6301Change(TSender) {
-  if (writing_ || !Scans().CurI) return;
+  // (while a job fits CurI the typed value waits in the field: every fit reads the form first)
+  if (writing_ || Jobs.Busy() || !Scans().CurI) return;
   double v = 0;
   if (!RealText(edDLDk6301->Text(), v)) return;
   Scans().CurI->gs.DLDk = v;
@@ -606,6 +624,8 @@ void TTabTest::btBiClick(TSender) {
 }
 
 void TTabTest::cb_6301_02Change(TSender) {
+  TSaidOnce once;
+  const TWarnSieveScope scope(&once);
   const double L = InitialL0();
   TGaussForm f = ReadForm();
   const bool line1 = SwitchLineTexts(f, L);
@@ -645,6 +665,8 @@ void TTabTest::btMultClick(TSender) {
     return;
   }
   const int64_t n = std::llround(std::nearbyint((hmax - h0) / step));
+  TSaidOnce once;
+  const TWarnSieveScope scope(&once);
   if (PLOTTER) PLOTTER->MultReset();
   for (int64_t k = 0; k <= n; ++k) {
     ed_H_Gs->SetText(FDecSt(3, h0 + k * step));  // its change handler sets the splitting

@@ -154,7 +154,7 @@ void TTabUnno::RegisterHandlers(platform::THandlerRegistry& H) {
   CV_HANDLER(H, ngUnnoKeyDown);
   CV_HANDLER(H, edngUNNOpageChange);
   CV_HANDLER(H, btngUNNOPagesClick);
-  CV_HANDLER(H, btUnnoOneClick);
+  CV_JOB_FREE_HANDLER(H, btUnnoOneClick);
   CV_HANDLER(H, btGUnnoClick);
   CV_HANDLER(H, ngUnnoHeaderClick);
   CV_HANDLER(H, ngUnnoAfterRowMove);
@@ -167,31 +167,33 @@ void TTabUnno::RegisterHandlers(platform::THandlerRegistry& H) {
   CV_HANDLER(H, btKeyFilterClick);
   H.Add("btFILTsVARIClick", [this](TSender) { ngUnnoFill(); });
   CV_HANDLER(H, btLUNNO_FiltersClick);
-  CV_HANDLER(H, btBlurClick);
-  CV_HANDLER(H, btApplyBlurClick);
-  CV_HANDLER(H, btApplyBlurAllClick);
+  CV_JOB_FREE_HANDLER(H, btBlurClick);
+  CV_JOB_FREE_HANDLER(H, btApplyBlurClick);
+  CV_JOB_FREE_HANDLER(H, btApplyBlurAllClick);
   CV_HANDLER(H, cbUnnoBlurChange);
-  CV_HANDLER(H, btNormToContClick);
+  CV_JOB_FREE_HANDLER(H, btNormToContClick);
   CV_HANDLER(H, btUNSpreadClick);
-  CV_HANDLER(H, btUNSpreadAllClick);
+  CV_JOB_FREE_HANDLER(H, btUNSpreadAllClick);
   CV_HANDLER(H, btUNsetWLClick);
   CV_HANDLER(H, ngUnnoAfterEdit);
   CV_HANDLER(H, btUNsetDCutClick);
   CV_HANDLER(H, btngUNNOClearClick);
-  CV_HANDLER(H, btRunTestClick);
-  CV_HANDLER(H, btFill_HMClick);
-  CV_HANDLER(H, btFill_CVClick);
-  CV_HANDLER(H, BitBtn1Click);
-  CV_HANDLER(H, btCFRFClick);
+  CV_JOB_FREE_HANDLER(H, btRunTestClick);
+  CV_JOB_FREE_HANDLER(H, btFill_HMClick);
+  CV_JOB_FREE_HANDLER(H, btFill_CVClick);
+  CV_JOB_FREE_HANDLER(H, BitBtn1Click);
+  CV_JOB_FREE_HANDLER(H, btCFRFClick);
   CV_HANDLER(H, btUnnoPrintClick);
-  CV_HANDLER(H, btUnnoOnePrintClick);
-  CV_HANDLER(H, btUnnoCustomPrintClick);
-  CV_HANDLER(H, btUNNOvarPrintClick);
+  CV_JOB_FREE_HANDLER(H, btUnnoOnePrintClick);
+  CV_JOB_FREE_HANDLER(H, btUnnoCustomPrintClick);
+  CV_JOB_FREE_HANDLER(H, btUNNOvarPrintClick);
 }
 
 // ---------------------------------------------------------------- showing
 
 void TTabUnno::TabUnnoShow() {
+  // (the profile list is a running job's: the table is shown when it has ended)
+  if (ShowAfterJob()) return;
   Shell.ProjTab().TabProjShow();
   if (!UnnoTabReady) {
     UnnoTabReady = true;
@@ -562,7 +564,8 @@ void TTabUnno::ngUnnoSelectCell(TSender E) {
                      edSplitMax->Text(), edUnnoRStep->Text()};
     edsId->SetText(UnnoSIdDescriptor(ColCaption(col), f));
   }
-  if (idx >= 0) lbLamCur->SetCaption(FSt(9, 3, LUNNO->Items(idx)->LAMB));
+  // (the list is a running job's: the wavelength waits for the next selection)
+  if (idx >= 0 && !Jobs.Busy()) lbLamCur->SetCaption(FSt(9, 3, LUNNO->Items(idx)->LAMB));
   if (E.Row >= 0 && E.Row < ngUnno->RowCount()) {
     lbCurKV->SetCaption(CellText(ngUnno, UnnoColumnIndex("GxUKVari"), E.Row));
     lbCurSVari->SetCaption(CellText(ngUnno, UnnoColumnIndex("GxUsVari"), E.Row));

@@ -83,11 +83,11 @@ TTabVEMO::~TTabVEMO() {
 
 void TTabVEMO::RegisterHandlers(platform::THandlerRegistry& H) {
   TCorvestaTab::RegisterHandlers(H);
-  CV_HANDLER(H, ngFMODAfterEdit);
-  CV_HANDLER(H, ngKDERAfterEdit);
-  CV_HANDLER(H, ngModAfterEdit);
+  CV_JOB_FREE_HANDLER(H, ngFMODAfterEdit);
+  CV_JOB_FREE_HANDLER(H, ngKDERAfterEdit);
+  CV_JOB_FREE_HANDLER(H, ngModAfterEdit);
   CV_HANDLER(H, ngSIDAfterEdit);
-  CV_HANDLER(H, ngVEMOAfterEdit);
+  CV_JOB_FREE_HANDLER(H, ngVEMOAfterEdit);
   CV_HANDLER(H, ngVEMOSelectCell);
   CV_HANDLER(H, btVEMOClick);
   CV_HANDLER(H, btVEMOHeighClick);
@@ -95,14 +95,14 @@ void TTabVEMO::RegisterHandlers(platform::THandlerRegistry& H) {
   CV_HANDLER(H, btRepCBOffClick);
   CV_HANDLER(H, btCalcVEMOClick);
   CV_HANDLER(H, cbCalcVEMOChange);
-  CV_HANDLER(H, Button1Click);
-  CV_HANDLER(H, btVEMOReportClick);
-  CV_HANDLER(H, btNGVEMOReportClick);
+  CV_JOB_FREE_HANDLER(H, Button1Click);
+  CV_JOB_FREE_HANDLER(H, btVEMOReportClick);
+  CV_JOB_FREE_HANDLER(H, btNGVEMOReportClick);
   CV_HANDLER(H, btVEMOPrintClick);
   CV_HANDLER(H, btVEMOClearOneClick);
   CV_HANDLER(H, btVEMODELClearClick);
   CV_HANDLER(H, btVEMOClearAtLiLamClick);
-  CV_HANDLER(H, btPicVEMOClick);
+  CV_JOB_FREE_HANDLER(H, btPicVEMOClick);
   CV_HANDLER(H, btTAnalizeClick);
   // the refill other code asks for: from a worker it comes to the window's thread, and while a
   // job runs it waits for the job's end (the keeper is the job's)
@@ -361,6 +361,8 @@ std::vector<TVEMO*> TTabVEMO::MarkedVectors() const {
 }
 
 void TTabVEMO::TabVEMOShow() {
+  // (the keeper is a running job's: the tables are shown when it has ended)
+  if (ShowAfterJob()) return;
   if (!VEMOTabShown) {
     VEMOTabShown = true;
     if (auto* b = Shell.Registry.As<platform::TButton>("btVEMO"); b && b->toolTip().isEmpty())
@@ -641,6 +643,7 @@ void TTabVEMO::btPicVEMOClick(TSender) {
 }
 
 void TTabVEMO::btTAnalizeClick(TSender) {
+  if (KeeperBusy()) return;
   const int32_t r = ngVEMO->SelectedRow();
   if (OpenTAnalizeRow(r + 1, ngVEMO->RowCount(), RowVector(r)) && FTAnalize)
     FTAnalize->AfterReturn = [this] { ngVEMOFill(); };
