@@ -211,8 +211,10 @@ TEST_F(JobGuards, XxxDuringDHLeavesTheSavedMapsAsARunWithoutIt) {
 TEST_F(JobGuards, ModelSelectorsFilledWhenTheRunTheyWereShownDuringEnds) {
   StartRun("fe6302");
   ASSERT_TRUE(Jobs().Busy());
+  Jobs().Current()->SetPaused(true);
   Corvesta->ShowPage("TabModels");
   QApplication::processEvents();
+  Jobs().Current()->SetPaused(false);
   Jobs().Wait();
   QApplication::processEvents();
   TTabModels& M = Corvesta->TabObject<TTabModels>();
