@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppLinks.h"
 #include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvStr.h"
@@ -29,6 +30,7 @@
 #include "models/vectors/cvVemo.h"
 #include "platform/qt/FormControls.h"
 #include "scans/cvFIOut.h"
+#include "scans/cvFOOps.h"
 #include "scans/cvLFIOut.h"
 #include "scans/cvLFITS.h"
 #include "scans/cvCurI.h"
@@ -69,7 +71,7 @@ class JobGuards : public ProgramTest {
   // The sheet a control lies on ("" for none).
   static std::string SheetOf(QObject* O) {
     for (QObject* p = O; p; p = p->parent())
-      if (auto* s = qobject_cast<platform::TTabSheet*>(p)) return s->objectName().toStdString();
+      if (auto* s = dynamic_cast<platform::TTabSheet*>(p)) return s->objectName().toStdString();
     return "";
   }
   // The FITS tab on the demo month, its first session clicked.
@@ -92,20 +94,24 @@ class JobGuards : public ProgramTest {
     Jobs().Wait();
     QApplication::processEvents();
   }
-  // The stage maps of "5 D,H" as the session's own file holds them.
-  std::map<std::string, std::vector<float>> SavedDH() {
+  // The stage maps of "5 D,H" as the session's own file holds them (Erase: taken out of the file
+  // after they are read).
+  std::map<std::string, std::vector<float>> SavedDH(bool Erase) {
     LFIOReg().ClearAll();
     Corvesta->FITSTab().pmYM_Load->trigger();
     Jobs().Wait();
     QApplication::processEvents();
     std::map<std::string, std::vector<float>> r;
+    std::vector<TFIOut*> maps;
     for (const char* n : {"Dtilt1", "Dtilt2", "BWdl", "BWd2", "Dktilt1", "Dktilt2", "kat1", "kat2"}) {
       TFIOut* m = LFIOReg().GetFIOutDT("20190622", "164505", n);
       if (!m || !m->EnsureLoaded()) continue;
+      maps.push_back(m);
       std::vector<float>& v = r[n];
       for (int x = 0; x < m->nX; ++x)
         for (int y = 0; y < m->nY; ++y) v.push_back(m->aData[x][y]);
     }
+    if (Erase) EXPECT_TRUE(foops::EraseMaps(maps, false));
     LFIOReg().ClearAll();
     return r;
   }
@@ -183,9 +189,15 @@ TEST_F(JobGuards, XxxDuringDHLeavesTheSavedMapsAsARunWithoutIt) {
   Run(T.btLW);
   LFIOReg().ClearAll();
 
+  // (a first run makes CurI: the two compared runs start from the state a whole run leaves)
+  for (int run = 0; run < 1; ++run) {
+    Corvesta->ShowPage("TabFITS");
+    Run(T.bt_HCalc);
+    ASSERT_EQ(SavedDH(true).size(), 8u) << run << mwtest::AllBoxes(*boxes);
+  }
   Corvesta->ShowPage("TabFITS");
   Run(T.bt_HCalc);
-  const auto clean = SavedDH();
+  const auto clean = SavedDH(true);
   ASSERT_EQ(clean.size(), 8u) << mwtest::AllBoxes(*boxes);
 
   Corvesta->ShowPage("TabFITS");
@@ -201,7 +213,7 @@ TEST_F(JobGuards, XxxDuringDHLeavesTheSavedMapsAsARunWithoutIt) {
   Jobs().Current()->SetPaused(false);
   Jobs().Wait();
   QApplication::processEvents();
-  const auto pressed = SavedDH();
+  const auto pressed = SavedDH(false);
   ASSERT_EQ(pressed.size(), 8u) << mwtest::AllBoxes(*boxes);
   for (const auto& [name, v] : clean) EXPECT_EQ(pressed.at(name), v) << name;
 }
