@@ -190,11 +190,9 @@ TEST_F(JobGuards, XxxDuringDHLeavesTheSavedMapsAsARunWithoutIt) {
   LFIOReg().ClearAll();
 
   // (a first run makes CurI: the two compared runs start from the state a whole run leaves)
-  for (int run = 0; run < 1; ++run) {
-    Corvesta->ShowPage("TabFITS");
-    Run(T.bt_HCalc);
-    ASSERT_EQ(SavedDH(true).size(), 8u) << run << mwtest::AllBoxes(*boxes);
-  }
+  Corvesta->ShowPage("TabFITS");
+  Run(T.bt_HCalc);
+  ASSERT_EQ(SavedDH(true).size(), 8u) << mwtest::AllBoxes(*boxes);
   Corvesta->ShowPage("TabFITS");
   Run(T.bt_HCalc);
   const auto clean = SavedDH(true);
