@@ -7,13 +7,19 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
+#include <QPixmap>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/AppLinks.h"
+#include "app/cvApp.h"
+#include "app/cvInf.h"
+#include "app/cvLog.h"
 #include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvStr.h"
@@ -49,6 +55,11 @@ class JobGuards : public ProgramTest {
     lines_.clear();
     Jobs().ShowProgress = [this](const std::string& T) { lines_.push_back(T); };
     return lines_;
+  }
+  // With CORVESTA_SHOTS set, the main window as it stands is saved there.
+  static void Shot(const char* Name) {
+    if (const char* d = std::getenv("CORVESTA_SHOTS"))
+      Corvesta->grab().toImage().save(QString(d) + "/" + Name);
   }
   bool SaidBusy() const {
     for (const std::string& l : lines_)
@@ -204,10 +215,11 @@ TEST_F(JobGuards, XxxDuringDHLeavesTheSavedMapsAsARunWithoutIt) {
   ASSERT_TRUE(Jobs().Busy());
   Jobs().Current()->SetPaused(true);
   ASSERT_EQ(Corvesta->ActivePageName(), "TabTest");
-  Lines();
   Click(Corvesta->TestTab().bt_DHk);
-  EXPECT_TRUE(SaidBusy());
-  Jobs().ShowProgress = nullptr;
+  const TInfField* um = App->Inf->FindFld("UM");
+  ASSERT_TRUE(um && um->Log);
+  EXPECT_EQ(um->Log->StoredText().rfind("Идёт расчёт "_cp, 0), 0u) << um->Log->StoredText();
+  Shot("jobguards_xxx_busy.png");
   Jobs().Current()->SetPaused(false);
   Jobs().Wait();
   QApplication::processEvents();
@@ -229,6 +241,7 @@ TEST_F(JobGuards, ModelSelectorsFilledWhenTheRunTheyWereShownDuringEnds) {
   QApplication::processEvents();
   TTabModels& M = Corvesta->TabObject<TTabModels>();
   ASSERT_EQ(Corvesta->ActivePageName(), "TabModels");
+  Shot("jobguards_models_after_run.png");
   bool hsra = false;
   for (int i = 0; i < M.cbSMod->ItemCount(); ++i) hsra = hsra || M.cbSMod->Item(i) == "HSRA";
   EXPECT_TRUE(hsra) << M.cbSMod->ItemCount() << mwtest::AllBoxes(*boxes);
