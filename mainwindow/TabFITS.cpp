@@ -14,6 +14,7 @@
 #include "app/qt/QtJobRunner.h"
 #include "foundation/cvArr.h"
 #include "foundation/cvCentre.h"
+#include "foundation/cvFunc.h"
 #include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
@@ -283,6 +284,7 @@ void TTabFITS::RegisterHandlers(platform::THandlerRegistry& H) {
   CV_HANDLER(H, bt_FITS_curClick);
   CV_HANDLER(H, bt_FITS_tunesClick);
   CV_HANDLER(H, ed_NCutChange);
+  CV_HANDLER(H, edLamShiftChange);
   CV_JOB_FREE_HANDLER(H, btHdRepClick);
   CV_HANDLER(H, pmYM_HdReturnClick);
   CV_HANDLER(H, btSesMECV_structClick);
@@ -1055,6 +1057,61 @@ void MatrixAxes(TPLOTTER& P, const std::vector<int32_t>& Mine,
   }
 }
 
+// Before a redraw that replaces graphs by their names (Names): the replaced graph keeps its
+// windows, so a window whose dimension key the new curves change (another zero point of the
+// wavelengths) takes the new key here and is kept in Rekeyed.
+void RekeyWindows(TPLOTTER& P, const std::set<std::string>& Names, const std::string& DimX,
+                  const std::string& DimY, std::set<int32_t>& Rekeyed) {
+  if (!P.LWorldWin) return;
+  for (const std::string& n : Names) {
+    const int32_t g = P.FindPicByTitle(n);
+    const TOneGraph* G = g > 0 ? P.Graph(g) : nullptr;
+    if (!G) continue;
+    for (auto [w, d] : {std::pair{G->WinX, &DimX}, std::pair{G->WinY, &DimY}})
+      if (TWorldWin* W = P.LWorldWin->GetWin(w); W && !W->sDim.empty() && W->sDim != *d) {
+        W->sDim = *d;
+        Rekeyed.insert(w);
+      }
+  }
+}
+
+// After the redraw: each window of the graphs Mine that was rekeyed or no longer holds the
+// curves drawn on it takes their range (its direction kept).
+void FitWindowsToCurves(TPLOTTER& P, const std::vector<int32_t>& Mine,
+                        const std::set<int32_t>& Rekeyed) {
+  if (!P.LWorldWin) return;
+  std::map<int32_t, std::pair<double, double>> range;
+  for (const int32_t i : Mine) {
+    const TOneGraph* G = P.Graph(i);
+    if (!G) continue;
+    for (auto [w, a] : {std::pair{G->WinX, &G->AX}, std::pair{G->WinY, &G->AY}}) {
+      if (NOf(*a) < 1) continue;
+      double lo = 0, hi = 0;
+      AReRange(*a, lo, hi);
+      if (!std::isfinite(lo) || !std::isfinite(hi)) continue;
+      auto [it, fresh] = range.try_emplace(w, lo, hi);
+      if (!fresh) {
+        it->second.first = std::min(it->second.first, lo);
+        it->second.second = std::max(it->second.second, hi);
+      }
+    }
+  }
+  for (auto& [w, r] : range) {
+    TWorldWin* W = P.LWorldWin->GetWin(w);
+    if (!W) continue;
+    auto [lo, hi] = r;
+    const double a = std::min(W->P1, W->P2), b = std::max(W->P1, W->P2);
+    if (!Rekeyed.count(w) && lo >= a && hi <= b) continue;
+    if (lo == hi) {
+      const double d = lo == 0 ? 0.01 : 0.01 * std::fabs(lo);
+      lo -= d;
+      hi += d;
+    }
+    if (W->P1 <= W->P2) W->P1 = lo, W->P2 = hi;
+    else W->P1 = hi, W->P2 = lo;
+  }
+}
+
 }  // namespace
 
 bool TTabFITS::PLOTTER_INIT(bool Replace) {
@@ -1214,6 +1271,8 @@ bool TTabFITS::PLOTTER_INIT(bool Replace) {
       }
     } else {
       const int32_t h = n / 2;
+      std::set<int32_t> rekeyed;
+      RekeyWindows(*PLOTTER, MatrixNames, dimX, dimY, rekeyed);
       for (int32_t dx = -h; dx <= h; ++dx)
         for (int32_t dy = -h; dy <= h; ++dy)
           if (CurLFITS->GetFITNormArr(ix + dx, iy + dy, gsel, LamShift, X, XD, I, Q, U, V, P, D)) {
@@ -1228,6 +1287,7 @@ bool TTabFITS::PLOTTER_INIT(bool Replace) {
             draw(sessions::MatrixTile(dx, dy, n), dx, dy);
             got = true;
           }
+      FitWindowsToCurves(*PLOTTER, tiles, rekeyed);
       MatrixAxes(*PLOTTER, tiles, MatrixMarks);
       cont = 0;
     }
@@ -1388,6 +1448,15 @@ void TTabFITS::btCheck12LambClick(TSender) {
 }
 
 void TTabFITS::edFITSiXChange(TSender) {
+  // the up-downs bound to the edits step from what the edits hold
+  for (auto [e, u] : {std::pair{edFITSiX, udFITSiX}, std::pair{edFITSiY, udFITSiY}}) {
+    int32_t code = 0;
+    const int32_t v = ValIntCode(NoBlanks(e->Text()), code);
+    if (code != 0 || u->Position() == v) continue;
+    const bool was = u->blockSignals(true);
+    u->SetValue(v);
+    u->blockSignals(was);
+  }
   // the current map's cursor at the pixel, its fields to the panel
   if (TFIOut* m = CurFIOut()) {
     m->SetCursorXY();
@@ -1539,6 +1608,7 @@ void TTabFITS::AddSourceRow(const std::string& Session, char C) {
   ngFITS_DT->CellAt(0, r)->SetAsBoolean(true);
   ngFITS_DT->CellAt(1, r)->SetAsText(Session);
   ngFITS_DT->CellAt(2, r)->SetAsText(std::string(1, C));
+  RefreshCurSrc();
 }
 
 void TTabFITS::rbCVClick(TSender) {
@@ -1556,6 +1626,12 @@ void TTabFITS::ed_NCutChange(TSender) {
   int32_t code = 0;
   const int32_t n = ValIntCode(Trim(ed_NCut->Text()), code);
   if (code == 0 && (n == 320 || n == 512)) Scans().NCut = n;
+}
+
+void TTabFITS::edLamShiftChange(TSender) {
+  int32_t code = 0;
+  const double v = ValRealCode(Trim(edLamShift->Text()), code);
+  if (code == 0 && std::isfinite(v)) LamShift = v;
 }
 
 // ============================================================ headers

@@ -149,6 +149,7 @@ class TTabFITS : public TFormTab<TabFITSForm> {
   void bt_FITS_curClick(TSender E);
   void bt_FITS_tunesClick(TSender E);
   void ed_NCutChange(TSender E);
+  void edLamShiftChange(TSender E);
   void btHdRepClick(TSender E);
   void pmYM_HdReturnClick(TSender E);
   void btSesMECV_structClick(TSender E);
@@ -240,6 +241,11 @@ class TTabFITS : public TFormTab<TabFITSForm> {
   bool FO_Pict(TFIOut* Map);
   void ShowFIOutRange(TFIOut& Map);
   void ShowFIOutInMap(TFIOut& Map);
+  // The map's picture over its data; one never drawn gets levels at the settings' fractions.
+  void MapPict(TFIOut& Map);
+  // The source character the map jobs take (gCurSrc): the current map's, else a blank; set
+  // again whenever the current map may change.
+  void RefreshCurSrc();
   bool PrepCalcSession();
   bool CurSessionDT(std::string& Da, std::string& Ti);
   std::vector<std::string> SessionNames();

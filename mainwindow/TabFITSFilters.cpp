@@ -34,6 +34,7 @@
 #include "scans/cvLFITS.h"
 #include "scans/cvMapAlg.h"
 #include "scans/cvMapStats.h"
+#include "scans/cvMapView.h"
 #include "scans/cvScanOptions.h"
 #include "scans/cvScanServices.h"
 #include "scans/cvSessionConsts.h"
@@ -50,6 +51,13 @@ void PutKey(const std::string& Key, const std::string& Text) {
     t->Clear(Key);
   else
     t->Set(Key, Text);
+}
+
+// An operand or filter combo set by the program: its settings key written as a typed text writes
+// it (the combos report only what the user types or picks).
+void SetOperand(platform::TComboBox* C, const std::string& Key, const std::string& Name) {
+  C->SetText(Name);
+  PutKey(Key, TrimSp(C->Text()));
 }
 
 int32_t IntOf(const std::string& S) {
@@ -142,22 +150,23 @@ void TTabFITS::RegisterFilterHandlers(platform::THandlerRegistry& H) {
   // the map list's popup: the current map as an operand or a filter map
   H.Add("pm_SetXClick", [this](TSender) {
     if (JobHoldsData()) return;
-    if (TFIOut* m = CurMap(true)) cb_OpX->SetText(m->Name);
+    if (TFIOut* m = CurMap(true)) SetOperand(cb_OpX, "OpX_Map", m->Name);
   });
   H.Add("pm_SetYClick", [this](TSender) {
     if (JobHoldsData()) return;
-    if (TFIOut* m = CurMap(true)) cb_OpY->SetText(m->Name);
+    if (TFIOut* m = CurMap(true)) SetOperand(cb_OpY, "OpY_Map", m->Name);
   });
   H.Add("pm_SetFiltClick", [this](TSender) {
     if (JobHoldsData()) return;
     if (FiltFocus < 1 || FiltFocus > 3) FiltFocus = 1;
     platform::TComboBox* f[3] = {cbFilt1, cbFilt2, cbFilt3};
-    if (TFIOut* m = CurMap(true)) f[FiltFocus - 1]->SetText(m->Name);
+    if (TFIOut* m = CurMap(true))
+      SetOperand(f[FiltFocus - 1], "Filt" + IntStr(FiltFocus) + "_Map", m->Name);
   });
   H.Add("pm_GraphClick", [this](TSender E) {
     if (JobHoldsData()) return;
     if (TFIOut* m = CurMap(true)) {
-      cb_OpY->SetText(m->Name);
+      SetOperand(cb_OpY, "OpY_Map", m->Name);
       FOSession = m->DTKey();
     }
     bt_FOGraClick(E);
@@ -353,7 +362,7 @@ void TTabFITS::bt_HistClick(TSender) {
             IntStr(FIORow) + "!");
     return;
   }
-  cb_OpX->SetText(cur->Name);
+  SetOperand(cb_OpX, "OpX_Map", cur->Name);
   FOSession = cur->DTKey();
   std::vector<std::string> names =
       OperandMapList(cb_OpX->Text(), cb_OpY->Text(), cb_OpC->Text(), FOSession);
@@ -477,7 +486,12 @@ void TTabFITS::bt_ProfClick(TSender) {
   const bool vlos = cbVLOSprof->Checked();
   auto text = std::make_shared<TStringList>();
   auto combs = std::make_shared<std::vector<TProfComb>>();
-  StartMapJob(
+  // the memory labels follow the run (its headers read, then slit after slit)
+  ShowMemoryLabels();
+  auto* mem = new QTimer(lbMem);
+  QObject::connect(mem, &QTimer::timeout, lbMem, [this] { ShowMemoryLabels(); });
+  mem->start(250);
+  const bool started = StartMapJob(
       Jobs, std::make_shared<TJob>("Prof " + FOSession),
       [walk, scan, vlos, text, combs](TJob& J) {
         if (scan->Count() == 0 || !scan->Bit(1)) {
@@ -485,7 +499,9 @@ void TTabFITS::bt_ProfClick(TSender) {
         }
         StokesProfilesByFilter(J, *walk, *scan, vlos, *text, *combs);
       },
-      [this, text, combs](TJob& J) {
+      [this, text, combs, mem](TJob& J) {
+        mem->deleteLater();
+        ShowMemoryLabels();
         if (J.Cancelled() || J.State() != TJobState::Done) return;
         // the profiles of the combinations replace the last run's only now
         auto p = std::make_unique<TLFITS>();
@@ -502,6 +518,7 @@ void TTabFITS::bt_ProfClick(TSender) {
         ProfLFITS = std::move(p);
         ToEditor("Stokes_Profiles ", *text);
       });
+  if (!started) mem->deleteLater();
 }
 
 void TTabFITS::bt_MaskClick(TSender) { FO_ShowMask(); }
@@ -529,9 +546,15 @@ void TTabFITS::FO_ShowMask() {
            (w.Filters[k]->bAbs ? "y" : "n") + (w.Filters[k]->bHist ? "y" : "n");
   }
   if (!LFIOReg().SameSrc()) cap = "(" + first->Ti.substr(0, 4) + ")" + cap;
+  if (!first->EnsureLoaded()) return;
   SetLFOPCur(cap);
   MaskCaption = cap;
-  if (!first->Pict) first->ToPict();
+  // the window under the mask's own entry and its number, fitted to the map
+  int32_t no = 0, count = 0;
+  const std::string entry = GetLFOPItem(no, count);
+  MapCtls->TFITSMapCtls::Set("FMap.Caption", entry + " " + IntStr(no) + "(" + IntStr(count) + ")");
+  MapViewLinks().FitClientToMap(first->nX, first->nY, FOZoom);
+  MapPict(*first);
   first->ShowMasked(mask);
 }
 

@@ -219,6 +219,7 @@ std::function<void(TSender)> TTabFITS::MapGuarded(std::function<void(TSender)> F
       Jobs.SayBusy();
       return;
     }
+    RefreshCurSrc();
     F(E);
   };
 }
@@ -274,7 +275,10 @@ void TTabFITS::RegisterMapListHandlers(platform::THandlerRegistry& H) {
           if (!curName.empty())
             if (TFIOut* m = LFIOReg().GetFIOutDT(da, ti, curName)) {
               for (int r = 0; r < ngFIO->RowCount(); ++r)
-                if (FIOutOfRow(r) == m) FIOSelectRow(r);
+                if (FIOutOfRow(r) == m) {
+                  ngFIO->setFocus();
+                  FIOSelectRow(r);
+                }
             }
         });
   });
@@ -338,9 +342,8 @@ void TTabFITS::FIOCellClick(TSender E) {
   LastClickGrid = "ngFIO";
   TLFIOut& reg = LFIOReg();
   reg.ReFineList();
-  gCurSrc = ' ';
+  RefreshCurSrc();
   if (TFIOut* m = CurFIOut()) {
-    gCurSrc = m->DaNum ? m->DaNum : ' ';
     CurFIOKey = m->DTKey();
     CurFIOName = m->Name;
     gbLFIO->SetCaption("LFIO " + m->Name + " " + IntStr(reg.IndexOfFO(m)) + "/" +
@@ -624,8 +627,8 @@ void TTabFITS::RegisterMapOperationHandlers(platform::THandlerRegistry& H) {
           *ran = true;
           TLFITS* scan = CurLFITS.get();
           // the maps it makes carry the current map's source character and date-time
+          RefreshCurSrc();
           if (TFIOut* m = CurFIOut()) {
-            gCurSrc = m->DaNum ? m->DaNum : ' ';
             if (m->Da.size() == 8 && m->Ti.size() == 6) scan->ScanName = m->Da + "_" + m->Ti;
           }
           scan->CalcReport.Clear();
@@ -875,6 +878,7 @@ void TTabFITS::FillFIO() {
   } else if (FIORow >= ngFIO->RowCount()) {
     FIORow = ngFIO->RowCount() - 1;
   }
+  RefreshCurSrc();
 }
 
 void TTabFITS::FIOSelectRow(int32_t Row) {
@@ -888,6 +892,14 @@ void TTabFITS::FIOSelectRow(int32_t Row) {
   ngFIO->SelectCell(std::max(FIOCol, 0), FIORow, 0);
   SelectingFIO = was;
   ngFIO->update();
+  RefreshCurSrc();
+}
+
+void TTabFITS::RefreshCurSrc() {
+  // (without a current map a blank: the first session of the source list may be another
+  // session than the one a job makes maps of)
+  const TFIOut* m = CurFIOut();
+  gCurSrc = m && m->DaNum ? m->DaNum : ' ';
 }
 
 void TTabFITS::ShowMemoryLabels() {
@@ -970,7 +982,10 @@ void TTabFITS::btMapClick(TSender E) {
   }
   ShowMapOfFIOut(m);
   cbMap->SetChecked(mapWas);
-  if (LastClickGrid == "ngFIO") FIOSelectRow(FIORow);
+  if (LastClickGrid == "ngFIO") {
+    ngFIO->setFocus();
+    FIOSelectRow(FIORow);
+  }
 }
 
 void TTabFITS::ShowMapOfFIOut(TFIOut* Map) {
@@ -999,6 +1014,7 @@ void TTabFITS::ShowMapOfFIOut(TFIOut* Map) {
   if (!FO_Pict(Map)) return;
   Map->SetCursorXY();
   Map->InfoToPanel();
+  FillFIO();
 }
 
 bool TTabFITS::FO_Pict(TFIOut* Map) {
@@ -1078,10 +1094,31 @@ void TTabFITS::ShowFIOutInMap(TFIOut& Map) {
   MapCtls->TFITSMapCtls::Set("FMap.Caption", name + " " + IntStr(n) + "(" + IntStr(count) + ")");
   MapViewLinks().FitClientToMap(Map.nX, Map.nY, FOZoom);
   cb_Map->SetText(Map.DisplayName());
-  if (Map.Pict) {
-    Map.Pict->MaxMin();
-    Map.ShowInMapWin();
+  // The picture takes the map's data: a map made again under its key (cleared and loaded, or
+  // computed again) has none yet, or one over data it no longer holds.
+  if (!Map.EnsureLoaded()) return;
+  MapPict(Map);
+  Map.Pict->MaxMin();
+  Map.ShowInMapWin();
+}
+
+void TTabFITS::MapPict(TFIOut& Map) {
+  const bool fresh = !Map.Pict || Map.Pict->Levels.empty();
+  Map.ToPict();
+  if (!fresh) return;
+  // a picture the settings never drew: levels at the settings' fractions (else the default ones)
+  double lo = 0.001, hi = 0.999, a = 0, b = 0;
+  const std::vector<std::string> w = Words(Trim(cbHistMiMa->Text()));
+  int32_t c1 = 1, c2 = 1;
+  if (w.size() >= 2) {
+    a = ValRealCode(w[0], c1);
+    b = ValRealCode(w[1], c2);
   }
+  if (c1 == 0 && c2 == 0) lo = a, hi = b;
+  Map.Pict->SetPalette(cb_Red->Checked() ? 'R' : 'K');
+  Map.Pict->GetHist();
+  Map.Pict->SetLevelsByPct(256, lo, hi);
+  PictModes()[Map.DisplayName()] = {true, false};
 }
 
 // ============================================================ sessions of the map operations

@@ -5,12 +5,14 @@
 #include <QMetaObject>
 #include <QThread>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "app/cvApp.h"
 #include "app/cvEd.h"
 #include "app/cvTimeSup.h"
 #include "foundation/cvClock.h"
+#include "foundation/cvFunc.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
 #include "foundation/cvStr.h"
@@ -28,6 +30,7 @@
 #include "plotting/cvGRAD.h"
 #include "plotting/cvPLOT.h"
 #include "plotting/cvPlotHost.h"
+#include "plotting/cvWorldWin.h"
 
 namespace {
 
@@ -69,6 +72,40 @@ const char* const kGroupA[] = {"GxVEMOTime", "GxVEMOKEd", "GxVEMONAlg", "GxVEMOP
 const char* const kGroupR[] = {"GxKOut", "GxTYPR", "GxKMul", "GxNDig", "GxNW", "GxsHd"};
 const char* const kGroupH[] = {"GxVEMOHoleCh", "GxVEMOHoleX0", "GxVEMOHoleX1", "GxVEMOHoleVal"};
 const char* const kGroupE[] = {"GxVEMOhEff", "GxVEMOhGap", "GxVEMOhGap1", "GxVEMOhGap2"};
+
+// A graph drawn again over new values keeps its windows: each of its two windows that no longer
+// holds the graph's curve takes the range of every curve drawn on it (its direction kept).
+void FitGraphWindows(TPLOTTER& P, int32_t Graph) {
+  const TOneGraph* G = Graph > 0 ? P.Graph(Graph) : nullptr;
+  if (!G || !P.LWorldWin) return;
+  auto range = [&](const TARe& A, double& Lo, double& Hi) {
+    if (NOf(A) < 1) return false;
+    AReRange(A, Lo, Hi);
+    return std::isfinite(Lo) && std::isfinite(Hi);
+  };
+  for (const bool x : {true, false}) {
+    const int32_t w = x ? G->WinX : G->WinY;
+    TWorldWin* W = P.LWorldWin->GetWin(w);
+    double lo = 0, hi = 0;
+    if (!W || !range(x ? G->AX : G->AY, lo, hi)) continue;
+    if (lo >= std::min(W->P1, W->P2) && hi <= std::max(W->P1, W->P2)) continue;
+    for (int32_t i = 1; i <= P.GraphCount(); ++i) {
+      const TOneGraph* O = P.Graph(i);
+      double a = 0, b = 0;
+      if (O && (x ? O->WinX : O->WinY) == w && range(x ? O->AX : O->AY, a, b)) {
+        lo = std::min(lo, a);
+        hi = std::max(hi, b);
+      }
+    }
+    if (lo == hi) {
+      const double d = lo == 0 ? 0.01 : 0.01 * std::fabs(lo);
+      lo -= d;
+      hi += d;
+    }
+    if (W->P1 <= W->P2) W->P1 = lo, W->P2 = hi;
+    else W->P1 = hi, W->P2 = lo;
+  }
+}
 
 }  // namespace
 
@@ -638,6 +675,7 @@ void TTabVEMO::btPicVEMOClick(TSender) {
   PLOTTER->SyncCurArrPlot();
   const std::string style = PLOTTER->Tools ? PLOTTER->Tools->ToolGet("edLineStyle") : "";
   DrawVector(*x, *y, style);
+  FitGraphWindows(*PLOTTER, PLOTTER->FindPicByTitle(y->FullName()));
   PLOTTER->PlayOnce();
   EditedVectors.Add(*y);
 }

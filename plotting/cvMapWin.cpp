@@ -175,6 +175,16 @@ void TMapWinState::Click() {
   T.Set("edFITiX", IntStr(CellX));
   T.Set("edFITSiY", IntStr(CellY));
   T.Set("edFITiY", IntStr(CellY));
+  // The edits move the cursor of the map list's current map; the cell picked here is the cell
+  // of the map shown, which the cuts read and the panel shows.
+  auto& L = Scans().LFOP;
+  const int32_t Idx = Scans().LFOPIdx;
+  if (!L || Idx < 0 || Idx >= L->Count()) return;
+  if (TFIOut* M = MapOf((*L)[Idx])) {
+    M->ixFocus = CellX;
+    M->iyFocus = CellY;
+    M->InfoToPanel();
+  }
 }
 
 void TMapWinState::XY1() {
