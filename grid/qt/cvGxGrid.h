@@ -562,8 +562,8 @@ class TGxCustomGrid : public TGxCustomGridControl {
 
  private:
   void OpenEditor(int Col, int Row);
-  // Places the open editor over its cell: hidden while its cell is not in the body (the grid
-  // keeps the focus then); TakeFocus gives the shown editor the focus.
+  // Places the open editor over its cell: hidden while its cell is above the body or its row
+  // hidden (the grid keeps the focus then); TakeFocus gives the shown editor the focus.
   void PlaceEditor(bool TakeFocus);
   // The open editor is a typed-into combo box holding one of its items.
   bool PickSelected() const;

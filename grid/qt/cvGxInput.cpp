@@ -176,8 +176,9 @@ void TGxCustomGrid::PlaceEditor(bool TakeFocus) {
     const QRect body = BodyRect();
     box = QRect(QPoint(r.Left + LineWidths().Left3D, r.Top),
                 QPoint(r.Right - LineWidths().Vert - (HasOption(goGrid) ? 0 : 1) - 1, r.Bottom - 1));
-    if (!IsRowShown(row) || box.top() < body.top() || box.top() >= body.top() + body.height()) {
-      // its cell is out of the body: hidden, the grid keeps the focus (hiding would pass it on)
+    if (!IsRowShown(row) || box.top() < body.top()) {
+      // its cell is above the body or hidden: so is the editor, and the grid keeps the focus
+      // (hiding would pass it on)
       if (editor_->hasFocus()) {
         ending_ = true;
         setFocus(Qt::OtherFocusReason);

@@ -240,9 +240,9 @@ TEST(GridEditView, WheelThenEnterStoresIntoTheCellInView) {
   EXPECT_GT(g.TopRow(), 0);
 }
 
-// Layout changes that keep the edit open place the editor over its cell again; a cell moved out
-// of the body hides the editor with the focus kept by the grid, and it shows again when the cell
-// comes back.
+// Layout changes that keep the edit open place the editor over its cell again; a cell moved
+// above the body hides the editor with the focus kept by the grid, and it shows again when the
+// cell comes back.
 TEST(GridEditView, LayoutChangesPlaceTheOpenEditorAgain) {
   struct TCase {
     const char* What;
@@ -279,11 +279,11 @@ TEST(GridEditView, LayoutChangesPlaceTheOpenEditorAgain) {
   TCvGrid& g = *f.G;
   ASSERT_TRUE(f.Focus());
   g.EditCell(3, 4);
-  g.SetHeaderSize(400);  // the cell below the body
+  g.VertScrollBar().SetScrollPos(8);  // the program's scroll: the cell above the body
   ASSERT_TRUE(g.Editing());
   EXPECT_FALSE(g.Editor()->isVisible());
   EXPECT_TRUE(g.hasFocus());
-  g.SetHeaderSize(18);
+  g.VertScrollBar().SetScrollPos(0);
   EXPECT_TRUE(g.Editor()->isVisible());
   EXPECT_TRUE(g.Editor()->hasFocus());
   EXPECT_EQ(g.Editor()->geometry(), f.EditorBox());
