@@ -130,6 +130,7 @@ void TCvGrid::AddChildRow(int Row, bool AfterDescendants) {
   UpdateVertScrollBar();
   if (first) RefreshCell(selectedColumn_, Row);
   Repaint();
+  UpdateEditor();
 }
 
 void TCvGrid::AppendRows(int N) {
@@ -142,11 +143,7 @@ void TCvGrid::AppendRows(int N) {
   LastAddedRow = lastShown_ = cells_->RowCount() - 1;
   UpdateVertScrollBar();
   Repaint();
-  if (EditCell().first >= 0 && Editor()->isVisible()) {
-    const auto [c, r] = EditCell();
-    const TGxRect rc = GetCellRect(c, r);
-    Editor()->move(Editor()->x(), rc.Top + 1);
-  }
+  UpdateEditor();
 }
 
 void TCvGrid::SetRowExpanded(int Row, bool Expanded) {
@@ -164,6 +161,7 @@ void TCvGrid::SetRowExpanded(int Row, bool Expanded) {
   if (topRow_ < cells_->RowCount() && !IsRowShown(topRow_)) topRow_ = Row;
   UpdateVertScrollBar();
   Repaint();
+  UpdateEditor();
 }
 
 void TCvGrid::SelectRowRange(int From, int To, bool Selected) {

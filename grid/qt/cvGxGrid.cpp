@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPaintEvent>
+#include <QResizeEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -58,6 +59,7 @@ void TGxCustomGridControl::Repaint() {
 void TGxCustomGridControl::Relayout() {
   UpdateVertScrollBar();
   Repaint();
+  UpdateEditor();
 }
 
 void TGxCustomGridControl::ComputeLineWidths() {
@@ -105,6 +107,7 @@ void TGxCustomGridControl::SetCaption(const WideString& C) {
 void TGxCustomGridControl::SetFixedCols(int N) {
   columns_->SetFixedCols(N);
   Repaint();
+  UpdateEditor();
 }
 
 void TGxCustomGridControl::SetGridLinesStyle(TGridLinesStyle S) {
@@ -116,7 +119,10 @@ void TGxCustomGridControl::SetGridLinesStyle(TGridLinesStyle S) {
 void TGxCustomGridControl::SetGridStyle(TGridStyle S) {
   if (S == gridStyle_) return;
   gridStyle_ = S;
-  if (S == gsSlides) inputSelected_ = false;
+  if (S == gsSlides) {
+    CloseEditor();
+    inputSelected_ = false;
+  }
   columns_->Layout(false);
   GridStyleChanged();
   UpdateHorzScrollBar();
@@ -226,12 +232,15 @@ int TGxCustomGridControl::GetVertScrollMax() {
   return std::max(0, shown - fit);
 }
 
-void TGxCustomGridControl::ColumnsChanged(int, int, int) {
-  editCol_ = editRow_ = -1;
+void TGxCustomGridControl::ColumnsChanged(int Kind, int, int) {
+  if (!destroying_ && (Kind == TCells::ccDelete || Kind == TCells::ccClear)) CloseEditor();
   UpdateHorzScrollBar();
 }
 
-void TGxCustomGridControl::ColumnsListChanged(int) { Repaint(); }
+void TGxCustomGridControl::ColumnsListChanged(int Kind) {
+  if (Kind != TCells::ccClear) UpdateEditor();
+  Repaint();
+}
 
 void TGxCustomGridControl::RefreshCell(int Col, int Row) {
   if (!IsValidCell(Col, Row)) return;
@@ -249,6 +258,7 @@ void TGxCustomGridControl::RowHeightChanged(int Row, int Height) {
 void TGxCustomGridControl::RowVisibilityChanged(int, bool) {
   UpdateVertScrollBar();
   Repaint();
+  UpdateEditor();
 }
 
 void TGxCustomGridControl::SelectRow(int Row) {
@@ -519,6 +529,20 @@ void TGxCustomGridControl::ScrollRowIntoView(int Row) {
   bar.SetScrollPos(bar.ScrollPos + k);
 }
 
+void TGxCustomGridControl::ScrollColumnIntoView(int Col) {
+  if (gridStyle_ != gsReport || !columns_->IsValidIndex(Col)) return;
+  const TGxCustomColumn* c = columns_->Column(Col);
+  if (!c->Visible() || c->VisibleIndex() < columns_->FixedCols()) return;
+  const int band = IndicatorWidth() + columns_->FixedWidth();
+  const int left = c->Left() - HScroll(), right = left + c->Width();
+  TGxScrollBar& bar = HorzScrollBar();
+  if (left < band)
+    bar.SetScrollPos(bar.ScrollPos - (band - left));
+  else if (right > ClientWidth())
+    bar.SetScrollPos(bar.ScrollPos + std::min(right - ClientWidth(), left - band));
+  UpdateEditor();
+}
+
 // ---- scrolling ----
 
 int TGxCustomGridControl::HorzScrollDelta(int Old, int New) { return Old - New; }
@@ -643,9 +667,12 @@ void TGxCustomGridControl::paintEvent(QPaintEvent* E) {
 
 void TGxCustomGridControl::resizeEvent(QResizeEvent* E) {
   TGxScrollControl::resizeEvent(E);
+  // a new size moves the cells under an open cell editor: it is closed without storing
+  if (CellEditorOpen() && E->size() != E->oldSize()) EndEdit();
   columns_->AutoSize(nullptr, true);
   UpdateHorzScrollBar();
   UpdateVertScrollBar();
+  UpdateEditor();
 }
 
 void TGxCustomGridControl::focusInEvent(QFocusEvent* E) {
@@ -687,6 +714,8 @@ void TGxCustomGridControl::PaintTo(QPainter& P, const QRect& Clip) {
   sd.Owner.Window = viewport();
   sd.Owner.Color = color_;
   sd.Owner.Focused = focusedNow_;
+  sd.Owner.PressedColumn = PressedHeaderColumn();
+  sd.Owner.HotColumn = HotHeaderColumn();
   if (gridStyle_ == gsReport) {
     PaintReport();
     const int end = ind + columns_->VisibleWidth() - HScroll();
@@ -1139,6 +1168,7 @@ void TCvGrid::RowHeightChanged(int Row, int Height) {
   cells_->GetRow(Row)->Height = Height;
   UpdateVertScrollBar();
   Repaint();
+  UpdateEditor();
   TGxCustomGridControl::RowHeightChanged(Row, Height);
 }
 

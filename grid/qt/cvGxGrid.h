@@ -223,6 +223,11 @@ class TGxCustomGridControl : public TGxScrollControl, public TGxColumnsHost {
   bool IsValidRow(int Row) { return Row >= 0 && Row < RowCount(); }
   void SelectColumn(int Col);
   void ScrollRowIntoView(int Row);
+  // Scrolls horizontally so that a column that does not stay fixed shows whole (its left edge
+  // first when it is wider than the band right of the fixed columns); an open editor follows.
+  // Like ScrollRowIntoView it moves the position without a scroll command: OnHorizontalScroll
+  // does not fire and the edit stays open.
+  void ScrollColumnIntoView(int Col);
   // (column index, row index) of a key pair; the row key is resolved first. A key that is no
   // name and no number raises TGxError "Invalid Rowname/Columnname '%s' for '%s:%s'.". The
   // indexes are not checked against the grid's size.
@@ -235,6 +240,13 @@ class TGxCustomGridControl : public TGxScrollControl, public TGxColumnsHost {
   virtual void EndEdit();
   // Closes an open editor without storing its text and without events.
   virtual void CloseEditor() { editCol_ = editRow_ = -1; }
+  // Places an open editor again over its cell after the layout moved it (none here).
+  virtual void UpdateEditor() {}
+  // A cell editor (not the input row's) is open.
+  bool CellEditorOpen() const { return editCol_ >= 0; }
+  // The column whose header is drawn pressed and the hot one (-1 when none; the input layer's).
+  virtual int PressedHeaderColumn() const { return -1; }
+  virtual int HotHeaderColumn() const { return -1; }
   int CellAreaWidth();
 
   // ---- layout (client = viewport coordinates) ----
@@ -316,6 +328,9 @@ class TGxCustomGridControl : public TGxScrollControl, public TGxColumnsHost {
   // ---- scroll control ----
   int HorzScrollDelta(int Old, int New) override;
   int VertScrollDelta(int Old, int New) override;
+  // A scroll that leaves the edit open (the program's, not a scroll command) takes the editor
+  // along with its cell.
+  void AfterScroll(int) override { UpdateEditor(); }
 
   // The display and the play of a column's kind.
   TColumnDisplay& DisplayOf(const TGxCustomColumn* Column);
@@ -457,8 +472,21 @@ class TGxCustomGrid : public TGxCustomGridControl {
   std::function<void(QObject*, int FromPos, int ToPos, bool& Accept)> OnRowMove;
   std::function<void(QObject*, int FromPos, int ToPos)> OnAfterRowMove;
 
-  // The header column pressed now (-1 when none).
+  // The header column pressed now (-1 when none), drawn pressed; the hot header column (under
+  // the mouse), drawn hot by a style that tracks it.
   int PressedHeader() const { return pressedHeader_; }
+  int PressedHeaderColumn() const override { return pressedHeader_; }
+  int HotHeaderColumn() const override { return hotHeader_; }
+  // Tab's moves: the next (prior) enabled visible column of the row, scrolled into view; from
+  // the last (first) one, unless the input row holds the selection, the next (prior) row and
+  // its first (last) visible column.
+  void SelectNextColumn();
+  void SelectPriorColumn();
+  // A scroll command moves the cells under an open editor: a vertical one first closes a cell
+  // editor, a horizontal one any editor (EndEdit, without storing).
+  void ScrollCommand(int Kind, TGxScrollCommand C, int TrackPos) override;
+  // A change of a column's position, sort, visibility or width first ends the edit.
+  void ColumnChange(TGxCustomColumn* Column, TGxColumnChange Kind, int Param) override;
   // A column is being dragged by its header; the floating box and the two drop arrows.
   bool DraggingColumn() const { return draggingColumn_; }
   TColumnDragBox* DragBox() const { return dragBox_; }
@@ -482,6 +510,8 @@ class TGxCustomGrid : public TGxCustomGridControl {
   bool ApplyEdit();
   void EndEdit() override;
   void CloseEditor() override;
+  // The open editor placed again over its cell (or input cell) where the layout put it.
+  void UpdateEditor() override;
   // Applies the edit and ends it whatever the apply did; the apply's error goes on.
   void ApplyAndEndEdit();
   // A press's end of editing: the open edit applied, then EndEdit, which fires OnEditExit also
@@ -532,7 +562,9 @@ class TGxCustomGrid : public TGxCustomGridControl {
 
  private:
   void OpenEditor(int Col, int Row);
-  void PlaceEditor();
+  // Places the open editor over its cell: hidden while its cell is above the body or its row
+  // hidden (the grid keeps the focus then); TakeFocus gives the shown editor the focus.
+  void PlaceEditor(bool TakeFocus);
   // The open editor is a typed-into combo box holding one of its items.
   bool PickSelected() const;
   // The open editor is a drop-down list (a list cell's, or a combo column's in that style).
@@ -566,6 +598,8 @@ class TGxCustomGrid : public TGxCustomGridControl {
   std::pair<int, int> pressCell_{-1, -1};
   bool leftPressed_ = false;
   int pressedHeader_ = -1;
+  int hotHeader_ = -1;
+  void SetHotHeader(int Col);
   TGxCustomColumn* resizing_ = nullptr;
   int resizeDelta_ = 0;
   int resizingRow_ = -1, resizeLineY_ = 0;

@@ -166,21 +166,38 @@ void TGxCustomGrid::OpenEditor(int Col, int Row) {
   SetEditorText(QString());
 }
 
-void TGxCustomGrid::PlaceEditor() {
-  const auto [col, row] = EditCell();
-  const TGxRect r = GetCellRect(col, row);
-  const QRect body = BodyRect();
-  QRect box(QPoint(r.Left + LineWidths().Left3D, r.Top),
-            QPoint(r.Right - LineWidths().Vert - (HasOption(goGrid) ? 0 : 1) - 1, r.Bottom - 1));
-  if (box.top() < body.top()) {
-    editor_->hide();
-    return;
+void TGxCustomGrid::PlaceEditor(bool TakeFocus) {
+  QRect box;
+  if (inputEditCol_ >= 0) {
+    box = InputCellRect(Columns().Column(inputEditCol_)).adjusted(1, 1, -1, -1);
+  } else {
+    const auto [col, row] = EditCell();
+    const TGxRect r = GetCellRect(col, row);
+    const QRect body = BodyRect();
+    box = QRect(QPoint(r.Left + LineWidths().Left3D, r.Top),
+                QPoint(r.Right - LineWidths().Vert - (HasOption(goGrid) ? 0 : 1) - 1, r.Bottom - 1));
+    if (!IsRowShown(row) || box.top() < body.top()) {
+      // its cell is above the body or hidden: so is the editor, and the grid keeps the focus
+      // (hiding would pass it on)
+      if (editor_->hasFocus()) {
+        ending_ = true;
+        setFocus(Qt::OtherFocusReason);
+        ending_ = false;
+      }
+      editor_->hide();
+      return;
+    }
+    box.adjust(1, 1, -1, -1);
+    box.setLeft(std::max({0, body.left(), box.left()}));
   }
-  box.adjust(1, 1, -1, -1);
-  box.setLeft(std::max({0, body.left(), box.left()}));
+  const bool wasHidden = !editor_->isVisible();
   editor_->setGeometry(box);
   editor_->show();
-  editor_->setFocus(Qt::OtherFocusReason);
+  if (TakeFocus || (wasHidden && hasFocus())) editor_->setFocus(Qt::OtherFocusReason);
+}
+
+void TGxCustomGrid::UpdateEditor() {
+  if (editor_ && Editing()) PlaceEditor(false);
 }
 
 // A combo box you can type into, opened on one of its items: typing replaces the item, as
@@ -215,7 +232,7 @@ void TGxCustomGrid::EditCell(int Col, int Row, const WideString& Text) {
   editor_->setText(GxQString(start));
   settingText_ = false;
   AfterEditorText(Columns().Column(Col));
-  PlaceEditor();
+  PlaceEditor(true);
   editor_->EditorPrepared();
   if (Columns().Column(Col)->HasOption(coEditorAutoSelect) || PickSelected())
     editor_->selectAll();
@@ -237,7 +254,7 @@ void TGxCustomGrid::EditCellWithKey(int Col, int Row, char16_t C) {
     SetEditorText(GxQString(start));
     AfterEditorText(Columns().Column(Col));
   }
-  PlaceEditor();
+  PlaceEditor(true);
   QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(C)));
   QApplication::sendEvent(editor_, &typed);  // through the editor's filter
   editor_->end(false);
@@ -327,9 +344,7 @@ void TGxCustomGrid::OpenInput(int Col, const WideString* Text, char16_t C) {
       QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(C)));
       QApplication::sendEvent(editor_, &typed);
     }
-    editor_->setGeometry(InputCellRect(c).adjusted(1, 1, -1, -1));
-    editor_->show();
-    editor_->setFocus(Qt::OtherFocusReason);
+    PlaceEditor(true);
     if (Text && (c->HasOption(coEditorAutoSelect) || PickSelected()))
       editor_->selectAll();
     else
@@ -594,6 +609,54 @@ void TGxCustomGrid::MoveSelection(int N) {
   SelectRow(r);
 }
 
+void TGxCustomGrid::SelectNextColumn() {
+  TGxColumns& cols = Columns();
+  const int at = InputSelected() ? InputColumn() : SelectedColumn();
+  TGxCustomColumn* cur = cols.IsValidIndex(at) ? cols.Column(at) : nullptr;
+  TGxCustomColumn* next = cur ? cols.NextEditable(cur) : nullptr;
+  if (next && next != cur) {
+    SelectCell(next->Index(), SelectedRow(), 0);
+  } else if (!InputSelected()) {
+    SelectNextRow();
+    if (TGxCustomColumn* first = cols.FirstVisible()) SelectCell(first->Index(), SelectedRow(), 0);
+  }
+  ScrollColumnIntoView(InputSelected() ? InputColumn() : SelectedColumn());
+}
+
+void TGxCustomGrid::SelectPriorColumn() {
+  TGxColumns& cols = Columns();
+  const int at = InputSelected() ? InputColumn() : SelectedColumn();
+  TGxCustomColumn* cur = cols.IsValidIndex(at) ? cols.Column(at) : nullptr;
+  TGxCustomColumn* prior = cur ? cols.PriorEditable(cur) : nullptr;
+  if (prior && prior != cur) {
+    SelectCell(prior->Index(), SelectedRow(), 0);
+  } else if (!InputSelected()) {
+    SelectPriorRow();
+    if (TGxCustomColumn* last = cols.LastVisible()) SelectCell(last->Index(), SelectedRow(), 0);
+  }
+  ScrollColumnIntoView(InputSelected() ? InputColumn() : SelectedColumn());
+}
+
+// ---- scrolling and column changes under an open editor ----
+
+void TGxCustomGrid::ScrollCommand(int Kind, TGxScrollCommand C, int TrackPos) {
+  if (Kind == 1 ? CellEditorOpen() : Editing()) EndEdit();
+  TGxCustomGridControl::ScrollCommand(Kind, C, TrackPos);
+}
+
+void TGxCustomGrid::ColumnChange(TGxCustomColumn* Column, TGxColumnChange Kind, int Param) {
+  if (!destroying_ && Editing() &&
+      (Kind == chPosition || Kind == chSort || Kind == chVisibility || Kind == chWidth))
+    EndEdit();
+  TGxCustomGridControl::ColumnChange(Column, Kind, Param);
+}
+
+void TGxCustomGrid::SetHotHeader(int Col) {
+  if (Col == hotHeader_) return;
+  hotHeader_ = Col;
+  if (CurrentStyleDisplay().GetStyleFlags() & sfHotTrack) viewport()->update(HeaderRect());
+}
+
 // ---- hints ----
 
 void TGxCustomGrid::ShowHintAt(int X, int Y, const WideString& Text) {
@@ -729,6 +792,7 @@ void TGxCustomGrid::mouseMoveEvent(QMouseEvent* E) {
       return;
     }
     const THitRegion region = GetHitRegion(p);
+    SetHotHeader(region == hrHeader && ColumnAtX(p.x()) ? ColumnAtX(p.x())->Index() : -1);
     if (region == hrHeader) {
       setCursor(GripColumnAtX(p.x()) ? Qt::SplitHCursor : Qt::ArrowCursor);
       // the header's hint under its left edge
@@ -787,6 +851,7 @@ void TGxCustomGrid::mouseReleaseEvent(QMouseEvent* E) {
   }
   const int header = pressedHeader_;
   pressedHeader_ = -1;
+  if (header >= 0) viewport()->update(HeaderRect());  // no longer drawn pressed
   const QPoint press = pressPoint_;
   const std::pair<int, int> pressCell = pressCell_;
   pressPoint_ = {-1, -1};
@@ -927,6 +992,10 @@ void TGxCustomGrid::mouseDoubleClickEvent(QMouseEvent* E) {
 void TGxCustomGrid::wheelEvent(QWheelEvent* E) {
   const int dy = E->angleDelta().y();
   if (dy == 0) return;
+  if (CellEditorOpen()) {  // the cells stay under an open cell editor
+    E->accept();
+    return;
+  }
   const bool ctrl = E->modifiers() & Qt::ControlModifier;
   Guarded("MouseWheel", [&] {
     TGxScrollBar& v = VertScrollBar();
@@ -959,6 +1028,7 @@ void TGxCustomGrid::focusOutEvent(QFocusEvent* E) {
   draggingColumn_ = movingRows_ = false;
   rowSource_ = dropRow_ = -1;
   pressedHeader_ = -1;
+  hotHeader_ = -1;
   pressPoint_ = {-1, -1};
   leftPressed_ = false;
   TGxCustomGridControl::focusOutEvent(E);
@@ -967,6 +1037,7 @@ void TGxCustomGrid::focusOutEvent(QFocusEvent* E) {
 
 void TGxCustomGrid::leaveEvent(QEvent* E) {
   HideHint();
+  SetHotHeader(-1);
   TGxCustomGridControl::leaveEvent(E);
 }
 
@@ -1079,22 +1150,12 @@ void TGxCustomGrid::KeyDown(int Key, int Shift) {
   const int p = std::max(1, RowsThatFit());
   switch (Key) {
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: {
-      TGxColumns& cols = Columns();
-      TGxCustomColumn* cur =
-          cols.IsValidIndex(SelectedColumn()) ? cols.Column(SelectedColumn()) : nullptr;
-      const bool back = Key == Qt::Key_Backtab || (Shift & Qt::ShiftModifier);
-      TGxCustomColumn* next = nullptr;
-      if (cur) next = back ? cols.PriorEditable(cur) : cols.NextEditable(cur);
-      if (next && next != cur) {
-        SelectCell(next->Index(), SelectedRow(), 0);
-      } else if (!InputSelected()) {
-        TGxCustomColumn* wrap = back ? cols.LastVisible() : cols.FirstVisible();
-        if (back) SelectPriorRow(); else SelectNextRow();
-        if (wrap) SelectCell(wrap->Index(), SelectedRow(), 0);
-      }
+    case Qt::Key_Backtab:
+      if (Key == Qt::Key_Backtab || (Shift & Qt::ShiftModifier))
+        SelectPriorColumn();
+      else
+        SelectNextColumn();
       break;
-    }
     case Qt::Key_PageUp:
       if (SelectedRow() > TopRow()) {
         SelectCell(SelectedColumn(), TopRow(), 0);
@@ -1124,11 +1185,14 @@ void TGxCustomGrid::KeyDown(int Key, int Shift) {
       TGxColumns& cols = Columns();
       if (InputSelected() || !HasOption(goSelectFullRow) ||
           HasAppearance(aoIndicateSelectedCell)) {
-        if (!cols.IsValidIndex(SelectedColumn())) break;
-        TGxCustomColumn* cur = cols.Column(SelectedColumn());
+        const int at = InputSelected() ? InputColumn() : SelectedColumn();
+        if (!cols.IsValidIndex(at)) break;
+        TGxCustomColumn* cur = cols.Column(at);
         TGxCustomColumn* next =
             Key == Qt::Key_Left ? cols.PriorEditable(cur) : cols.NextEditable(cur);
         if (next && next != cur) SelectCell(next->Index(), SelectedRow(), 0);
+        // the selection where the user looks
+        ScrollColumnIntoView(InputSelected() ? InputColumn() : SelectedColumn());
       } else {
         ScrollCommand(0, Key == Qt::Key_Left ? scLineUp : scLineDown, 0);
       }
@@ -1166,12 +1230,17 @@ void TGxCustomGrid::KeyPress(char16_t C) {
     return;
   }
   if (InputSelected()) {
-    if (cols.IsValidIndex(InputColumn()) && cols.Column(InputColumn())->IsKeyAcceptable(C))
+    if (cols.IsValidIndex(InputColumn()) && cols.Column(InputColumn())->IsKeyAcceptable(C)) {
+      ScrollColumnIntoView(InputColumn());
       EditInputCellWithKey(InputColumn(), C);
+    }
     return;
   }
   if (!InputSelected() && cur->IsKeyAcceptable(C) && CanEditCell(*this, SelectedColumn(),
                                                                   SelectedRow())) {
+    // the editor opens where the user looks: the selected cell scrolled into view first
+    ScrollRowIntoView(SelectedRow());
+    ScrollColumnIntoView(SelectedColumn());
     EditCellWithKey(SelectedColumn(), SelectedRow(), C);
     return;
   }
