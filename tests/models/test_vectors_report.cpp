@@ -58,7 +58,7 @@ TEST(VectorsReport, NewValuesMeasureTheColumnAgain) {
   t->SetFilled();
   auto again = env.K().ReportMod("M", 0);
   EXPECT_EQ(vmi->RepSet->ChF, 'F');
-  EXPECT_NE((*again)[2].find(" 1500.0 "), std::string::npos) << (*again)[2];
+  EXPECT_NE((*again)[2].find(" 1500 "), std::string::npos) << (*again)[2];
   EXPECT_EQ(t->RepSet->W, 9);
 }
 

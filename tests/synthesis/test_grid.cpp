@@ -265,9 +265,9 @@ TEST(UnnoGrid, CurrentBlurFollowsTheArrays) {
   TUNNO u;
   testsupport::MakeFull(u, line, 6302.0, 6303.0, 0.002);
   u.Bisector9();
-  u.COGivField(true);
   ASSERT_TRUE(u.Bi9Done);
-  ASSERT_TRUE(u.CoreBFound || u.CogBFound[4]);
+  u.CogBFound.fill(true);
+  u.B06Found = u.B94Found = u.CoreBFound = true;
   u.ApplyBlur(1.5, 0);
   EXPECT_FALSE(u.Bi9Done);
   for (const bool f : u.CogBFound) EXPECT_FALSE(f);

@@ -394,9 +394,8 @@ TEST(UnnoEqWidth, TrapezoidSumsWithIntervalMeansAtTheLimitsAndHalfProfilesDouble
   // points (grid 6302.48 .. 6302.52 by 10 mA, depths 0, 0.2, 0.6, 0.2, 0)
   TUNNO p;
   p.SetDefaults();
-  p.PureUL(5, 0, 6302.5, 20, -20);
+  p.SetULEqd(5, 6302.5, 6302.52, 6302.48);
   p.AllocU();
-  p.KSym = 2;
   const double depth[] = {0, 0, 0.2, 0.6, 0.2, 0};
   for (int32_t i = 1; i <= 5; ++i) p.UI[i] = 1 - depth[i];
   struct TCase {
