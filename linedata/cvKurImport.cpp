@@ -227,6 +227,15 @@ class TDeferredIndexes {
   std::vector<std::string> dropped_;
 };
 
+// A line that cannot be imported ends the import (its warning is given): the job fails and the
+// transaction rolls back.
+bool StopAtBadLine(TJob& Job, TKurImportResult& R) {
+  ++R.Bad;
+  if (!Job.Cancelled() && Job.State() != TJobState::Failed)
+    Job.Fail(Job.Name() + ": не завершено"_cp);
+  return false;
+}
+
 }  // namespace
 
 bool LoadKurLines(TJob& Job, TDM& D, double From, double To, TKurImportResult& R) {
@@ -256,8 +265,7 @@ bool LoadKurLines(TJob& Job, TDM& D, double From, double To, TKurImportResult& R
       double lam = 0;
       if (!LineLambda(s, lam, text)) {
         WarnLambda(file, n, text);
-        ++R.Bad;
-        continue;
+        return StopAtBadLine(Job, R);
       }
       if (lam < fromNm) continue;
       if (lam > toNm) {
@@ -278,15 +286,11 @@ bool LoadKurLines(TJob& Job, TDM& D, double From, double To, TKurImportResult& R
       }
       TLIDA L;
       TLIDAk K;
-      if (!ParseKurLine(id, file, cat, K, L, n)) {
-        ++R.Bad;
-        continue;
-      }
+      if (!ParseKurLine(id, file, cat, K, L, n)) return StopAtBadLine(Job, R);
       if (L.NIon < 1) {
         WARNAbs("LI.NION=" + IntStr(L.NIon) + "!!! LAMB=" + ShortSt(7, L.LAMB) + " (" + file +
                 ", " + "строка "_cp + IntStr(n) + ")");
-        ++R.Bad;
-        continue;
+        return StopAtBadLine(Job, R);
       }
       if (L.NIon > 2 || L.AT >= 68) {
         ++R.Skipped;

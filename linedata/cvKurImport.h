@@ -15,13 +15,13 @@ struct TKurImportResult {
   int32_t Added = 0;    // records posted
   int32_t Present = 0;  // lines of the range found already
   int32_t Skipped = 0;  // stage above 2, atom 68 or more
-  int32_t Bad = 0;      // lines that could not be read (reported as warnings)
+  int32_t Bad = 0;      // 1 when a line could not be read (reported as a warning)
 };
 
 // Imports the lines From..To (Å) into D's table "KurLines" in one transaction: a cancel or a
 // failure leaves the table as it was. A line that cannot be read is reported (file, line number,
-// field) and the rest is imported; an existing Id is left alone, so a repeat adds nothing.
-// True when the import ran to its end.
+// field) and ends the import: the job fails. An existing Id is left alone, so a repeat adds
+// nothing. True when the import ran to its end.
 bool LoadKurLines(TJob& Job, TDM& D, double From, double To, TKurImportResult& Result);
 // The key of Check_KurKey: "at_" + symbol + " lam_" + wavelength part + "el_" + energy part.
 std::string KurKey(const TLIDA& Line);

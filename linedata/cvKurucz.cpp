@@ -142,21 +142,19 @@ void SetElement(double Code, TLIDA& Line) {
 // Hyperfine components of Form C from column 140.
 bool ReadComponents(TReader& R, const std::string& T, TLIDA& Line) {
   const std::string ns = Col(T, 140, 142);
+  // the list only: the merged-line count NHFS is the merge's (the line-set text reads it)
   if (ns.empty()) {
     Line.HFS.reset();
-    Line.NHFS = 0;
     return true;
   }
   const int32_t n = R.Int(140, 142, "NHF", false);
   if (!R.Done()) return false;
   if (n <= 1) {
     Line.HFS.reset();
-    Line.NHFS = 0;
     return true;
   }
   if (!Line.HFS) Line.HFS = std::make_unique<THFS>();
   Line.HFS->SetN(n);
-  Line.NHFS = static_cast<uint8_t>(std::min(n, 255));
   int32_t c = 143;
   for (int32_t i = 1; i <= n; ++i, c += 5)
     Line.HFS->Shift[static_cast<size_t>(i)] = R.Int(c, c + 4, "HFS DL [" + IntStr(i) + "]", false);

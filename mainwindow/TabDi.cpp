@@ -142,7 +142,8 @@ void TTabDi::btCalcDiClick(TSender) {
     return;
   }
   ctx.VARI = V;
-  if (!Di().MakeVari(*V)) return;
+  // a builder's box stops that builder; the variator's own parameters follow all the same
+  Di().MakeVari(*V);
   const std::string d0 = TrimCtl(edD0Max->Text());
   double x = 0;
   if (ReadReal(d0, x)) V->AddP("#LIN_d0max " + d0);

@@ -412,7 +412,7 @@ void TKeeperUndo::Restore() {
   K_.DelWhere([&](const TVEMO& v) { return !had.count(&v); });
   for (TSaved& s : saved_) {
     TVEMO& v = *s.V;
-    if (v.A != s.A || v.TCalc != s.TCalc) v.DropSpline();
+    if (v.A != s.A || v.TCalc != s.TCalc) v.DropDerived();
     v.A = std::move(s.A);
     v.N = s.N;
     v.KA = s.KA;

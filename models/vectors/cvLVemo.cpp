@@ -509,6 +509,8 @@ void TLVEMO::LoadCFRF(const std::string& sIdVText, const std::string& LI, const 
       return;
     }
     yv->A = Y;
+    // new values: what was made from the old ones goes (the stamp stays)
+    yv->DropDerived();
   } else {
     AddVeMo(YNAME, MOD, Y, 8, 0, id, 2, "");
     yv = FindVeMo(YNAME, MOD, id, 2);

@@ -87,7 +87,7 @@ std::string TVEMO::ParentLine() const { return NAME + " " + IntStr(FMOD); }
 
 void TVEMO::SetFilled() {
   KA = FilledMark;
-  DropSpline();
+  DropDerived();
   TCalc = UniqueTick();
 }
 
@@ -164,6 +164,11 @@ void TVEMO::DropSpline() {
   }
   KSpl = 0;
   SplStamp = 0;
+}
+
+void TVEMO::DropDerived() {
+  DropSpline();
+  if (RepSet && RepSet->W0 == 0 && RepSet->KA == 2) RepSet->KA = 1;
 }
 
 namespace {

@@ -123,6 +123,9 @@ class TVEMO {
   double FuncConv(char C, double x);
   void SplineInit();
   void DropSpline();
+  // What was made from the values goes when they change: the spline and a report format
+  // measured from them (one with a fixed width stays).
+  void DropDerived();
   // The depth array the vector is tabulated on (LGTAU's for Kh 0, hVEMO's for Kh 1); nullptr
   // when that link is missing.
   const TARe* DepthArray() const;

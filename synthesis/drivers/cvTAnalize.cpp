@@ -112,7 +112,7 @@ bool TAnalizeReturn(TJob& Job, TVEMO& V, double D) {
     V.KEd = ked;
     V.TCalc = stamp;
     V.KA = filled;
-    V.DropSpline();
+    V.DropDerived();
   };
   if (!TAnalizeShift(V, D)) return false;
   try {

@@ -310,8 +310,12 @@ bool TDi::MakeVariPars(TVARIATOR& V, TStringList* Calls) const {
 }
 
 bool TDi::MakeVari(TVARIATOR& V, TStringList* Calls) const {
-  return VariLoadCases(V, Calls) && VariLoadLins(V, Calls) && VariLoadLinePars(V, Calls) &&
-         MakeVariPars(V, Calls);
+  // a box stops its own builder only: the next ones still write their parameters
+  bool ok = VariLoadCases(V, Calls);
+  ok = VariLoadLins(V, Calls) && ok;
+  ok = VariLoadLinePars(V, Calls) && ok;
+  ok = MakeVariPars(V, Calls) && ok;
+  return ok;
 }
 
 // ---------------------------------------------------------------- the Di page

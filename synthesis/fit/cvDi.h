@@ -99,7 +99,7 @@ class TDi {
   bool VariLoadLins(TVARIATOR& V, TStringList* Calls = nullptr) const;
   bool VariLoadLinePars(TVARIATOR& V, TStringList* Calls = nullptr) const;
   bool MakeVariPars(TVARIATOR& V, TStringList* Calls = nullptr) const;
-  // All four in order; stops at the first that stops.
+  // All four in order, each whether or not an earlier one stopped; false when one stopped.
   bool MakeVari(TVARIATOR& V, TStringList* Calls = nullptr) const;
 
   // ---- the Di page (TDi::UpDate): every table written into Page; M corrected in place.

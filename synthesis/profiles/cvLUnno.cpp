@@ -87,8 +87,8 @@ std::string CombinationLine(const TUNNO& U, const std::string& Caller) {
   return "VARI_K=" + IntStr(U.KVARI) + " VARI_N=" + IntStr(V->NK) + " : " + V->GetKS(U.KVARI);
 }
 
-// The CONT item (up to four lines in one item).
-std::string ContItem(const TUNNO& U, const std::string& Number) {
+// The CONT item (up to four lines in one item); K4 the form the block is written in.
+std::string ContItem(const TUNNO& U, const std::string& Number, int32_t K4) {
   std::string s = "CONT=" + Number;
   if (U.KCONT == 1)
     s += " ; (профили ПОДЕЛЕНЫ на CONT!)"_cp;
@@ -96,7 +96,7 @@ std::string ContItem(const TUNNO& U, const std::string& Number) {
     s += " ; профили ПОДЕЛЕНЫ на CONT прямо ПРИ ВЫВОДЕ!"_cp;
   if (U.KLGT == 1) s += CRLF + "LG(TAU)=" + FSt(8, 4, U.LGT);
   if (U.KMJU == 1) s += CRLF + "MJU=" + FSt(6, 4, U.MJU);
-  s += CRLF + "Описатель 4-х профилей K4="_cp + IntStr(U.K4);
+  s += CRLF + "Описатель 4-х профилей K4="_cp + IntStr(K4);
   return s;
 }
 
@@ -237,12 +237,15 @@ std::unique_ptr<TStringList> UnnoReport(const TUNNO& U) {
   L->Add(U.HeadLine());
   L->Add(CombinationLine(U, "UNNO.Report"));
   L->Add("LIN=" + U.sULin);
-  L->Add(ContItem(U, ContText(U.CONT)));
+  // a profile without polarisation (Q, U and V all zero) is written intensity-only; the
+  // profile itself is left as it is
+  const int32_t k4 = U.K4 != 1 && U.PolarZero() ? 1 : U.K4;
+  L->Add(ContItem(U, ContText(U.CONT), k4));
   L->Add("=====>");
   std::string head = absolute ? " LAMBDA  " : " D_LAMB  ";
   const bool withK = U.UK.size() > 1 && U.UNN.size() > 1;
   if (U.KL != 1) {
-    head += U.K4 == 1 ? "   RI " : "RI RQ RU RV RL";
+    head += k4 == 1 ? "   RI " : "RI RQ RU RV RL";
     if (withK) head += " k nn ";
   }
   const int32_t headIdx = L->Add(head);
@@ -263,7 +266,7 @@ std::unique_ptr<TStringList> UnnoReport(const TUNNO& U) {
         row += ValueText(x);
       };
       add(At(I, i) / div);
-      if (U.K4 != 1) {
+      if (k4 != 1) {
         const double q = At(Q, i) / div, u = At(Uu, i) / div, v = At(V, i) / div;
         add(q);
         add(u);
@@ -313,7 +316,7 @@ std::unique_ptr<TStringList> UnnoReport4Quenrad(const TUNNO& U) {
     number = EWSt(12, U.CONT);
   else
     number = FSt(5, 3, U.CONT);
-  L->Add(ContItem(U, number));
+  L->Add(ContItem(U, number, U.K4));
   L->Add("==================================>");
 
   const double div = DividedAtOutput(U) ? U.CONT : 1.0;

@@ -335,9 +335,11 @@ class TUNNO {
   // This := Source smoothed with a Gauss width WmA (mA) / of the velocity AVma (km/s).
   void CloneBlurMA(const TUNNO& Source, int32_t AIQ, double WmA);
   void CloneBlurKM(const TUNNO& Source, int32_t AIQ, double AVma);
-  // The current-blur arrays UIC..UVC (width 0 removes them).
+  // The current-blur arrays UIC..UVC (width 0 removes them); made again when UI..UV changed.
   void FillBlur(double WmA);
   void FillBlurKM(double AVma);
+  // The current-blur arrays made again from UI..UV at VmaCur (nothing without them).
+  void RefreshCurBlur();
   void CalcLambShift(TUNNO* URef0);
   // Curve length LCurv and variation LVar of the full profile (a half profile is spread in place).
   // False (both 0) where there is no curve: fewer than two points, or, cut at a fraction of the

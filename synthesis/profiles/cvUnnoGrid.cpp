@@ -275,7 +275,8 @@ void TUNNO::FillBlur(double WmA) {
     return;
   }
   const double v = ShiftToVel(WmA, LAMB);
-  if (std::fabs((v - VmaCur) / v) < 1e-7) return;
+  // the same width over arrays the copies were made from
+  if (std::fabs((v - VmaCur) / v) < 1e-7 && UIC.size() == UI.size()) return;
   FreeSplinesB();
   VmaCur = v;
   TARe i, q, u, w;
@@ -289,6 +290,17 @@ void TUNNO::FillBlur(double WmA) {
 void TUNNO::FillBlurKM(double AVma) {
   if (LAMB == 0) ErrAbs("UNNO[" + IntStr(KVARI) + "].FillBlurKM LAMB=0");
   FillBlur(AVma == 0 ? 0 : DopplerShift(LAMB, AVma));
+}
+
+void TUNNO::RefreshCurBlur() {
+  if (VmaCur == 0) return;
+  const double v = VmaCur;
+  VmaCur = 0;
+  // without a line wavelength no width can be had again: the copies go
+  if (LAMB == 0)
+    FillBlur(0);
+  else
+    FillBlurKM(v);
 }
 
 // ---- shift and curve length ----

@@ -373,6 +373,7 @@ void TUNNO::ApplyBlur(double AVma, double ADLA) {
   }
   Vma = AVma;
   DLA = ADLA;
+  RefreshCurBlur();
 }
 
 void TUNNO::UnBlur() {
@@ -385,11 +386,16 @@ void TUNNO::UnBlur() {
   UU = std::move(UUB);
   UV = std::move(UVB);
   for (TARe* a : {&UIB, &UQB, &UUB, &UVB}) TARe().swap(*a);
+  RefreshCurBlur();
 }
 
 void TUNNO::ResetDerived() {
   for (TARe* a : {&BiSec, &WingL, &WingR, &Width}) TARe().swap(*a);
   BisecDone = false;
+  // the nine-level bisector and the centres-of-gravity fields measured the arrays as they were
+  Bi9Done = false;
+  CogBFound.fill(false);
+  B06Found = B94Found = CoreBFound = false;
   if (KDer == 1) {
     TARe().swap(dIdL);
     TARe().swap(LdIdL);
@@ -479,6 +485,8 @@ void TUNNO::Mul(double F) {
     return;
   }
   FreeSplines();
+  // the current-blur copies follow the arrays they were blurred from
+  RefreshCurBlur();
 }
 
 void TUNNO::DivCont() {

@@ -229,6 +229,19 @@ TEST_F(LinesTest, FormCAndDumpRoundTrip) {
   EXPECT_DOUBLE_EQ(R.HFS->Shift[1], -12);
   EXPECT_DOUBLE_EQ(R.HFS->Shift[3], 15);
   EXPECT_DOUBLE_EQ(R.HFS->Int[2], 0.5);
+  // the components are the line's list; the line-set text still lists the line
+  EXPECT_EQ(R.NHFS, 0);
+  TLiSet set;
+  set.Count = 2;
+  set.Items[1].LI.LoadClone(R);
+  L.NHFS = 0;
+  L.LAMB = 6301.5;
+  ASSERT_TRUE(ParseKurLineExt("63w0002", "lw", L.sKurDumpHF(), K, set.Items[2].LI, 2));
+  L.NHFS = 3;
+  L.LAMB = 6302.494;
+  const std::string text = set.GetText();
+  EXPECT_NE(text.find("<63w0001> 6302.4940"), std::string::npos) << text;
+  EXPECT_NE(text.find("<63w0002> 6301.5000"), std::string::npos) << text;
 
   // the dump line: empty Ids and blank kind codes keep every later token in place
   L.GLT = ' ';
@@ -522,24 +535,22 @@ TEST_F(LinesTest, FieldTextsReadAsTheGeneralConversionReadsThem) {
 
 class KurImportTest : public LinesTest {
  protected:
-  // Band "8": a line below the range, the range's lines (with a blank line, a Ti III, Er I and
-  // Ho I line, an unreadable line, a Fe II line in the narrow layout), a line above the range.
+  // Band "8": a line below the range, the range's lines (with a blank line, a Ti III, Er I,
+  // Ho I and Fe IV line, a Fe II line in the narrow layout), a line above the range.
   void Band8() {
     auto at = [](TCat c, double nm, double code) {
       c.LamNm = nm;
       c.Code = code;
       return c;
     };
-    TCat bad = at(kFe6302, 630.8, 26.00);
-    std::string badLine = " " + FormA(bad);
-    badLine.replace(11, 7, "  x.xxx");
+    const std::string line7 = " " + FormA(at(kFe6302, 630.8, 26.03));
     Put("KUR/gfhy0800.100", " " + FormA(at(kFe6301, 629.0, 26.00)) + "\n" +  //
                                 " " + FormA(kFe6301) + "\n" +                  // 8x000002
                                 "\n" +                                        //
                                 " " + FormA(at(kFe6302, 630.5, 22.02)) + "\n" +  // Ti III
                                 " " + FormA(at(kFe6302, 630.6, 68.00)) + "\n" +  // Er I
                                 " " + FormA(at(kFe6302, 630.7, 67.00)) + "\n" +  // Ho I
-                                badLine + "\n" +                                  // 8x000007
+                                line7 + "\n" +                                    // 8x000007
                                 FormA(at(kCa1, 630.9, 26.01)) + "\n" +  // Fe II, narrow layout
                                 " " + FormA(at(kFe6302, 632.0, 26.00)) + "\n");
   }
@@ -550,19 +561,16 @@ class KurImportTest : public LinesTest {
   }
 };
 
-TEST_F(KurImportTest, ImportsTheRangeReportsBadLinesAndRepeatsNothing) {
+TEST_F(KurImportTest, ImportsTheRangeAndRepeatsNothing) {
   Band8();
   OpenDb(false);
   TJob job("Load KurLines");
   TKurImportResult r;
   ASSERT_TRUE(RunJob(job, [&](TJob& J) { EXPECT_TRUE(LoadKurLines(J, *DM, 6300, 6310, r)); }));
   EXPECT_EQ(r.Added, 3);
-  EXPECT_EQ(r.Skipped, 2);
-  EXPECT_EQ(r.Bad, 1);
-  ASSERT_EQ(job.WarningCount(), 1);
-  const std::string w = platform::Cp1251ToUtf8(job.Warnings()[0].Text);
-  EXPECT_NE(w.find("gfhy0800.100"), std::string::npos) << w;
-  EXPECT_NE(w.find("в строке 7 lg(GF)"), std::string::npos) << w;
+  EXPECT_EQ(r.Skipped, 3);
+  EXPECT_EQ(r.Bad, 0);
+  EXPECT_EQ(job.WarningCount(), 0);
   TcvTable t(&DM->ADOConnection, "KurLines");
   t.SetSort("Id");
   t.Open();
@@ -602,6 +610,44 @@ TEST_F(KurImportTest, ImportsTheRangeReportsBadLinesAndRepeatsNothing) {
   EXPECT_EQ(Count(), 3);
 }
 
+// A line that cannot be imported ends the import where it stands: each kind of damage is warned
+// with its file and line, the job reports the failure, and the table keeps what it held.
+TEST_F(KurImportTest, DamagedLineEndsTheImportAndTheJobFails) {
+  struct TCase {
+    const char* What;
+    size_t At, Len;
+    const char* By;
+    const char* Warning;
+  } cases[] = {
+      {"lg(GF)", 11, 7, "  x.xxx", "в строке 7 lg(GF)"},
+      {"wavelength", 1, 10, "  63x.8000", "в строке 7 Длина волны = <63x.8000>"},
+  };
+  OpenDb(false);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    Band8();
+    std::string text = testsupport::ReadFile(Root("KUR/gfhy0800.100"));
+    size_t p = 0;  // line 7
+    for (int k = 1; k < 7; ++k) p = text.find('\n', p) + 1;
+    text.replace(p + c.At, c.Len, c.By);
+    Put("KUR/gfhy0800.100", text);
+    TJob job("Load KurLines");
+    TKurImportResult r;
+    EXPECT_FALSE(RunJob(job, [&](TJob& J) { EXPECT_FALSE(LoadKurLines(J, *DM, 6300, 6310, r)); }));
+    EXPECT_EQ(job.State(), TJobState::Failed);
+    EXPECT_EQ(r.Bad, 1);
+    EXPECT_EQ(r.Added, 2);  // the lines before it, rolled back
+    const std::vector<std::string> rep = job.Report();
+    ASSERT_GE(rep.size(), 3u);
+    EXPECT_EQ(platform::Cp1251ToUtf8(rep[0]), "=== Load KurLines: ошибка, предупреждений: 1");
+    EXPECT_EQ(platform::Cp1251ToUtf8(rep[1]), "Load KurLines: не завершено");
+    const std::string w = platform::Cp1251ToUtf8(rep[2]);
+    EXPECT_NE(w.find("gfhy0800.100"), std::string::npos) << w;
+    EXPECT_NE(w.find(c.Warning), std::string::npos) << w;
+    EXPECT_EQ(Count(), 0);
+  }
+}
+
 // A band file with CR LF line ends and no LF after its last line imports the same rows.
 TEST_F(KurImportTest, CrLfFileWithoutLastLineEndImportsTheSameRows) {
   auto rows = [&] {
@@ -637,8 +683,7 @@ TEST_F(KurImportTest, CrLfFileWithoutLastLineEndImportsTheSameRows) {
   EXPECT_EQ(r.Added, wantR.Added);
   EXPECT_EQ(r.Bad, wantR.Bad);
   EXPECT_EQ(r.Skipped, wantR.Skipped);
-  ASSERT_EQ(cr.WarningCount(), lf.WarningCount());
-  EXPECT_EQ(cr.Warnings()[0].Text, lf.Warnings()[0].Text);
+  EXPECT_EQ(cr.WarningCount(), lf.WarningCount());
   // the last line read by Id, without its line end
   const auto L = KurLineById("8x000009");
   ASSERT_TRUE(L);

@@ -345,4 +345,26 @@ TEST(VectorsKeeper, ContributionFunctionsAndQuantiles) {
   EXPECT_EQ(v->DumpFull()->Strings(0), "Вектор модели sId = <M|CF|2|LI=FE6302>"_cp);
 }
 
+// New values stored under a vector's key replace its curve: the spline made from the old values
+// goes, the stamp stays.
+TEST(VectorsKeeper, ContributionFunctionStoredAgainDropsItsSpline) {
+  VectorsEnv env;
+  const TARe x{0, 1, 0, -1, -2, -3};
+  env.K().LoadCFRF("", "FE6302", TARe{0, 0, 1, 2, 1, 0}, x, "", "X", "CF", "M", "");
+  TVEMO* v = nullptr;
+  for (int i = 0; i < env.K().Count(); ++i)
+    if (env.K().Items(i)->NAME == "CF") v = env.K().Items(i);
+  ASSERT_NE(v, nullptr);
+  EXPECT_DOUBLE_EQ(v->func(-1), 2);
+  const uint32_t stamp = v->TCalc;
+  env.K().LoadCFRF("", "FE6302", TARe{0, 0, 10, 20, 10, 0}, x, "", "X", "CF", "M", "");
+  EXPECT_EQ(v->A[3], 20);
+  EXPECT_DOUBLE_EQ(v->func(-1), 20);
+  EXPECT_DOUBLE_EQ(v->func(-0.5), v->SPLINE->Eval(-0.5));
+  EXPECT_EQ(v->TCalc, stamp);
+  // the first values again give the first curve
+  env.K().LoadCFRF("", "FE6302", TARe{0, 0, 1, 2, 1, 0}, x, "", "X", "CF", "M", "");
+  EXPECT_DOUBLE_EQ(v->func(-1), 2);
+}
+
 }  // namespace

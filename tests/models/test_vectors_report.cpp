@@ -43,6 +43,25 @@ TEST(VectorsReport, TablesAndLists) {
   EXPECT_EQ((*list)[2], "  1 PAR=T   N=   3 LOAD  IdStr=M|T|0  ");
 }
 
+// A column's format is measured from the values: new values measure it again, a fixed width
+// stays.
+TEST(VectorsReport, NewValuesMeasureTheColumnAgain) {
+  VectorsEnv env;
+  TVEMO* vmi = Small(env, "VMI", {0, 1e-4, 2e-4, 3e-4});
+  TVEMO* t = Small(env, "T", {0, 6000, 5500.5, 4000});
+  t->RepSet->Set(1, 'N', "T", 9, 5, 1);  // a fixed width of 9
+  auto first = env.K().ReportMod("M", 0);
+  EXPECT_NE((*first)[2].find(ESt(4, 1e-4)), std::string::npos) << (*first)[2];
+  vmi->A = {0, 1500, 2500, 3500};
+  vmi->SetFilled();
+  t->A = {0, 60000, 55000, 40000};
+  t->SetFilled();
+  auto again = env.K().ReportMod("M", 0);
+  EXPECT_EQ(vmi->RepSet->ChF, 'F');
+  EXPECT_NE((*again)[2].find(" 1500 "), std::string::npos) << (*again)[2];
+  EXPECT_EQ(t->RepSet->W, 9);
+}
+
 TEST(VectorsReport, SkipAndUnknownConversion) {
   VectorsEnv env;
   TVEMO* t = Small(env, "T", {0, 6000, 5000, 4000});

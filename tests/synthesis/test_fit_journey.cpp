@@ -143,8 +143,8 @@ TEST(FitJourney, DiTablesAndMakeVari) {
   const TRun second = p.Cmd("di-show", "--model 2 di");
   EXPECT_NE(second.out.find("gxVma=<2.1>"), std::string::npos) << second.out;
   EXPECT_NE(second.out.find("ed_V0 text=<-1>"), std::string::npos) << second.out;
-  // "Make VARI": the DI step gives no wavelengths to its spans, so the second builder stops and
-  // the command fails
+  // "Make VARI": the DI step gives no wavelengths to its spans, so the second builder stops (the
+  // others write theirs) and the command fails
   const TRun vari = p.Cmd("di-vari", "di");
   EXPECT_EQ(vari.status, 1) << vari.out;
   EXPECT_NE(vari.out.find("не сформирован"), std::string::npos) << vari.out;
@@ -152,7 +152,9 @@ TEST(FitJourney, DiTablesAndMakeVari) {
                           "call ConcateP #CTETA 1 0.8|\n"),
             std::string::npos)
       << vari.out;
-  EXPECT_NE(vari.out.find("NK=2 stopped"), std::string::npos) << vari.out;
+  EXPECT_NE(vari.out.find("call AddPQOneStr #LINn FE6301 FE6302|\n"), std::string::npos) << vari.out;
+  EXPECT_NE(vari.out.find("call ConcateP #PART 0.8 0.2|\n"), std::string::npos) << vari.out;
+  EXPECT_NE(vari.out.find("NK=4 stopped"), std::string::npos) << vari.out;
 }
 
 TEST(FitJourney, DialogPageRowsAndObservationGrid) {

@@ -225,6 +225,55 @@ TEST(UnnoGrid, CurrentBlurIsMadeOncePerWidth) {
             std::string::npos);
 }
 
+// The current-blur copies are made from the arrays: every road that changes the arrays makes
+// them again, so a profile blurred first and changed after reads as one changed first.
+TEST(UnnoGrid, CurrentBlurFollowsTheArrays) {
+  SynEnv env;
+  struct TCase {
+    const char* Road;
+    void (*Do)(TUNNO&);
+  } cases[] = {
+      {"DivCont", [](TUNNO& U) { U.DivCont(); }},
+      {"DivCont, UnDivCont", [](TUNNO& U) {
+         U.DivCont();
+         U.UnDivCont();
+       }},
+      {"Mul", [](TUNNO& U) { U.Mul(0.5); }},
+      {"ApplyBlur", [](TUNNO& U) { U.ApplyBlur(1.5, 0); }},
+  };
+  TLine line;
+  line.C = 3.2;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Road);
+    TUNNO late, first;
+    testsupport::MakeFull(late, line, 6302.0, 6303.0, 0.002);
+    testsupport::MakeFull(first, line, 6302.0, 6303.0, 0.002);
+    late.FillBlurKM(2);
+    (void)late.IAt(6302.513);  // its splines made
+    c.Do(late);
+    c.Do(first);
+    first.FillBlurKM(2);
+    EXPECT_EQ(late.KCONT, first.KCONT);
+    ASSERT_EQ(late.UIC.size(), first.UIC.size());
+    for (size_t i = 1; i < late.UIC.size(); i += 50) {
+      EXPECT_NEAR(late.UIC[i], first.UIC[i], 1e-12) << i;
+      EXPECT_NEAR(late.UVC[i], first.UVC[i], 1e-12) << i;
+    }
+    EXPECT_NEAR(late.IAt(6302.513), first.IAt(6302.513), 1e-12);
+  }
+  // the nine-level bisector and the fields measured before a blur measure nothing after it
+  TUNNO u;
+  testsupport::MakeFull(u, line, 6302.0, 6303.0, 0.002);
+  u.Bisector9();
+  ASSERT_TRUE(u.Bi9Done);
+  u.CogBFound.fill(true);
+  u.B06Found = u.B94Found = u.CoreBFound = true;
+  u.ApplyBlur(1.5, 0);
+  EXPECT_FALSE(u.Bi9Done);
+  for (const bool f : u.CogBFound) EXPECT_FALSE(f);
+  EXPECT_FALSE(u.B06Found || u.B94Found || u.CoreBFound);
+}
+
 TEST(UnnoGrid, CurveLength) {
   SynEnv env;
   TUNNO u;

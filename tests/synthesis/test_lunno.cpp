@@ -207,9 +207,23 @@ TEST(LUnnoText, WriterFormsAndLeavesTheProfile) {
   EXPECT_NE(text.find("DLVD= 42.05"), std::string::npos) << text;
   EXPECT_NE(text.find("VARI_K=1 VARI_N=1 : "), std::string::npos);
   EXPECT_NE(text.find(" D_LAMB "), std::string::npos);
-  // zero Q, U, V stay in the profile (no intensity-only rewrite)
+  // zero Q, U and V: the block is written intensity-only (the summary line keeps the profile's
+  // form) and reads back so; the profile itself keeps its arrays
+  EXPECT_NE(text.find("K4=4"), std::string::npos) << text;
+  EXPECT_NE(text.find("Описатель 4-х профилей K4=1"_cp), std::string::npos) << text;
+  EXPECT_EQ(text.find("RQ"), std::string::npos) << text;
   EXPECT_EQ(u->K4, 4);
   EXPECT_EQ(u->UQ.size(), u->UI.size());
+  testsupport::TempDir dir;
+  auto L = RoundTrip(dir, {u.get()}, 1);
+  ASSERT_EQ(L->Count(), 1);
+  EXPECT_EQ(L->Items(0)->K4, 1);
+  EXPECT_NEAR(L->Items(0)->UI[5], u->UI[5], std::fabs(u->UI[5]) * 1e-9);
+  // one V value not zero: the four columns
+  u->UV[3] = 1e-9;
+  const std::string four = UnnoReport(*u)->Text();
+  EXPECT_NE(four.find("RI RQ RU RV RL"), std::string::npos) << four;
+  EXPECT_NE(four.find("Описатель 4-х профилей K4=4"_cp), std::string::npos) << four;
 }
 
 TEST(LUnnoText, AbsoluteColumnWithReferenceWavelength) {
