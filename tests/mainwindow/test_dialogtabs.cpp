@@ -8,7 +8,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QTest>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -221,6 +223,8 @@ TEST_F(DialogTabs, DialogCalculationOfTheDemoQuest) {
     EXPECT_EQ(bar->tickInterval(), 5);
   }
   EXPECT_TRUE(T.ImageDialog->isHidden());
+  if (const char* shots = std::getenv("CORVESTA_SHOTS"))
+    Corvesta->grab().toImage().save(QString(shots) + "dialog_rows.png");
   EXPECT_GT(T.ImageDialog->height(), 50);
   // leaving the observation grid recounts the CoPi tab's axes
   Corvesta->COPITab().edCOPInC_P->SetText("7");

@@ -7,6 +7,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QToolButton>
+#include <QImage>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -107,6 +109,8 @@ TEST_F(ProgramTest, PictureToolUpDownsStepTheDrawingArea) {
     const int32_t x2 = ValIntOr0(FPicTool->Model.Get("edVX2"));
     return std::abs(x2 - x1);
   };
+  if (const char* shots = std::getenv("CORVESTA_SHOTS"))
+    FPicTool->grab().toImage().save(QString(shots) + "pictool_updowns.png");
   const int32_t before = width();
   ASSERT_GT(before, 0);
   qobject_cast<QToolButton*>(FPicTool->Control("udX+"))->click();

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTest>
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -105,6 +106,8 @@ class VemoTabs : public ProgramTest {
 TEST_F(VemoTabs, FileButtonsOpenTheSharedVectorFiles) {
   Corvesta->ShowPage("TabVEMO");
   QApplication::processEvents();
+  const char* shots = std::getenv("CORVESTA_SHOTS");
+  if (shots) Corvesta->grab().toImage().save(QString(shots) + "vemo_filebuttons.png");
   const struct {
     platform::TBitBtn* B;
     const char* Caption;
@@ -127,6 +130,7 @@ TEST_F(VemoTabs, FileButtonsOpenTheSharedVectorFiles) {
   Corvesta->ShowPage("TabModels");
   QApplication::processEvents();
   EXPECT_EQ(M().btScale2->Hint(), "");
+  if (shots) Corvesta->grab().toImage().save(QString(shots) + "models_scale2.png");
   EXPECT_TRUE(M().btScale2->isVisible());
   M().btScale2->click();
   QApplication::processEvents();
