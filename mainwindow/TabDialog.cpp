@@ -4,6 +4,8 @@
 
 #include <QHBoxLayout>
 #include <QLayout>
+#include <QSizePolicy>
+#include <QSlider>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -93,6 +95,17 @@ void TTabDialog::RegisterHandlers(platform::THandlerRegistry& H) {
   };
 }
 
+void TTabDialog::FormBuilt() {
+  // row 1's bar: steps of 2, a tick every 5 (the rows made later copy it)
+  tbKey1->setSingleStep(2);
+  tbKey1->setTickInterval(5);
+  tbKey1->setTickPosition(QSlider::TicksBelow);
+  // the picture area is hidden; it keeps its place below the rows all the same
+  QSizePolicy sp = ImageDialog->sizePolicy();
+  sp.setRetainSizeWhenHidden(true);
+  ImageDialog->setSizePolicy(sp);
+}
+
 // ---------------------------------------------------------------- rows
 
 int32_t TTabDialog::RowOf(TSender E) const {
@@ -173,6 +186,8 @@ void TTabDialog::MakeRow(int32_t I) {
   tb->SetMin(tbKey1->minimum());
   tb->SetMax(tbKey1->maximum());
   tb->setSingleStep(tbKey1->singleStep());
+  tb->setTickInterval(tbKey1->tickInterval());
+  tb->setTickPosition(tbKey1->tickPosition());
   tb->setOrientation(tbKey1->orientation());
   reg(tb, "tbKey", "TTrackBar", tbKey1);
   QObject::connect(tb, &QSlider::valueChanged, row,

@@ -24,6 +24,7 @@ class TTabDialog : public TFormTab<TabDialogForm> {
   explicit TTabDialog(TCorvesta& Shell) : TFormTab(Shell) {}
   void RegisterHandlers(platform::THandlerRegistry& H) override;
   void Show() override { TabDialogShow(); }
+  void FormBuilt() override;
 
   // The page the Dialog builder left (DIA) taken into the controls, when a run built one.
   void AfterRun();

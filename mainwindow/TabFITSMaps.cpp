@@ -131,7 +131,8 @@ TStringList MapDump(const TFIOut& M) {
     for (int32_t x = 0; x < nx; ++x) {
       if (std::isfinite(v[x])) {
         sum += v[x];
-        t += " " + ShortSt(6, v[x]);
+        t += ' ';
+        t += ShortSt(6, v[x]);
       } else {
         ++nan;
         t += " NaN";
@@ -649,7 +650,9 @@ void TTabFITS::RegisterMapOperationHandlers(platform::THandlerRegistry& H) {
     if (CurLFITS) CurLFITS->Clear();
     ShowScanInfo();
   });
-  MAP_HANDLER(cb_MemTrandClick, ShowMemoryLabels());
+  // the memory probe's warning switch: the box's state, also while a job runs (the switch is
+  // only read by the probe on this thread)
+  H.Add("cb_MemTrandClick", [this](TSender) { Shell.qMemTrace = cb_MemTrand->Checked(); });
 }
 
 // Map expressions.

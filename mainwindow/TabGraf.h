@@ -80,7 +80,7 @@ class TTabGraf : public TFormTab<TabGrafForm>, public TPlotHost {
   void btActPtoFulcrumClick(TSender) { SetFulcrum(); }
   void SetFulcrum();
   void DeleteFulcrum();
-  void MoveStepToWW();
+  void MoveStepToWW() override;
   void edMoveStepPChange(TSender E);
   void edMoveStepChange(TSender E);
   void btPushUClick(TSender E);

@@ -1,6 +1,7 @@
 #include "mainwindow/TabZee.h"
 
 #include <QApplication>
+#include <QTextCharFormat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -149,12 +150,15 @@ void TTabZee::btZeeTestClick(TSender) {
   const std::string ctrl = cvDirList("ZEE", "CTRL"), res = cvDirList("ZEE", "RES");
   ForceFileDir(res);
   auto out = std::make_shared<TZeeTestResult>();
+  auto ran = std::make_shared<bool>(false);
   auto job = std::make_shared<TJob>("ZeeTest");
   Shell.StartDBJob(
       job,
-      [ctrl, res, dlam, out](TJob& J, TDM&) { ZeeTestRun(J, ctrl, res, dlam, *out); },
-      [this, out, r1, r2, r3](TJob& J) {
+      [ctrl, res, dlam, out, ran](TJob& J, TDM&) { *ran = ZeeTestRun(J, ctrl, res, dlam, *out); },
+      [this, out, ran, r1, r2, r3](TJob& J) {
         Shell.UpDateButtons();  // the result file's button once the file is there
+        // the half window the test used (the control file's, or the one set)
+        if (*ran) edHFSdLam->SetText(ShortSt(5, out->HfsMax));
         if (J.State() != TJobState::Done || !FPict) return;
         // the patterns take the picture window: the plotter stops drawing its graphs there
         FPict->State().StopPlotter();
@@ -210,4 +214,7 @@ void TTabZee::btFontDialogClick(TSender) {
   RTF->SetSelBold(D.Font.Style & platform::fsBold);
   RTF->SetSelItalic(D.Font.Style & platform::fsItalic);
   RTF->SetSelUnderline(D.Font.Style & platform::fsUnderline);
+  QTextCharFormat strike;
+  strike.setFontStrikeOut(D.Font.Style & platform::fsStrikeOut);
+  RTF->mergeCurrentCharFormat(strike);
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "foundation/cvColor.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
 #include "foundation/cvWarnBox.h"
@@ -39,8 +40,6 @@ std::string Hex(uint32_t V, int Digits) {
 }
 
 std::string Num(double x) { return ValSt(6, x); }
-
-std::string ColorText(uint32_t C) { return "$" + Hex(C, 8); }
 
 std::string ChText(char C) {
   return C == 0 ? std::string("#0") : std::string(1, C);
@@ -291,13 +290,13 @@ std::unique_ptr<TStringList> TGRAF::Report() const {
   L->Add("- ТЕКУШИЕ ФИЗИЧЕСКИЕ КООРДИНАТЫ В ЦЕЛЫХ И В REAL ПИКСЕЛЯХ -"_cp);
   L->Add("TP =(" + IntStr(TPX) + "," + IntStr(TPY) + ") exactly (" + Num(TPXR) + "," +
          Num(TPYR) + ")");
-  L->Add("CurColor=" + ColorText(CurColor) + " MarkFillColor=" + ColorText(MarkFillColor) +
-         " BackColor=" + ColorText(BackColor));
+  L->Add("CurColor=" + ColorName(CurColor) + " MarkFillColor=" + ColorName(MarkFillColor) +
+         " BackColor=" + ColorName(BackColor));
   L->Add("-- Обслуживание вывода строк --"_cp);
   L->Add("Axis labels AdjHor=<" + ChText(AdjHor) + "> AdjVer=<" + ChText(AdjVer) +
          "> dx=" + IntStr(TextDX) + " dy=" + IntStr(TextDY) + " Dir=" + IntStr(Dir) +
          " ICurStr=" + IntStr(ICurStr) + " IPixMargin=" + IntStr(IPixMargin) +
-         " Color=" + ColorText(TextColor));
+         " Color=" + ColorName(TextColor));
   L->Add("-- Параметры маркера --"_cp);
   const char* Fill = FillBy == 0 ? "NotFilled" : FillBy == 1 ? "AutoColor"
                      : FillBy == 2 ? "OwnColor" : "Unknown";

@@ -470,6 +470,7 @@ void TOneGraph::ToPicTool(TPlotHost& Host, TPlotHost& Pict, const TLWorldWin& Wi
                           {"edAneG_IX", At(AX, KA)},
                           {"edAneG_IY", At(AY, KA)}};
   Host.GraphToPicTool(Tool, Tab);
+  Host.MoveStepToWW();
 }
 
 void TOneGraph::StyleToTool(TPlotHost& Host) const {

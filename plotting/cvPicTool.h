@@ -95,6 +95,9 @@ class TPicTool : public TPlotHost {
   void WindowToGrid(int32_t Row, const TCtlValues& Cells) override;
   void GridClear(const std::string& Grid) override;
   void GraphToPicTool(const TCtlValues& Tool, const TCtlValues& GrafTab) override;
+  void MoveStepToWW() override {
+    if (Main) Main->MoveStepToWW();
+  }
   void StyleToTool(const TCtlValues& Style) override;
   void ToolSet(const TCtlValues& Values) override;
   std::string ToolGet(const std::string& Name) override { return Get(Name); }

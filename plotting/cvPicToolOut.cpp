@@ -58,6 +58,7 @@ void TPicTool::InstallOutputs() {
   H["btIPOLLine"] = [this] { btIPOLClick('2'); };
   H["btIPOLSpline"] = [this] { btIPOLClick('S'); };
   H["btInvertIndex"] = [this] { btInvertIndexClick(); };
+  H["btNormolize"] = [] {};  // "n" does nothing
   H["btDoSmooth"] = [this] { btDoSmoothClick(); };
   H["btHistGra"] = [this] { btHistGraClick(); };
   H["cbSmooth"] = [this] { cbSmoothChange(); };

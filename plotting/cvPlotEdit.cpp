@@ -326,7 +326,8 @@ void TPLOTTER::FitWWToCurPic(bool doX, bool doY) {
   if (k <= 0) return;
   TOneGraph* G = Graph(k);
   if (!G || !LWorldWin) return;
-  const int32_t L = static_cast<int32_t>(G->AX.size()) - 1;
+  // the array's length counts its unused element 0: a graph of one point is fitted (widened)
+  const int32_t L = static_cast<int32_t>(G->AX.size());
   if (L <= 1) {
     PlotWarn("У графика "_cp + G->Name + " число точек = "_cp + IntStr(L));
     return;

@@ -33,6 +33,7 @@ void TPlotHost::GraphGridUnits(const TStringList&) {}
 void TPlotHost::GraphToPicTool(const TCtlValues&, const TCtlValues&) {
   cvlink::NotAvailableQuiet("OneGraph.ToPicTool");
 }
+void TPlotHost::MoveStepToWW() {}
 void TPlotHost::StyleToTool(const TCtlValues&) { cvlink::NotAvailableQuiet("OneGraph.StyleToTool"); }
 
 void TPlotHost::WindowToGrid(int32_t, const TCtlValues&) {

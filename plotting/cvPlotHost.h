@@ -45,6 +45,8 @@ class TPlotHost {
   // The picture tool's and the Graf tab's controls of a graph (held under the tool's updating
   // switch), and the main window's step display after them.
   virtual void GraphToPicTool(const TCtlValues& Tool, const TCtlValues& GrafTab);
+  // The main window's move step in world units of the current graph, shown again.
+  virtual void MoveStepToWW();
   // The tool's style controls (the host skips edits that have the focus).
   virtual void StyleToTool(const TCtlValues& Style);
   // One row of the world-window list by column key.

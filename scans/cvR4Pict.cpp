@@ -14,6 +14,7 @@
 #include "foundation/cvIntOf.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvPhys.h"
+#include "foundation/cvProf.h"
 #include "foundation/cvSayer.h"
 #include "foundation/cvStr.h"
 
@@ -608,6 +609,11 @@ void TR4Pict::FillBMPRect(platform::TBitmap& Bitmap, TRect Rect) {
     WARNAbs("TR4Pict.FillBMPRect ERR aData Not Assigned!");
     return;
   }
+  // the method timer's section brackets the painting, on every way out
+  struct TSection {
+    TSection() { ObjTimer.Start("TR4Pict.FillBMPRect"); }
+    ~TSection() { ObjTimer.Stop("TR4Pict.FillBMPRect"); }
+  } section;
   if (static_cast<int32_t>(aData->Rows()) != nX || static_cast<int32_t>(aData->Cols()) != nY) {
     WARNAbs("TR4Pict.FillBMPRect ERR: размер карты изменился после Init!"_cp);
     return;

@@ -23,7 +23,8 @@
 namespace {
 
 // Kinds: E edit, R read-only edit, L label, B button, T toggle, C check box, X combo, Y editable
-// combo, S spin edit (0..99 or 1..99), "-" a new row.
+// combo, S spin edit (0..99 or 1..99), U horizontal up-down (its arrows "name-" and "name+"),
+// "-" a new row.
 struct TCtlDef {
   char Kind;
   const char* Name;
@@ -140,12 +141,10 @@ std::vector<TCtlDef> Defs() {
       {'-', "", "", "", {}},
       {'E', "edVX1", "8000", "View Oper X1", {}},
       {'E', "edVX2", "8000", "View Oper X2", {}},
-      {'B', "udX-", "<", "", {}},
-      {'B', "udX+", ">", "", {}},
+      {'U', "udX", "", "", {}},
       {'E', "edVY1", "8000", "View Oper Y1", {}},
       {'E', "edVY2", "8000", "View Oper Y2", {}},
-      {'B', "udY-", "v", "", {}},
-      {'B', "udY+", "^", "", {}},
+      {'U', "udY", "", "", {}},
       {'E', "edDV", "100", "", {}},
       {'B', "btXWidth", "=x", "Подравнять размер окна вдоль X по числу точек X"_cp, {}},
       {'-', "", "", "", {}},
@@ -315,6 +314,24 @@ void TFPicTool::Build() {
                            [this, Name](const QString& T) { Model.Input(Name, ToCp(T)); });
         }
         W = C;
+        break;
+      }
+      case 'U': {
+        // the left arrow steps down, the right one up; each arrow is a control of its own
+        auto* U = new QWidget(this);
+        auto* L = new QHBoxLayout(U);
+        L->setContentsMargins(0, 0, 0, 0);
+        L->setSpacing(0);
+        for (const char* Side : {"-", "+"}) {
+          const std::string Arrow = Name + Side;
+          auto* B = new QToolButton(U);
+          B->setArrowType(*Side == '-' ? Qt::LeftArrow : Qt::RightArrow);
+          B->setObjectName(QString::fromStdString(Arrow));
+          QObject::connect(B, &QToolButton::clicked, this, [this, Arrow] { Model.Changed(Arrow); });
+          L->addWidget(B);
+          Ctl_[Arrow] = B;
+        }
+        W = U;
         break;
       }
       case 'S': {

@@ -8,7 +8,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QTest>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "foundation/cvStr.h"
 #include "grid/qt/cvGxForm.h"
 #include "mainwindow/Corvesta.h"
+#include "mainwindow/TabCOPI.h"
 #include "mainwindow/TabDi.h"
 #include "mainwindow/TabDialog.h"
 #include "mainwindow/TabProj.h"
@@ -203,6 +206,31 @@ TEST_F(DialogTabs, DialogCalculationOfTheDemoQuest) {
   EXPECT_EQ(T.cbObsVal->ItemCount(), 2);
   EXPECT_EQ(T.cbObsValX->ItemCount(), 5);
   EXPECT_EQ(Cell(T.ngVARIobs, "gxVariOVal", lin), "FE6301");
+  // the axis column lists its letters and shows the code's: "V" for #LIN, "X" for #CTETA
+  auto* axis = dynamic_cast<TGxListColumn*>(T.ngVARIobs->ColumnByName("gxVariOCh"));
+  ASSERT_NE(axis, nullptr);
+  ASSERT_EQ(axis->Items().size(), 5u);
+  EXPECT_EQ(axis->Items()[0], u" ");
+  EXPECT_EQ(axis->Items()[1], u"V");
+  EXPECT_EQ(axis->Items()[2], u"X");
+  EXPECT_EQ(axis->Items()[3], u"Y");
+  EXPECT_EQ(axis->Items()[4], u"T");
+  // the bars step by 2 with a tick every 5, the built row's as row 1's; the picture area is
+  // hidden and keeps its place below the rows
+  for (auto* bar : {T.tbKey1, dynamic_cast<platform::TTrackBar*>(Corvesta->ComponentByName("tbKey2"))}) {
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->singleStep(), 2);
+    EXPECT_EQ(bar->tickInterval(), 5);
+  }
+  EXPECT_TRUE(T.ImageDialog->isHidden());
+  if (const char* shots = std::getenv("CORVESTA_SHOTS"))
+    Corvesta->grab().toImage().save(QString(shots) + "dialog_rows.png");
+  EXPECT_GT(T.ImageDialog->height(), 50);
+  // leaving the observation grid recounts the CoPi tab's axes
+  Corvesta->COPITab().edCOPInC_P->SetText("7");
+  ASSERT_TRUE(focused::Focus(T.ngVARIobs));
+  ASSERT_TRUE(focused::Focus(T.edMultN));
+  EXPECT_NE(Corvesta->COPITab().edCOPInC_P->Text(), "7");
 
   // the bar of row 1 (-2 .. 0) moved to 50: the value follows
   T.tbKey1->SetValue(50);

@@ -5,6 +5,7 @@
 // table plotting word for word, and the picture's warnings over bad unit cells, each cause once.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
@@ -23,6 +24,7 @@
 #include "grid/qt/cvGxForm.h"
 #include "grid/qt/cvGxGrid.h"
 #include "mainwindow/Corvesta.h"
+#include "mainwindow/PictPlotter.h"
 #include "mainwindow/TabGraf.h"
 #include "mainwindow/support/PictScreen.h"
 #include "mainwindow/support/ProgramEnv.h"
@@ -220,6 +222,46 @@ TEST_F(GrafTab, FieldsTheToolReadsScaleAndAnimation) {
   T.gx_PicList->AddRows(1);
   T.ApplyRow(0, "gxPL_Act");
   EXPECT_TRUE(mwtest::BoxShown(*boxes, "PLOTTER.OneG Not Assigned"));
+}
+
+// The move step in world units belongs to the current graph: making another graph current in
+// the tool shows that graph's step at once, the value a retyped pixel step gives.
+TEST_F(GrafTab, MoveStepFollowsTheCurrentGraph) {
+  Corvesta->ShowPage("TabGraf");
+  QApplication::processEvents();
+  ASSERT_TRUE(PrepPictPlotter());
+  ASSERT_NE(FPicTool, nullptr);
+  // two graphs on their own Y scales, a thousand times apart
+  PLOTTER->NewGraph(TARe{0, 1, 2, 3}, TARe{0, 0, 0.5, 1}, 1, 0, "-K", "small", "x", "y", "", "a");
+  PLOTTER->NewGraph(TARe{0, 1, 2, 3}, TARe{0, 0, 500, 1000}, 1, 0, "-K", "large", "x", "y", "", "b");
+  PLOTTER->SetCurPic(1);
+  PLOTTER->PlayOnce();
+  QApplication::processEvents();
+  TTabGraf& T = Tab();
+  auto tool = [](const char* Name) {
+    auto* B = qobject_cast<QAbstractButton*>(FPicTool->Control(Name));
+    ASSERT_NE(B, nullptr) << Name;
+    B->click();
+    QApplication::processEvents();
+  };
+  auto retyped = [&T] {
+    T.edMoveStepP->SetText("3");
+    T.edMoveStepP->SetText("2");
+    QApplication::processEvents();
+    return T.edMoveStep->Text();
+  };
+  const std::string small = retyped();
+  ASSERT_EQ(PLOTTER->CurPict()->Name, "small");
+  tool("btKGraInc");
+  ASSERT_EQ(PLOTTER->CurPict()->Name, "large");
+  const std::string large = T.edMoveStep->Text();
+  EXPECT_NE(large, small);
+  EXPECT_EQ(retyped(), large);
+  EXPECT_EQ(T.edMoveStepP->Text(), "2");
+  tool("btKGraDec");
+  ASSERT_EQ(PLOTTER->CurPict()->Name, "small");
+  EXPECT_EQ(T.edMoveStep->Text(), small);
+  EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
 }
 
 TEST_F(GrafTab, TablePlottingRefusals) {

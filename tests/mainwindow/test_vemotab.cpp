@@ -11,11 +11,15 @@
 #include <QScreen>
 #include <QTest>
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "app/cvApp.h"
+#include "app/cvDirs.h"
+#include "platform/FileErr.h"
+#include "mainwindow/TabEd.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvStr.h"
 #include "foundation/cvTunes.h"
@@ -95,6 +99,44 @@ class VemoTabs : public ProgramTest {
     return n;
   }
 };
+
+// The file buttons of the vectors' shared files: the VEMO tab's four open the files their hints
+// name (written at the tab's first showing), the Models tab's "Scale", without a hint, the one
+// its help keyword names in the table of working files.
+TEST_F(VemoTabs, FileButtonsOpenTheSharedVectorFiles) {
+  Corvesta->ShowPage("TabVEMO");
+  QApplication::processEvents();
+  const char* shots = std::getenv("CORVESTA_SHOTS");
+  if (shots) Corvesta->grab().toImage().save(QString(shots) + "vemo_filebuttons.png");
+  const struct {
+    platform::TBitBtn* B;
+    const char* Caption;
+    const char* Func;
+  } rows[] = {{V().btVEMO, "Phys", "VEMO"},
+              {V().btCONV, "Conv", "CONVERT"},
+              {V().btREPO, "Repo", "REPORT"},
+              {V().btScale, "Scale", "SCALES"}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.Func);
+    const std::string file = cvDirList("GEDA", r.Func);
+    ASSERT_TRUE(platform::IsRegularFile(file)) << file;
+    EXPECT_EQ(r.B->Caption(), r.Caption);
+    EXPECT_EQ(r.B->Hint(), file);
+    EXPECT_TRUE(r.B->isVisible());
+    r.B->click();
+    QApplication::processEvents();
+    EXPECT_EQ(Corvesta->EdTab().edFile->Text(), file);
+  }
+  Corvesta->ShowPage("TabModels");
+  QApplication::processEvents();
+  EXPECT_EQ(M().btScale2->Hint(), "");
+  if (shots) Corvesta->grab().toImage().save(QString(shots) + "models_scale2.png");
+  EXPECT_TRUE(M().btScale2->isVisible());
+  M().btScale2->click();
+  QApplication::processEvents();
+  EXPECT_EQ(Corvesta->EdTab().edFile->Text(), cvDirList("GEDA", "SCALES"));
+  EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
+}
 
 TEST_F(VemoTabs, ModelsThenVemoJourney) {
   // made larger and moved onto the screen (on a 1080-line screen the larger window would reach

@@ -14,6 +14,7 @@
 #include "app/cvDirs.h"
 #include "app/cvEd.h"
 #include "foundation/cvLit.h"
+#include "foundation/cvStr.h"
 #include "foundation/cvTy.h"
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/TabEd.h"
@@ -88,6 +89,9 @@ TEST_F(ProgramTest, ZeemanPatternsOfTheControlFileDrawn) {
   QApplication::processEvents();
   EXPECT_FALSE(Z.ZeeHFSdLamSet);
   EXPECT_EQ(Z.edZeeInRow->Text(), "4");
+  // the half window the test used: the control file's hyperfine range (its outer components
+  // lie at +-30 mA, so the range reaches beyond them)
+  EXPECT_GE(ValRealOr0(Z.edHFSdLam->Text()), 30) << Z.edHFSdLam->Text();
   dark = DarkByPanel(B, 4, 4);
   for (int p = 0; p < 6; ++p) EXPECT_GT(dark[static_cast<size_t>(p)], 30) << "panel " << p;
   EXPECT_LT(dark[6], 5);
@@ -112,6 +116,7 @@ TEST_F(ProgramTest, ZeemanPatternsOfTheControlFileDrawn) {
   Z.Jobs.Wait();
   QApplication::processEvents();
   const int narrow = leftmost(0, 1);
+  EXPECT_EQ(Z.edHFSdLam->Text(), "60");
   EXPECT_GE(wide, 0);
   EXPECT_GT(narrow, wide + 10) << wide << " " << narrow;
   EXPECT_FALSE(Z.ZeeHFSdLamSet);
@@ -210,6 +215,19 @@ TEST_F(ProgramTest, RichTextBenchFormatsTheSelection) {
     Z.btFontDialog->click();
     EXPECT_EQ(R.SelFormat().Size, 14);
     EXPECT_TRUE(R.SelFormat().Bold);
+    EXPECT_FALSE(R.SelFormat().StrikeOut);
+  }
+  // a strike-out chosen in the dialog strikes the selection out; chosen off, it is gone again
+  for (const bool on : {true, false}) {
+    platform::ScriptedDialogs d;
+    platform::TFont f;
+    f.Name = "Courier";
+    f.Size = 12;
+    f.Style = on ? platform::fsStrikeOut : 0;
+    d.AnswerFont(f);
+    Z.btFontDialog->click();
+    EXPECT_EQ(R.SelFormat().StrikeOut, on);
+    EXPECT_FALSE(R.SelFormat().Bold);
   }
 }
 

@@ -432,10 +432,10 @@ TEST_F(Device, ReportLinesAfterADrawingPass) {
       "ViewOp Rect =(10..109)x(579..530)",
       "- ТЕКУШИЕ ФИЗИЧЕСКИЕ КООРДИНАТЫ В ЦЕЛЫХ И В REAL ПИКСЕЛЯХ -",
       "TP =(35,569) exactly (34.75,569.2)",
-      "CurColor=$000000FF MarkFillColor=$00000000 BackColor=$00FFFFFF",
+      "CurColor=clRed MarkFillColor=clBlack BackColor=clWhite",
       "-- Обслуживание вывода строк --",
       "Axis labels AdjHor=<#0> AdjVer=<#0> dx=0 dy=0 Dir=0 ICurStr=0 IPixMargin=0 "
-      "Color=$00000000",
+      "Color=clBlack",
       "-- Параметры маркера --",
       "Marker Ch=<o> FillBy=NotFilled(0) Size=1.5mm PixBold=<3>",
       "-- установки ширины и параметров штриха --",

@@ -200,8 +200,19 @@ TEST_F(Interact, FitAndRefreshShowTheRangesTheyKeep) {
   EXPECT_EQ(ValRealCode(Tool.Get("edWX1"), Code), x1);
   EXPECT_DOUBLE_EQ(y1, 2.97);
   EXPECT_DOUBLE_EQ(y2, 3.03);
+  // One point is fitted too: both ranges widened around it; only a graph without points (its
+  // array holds the unused element 0 alone) is refused, with the array's length.
   Warns.clear();
-  Add(Arr({1}), Arr({1}), "single", "z");
+  Add(Arr({5}), Arr({-2}), "single", "z");
+  P->FitWWToCurPic(true, true);
+  EXPECT_TRUE(Warns.empty());
+  P->GetCurWWRange(x1, x2, y1, y2);
+  EXPECT_DOUBLE_EQ(x1, 4.95);
+  EXPECT_DOUBLE_EQ(x2, 5.05);
+  EXPECT_DOUBLE_EQ(y1, -2.02);
+  EXPECT_DOUBLE_EQ(y2, -1.98);
+  P->CurPict()->AX = Arr({});
+  P->CurPict()->AY = Arr({});
   P->FitWWToCurPic(true, true);
   ASSERT_EQ(Warns.size(), 1u);
   EXPECT_EQ(Warns[0], "У графика single число точек = 1"_cp);
