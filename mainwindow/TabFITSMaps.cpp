@@ -23,6 +23,7 @@
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/FormCells.h"
 #include "mainwindow/TabFITS.h"
+#include "mainwindow/TabStart.h"
 #include "mainwindow/TabTest.h"
 #include "scans/cvCurI.h"
 #include "mainwindow/TestLinks.h"
@@ -264,13 +265,14 @@ void TTabFITS::RegisterMapListHandlers(platform::THandlerRegistry& H) {
     auto ok = std::make_shared<bool>(false);
     StartMapJob(
         Jobs, std::make_shared<TJob>("Load LFIO " + s),
-        [da, ti, kind, vars, ok](TJob& J) {
+        [da, ti, kind, vars, ok, curName](TJob& J) {
           *ok = LFIOReg().Load(kind, '0', da, ti, vars.get(), true, &J);
-        },
-        [this, da, ti, curName, ok](TJob& J) {
+          // nothing loaded (no file, an empty one): the job fails with the handler's text
           if (!*ok && !J.Cancelled())
-            WARNAbs("btLoadAllClick Карта "_cp + da + "_" + ti + " " + curName +
-                    " не загружена!"_cp);
+            J.Fail("btLoadAllClick Карта "_cp + da + "_" + ti + " " + curName +
+                   " не загружена!"_cp);
+        },
+        [this, da, ti, curName](TJob&) {
           FillFIO();
           pcFITSMaps->setCurrentWidget(tsLFIO);
           if (!curName.empty())
@@ -875,7 +877,9 @@ void TTabFITS::FillFIO() {
     if (maps[r]->Name == CurFIOName && maps[r]->DTKey() == CurFIOKey) sel = row;
   }
   ngFIO->EndUpdate();
-  gbLFIO->SetCaption("LFIO " + IntStr(sel) + " (" + IntStr(reg.Count()) + ")");
+  // the index of the last chosen map in the registry (not its row in the list)
+  gbLFIO->SetCaption("LFIO " + IntStr(reg.IndexOfFO(reg.FindByDTName(CurFIOKey, CurFIOName))) +
+                     " (" + IntStr(reg.Count()) + ")");
   if (sel >= 0) {
     FIOSelectRow(sel);
   } else if (FIORow >= ngFIO->RowCount()) {
@@ -1147,6 +1151,7 @@ bool TTabFITS::PrepCalcSession() {
   sessions::SplitDaTi(s, da, ti);
   int32_t count = 0;
   GetFITSHead(GetCVFITName(da, ti), 0, count, reg.HcvSL.get());
+  reg.HcvFile = GetCVFITName(da, ti);
   return true;
 }
 
@@ -1193,6 +1198,10 @@ void TTabFITS::StartRun(const std::string& Name,
   if (s.size() < 15) return;
   Scans().DataRoot.Install([r = sessions::Join(Root(), "")] { return r; });
   if (!CurLFITS) CurLFITS = std::make_unique<TLFITS>();
+  // the Start tab's debug switches apply to the stage; its reports reach memoHH at the end
+  CurLFITS->LineCenterDebug = Shell.StartTab().cbDbgFITS->Checked();
+  HHReport = true;
+  SetLineCenterDebug(Shell.StartTab().cbLineCenterDebug->Checked());
   auto ctx = std::make_shared<fitsruns::TRunCtx>();
   ctx->Session = s;
   ctx->Scan = CurLFITS.get();
@@ -1231,7 +1240,10 @@ void TTabFITS::AfterRun() {
   const int32_t row = YMRow;
   const int32_t col = YMCol;
   const std::string choice = Trim(cbFITS_YM->Text());
-  if (!choice.empty() && choice != "All" && choice.size() != 4) FillSessions(choice);
+  // a year or the whole archive is refilled by a job of its own, started last (its end selects
+  // the current session's row again)
+  const bool byJob = choice == "All" || choice.size() == 4;
+  if (!choice.empty() && !byJob) FillSessions(choice);
   if (row >= 0 && row < ngFITS_YM->RowCount()) {
     platform::TFormEventArgs e;
     e.Col = col;
@@ -1241,4 +1253,5 @@ void TTabFITS::AfterRun() {
   }
   FillFIO();
   if (errors && errors->Count() > 0) ShowInEditor("ERROR", *errors);
+  if (byJob) FillSessions(choice);
 }

@@ -19,6 +19,7 @@
 #include "scans/cvFITS.h"
 #include "scans/cvLFIOut.h"
 #include "scans/cvLFITS.h"
+#include "scans/cvSessionConsts.h"
 
 namespace {
 
@@ -96,6 +97,8 @@ bool TLFITS::BigCalc2(TJob& Job) {
     (this->*steps[i].second)();
   }
   Job.Step(n, n, "LFITS.BigCalc2");
+  // the extremes are cards of the own output file's main header
+  RefreshStatCards(*this);
   return true;
 }
 

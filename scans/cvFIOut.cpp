@@ -1112,6 +1112,70 @@ bool TFIOut::Save() {
 // ---------------------------------------------------------------------------------------------
 // Main header of the scan's own output file
 
+TScanMapStats ScanMapStats(const TLFITS& S, double CB0) {
+  TScanMapStats St;
+  double hi = 0, lo = 0;
+  if (S.ContMax != 0 || S.ContMin != 0) {
+    hi = S.ContMax;
+    lo = S.ContMin;
+  } else if (const TFIOut* c = S.OuCont.Get(); c && c->kLoad >= 2 && !c->aData.empty()) {
+    hi = c->vMax;
+    lo = c->vMin;
+  }
+  auto whole = [](double V) {
+    return static_cast<int32_t>(std::clamp(std::nearbyint(V), -2147483648.0, 2147483647.0));
+  };
+  St.ICNT_MA = whole(hi);
+  St.ICNT_MI = whole(lo);
+  St.CNT_H0 = CB0;
+  if (CB0 != 0) {
+    St.CNT_MA = hi / CB0;
+    St.CNT_MI = lo / CB0;
+  }
+  St.HL_N_MA = S.HLMax;
+  St.HL_S_MA = S.HLMin;
+  St.VL_R_MA = S.VelMax;
+  St.VL_B_MA = S.VelMin;
+  // rLC1, rLC2 hold pixels after the slit measurements and wavelengths after CalcLC12
+  auto pix = [](double R, double P) { return std::fabs(R) <= 113 ? R : P; };
+  St.GC_1 = pix(S.rLC1, S.LC1Pix);
+  St.GC_2 = pix(S.rLC2, S.LC2Pix);
+  auto lam = [&](double R, double P) { return std::fabs(R) > 113 ? R : P != 0 ? S.Pix2Lam(P) : 0; };
+  St.LC_1 = lam(S.rLC1, St.GC_1);
+  St.LC_2 = lam(S.rLC2, St.GC_2);
+  St.K_CONT = S.KRC;
+  St.DL6301 = S.d6301;
+  St.DL6302 = S.d6302;
+  return St;
+}
+
+std::vector<std::pair<std::string, std::string>> StatCards(const TScanMapStats& St) {
+  std::vector<std::pair<std::string, std::string>> c;
+  auto rf = [&](const char* K, int32_t D, const char* Com, double V) {
+    c.emplace_back(K, FITCardRF(K, D, Com, V));
+  };
+  auto in = [&](const char* K, const char* Com, int32_t V) { c.emplace_back(K, FITCardI(K, V, Com)); };
+  rf("CNT_H0", 12, "CONT Level for regions without Field", St.CNT_H0);
+  rf("CNT_MI", 6, "Minimal normolized CONT level", St.CNT_MI);
+  rf("CNT_MA", 6, "Maximal normolized CONT level", St.CNT_MA);
+  rf("HL_N_MA", 6, "Longitud.Field Max Value N", St.HL_N_MA);
+  rf("HL_S_MA", 6, "Longitud.Field Max Value S", St.HL_S_MA);
+  rf("VL_R_MA", 6, "V_los_red  Max Value", St.VL_R_MA);
+  rf("VL_B_MA", 6, "V_los_blue Max Value", St.VL_B_MA);
+  rf("GC_1", 12, "6301 Center of Gravity", St.GC_1);
+  rf("GC_2", 12, "6302 Center of Gravity", St.GC_2);
+  rf("LC_1", 12, "6301 Central WaveLength", St.LC_1);
+  rf("LC_2", 12, "6302 Central WaveLength", St.LC_2);
+  in("ICNT_MA", "I CONT MAX", St.ICNT_MA);
+  in("ICNT_MI", "I CONT MIN", St.ICNT_MI);
+  in("IVABS_MA", "V MAX", St.IVABS_MA);
+  rf("VIABS_MA", 6, "V/CONT MAX", St.VIABS_MA);
+  rf("K_CONT", 4, "CONT Corrector", St.K_CONT);
+  rf("DL6301", 4, "6301 DELTA WaveLength, mA", St.DL6301);
+  rf("DL6302", 4, "6302 DELTA WaveLength, mA", St.DL6302);
+  return c;
+}
+
 void MakeMainHeader(TLFITS& Scan, const TScanMapStats& St, TStringList& C) {
   if (Scan.TSTART.empty()) {
     std::error_code ec;
@@ -1142,24 +1206,7 @@ void MakeMainHeader(TLFITS& Scan, const TScanMapStats& St, TStringList& C) {
   C.Add(FITCardRF("B_ANGLE", 12, "", Scan.B_ANGLE));
   C.Add(FITCardRF("SOLAR_RA", 12, "", Scan.SOLAR_RA));
   C.Add(FITCardRF("EXPTIME", 4, "", Scan.Refs.EXPTIME));
-  C.Add(FITCardRF("CNT_H0", 12, "CONT Level for regions without Field", St.CNT_H0));
-  C.Add(FITCardRF("CNT_MI", 6, "Minimal normolized CONT level", St.CNT_MI));
-  C.Add(FITCardRF("CNT_MA", 6, "Maximal normolized CONT level", St.CNT_MA));
-  C.Add(FITCardRF("HL_N_MA", 6, "Longitud.Field Max Value N", St.HL_N_MA));
-  C.Add(FITCardRF("HL_S_MA", 6, "Longitud.Field Max Value S", St.HL_S_MA));
-  C.Add(FITCardRF("VL_R_MA", 6, "V_los_red  Max Value", St.VL_R_MA));
-  C.Add(FITCardRF("VL_B_MA", 6, "V_los_blue Max Value", St.VL_B_MA));
-  C.Add(FITCardRF("GC_1", 12, "6301 Center of Gravity", St.GC_1));
-  C.Add(FITCardRF("GC_2", 12, "6302 Center of Gravity", St.GC_2));
-  C.Add(FITCardRF("LC_1", 12, "6301 Central WaveLength", St.LC_1));
-  C.Add(FITCardRF("LC_2", 12, "6302 Central WaveLength", St.LC_2));
-  C.Add(FITCardI("ICNT_MA", St.ICNT_MA, "I CONT MAX"));
-  C.Add(FITCardI("ICNT_MI", St.ICNT_MI, "I CONT MIN"));
-  C.Add(FITCardI("IVABS_MA", St.IVABS_MA, "V MAX"));
-  C.Add(FITCardRF("VIABS_MA", 6, "V/CONT MAX", St.VIABS_MA));
-  C.Add(FITCardRF("K_CONT", 4, "CONT Corrector", St.K_CONT));
-  C.Add(FITCardRF("DL6301", 4, "6301 DELTA WaveLength, mA", St.DL6301));
-  C.Add(FITCardRF("DL6302", 4, "6302 DELTA WaveLength, mA", St.DL6302));
+  for (const auto& kc : StatCards(St)) C.Add(kc.second);
   C.Add(FITEndCard());
   while (C.Count() < 72) C.Add(FITBlankCard());
   Scan.nsHead = C.Count();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/cvR4Flat.h"
@@ -170,6 +171,13 @@ struct TScanMapStats {
   int32_t ICNT_MA = 0, ICNT_MI = 0, IVABS_MA = 0;
   double VIABS_MA = 0, K_CONT = 0, DL6301 = 0, DL6302 = 0;
 };
+// The statistics as the scan's runs computed them, 0 where none has yet: the continuum extremes
+// (of the slit files once MaxMinCont ran, else of the scan's CONT map), normalised by CB0 when it
+// is known; the field and velocity extremes; the mean line positions; the continuum correction
+// KRC and the line windows d6301, d6302. IVABS_MA and VIABS_MA stay 0 (no run measures them).
+TScanMapStats ScanMapStats(const TLFITS& Scan, double CB0);
+// Cards 20..37 of the main header (key, card) from the statistics, as MakeMainHeader writes them.
+std::vector<std::pair<std::string, std::string>> StatCards(const TScanMapStats& Stats);
 void MakeMainHeader(TLFITS& Scan, const TScanMapStats& Stats, TStringList& Cards);
 // Starts the scan's own output file (an older one is moved to its backup name); false with a
 // report when it cannot be written.

@@ -881,5 +881,18 @@ void TFITS::Clear() {
 }
 
 int64_t TFITS::ArraysVolume() const {
-  return 8LL * static_cast<int64_t>(ACnt.size() + AGRC1.size() + AGRC2.size() + AClass.size());
+  // every per-slit column the measurements fill (FreeMeasures frees them), at 8 bytes a value
+  size_t n = ACnt.size() + AGRC1.size() + AGRC2.size() + AClass.size();
+  for (const TARe* c : {&ACntIdx, &ACnt2, &ACnt2Idx, &AQual, &ALC1, &ALC2, &ALWb1, &ALWr1, &ALWb2,
+                        &ALWr2, &AW1, &AW2, &AVM1, &AVM2, &AHM1, &AHM2, &AHG1, &AHG2})
+    n += c->size();
+  for (const TAIn* c : {&Ad01, &Ad02, &ALd01, &ALd02}) n += c->size();
+  for (const auto& row : ArN2)
+    for (const TARe& c : row) n += c.size();
+  for (const auto* a : {&ABiC1, &ABiC2, &ABiW1, &ABiW2})
+    for (const TARe& c : *a) n += c.size();
+  for (const auto* a : {&A35C1, &A35C2, &A35I1, &A35I2, &A35D1, &A35D2})
+    for (const TARe& c : *a) n += c.size();
+  n += ANExt1.size() + ANExt2.size();
+  return 8LL * static_cast<int64_t>(n);
 }

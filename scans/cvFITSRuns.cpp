@@ -80,11 +80,13 @@ class TStageMaps {
     TLFITS& s = *Ctx.Scan;
     // a missing own file is begun in a copy: its header and these maps reach the file together
     std::unique_ptr<TMapSaveSession> fresh;
-    if (!IsFile(OwnFile(s)) && !StartMapFile(s, TScanMapStats{}, fresh)) return false;
+    if (!IsFile(OwnFile(s)) && !StartMapFile(s, ScanMapStats(s, s.CB0), fresh)) return false;
     std::vector<std::string> names;
     for (TFIOut* m : maps) names.push_back(m->Name);
     const int32_t n = SaveMaps(Job, maps);
     if (n != static_cast<int32_t>(maps.size()) || (fresh && !fresh->Commit())) return false;
+    // a file begun earlier takes the statistics this run computed into its main header
+    if (!fresh) RefreshStatCards(s);
     s.OwnFileExists = true;
     for (const std::string& nm : names) Ctx.Saved.push_back(nm);
     return true;
@@ -141,7 +143,10 @@ std::vector<bool> CaseMarks(const std::string& Session, bool CV) {
   const std::string own = GetCVFITName(da, ti);
   const bool have = !Session.empty() && IsFile(own);
   if (!CV) {
-    for (size_t i = 0; i < cases.size(); ++i) marks[i] = cases[i] != "1Ldxx";
+    // the map cases only: the three session-constant cases follow their cards below
+    for (size_t i = 0; i < cases.size(); ++i)
+      marks[i] = cases[i] != "1Ldxx" && cases[i] != "23_CB0" && cases[i] != "3.5_List" &&
+                 cases[i] != "BML";
   } else if (have) {
     std::vector<TMapExt> dir;
     ReadMapDir(own, dir, nullptr, true);
@@ -300,14 +305,9 @@ bool StageLdxx(TJob& Job, TRunCtx& Ctx) {
   int32_t code = 0;
   const double level = ValRealCode(L, code) / 100.0;
   bool ok = true;
-  // a level whose maps are registered or in the file already is not computed again
-  bool have = reg.GetFIOutDT(da, ti, "LC" + L + "1") != nullptr;
-  if (!have && IsFile(OwnFile(s))) {
-    std::vector<TMapExt> dir;
-    ReadMapDir(OwnFile(s), dir, nullptr, true);
-    for (const TMapExt& e : dir) have = have || e.Name == "LC" + L + "1";
-  }
-  if (!have) ok = s.CalcBisLC(Job, level);
+  // a level whose maps are registered is not computed again; one only in the file is computed
+  // anew with the options of now and rewritten there
+  if (!reg.GetFIOutDT(da, ti, "LC" + L + "1")) ok = s.CalcBisLC(Job, level);
   return maps.Finish(Job, Ctx, ok);
 }
 
@@ -317,8 +317,11 @@ bool StageLW(TJob& Job, TRunCtx& Ctx) {
   bool missing = true;
   s.LoadD0Maps(missing);
   if (LFIOReg().GetFIOutDT(s.ScanDa(), s.ScanTi(), "LWI2") &&
-      Job.Ask("FIOut с именем "_cp + "LWI2" + " присутствует, прервать расчёт?"_cp, true))
+      Job.Ask("FIOut с именем "_cp + "LWI2" + " присутствует, прервать расчёт?"_cp, true)) {
+    // stopped as the user asked: the job ends interrupted, not failed
+    Job.Cancel();
     return false;
+  }
   TStageMaps maps(Ctx);
   return maps.Finish(Job, Ctx, s.CalcLW(Job));
 }
@@ -365,7 +368,8 @@ bool StageDH(TJob& Job, TRunCtx& Ctx) {
 bool StageIV(TJob& Job, TRunCtx& Ctx, bool Fine) {
   if (!PrepScan(Job, Ctx, "AnyCalc_CV")) return false;
   TLFITS& s = *Ctx.Scan;
-  if (!s.HOwnRead) s.ReadOwnMainHeader();
+  // CB0, VW1, VW2 as the file holds them now ("23_CB0" may have written them since the link)
+  s.ReadOwnMainHeader();
   TStageMaps maps(Ctx);
   return maps.Finish(Job, Ctx, Fine ? s.CalcIV_COG05(Job) : s.CalcIV_COG(Job));
 }

@@ -251,9 +251,54 @@ void TLFIOut::ClearAll() {
   if (Base) BaseCleared = true;
 }
 
+namespace {
+
+bool SameFile(const std::string& A, const std::string& B) {
+  if (A.empty() || B.empty()) return false;
+  if (A == B) return true;
+  std::error_code ec;
+  return std::filesystem::equivalent(A, B, ec);
+}
+
+// The primary cards of a header list (up to its first "=" line) replaced by Cards through END.
+void ReplacePrimary(TStringList& L, const TStringList& Cards) {
+  int eq = 0;
+  while (eq < L.Count() && L[eq].find("=============================") == std::string::npos) ++eq;
+  TStringList fresh;
+  for (int i = 0; i < Cards.Count(); ++i) {
+    fresh.Add(Cards[i]);
+    if (CardLookupKey(Cards[i]) == "END") break;
+  }
+  if (eq == L.Count()) fresh.Add(EqLine());
+  for (int i = eq; i < L.Count(); ++i) fresh.Add(L[i]);
+  L.Clear();
+  L.AddStrings(fresh);
+}
+
+}  // namespace
+
+void MainHeaderRewritten(const std::string& Path, const TStringList& Cards) {
+  TLFIOut* r = LFIOOrNull();
+  if (!r) return;
+  if (r->HcvSL && SameFile(r->HcvFile, Path)) ReplacePrimary(*r->HcvSL, Cards);
+  if (r->Base) r->HeadersWritten.push_back(Path);
+}
+
 void TLFIOut::Adopt(TLFIOut& Job) {
   if (Job.BaseCleared) ClearAll();
-  if (Job.HcvSL) HcvSL = std::move(Job.HcvSL);
+  if (Job.HcvSL) {
+    HcvSL = std::move(Job.HcvSL);
+    HcvFile = Job.HcvFile;
+  }
+  // the own file's main header as a job left it, when this registry's copy is that file's
+  for (const std::string& p : Job.HeadersWritten)
+    if (HcvSL && SameFile(HcvFile, p)) {
+      TStringList cards;
+      int32_t n = 0;
+      GetFITSHead(p, 0, n, &cards);
+      if (n > 0) ReplacePrimary(*HcvSL, cards);
+    }
+  Job.HeadersWritten.clear();
   if (Job.HmeSL) HmeSL = std::move(Job.HmeSL);
   if (Job.Hm2SL) Hm2SL = std::move(Job.Hm2SL);
   for (auto& m : Job.Items) {
@@ -375,6 +420,7 @@ bool TLFIOut::Load(int32_t Kind, char Label, const std::string& Da, const std::s
   TStringList* h = HmapSLDefine(Kind);
   if (h)
     for (const std::string& l : heads) h->Add(l);
+  if (Kind == 1) HcvFile = file;
   bool any = false;
   for (auto& m : taken) {
     any = true;
@@ -434,6 +480,7 @@ bool TLFIOut::LoadFileMaps(int32_t Kind, const std::string& Ti, const std::strin
     return false;
   }
   TStringList* h = HmapSLDefine(Kind);
+  if (Kind == 1) HcvFile = file;
   h->AddStrings(primary);
   h->Add(EqLine());
   for (auto& m : got) {

@@ -25,6 +25,10 @@ class TLFIOut {
 
   std::vector<std::unique_ptr<TFIOut>> Items;  // null and dead items tolerated until ReFineList
   std::unique_ptr<TStringList> HcvSL, HmeSL, Hm2SL;
+  // The own map file HcvSL was read from (empty: not known), and in a job's registry the own
+  // files whose main header the job rewrote (Adopt reads them again into the base's copy).
+  std::string HcvFile;
+  std::vector<std::string> HeadersWritten;
   // A job's own registry: lookups not found here look in Base (read only) until ClearAll, which
   // is then applied to Base by Adopt.
   const TLFIOut* Base = nullptr;
@@ -97,6 +101,10 @@ class TJobLFIOScope {
  private:
   TLFIOut* prev_;
 };
+
+// The main header of the own map file Path rewritten as Cards (through END): the registry's copy
+// of it follows when it is that file's; a job's registry notes the file for its Adopt.
+void MainHeaderRewritten(const std::string& Path, const TStringList& Cards);
 
 // The version rule above.
 bool VersionMatches(const std::string& MapVer, const std::string& Wanted);

@@ -91,11 +91,28 @@ void TLFITS::Clear() {
   List.reset();
   nX = 0;
   HOwnRead.reset();
+  // the inversion-result file's header values belong to the scan cleared: a scan linked next
+  // reads its own (its times, radius and angles reach its map file and CalcRotMap)
+  HMERead.reset();
+  MENAXIS = 0;
+  MEXCEN = MEYCEN = SOLAR_RA = MEXSCALE = MEYSCALE = P_ANGLE = B_ANGLE = 0;
+  TSTART.clear();
+  TEND.clear();
   RefCRPIX1 = RefCDELT1 = RefCRVAL1 = 0;
   RefnY = RefNSLITPOS = 0;
   Refs = TScanRefs{};
   AWorkY.clear();
   AWorkX.clear();
+  // the per-file axes and the time and DOP_RCV values are the cleared scan's too (the summary
+  // would record its DOP_RCV extremes into the next scan's file before its headers are read)
+  AXCEN.clear();
+  AXT.clear();
+  AXvO.clear();
+  T0 = Duration = TMid = 0;
+  DopMin = DopMax = TDopMin = TDopMax = 0;
+  MeanTemps = {};
+  rLC1 = rLC2 = QualB = 0;
+  OwnFileExists = false;
   CB0 = VW1 = VW2 = 0;
   Lam1 = Lam2 = 0;
   d6301 = d6302 = KRC = ContSmooth = KCont = 0;

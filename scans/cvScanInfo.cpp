@@ -15,6 +15,7 @@
 #include "scans/cvFIOut.h"
 #include "scans/cvFITS.h"
 #include "scans/cvFitsCard.h"
+#include "scans/cvLFIOut.h"
 #include "scans/cvLFITS.h"
 #include "scans/cvScanServices.h"
 
@@ -109,6 +110,8 @@ bool RewriteMainHeader(const std::string& Path, const TStringList& Cards, const 
     std::filesystem::remove(tmp, ec);
     return false;
   }
+  // the registry's copy of this header (or the job's note of it) follows the file
+  MainHeaderRewritten(Path, out);
   return true;
 }
 
@@ -182,8 +185,12 @@ TScanInfoView ShowScanInfo(const TLFITS* S) {
   std::error_code ec;
   if (S->DopMin != S->DopMax && S->HOwnRead && S->HOwnRead->Count() > 2 &&
       std::filesystem::is_regular_file(path, ec)) {
+    // the header as the file holds it now: the list read at linking may miss the cards a run
+    // wrote since, and would take them out again
     TStringList cards;
-    for (int i = 0; i < S->HOwnRead->Count(); ++i) cards.Add((*S->HOwnRead)[i]);
+    int32_t nRead = 0;
+    GetFITSHead(path, 0, nRead, &cards);
+    const bool readable = nRead > 0 && EndIndex(cards) >= 0;
     const std::pair<const char*, std::pair<std::string, const char*>> four[] = {
         {"dVCmi", {mi, "Delta Velocity Compensation min value"}},
         {"dVCma", {ma, "Delta Velocity Compensation max value"}},
@@ -191,6 +198,7 @@ TScanInfoView ShowScanInfo(const TLFITS* S) {
         {"tVCma", {tma, "Time for Velocity Compensation max value"}}};
     bool any = false;
     for (const auto& [key, vc] : four) {
+      if (!readable) break;
       bool changed = false;
       HeaderReField(&cards, key, FITCardStr(key, vc.first, vc.second), changed);
       any = any || changed;
@@ -199,6 +207,7 @@ TScanInfoView ShowScanInfo(const TLFITS* S) {
       // the list read back now holds what the file holds
       S->HOwnRead->Clear();
       for (int i = 0; i < cards.Count(); ++i) S->HOwnRead->Add(cards[i]);
+      S->HOwnRead->Add(std::string(80, '='));
       v.CardsWritten = true;
     }
   }

@@ -143,6 +143,38 @@ const std::vector<std::string>& VWLines() {
 
 // ---------------------------------------------------------------- the header
 
+namespace {
+
+// The cards set in (and the keys removed from) the main header of the own output file Path, read
+// as the file holds it now; with OnlyChanged the file is written only when a card changed.
+bool SetFileCards(const std::string& Path,
+                  const std::vector<std::pair<std::string, std::string>>& Cards,
+                  const std::vector<std::string>& Remove, bool OnlyChanged) {
+  // the header as the file holds it now (a second run sees the first one's cards)
+  TStringList h;
+  int32_t n = 0;
+  GetFITSHead(Path, 0, n, &h);
+  if (n == 0) return false;
+  bool any = !OnlyChanged;
+  for (const std::string& k : Remove) {
+    const int32_t before = h.Count();
+    HeaderDelKey(&h, k);
+    any = any || h.Count() != before;
+  }
+  for (const auto& [k, c] : Cards) {
+    bool changed = false;
+    HeaderReField(&h, k, c, changed);
+    any = any || changed;
+  }
+  if (!any) return true;
+  std::string what;
+  for (const auto& c : Cards) what += (what.empty() ? "" : ",") + c.first;
+  // (the registry's copy of the header follows the file)
+  return RewriteMainHeader(Path, h, "SetSessionCards", what);
+}
+
+}  // namespace
+
 bool SetSessionCards(const std::string& Session,
                      const std::vector<std::pair<std::string, std::string>>& Cards,
                      const std::vector<std::string>& Remove) {
@@ -153,33 +185,24 @@ bool SetSessionCards(const std::string& Session,
     WARNAbs("Файл <"_cp + path + "> не существует!"_cp);
     return false;
   }
-  // the header as the file holds it now (a second run sees the first one's cards)
+  return SetFileCards(path, Cards, Remove, false);
+}
+
+bool RefreshStatCards(const TLFITS& Scan) {
+  if (Scan.OutFolder == "###" || Scan.sFN.empty()) return false;
+  const std::string path = Scan.OutFolder + "/" + Scan.sFN;
+  if (!platform::IsRegularFile(path)) return false;
+  // CB0 as the file holds it (the scan's may be older than a later "23_CB0")
   TStringList h;
   int32_t n = 0;
   GetFITSHead(path, 0, n, &h);
   if (n == 0) return false;
-  for (const std::string& k : Remove) HeaderDelKey(&h, k);
-  for (const auto& [k, c] : Cards) HeaderSetKey(&h, k, c);
-  std::string what;
-  for (const auto& c : Cards) what += (what.empty() ? "" : ",") + c.first;
-  if (!RewriteMainHeader(path, h, "SetSessionCards", what)) return false;
-  // the registry's copy of the own file's main header, when it is this file's
-  TLFIOut* r = LFIOOrNull();
-  if (r && r->HcvSL && GetFITNameByKind(1, da, ti) == path) {
-    TStringList& old = *r->HcvSL;
-    int eq = 0;
-    while (eq < old.Count() && old[eq].find("=============================") == std::string::npos)
-      ++eq;
-    TStringList fresh;
-    for (int i = 0; i < h.Count(); ++i) {
-      fresh.Add(h[i]);
-      if (CardLookupKey(h[i]) == "END") break;
-    }
-    for (int i = eq; i < old.Count(); ++i) fresh.Add(old[i]);
-    old.Clear();
-    old.AddStrings(fresh);
-  }
-  return true;
+  const double cb0 = GetFITKeyRDef("CB0", &h, 0);
+  std::vector<std::pair<std::string, std::string>> cards;
+  for (auto& kc : StatCards(ScanMapStats(Scan, cb0)))
+    if (ValRealQuiet(CardTrim(CardValue(kc.second))) != 0) cards.push_back(std::move(kc));
+  if (cards.empty()) return true;
+  return SetFileCards(path, cards, {}, true);
 }
 
 // ---------------------------------------------------------------- the peak histogram
@@ -209,12 +232,12 @@ void PeakCrossings(const TPeakHist& H, double Level, double& Lo, double& Hi) {
   const int32_t n = NOf(H.Smooth);
   if (n < 1) return;
   WingsAtLevel(H.X, H.Smooth, 1, Hi, Lo, Level, H.IMax, n);
-  // a side where the histogram never falls to the level ends at the histogram's edge
+  // a side where the histogram never falls to the level gives the peak's own x
   bool left = false, right = false;
   for (int32_t i = 1; i <= H.IMax && !left; ++i) left = H.Smooth[static_cast<size_t>(i)] <= Level;
   for (int32_t i = H.IMax; i <= n && !right; ++i) right = H.Smooth[static_cast<size_t>(i)] <= Level;
-  if (!left) Lo = H.Lo;
-  if (!right) Hi = H.Hi;
+  if (!left) Lo = H.XPeak;
+  if (!right) Hi = H.XPeak;
 }
 
 // ---------------------------------------------------------------- CB0
@@ -308,12 +331,21 @@ bool CalcCB0(TJob& Job, const std::string& Session, TCB0Result& R) {
   }
   if (R.Table) R.Table->AddStrings(table);
   if (!Job.Step(3, steps, "CB0: header")) return false;
-  R.Written = SetSessionCards(
-      Session,
-      {{"CB0", ShortCard("CB0", 8, "CONT Level for reg.without Field", R.CB0)},
-       {"VW1", ShortCard("VW1", 6, "Vlos_6301 for reg.without Field", R.VW1)},
-       {"VW2", ShortCard("VW2", 6, "Vlos_6302 for reg.without Field", R.VW2)}},
-      {});
+  std::vector<std::pair<std::string, std::string>> cards = {
+      {"CB0", ShortCard("CB0", 8, "CONT Level for reg.without Field", R.CB0)},
+      {"VW1", ShortCard("VW1", 6, "Vlos_6301 for reg.without Field", R.VW1)},
+      {"VW2", ShortCard("VW2", 6, "Vlos_6302 for reg.without Field", R.VW2)}};
+  // the continuum level without field and the continuum's extremes over it, as the main
+  // header's statistics give them
+  TScanMapStats st;
+  st.CNT_H0 = R.CB0;
+  if (R.CB0 != 0) {
+    st.CNT_MI = cont->vMin / R.CB0;
+    st.CNT_MA = cont->vMax / R.CB0;
+  }
+  for (const auto& kc : StatCards(st))
+    if (kc.first == "CNT_H0" || kc.first == "CNT_MI" || kc.first == "CNT_MA") cards.push_back(kc);
+  R.Written = SetSessionCards(Session, cards, {});
   return R.Written;
 }
 
@@ -460,8 +492,10 @@ bool CalcD2Circ(TJob& Job, const std::string& Session, std::vector<std::string>*
   Split(Session, da, ti);
   TLFIOut& reg = LFIOReg();
   if (!Job.Step(0, 2, Short7(Session) + " d2Circ")) return false;
-  // the own file's main header (no maps) when the registry has not read it
-  if (!reg.HcvSL || reg.HcvSL->Count() == 0) {
+  // the own file's main header (no maps) when the registry holds none or another file's
+  const std::string own = GetCVFITName(da, ti);
+  auto other = [&] { return !reg.HcvFile.empty() && reg.HcvFile != own; };
+  if (!reg.HcvSL || reg.HcvSL->Count() == 0 || other()) {
     const TStringList none;
     reg.LoadOwn(da, ti, &none, false, &Job);
   }
@@ -478,7 +512,7 @@ bool CalcD2Circ(TJob& Job, const std::string& Session, std::vector<std::string>*
     return false;
   }
   if (!X->EnsureLoaded()) return false;
-  if (!reg.HcvSL || reg.HcvSL->Count() == 0) {
+  if (!reg.HcvSL || reg.HcvSL->Count() == 0 || other()) {
     WARNAbs("d2Circ ERR: Header CV-FITS файла ещё не загружен в список LFIO!"_cp);
     return false;
   }

@@ -25,6 +25,12 @@ bool SetSessionCards(const std::string& Session,
                      const std::vector<std::pair<std::string, std::string>>& Cards,
                      const std::vector<std::string>& Remove);
 
+// The statistics cards of the scan's own output file (CNT_H0 .. DL6302) set to what the scan's
+// runs computed, with the file's CB0; a card whose value no run computed yet (0) is left as the
+// file has it, and the file is written only when a card changed. False when the file is missing
+// or was not written.
+bool RefreshStatCards(const TLFITS& Scan);
+
 // The smoothed histogram a session constant is read from: N bins of the sorted values between
 // the fractions 2/N and 1 - 2/N, N = round(4 sqrt(nX nY)), a three-point running mean, its peak.
 struct TPeakHist {
@@ -38,7 +44,7 @@ struct TPeakHist {
 int32_t PeakHistBins(int32_t NX, int32_t NY);
 void MakePeakHist(const TARe& Values, int32_t NX, int32_t NY, TPeakHist& H);
 // Where the smoothed histogram falls to Level left (Lo) and right (Hi) of its peak; a side where
-// it stays above the level ends at the histogram's edge.
+// it stays above the level gives the peak's own x.
 void PeakCrossings(const TPeakHist& H, double Level, double& Lo, double& Hi);
 
 struct TCB0Result {

@@ -699,6 +699,7 @@ TEST_F(Stages, StandInsRefusalsAndTheQueueStop) {
     return fitsruns::RunCase(J, ctx, "3_LW(b,r)");
   });
   EXPECT_FALSE(ok);
+  EXPECT_EQ(g.job->State(), TJobState::Cancelled);  // stopped as asked, not failed
   EXPECT_EQ(asked, "FIOut с именем LWI2 присутствует, прервать расчёт?"_cp);
   EXPECT_TRUE(ctx.Saved.empty());
   // the queue: a case whose run does not mark it stops the queue, named

@@ -238,7 +238,7 @@ int MapRuns(const std::vector<std::string>& Args) {
       // a file started here goes again unless the maps are saved into it
       batch::TKeptFile own(scan.OutFolder + "/" + scan.sFN);
       if (!own.Ok() || (!std::filesystem::is_regular_file(scan.OutFolder + "/" + scan.sFN, ec) &&
-                        !WriteMainHeader(scan, TScanMapStats{})))
+                        !WriteMainHeader(scan, ScanMapStats(scan, scan.CB0))))
         return 1;
       const std::vector<TFIOut*> maps = ScanMaps(scan, 1);
       int32_t saved = 0;

@@ -59,11 +59,13 @@ int Write(const std::vector<std::string>& A) {
   if (rc != 0) return rc;
   // the own file begun anew in a copy, its header then both maps; the file changes only when
   // the copy is whole (a run killed before leaves it as it was)
-  std::unique_ptr<TMapSaveSession> own;
-  if (!StartMapFile(scan, TScanMapStats{}, own)) return 1;
   const std::string da = name.substr(0, 8), ti = name.substr(9);
   const int32_t nx = scan.Count(), ny = scan.Refs.nY;
   for (int32_t x = 0; x < nx; ++x) scan.FITSByIndex(x)->GetContAll();
+  // the header's continuum extremes are those of the slit files just measured
+  scan.MaxMinCont();
+  std::unique_ptr<TMapSaveSession> own;
+  if (!StartMapFile(scan, ScanMapStats(scan, scan.CB0), own)) return 1;
   TLFIOut& reg = LFIOReg();
   TFIOut* cont = reg.AddFIOut(da + "_" + ti, "CONT", "continuum", ver, 1, nx, ny, &scan);
   TFIOut* norm = reg.AddFIOut(da + "_" + ti, "CNTN", "normalised continuum", ver, 1, nx, ny,
