@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QPixmap>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -44,7 +46,7 @@ class FITSRuns : public ProgramTest {
     Settle();
   }
   int Row(const std::string& Session) {
-    TGxForm* g = Tab().ngFITS_YM;
+    auto* g = Tab().ngFITS_YM;
     const int c = g->ColumnByName("GxFITS_DaTi")->Index();
     for (int r = 0; r < g->RowCount(); ++r)
       if (g->CellAt(c, r)->GetAsText() == Session) return r;

@@ -174,7 +174,9 @@ TEST_F(FitsCards, EveryRoadKeepsTheCardsOfTheOthers) {
   for (const char* k : {"23_CB0", "3.5_List", "BML"}) {
     const auto marks = fitsruns::CaseMarks(ctx.Session);
     for (size_t i = 0; i < marks.size(); ++i)
-      if (fitsruns::RunCases()[i] == k) EXPECT_TRUE(marks[i]) << k;
+      if (fitsruns::RunCases()[i] == k) {
+        EXPECT_TRUE(marks[i]) << k;
+      }
   }
 }
 
