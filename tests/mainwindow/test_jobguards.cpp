@@ -122,7 +122,9 @@ class JobGuards : public ProgramTest {
       for (int x = 0; x < m->nX; ++x)
         for (int y = 0; y < m->nY; ++y) v.push_back(m->aData[x][y]);
     }
-    if (Erase) EXPECT_TRUE(foops::EraseMaps(maps, false));
+    if (Erase) {
+      EXPECT_TRUE(foops::EraseMaps(maps, false));
+    }
     LFIOReg().ClearAll();
     return r;
   }
