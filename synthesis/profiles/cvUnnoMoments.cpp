@@ -241,12 +241,16 @@ double TUNNO::EqWidth(char Kind, double A, double B) {
     while (i1 <= n && X[i1] < la) ++i1;
     i2 = n;
     while (i2 >= 1 && X[i2] > lb) --i2;
-    // a part of an interval at a limit: its width times the mean of the interval's two points
+    // the integrand at a limit inside the grid, interpolated between its grid points
+    auto at = [&](double l, int32_t lo) {
+      if (lo < 1 || lo >= n) return 0.0;
+      return f(lo) + (f(lo + 1) - f(lo)) * (l - X[lo]) / (X[lo + 1] - X[lo]);
+    };
     if (i2 < i1) {
-      w = (lb - la) * (f(i1) + f(i2)) / 2;
+      w = (lb - la) * (at(la, i2) + at(lb, i2)) / 2;
     } else {
-      if (la < X[i1]) w += (X[i1] - la) * (f(i1) + (i1 == 1 ? 0.0 : f(i1 - 1))) / 2;
-      if (lb > X[i2]) w += (lb - X[i2]) * (f(i2) + (i2 == n ? 0.0 : f(i2 + 1))) / 2;
+      if (la < X[i1]) w += (X[i1] - la) * (f(i1) + (i1 == 1 ? 0.0 : at(la, i1 - 1))) / 2;
+      if (lb > X[i2]) w += (lb - X[i2]) * (f(i2) + (i2 == n ? 0.0 : at(lb, i2))) / 2;
     }
   }
   for (int32_t k = i1; k <= i2 - 1; ++k) w += (X[k + 1] - X[k]) * (f(k) + f(k + 1)) / 2;

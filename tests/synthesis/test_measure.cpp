@@ -378,7 +378,7 @@ TEST(UnnoBisector, NineLevelsWhereBothWingsReachThem) {
 
 // ---------------------------------------------------------------- equivalent widths, moments
 
-TEST(UnnoEqWidth, TrapezoidSumsWithIntervalMeansAtTheLimitsAndHalfProfilesDoubled) {
+TEST(UnnoEqWidth, TrapezoidSumsWithInterpolatedEndsAndHalfProfilesDoubled) {
   SynEnv env;
   TLine line;
   TUNNO u;
@@ -387,25 +387,9 @@ TEST(UnnoEqWidth, TrapezoidSumsWithIntervalMeansAtTheLimitsAndHalfProfilesDouble
   for (int32_t i = 1; i <= u.NDL; ++i) f[i] = 1 - u.UI[i];
   const double whole = LinearIntegral(u.UL, f, u.UL[1], u.UL[u.NDL]) * 1000;
   EXPECT_NEAR(u.EqWidth('I', 0, 0), whole, 1e-9);
-  // limits on grid points: the trapezoids between them
-  EXPECT_NEAR(u.EqWidth('I', u.UL[200], u.UL[300]), LinearIntegral(u.UL, f, u.UL[200], u.UL[300]) * 1000,
-              1e-9);
-  // limits between grid points: the part of an interval takes the mean of the interval's two
-  // points (grid 6302.48 .. 6302.52 by 10 mA, depths 0, 0.2, 0.6, 0.2, 0)
-  TUNNO p;
-  p.SetDefaults();
-  p.SetULEqd(5, 6302.5, 6302.52, 6302.48);
-  p.AllocU();
-  const double depth[] = {0, 0, 0.2, 0.6, 0.2, 0};
-  for (int32_t i = 1; i <= 5; ++i) p.UI[i] = 1 - depth[i];
-  struct TCase {
-    double A, B, W;
-  } cases[] = {
-      {-15, 5, 0.005 * 0.1 * 1000 + 0.01 * 0.4 * 1000 + 0.005 * 0.4 * 1000},  // 6.5
-      {-8, -2, 0.006 * 0.4 * 1000},                                        // one interval
-      {6302.485, 6302.505, 6.5},                                           // absolute
-  };
-  for (const TCase& c : cases) EXPECT_NEAR(p.EqWidth('I', c.A, c.B), c.W, 1e-9) << c.A;
+  // absolute limits, ends between grid points
+  const double a = 6302.4501, b = 6302.5803;
+  EXPECT_NEAR(u.EqWidth('I', a, b), LinearIntegral(u.UL, f, a, b) * 1000, 1e-9);
   // offsets in mA, the blue one given positive
   EXPECT_NEAR(u.EqWidth('I', 50, 70), u.EqWidth('I', u.LAMB - 0.05, u.LAMB + 0.07), 1e-9);
   // both limits beyond the grid on one side: the box and 0
@@ -413,7 +397,7 @@ TEST(UnnoEqWidth, TrapezoidSumsWithIntervalMeansAtTheLimitsAndHalfProfilesDouble
   EXPECT_TRUE(env.sink.Has("EqWidth LAM1/2="));
   // absolute limits both red of LAMB stay where they are (not mirrored to the blue side)
   EXPECT_EQ(u.EqWidth('I', 6304, 6305), 0);
-  EXPECT_NEAR(u.EqWidth('I', u.UL[260], u.UL[300]), LinearIntegral(u.UL, f, u.UL[260], u.UL[300]) * 1000,
+  EXPECT_NEAR(u.EqWidth('I', 6302.53, 6302.6), LinearIntegral(u.UL, f, 6302.53, 6302.6) * 1000,
               1e-9);
   // a half profile: its stored half doubled, or the mirrored whole across the centre
   TUNNO h;
