@@ -740,7 +740,7 @@ void TTabUnno::ngUnnoHeaderClick(TSender E) {
 }
 
 void TTabUnno::ngUnnoAfterRowMove(TSender E) {
-  WARNAbs("ngUnnoAfterRowMove FromPos=" + IntStr(E.Col) + " ToPos=" + IntStr(E.Position));
+  WARNAbs("ngUnnoAfterRowMove FromPos=" + IntStr(E.Row) + " ToPos=" + IntStr(E.Position));
 }
 
 // ---------------------------------------------------------------- filters
