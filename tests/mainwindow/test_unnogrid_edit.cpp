@@ -17,6 +17,7 @@
 #include <map>
 #include <string>
 
+#include "app/AppLinks.h"
 #include "foundation/cvStr.h"
 #include "grid/qt/cvGxForm.h"
 #include "mainwindow/Corvesta.h"
