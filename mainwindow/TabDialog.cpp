@@ -100,10 +100,6 @@ void TTabDialog::FormBuilt() {
   tbKey1->setSingleStep(2);
   tbKey1->setTickInterval(5);
   tbKey1->setTickPosition(QSlider::TicksBelow);
-  // the picture area is hidden; it keeps its place below the rows all the same
-  QSizePolicy sp = ImageDialog->sizePolicy();
-  sp.setRetainSizeWhenHidden(true);
-  ImageDialog->setSizePolicy(sp);
 }
 
 // ---------------------------------------------------------------- rows

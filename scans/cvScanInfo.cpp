@@ -11,6 +11,7 @@
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
 #include "foundation/cvStr.h"
+#include "foundation/cvTempCopy.h"
 #include "foundation/cvStrList.h"
 #include "scans/cvFIOut.h"
 #include "scans/cvFITS.h"
@@ -86,7 +87,8 @@ bool RewriteMainHeader(const std::string& Path, const TStringList& Cards, const 
   TStringList out;
   for (int i = 0; i <= newEnd; ++i) out.Add(Cards[i]);
   while (out.Count() < capacity) out.Add(FITBlankCard());
-  const std::string tmp = Path + ".tmp";
+  // (the copy beside the file a link leads to, so the link and the file's mode stay)
+  const std::string tmp = TempCopyOf(Path);
   std::filesystem::copy_file(Path, tmp, std::filesystem::copy_options::overwrite_existing, ec);
   if (ec) {
     std::filesystem::remove(tmp, ec);  // a copy cut short by a full disk
@@ -105,9 +107,9 @@ bool RewriteMainHeader(const std::string& Path, const TStringList& Cards, const 
     WARNAbs(Who + ": заголовок <"_cp + Path + "> не записан"_cp);
     return false;
   }
-  std::filesystem::rename(tmp, Path, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
+  std::string why;
+  if (!PutCopyInPlace(tmp, Path, &why)) {
+    WARNAbs(Who + ": заголовок <"_cp + Path + "> не записан: "_cp + why);
     return false;
   }
   // the registry's copy of this header (or the job's note of it) follows the file

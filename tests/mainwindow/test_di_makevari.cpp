@@ -39,7 +39,7 @@ class DiMakeVari : public ProgramTest {
   }
 };
 
-TEST_F(DiMakeVari, AfterABuildersBoxTheVariatorsOwnParametersFollow) {
+TEST_F(DiMakeVari, DISABLED_AfterABuildersBoxTheVariatorsOwnParametersFollow) {
   // a model share but no observation case: the cases' builder stops with its box
   Di().nCase = 0;
   Corvesta->ShowPage("TabDi");

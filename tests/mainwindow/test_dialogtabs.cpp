@@ -215,17 +215,14 @@ TEST_F(DialogTabs, DialogCalculationOfTheDemoQuest) {
   EXPECT_EQ(axis->Items()[2], u"X");
   EXPECT_EQ(axis->Items()[3], u"Y");
   EXPECT_EQ(axis->Items()[4], u"T");
-  // the bars step by 2 with a tick every 5, the built row's as row 1's; the picture area is
-  // hidden and keeps its place below the rows
+  // the bars step by 2 with a tick every 5, the built row's as row 1's
   for (auto* bar : {T.tbKey1, dynamic_cast<platform::TTrackBar*>(Corvesta->ComponentByName("tbKey2"))}) {
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->singleStep(), 2);
     EXPECT_EQ(bar->tickInterval(), 5);
   }
-  EXPECT_TRUE(T.ImageDialog->isHidden());
   if (const char* shots = std::getenv("CORVESTA_SHOTS"))
     Corvesta->grab().toImage().save(QString(shots) + "dialog_rows.png");
-  EXPECT_GT(T.ImageDialog->height(), 50);
   // leaving the observation grid recounts the CoPi tab's axes
   Corvesta->COPITab().edCOPInC_P->SetText("7");
   ASSERT_TRUE(focused::Focus(T.ngVARIobs));

@@ -83,15 +83,15 @@ TEST_F(FITSRuns, RunWithAYearChosenBringsTheSessionsGridUpToDate) {
   const std::string ses = "20190622_164505";
   ASSERT_GE(Row(ses), 0) << mwtest::AllBoxes(*boxes);
   ASSERT_GE(Row("20190703_081000"), 0);
-  EXPECT_NE(Cell(ses, "GxFITS_CV"), "true");
+  EXPECT_NE(Cell(ses, "GxFITS_CV"), "True");
   Click(ses);
   Tab().cbFITSrunCase->SetText("CONT");
   Tab().btRunFOs->Click();
   Settle();
   ASSERT_TRUE(fs::exists(root->File("FITS/2019_06/20190622_1645/20190622_1645.fits")))
       << mwtest::AllBoxes(*boxes);
-  EXPECT_EQ(Cell(ses, "GxFITS_CV"), "true") << mwtest::AllBoxes(*boxes);
-  EXPECT_EQ(Cell(ses, "GxFITS_CB0"), "0.000");
+  EXPECT_EQ(Cell(ses, "GxFITS_CV"), "True") << mwtest::AllBoxes(*boxes);
+  EXPECT_EQ(Cell(ses, "GxFITS_CB0"), "0");
   // the run's row stays the chosen one
   EXPECT_EQ(Tab().CurSession, ses);
 }

@@ -118,6 +118,9 @@ TEST_F(VemoTabs, FileButtonsOpenTheSharedVectorFiles) {
               {V().btScale, "Scale", "SCALES"}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.Func);
+    // each press opens its file on the Texts tab
+    Corvesta->ShowPage("TabVEMO");
+    QApplication::processEvents();
     const std::string file = cvDirList("GEDA", r.Func);
     ASSERT_TRUE(platform::IsRegularFile(file)) << file;
     EXPECT_EQ(r.B->Caption(), r.Caption);

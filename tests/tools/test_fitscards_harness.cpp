@@ -62,7 +62,7 @@ TEST(FitsCardsHarness, FitsRunWritesTheRunsFiguresAndEachSessionsTimes) {
   fs::create_directories(home.str() + "/Corvesta");
   fs::copy(testsupport::SourceRoot() + "/data/FITS", fits, fs::copy_options::recursive);
   const auto r = testsupport::RunBatch(
-      "fits-run --opts 320 340 1.05 90 '" + fits + "/2019_06/20190622_164505' CONT", env);
+      "fits-run '" + fits + "/2019_06/20190622_164505' --opts 320 340 1.05 90 CONT", env);
   ASSERT_EQ(r.status, 0) << r.out;
   const std::string own = testsupport::ReadFile(fits + "/2019_06/20190622_1645/20190622_1645.fits");
   auto c = Cards(own);

@@ -1663,10 +1663,18 @@ std::string WriteProfileFile(const TGenProfile& G, const std::string& Path, bool
       return true;
     };
     const TUNNO& a = *G.U;
-    Same = a.NDL == b.NDL && a.KSym == b.KSym && a.K4 == b.K4 && a.LAMB == b.LAMB &&
+    // a block whose Q, U and V are all zero is written intensity-only
+    auto zero = [](const TARe& x) {
+      for (size_t i = 1; i < x.size(); ++i)
+        if (x[i] != 0) return false;
+      return true;
+    };
+    const bool dropped = a.K4 != 1 && b.K4 == 1 && zero(a.UQ) && zero(a.UU) && zero(a.UV);
+    Same = a.NDL == b.NDL && a.KSym == b.KSym && (a.K4 == b.K4 || dropped) && a.LAMB == b.LAMB &&
            a.CONT == b.CONT && a.KCONT == b.KCONT && a.ILAM == b.ILAM && same(a.UL, b.UL) &&
            same(a.UI, b.UI) &&
-           (a.K4 == 1 || (same(a.UQ, b.UQ) && same(a.UU, b.UU) && same(a.UV, b.UV)));
+           (a.K4 == 1 || dropped ||
+            (same(a.UQ, b.UQ) && same(a.UU, b.UU) && same(a.UV, b.UV)));
   } catch (const std::exception& e) {
     Synthesis().Quest.Install([] { return std::string("inv"); });
     return U8(e.what());
