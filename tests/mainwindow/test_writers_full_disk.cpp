@@ -397,7 +397,6 @@ const TSite kSites[] = {
     {"scans/cvFOOps.cpp", "open-w", 1, kMapsBak},
     {"scans/cvFitsCard.cpp", "file-routine", 1, kMapsBak},
     {"scans/cvScanInfo.cpp", "copy", 1, kMapsDisk},
-    {"scans/cvScanInfo.cpp", "rename", 1, kMapsDisk},
     {"scans/cvScanServices.cpp", "copy", 1, "ScanRoot"},
     {"scans/cvScanServices.cpp", "rename", 1, "ScanRoot"},
     {"scans/cvSessions.cpp", "copy", 1, kMapsBak},
