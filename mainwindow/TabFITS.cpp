@@ -34,6 +34,7 @@
 #include "plotting/cvGRAD.h"
 #include "plotting/cvPLOT.h"
 #include "plotting/cvWorldWin.h"
+#include "mainwindow/WinRange.h"
 #include "plotting/qt/cvPictWindows.h"
 #include "scans/cvCurI.h"
 #include "scans/cvFIOut.h"
@@ -1102,13 +1103,7 @@ void FitWindowsToCurves(TPLOTTER& P, const std::vector<int32_t>& Mine,
     auto [lo, hi] = r;
     const double a = std::min(W->P1, W->P2), b = std::max(W->P1, W->P2);
     if (!Rekeyed.count(w) && lo >= a && hi <= b) continue;
-    if (lo == hi) {
-      const double d = lo == 0 ? 0.01 : 0.01 * std::fabs(lo);
-      lo -= d;
-      hi += d;
-    }
-    if (W->P1 <= W->P2) W->P1 = lo, W->P2 = hi;
-    else W->P1 = hi, W->P2 = lo;
+    SetWinRange(*W, lo, hi);
   }
 }
 

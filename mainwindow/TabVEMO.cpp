@@ -31,6 +31,7 @@
 #include "plotting/cvPLOT.h"
 #include "plotting/cvPlotHost.h"
 #include "plotting/cvWorldWin.h"
+#include "mainwindow/WinRange.h"
 
 namespace {
 
@@ -97,13 +98,7 @@ void FitGraphWindows(TPLOTTER& P, int32_t Graph) {
         hi = std::max(hi, b);
       }
     }
-    if (lo == hi) {
-      const double d = lo == 0 ? 0.01 : 0.01 * std::fabs(lo);
-      lo -= d;
-      hi += d;
-    }
-    if (W->P1 <= W->P2) W->P1 = lo, W->P2 = hi;
-    else W->P1 = hi, W->P2 = lo;
+    SetWinRange(*W, lo, hi);
   }
 }
 
