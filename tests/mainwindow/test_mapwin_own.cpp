@@ -238,13 +238,13 @@ TEST_F(MapWinOwn, UpDownsStepFromTheEditsAndSquareReadsItsHalfSizes) {
 }
 
 // "Map" refills the list; the popup's "Set X", "Set Y", "Set Filt" write their settings keys.
-TEST_F(MapWinOwn, DISABLED_MapRefillsTheListAndSetOperandsWriteTheirKeys) {
+TEST_F(MapWinOwn, MapRefillsTheListAndSetOperandsWriteTheirKeys) {
   TwoMaps();
   TTabFITS& T = Tab();
   ClickMap("CONT");
   // a map computed behind the list's back is listed by the next "Map"
   TFIOut* cont = T.CurFIOut();
-  ASSERT_TRUE(cont);
+  ASSERT_TRUE(cont && cont->EnsureLoaded());
   std::unique_ptr<TFIOut> m = cont->Clone();
   ASSERT_TRUE(m);
   m->Name = "EXTRA";
