@@ -184,12 +184,13 @@ TEST_F(MapWinOwn, ClickCutAndWalkActOnTheMapShown) {
 
 // "Mask" as the first showing: the window under the mask's entry and number, sized for the map
 // as "Map" sizes it.
-TEST_F(MapWinOwn, DISABLED_MaskUnderItsOwnTitleFitted) {
+TEST_F(MapWinOwn, MaskUnderItsOwnTitleFitted) {
   TwoMaps();
   TTabFITS& T = Tab();
   ClickMap("CONT");
   TFIOut* cont = T.CurFIOut();
-  ASSERT_TRUE(cont);
+  ASSERT_TRUE(cont && cont->EnsureLoaded());
+  ASSERT_LT(cont->vMin, cont->vMean);
   T.cbFilt1->SetText("CONT");
   T.edFilt11->SetText(ShortSt(6, cont->vMin) + " " + ShortSt(6, cont->vMean));
   T.bt_Mask->Click();
