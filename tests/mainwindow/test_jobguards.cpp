@@ -282,7 +282,7 @@ TEST_F(JobGuards, GaussGroupSaysTheMissingWingsOnce) {
 // The temperature window on HSRAI (built by the demo quest "ion"), which has no continuum at the
 // line of "fe6302": the opening says so; a "Return" (whose end refreshes the window) does not
 // say it again.
-TEST_F(JobGuards, DISABLED_TemperatureWindowSaysAMissingContinuumOnce) {
+TEST_F(JobGuards, TemperatureWindowSaysAMissingContinuumOnce) {
   Jobs().ShowReport = [](const std::string&, const std::vector<std::string>&) {};
   RunQuest("ion");
   RunQuest("fe6302");
@@ -291,7 +291,8 @@ TEST_F(JobGuards, DISABLED_TemperatureWindowSaysAMissingContinuumOnce) {
   const std::string missing = "Не найден вектор CONT для модели HSRAI"_cp;
   auto count = [&] {
     int n = 0;
-    for (const auto& b : boxes->Shown()) n += b.text.find(missing) != std::string::npos;
+    // (the sink's question on a repeated text quotes it: not counted)
+    for (const auto& b : boxes->Shown()) n += b.text.rfind(missing, 0) == 0;
     return n;
   };
   boxes->Clear();
