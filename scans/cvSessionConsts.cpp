@@ -199,8 +199,13 @@ bool RefreshStatCards(const TLFITS& Scan) {
   if (n == 0) return false;
   const double cb0 = GetFITKeyRDef("CB0", &h, 0);
   std::vector<std::pair<std::string, std::string>> cards;
-  for (auto& kc : StatCards(ScanMapStats(Scan, cb0)))
+  // a scan whose options no run has set yet holds only the defaults of a link
+  const bool optionsSet = Scan.ContSmooth != 0;
+  for (auto& kc : StatCards(ScanMapStats(Scan, cb0))) {
+    if (!optionsSet && (kc.first == "K_CONT" || kc.first == "DL6301" || kc.first == "DL6302"))
+      continue;
     if (ValRealQuiet(CardTrim(CardValue(kc.second))) != 0) cards.push_back(std::move(kc));
+  }
   if (cards.empty()) return true;
   return SetFileCards(path, cards, {}, true);
 }

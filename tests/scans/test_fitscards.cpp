@@ -81,7 +81,11 @@ class FitsCards : public ::testing::Test {
 
 // CONT starts the file: the continuum's extremes, the correction and the line windows the run
 // used; the cards of figures no run made yet are 0. The scan statistics later fill theirs.
-TEST_F(FitsCards, DISABLED_TheMainHeaderCarriesTheRunsFigures) {
+TEST_F(FitsCards, TheMainHeaderCarriesTheRunsFigures) {
+  // the run's own options (the tab's fields), not the defaults of a link
+  ctx.KRC = 1.07;
+  ctx.W1 = 300;
+  ctx.W2 = 320;
   ASSERT_TRUE(Run("CONT")) << Said();
   auto c = Cards(g.Own());
   const TFIOut* cont = FileCont(*g.scan);
@@ -89,9 +93,9 @@ TEST_F(FitsCards, DISABLED_TheMainHeaderCarriesTheRunsFigures) {
   ASSERT_GT(cont->vMax, 1000);
   EXPECT_EQ(Real(c, "ICNT_MA"), std::nearbyint(cont->vMax));
   EXPECT_EQ(Real(c, "ICNT_MI"), std::nearbyint(cont->vMin));
-  EXPECT_EQ(Real(c, "K_CONT"), 1.05);
-  EXPECT_EQ(Real(c, "DL6301"), 350);
-  EXPECT_EQ(Real(c, "DL6302"), 350);
+  EXPECT_EQ(Real(c, "K_CONT"), 1.07);
+  EXPECT_EQ(Real(c, "DL6301"), 300);
+  EXPECT_EQ(Real(c, "DL6302"), 320);
   for (const char* k : {"CNT_H0", "CNT_MI", "CNT_MA", "HL_N_MA", "HL_S_MA", "VL_R_MA",
                         "VL_B_MA", "IVABS_MA", "VIABS_MA"})
     EXPECT_EQ(Real(c, k), 0) << k;
@@ -122,7 +126,8 @@ TEST_F(FitsCards, DISABLED_TheMainHeaderCarriesTheRunsFigures) {
   const std::string bytes = testsupport::ReadFile(g.Own());
   ASSERT_TRUE(RefreshStatCards(s));
   EXPECT_EQ(testsupport::ReadFile(g.Own()), bytes);
-  // a scan linked afresh has computed nothing: the file keeps its figures
+  // a scan linked afresh has computed nothing and holds only a link's options (1.05, 350, 350):
+  // the file keeps its figures
   Restart();
   ASSERT_TRUE(RefreshStatCards(*fresh));
   EXPECT_EQ(testsupport::ReadFile(g.Own()), bytes);
@@ -237,17 +242,25 @@ TEST_F(FitsCards, MEMarksFollowTheSessionCards) {
   EXPECT_TRUE(MarkOf(marks, "BML"));
 }
 
-// "1Ldxx" computes a level again when only the file holds it (as after a start): the options
-// may have changed since; the maps are rewritten in their place.
-TEST_F(FitsCards, DISABLED_LdxxComputesALevelTheRegistryDoesNotHold) {
+// "1Ldxx" computes a level that is not registered: with the continuum registered alone (the map
+// list loaded it) the level the file holds is computed again with the options of now and its
+// maps rewritten in their place; after a start the file's maps are read with the continuum, so
+// the level is registered and kept.
+TEST_F(FitsCards, LdxxComputesALevelTheRegistryDoesNotHold) {
   ctx.LCxx = "0.5";
   ASSERT_TRUE(Run("1Ldxx")) << Said();
   const int64_t size = std::filesystem::file_size(g.Own());
+  ASSERT_TRUE(FileCont(*g.scan));
+  ASSERT_FALSE(LFIOReg().GetFIOutDT(g.scan->ScanDa(), g.scan->ScanTi(), "LC501"));
+  ctx.Saved.clear();
+  ASSERT_TRUE(Run("1Ldxx")) << Said();
+  for (const char* m : {"LC501", "LC502"})
+    EXPECT_NE(std::find(ctx.Saved.begin(), ctx.Saved.end(), m), ctx.Saved.end()) << m;
+  EXPECT_EQ(static_cast<int64_t>(std::filesystem::file_size(g.Own())), size);
   LFIOReg().ClearAll();
   ctx.Saved.clear();
   ASSERT_TRUE(Run("1Ldxx")) << Said();
-  EXPECT_NE(std::find(ctx.Saved.begin(), ctx.Saved.end(), "LC501"), ctx.Saved.end());
-  EXPECT_EQ(static_cast<int64_t>(std::filesystem::file_size(g.Own())), size);
+  EXPECT_TRUE(ctx.Saved.empty());
 }
 
 // The crossings of the peak histogram: interpolated where the histogram falls to the level, the
