@@ -226,15 +226,14 @@ TEST_F(GrafTab, FieldsTheToolReadsScaleAndAnimation) {
 
 // The move step in world units belongs to the current graph: making another graph current in
 // the tool shows that graph's step at once, the value a retyped pixel step gives.
-TEST_F(GrafTab, DISABLED_MoveStepFollowsTheCurrentGraph) {
+TEST_F(GrafTab, MoveStepFollowsTheCurrentGraph) {
   Corvesta->ShowPage("TabGraf");
   QApplication::processEvents();
   ASSERT_TRUE(PrepPictPlotter());
   ASSERT_NE(FPicTool, nullptr);
-  // two graphs on their own Y scales, a thousand times apart
+  // two graphs on their own Y scales, a thousand times apart; the last one made is current
   PLOTTER->NewGraph(TARe{0, 1, 2, 3}, TARe{0, 0, 0.5, 1}, 1, 0, "-K", "small", "x", "y", "", "a");
   PLOTTER->NewGraph(TARe{0, 1, 2, 3}, TARe{0, 0, 500, 1000}, 1, 0, "-K", "large", "x", "y", "", "b");
-  PLOTTER->SetCurPic(1);
   PLOTTER->PlayOnce();
   QApplication::processEvents();
   TTabGraf& T = Tab();
@@ -250,17 +249,17 @@ TEST_F(GrafTab, DISABLED_MoveStepFollowsTheCurrentGraph) {
     QApplication::processEvents();
     return T.edMoveStep->Text();
   };
-  const std::string small = retyped();
-  ASSERT_EQ(PLOTTER->CurPict()->Name, "small");
-  tool("btKGraInc");
   ASSERT_EQ(PLOTTER->CurPict()->Name, "large");
-  const std::string large = T.edMoveStep->Text();
-  EXPECT_NE(large, small);
-  EXPECT_EQ(retyped(), large);
-  EXPECT_EQ(T.edMoveStepP->Text(), "2");
-  tool("btKGraDec");
+  const std::string large = retyped();
+  tool("btKGraInc");  // past the last graph: the first
   ASSERT_EQ(PLOTTER->CurPict()->Name, "small");
-  EXPECT_EQ(T.edMoveStep->Text(), small);
+  const std::string small = T.edMoveStep->Text();
+  EXPECT_NE(large, small);
+  EXPECT_EQ(retyped(), small);
+  EXPECT_EQ(T.edMoveStepP->Text(), "2");
+  tool("btKGraDec");  // before the first: the last
+  ASSERT_EQ(PLOTTER->CurPict()->Name, "large");
+  EXPECT_EQ(T.edMoveStep->Text(), large);
   EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
 }
 
