@@ -42,6 +42,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOption>
@@ -62,6 +63,7 @@
 #include <string>
 #include <vector>
 
+#include "app/AppLinks.h"
 #include "app/cvApp.h"
 #include "app/cvInf.h"
 #include "app/qt/QtInfWidget.h"
@@ -73,6 +75,7 @@
 #include "grid/qt/cvGxForm.h"
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/FormScale.h"
+#include "synthesis/profiles/cvLUnno.h"
 #include "mainwindow/Program.h"
 #include "mainwindow/TabFITS.h"
 #include "mainwindow/TabProj.h"
@@ -1000,6 +1003,69 @@ TEST_F(Layout, TheUnnoTablesChosenCellReads) {
   const TReading r = ReadRegion(img, CellInWindow(G, "GxU1Vari", 1));
   EXPECT_GT(r.TextPixels, 3);
   EXPECT_GE(r.TextContrast, 4.5) << std::hex << r.Back;
+}
+
+// The Unno table's editor where the user looks, on the smaller screen: walking right to the
+// equivalent-width limit (a column past the grid's right edge) brings it into view, a typed
+// digit opens the editor over that cell inside the grid and it reads on the screen; Enter
+// stores the limit into the row's profile; a scroll with an editor open ends the edit unstored.
+TEST_F(Layout, TheUnnoTablesEditorStandsWhereTheUserLooks) {
+  UnnoJourney();
+  SizeFor(1366, 768, false);
+  TCvGrid* G = Corvesta->UnnoTab().ngUnno;
+  ASSERT_GT(G->RowCount(), 1);
+  const int wl1 = G->ColumnByName("GxUwL1")->Index();
+  ASSERT_TRUE(G->Columns().Column(wl1)->Visible());
+  const QRect body = G->viewport()->rect();
+  // a column before it dragged wide (the header's edge): the limit's column past the right edge
+  TGxCustomColumn* wide = nullptr;
+  for (int c = 0; c < G->Columns().ColumnCount() && !wide; ++c)
+    if (c != wl1 && G->Columns().Column(c)->Visible() &&
+        G->GetCellRect(c, 1).Left < G->GetCellRect(wl1, 1).Left)
+      wide = G->Columns().Column(c);
+  ASSERT_TRUE(wide);
+  const int wideWas = wide->Width();
+  wide->SetWidth(wideWas + body.width());
+  G->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+  QApplication::processEvents();
+  ASSERT_GT(G->GetCellRect(wl1, 1).Left, body.right());
+  ASSERT_TRUE(focused::Focus(G));
+  G->SelectCell(G->ColumnByName("GxUKVari")->Index(), 1, 0);
+  for (int k = 0; k < 200 && G->SelectedColumn() != wl1; ++k) focused::Key(G, Qt::Key_Right);
+  ASSERT_EQ(G->SelectedColumn(), wl1);
+  auto inView = [&](int Col, int Row) {
+    const TGxRect c = G->GetCellRect(Col, Row);
+    return body.contains(QRect(c.Left, c.Top, c.Width(), c.Height()));
+  };
+  EXPECT_TRUE(inView(wl1, 1));
+  focused::Keys(G, "1");
+  ASSERT_EQ(G->EditCell(), std::make_pair(wl1, 1));
+  QWidget* ed = G->Editor();
+  ASSERT_TRUE(ed && ed->isVisible());
+  EXPECT_TRUE(body.contains(ed->geometry())) << ed->geometry().x() << "," << ed->geometry().y();
+  focused::Keys(ed, "25");
+  const QRect edInWindow(ed->mapTo(Corvesta, QPoint(0, 0)), ed->size());
+  const TReading r = ReadRegion(GrabWindow(), edInWindow.adjusted(1, 1, -1, -1));
+  EXPECT_GT(r.TextPixels, 3) << "the typed limit does not reach the screen";
+  focused::Key(ed, Qt::Key_Return);
+  EXPECT_FALSE(G->Editing());
+  const int idx = std::stoi(G->CellAt(G->ColumnByName("GxUIdx")->Index(), 1)->GetAsText());
+  const TUNNO& U = *LUNNO->Items(idx);
+  EXPECT_NEAR(U.wL1, U.LAMB - 0.125, 1e-9);
+  // an edit open while the view scrolls ends unstored
+  focused::Keys(G, "9");
+  ASSERT_TRUE(G->Editing());
+  G->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+  QApplication::processEvents();
+  EXPECT_FALSE(G->Editing());
+  EXPECT_NEAR(U.wL1, U.LAMB - 0.125, 1e-9);
+  // the table's own key messages (each arrow on the way: the table handles no arrow) and none
+  // on the limit's column
+  for (const auto& b : boxes->Shown()) {
+    EXPECT_EQ(b.text.rfind("ngUnnoKeyDown WARN: ROW=1 COL=", 0), 0u) << b.text;
+    EXPECT_EQ(b.text.find("COL=" + IntStr(wl1) + "\r"), std::string::npos) << b.text;
+  }
+  wide->SetWidth(wideWas);
 }
 
 // The Zeeman tab's patterns: each panel's title stands in a band of its own at the panel's top,
