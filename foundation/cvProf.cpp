@@ -20,6 +20,21 @@
 
 TProfiler Profiler;
 TProfileReportViewer ProfileReportViewer;
+
+namespace {
+std::mutex gProbeMu;
+TMemTrendProbe gProbe;
+}  // namespace
+
+void SetMemTrendProbe(TMemTrendProbe Probe) {
+  std::lock_guard<std::mutex> l(gProbeMu);
+  gProbe = std::move(Probe);
+}
+
+void MemTrendCheck(const std::string& Text) {
+  std::lock_guard<std::mutex> l(gProbeMu);
+  if (gProbe) gProbe(Text);
+}
 TObjectTimer ObjTimer;
 
 // ---------------------------------------------------------------- routine profiler

@@ -85,6 +85,15 @@ void ProfilingReset();
 using TProfileReportViewer = std::function<void(const std::string& Title, const TStringList& List)>;
 extern TProfileReportViewer ProfileReportViewer;
 
+// ---- memory probe ----
+
+// The main window's memory-trend check, which long runs call at their steps with a text naming
+// the step; nothing is measured until the window installs its probe. A check may run on a
+// job's thread; installing another probe (or none) waits for a check under way.
+using TMemTrendProbe = std::function<void(const std::string& Text)>;
+void SetMemTrendProbe(TMemTrendProbe Probe);
+void MemTrendCheck(const std::string& Text);
+
 // ---- object timers ----
 
 struct TObjTimerEntry {

@@ -28,6 +28,7 @@
 #include "app/cvInf.h"
 #include "app/cvTimeSup.h"
 #include "app/cvWinLink.h"
+#include "foundation/cvProf.h"
 #include "app/qt/QtAppHook.h"
 #include "app/qt/QtInfWidget.h"
 #include "foundation/cvLink.h"
@@ -207,10 +208,12 @@ TCorvesta::TCorvesta(QWidget* Parent) : QWidget(Parent) {
   InfStrip->installEventFilter(this);
   Link_ = std::make_unique<TCorvestaLink>(this);
   SetMainWindowLink(Link_.get());
+  SetMemTrendProbe([this](const std::string& Text) { MemTrendCheck(Text); });
   Events.Fire("Corvesta", "OnCreate");
 }
 
 TCorvesta::~TCorvesta() {
+  SetMemTrendProbe(nullptr);
   Jobs.Shutdown();
   if (Ed && Ed->Memo == static_cast<platform::Memo*>(EdTab().MemoEd)) Ed->Unbind();
   if (&MainWindowLink() == Link_.get()) SetMainWindowLink(nullptr);
@@ -687,7 +690,6 @@ void TCorvesta::MemTrendCheck(const std::string& Text) {
     }
   }
   iMemAvail = avail;
-  const int64_t d = iMemAvail - iMemLast;
-  iMemLast = iMemAvail;
+  const int64_t d = avail - iMemLast.exchange(avail);
   if (qMemTrace) WARNAbs(Text + " memTrand = " + std::to_string(d));
 }

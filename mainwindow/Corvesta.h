@@ -8,6 +8,7 @@
 // exception becomes the application's exception report and the program goes on. An event bound
 // to no handler reports "<handler> - функция пока недоступна".
 #pragma once
+#include <atomic>
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
@@ -158,8 +159,9 @@ class TCorvesta : public QWidget, public ShellForm {
   int32_t iFormW = 0, iFormH = 0;
   int32_t iCORAdW = 0, iCORAdH = 0, iModdW = 0, iModdH = 0, iDialogdW = 0, iDialogdH = 0;
   int32_t iDialogAddH = 0;
-  int64_t iMemAvail = 0, iMemLast = 0;
-  bool qMemTrace = false;
+  // (the probe runs on the jobs' threads too)
+  std::atomic<int64_t> iMemAvail = 0, iMemLast = 0;
+  std::atomic<bool> qMemTrace = false;
   // The picture the view calibration refers to: "ImageCORA" (the CORA tab) or "ImageDialog".
   std::string ViewImageName = "ImageCORA";
   // Set by the first show of the Project or the Graf tab, whichever comes first.

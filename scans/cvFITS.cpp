@@ -14,6 +14,7 @@
 #include "foundation/cvFunc.h"
 #include "foundation/cvInterp.h"
 #include "foundation/cvLit.h"
+#include "foundation/cvProf.h"
 #include "foundation/cvSayer.h"
 #include "foundation/cvStr.h"
 #include "foundation/cvStrList.h"
@@ -542,6 +543,8 @@ void TFITS::CalcVolume() {
 }
 
 bool TFITS::LoadData() {
+  TTimedSection timed("FITS.LoadData");
+  MemTrendCheck("LoadData 1");
   if (!CheckSelf("LoadData ")) return false;
   if (Bit(2)) return true;
   if (!Owner->Bit(0)) {
@@ -550,10 +553,12 @@ bool TFITS::LoadData() {
     return false;
   }
   if (!Bit(1) || NElem <= 0 || LData != 2LL * NElem) return false;
+  MemTrendCheck("LoadData 2");
   const std::string path = JoinPath(Owner->Path_Name, FileName.empty() ? fNam() : FileName);
   Scans().BytesRead += LData;
   Scans().Loads += 1;
   aData.resize(static_cast<size_t>(NElem));
+  MemTrendCheck("LoadData 3");
   int64_t got = 0, size = 0;
   int32_t code = 0;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -566,6 +571,7 @@ bool TFITS::LoadData() {
     ::close(fd);
     if (got < LData) code = 100;
   }
+  MemTrendCheck("LoadData 4");
   if (code != 0) {
     // A cube that could not be read whole is not kept: bit 2 stays clear, the file is failed.
     TAWd().swap(aData);
@@ -590,8 +596,10 @@ bool TFITS::LoadData() {
   }
   uint16_t* w = aData.data();
   for (int32_t j = 0; j < NElem; ++j) w[j] = static_cast<uint16_t>((w[j] >> 8) | (w[j] << 8));
+  MemTrendCheck("LoadData 5");
   if (Owner->Marker == TLFITS::kLive) Owner->BytesCubes += 2LL * NElem;
   SetBit(2);
+  MemTrendCheck("LoadData 6");
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "app/cvDirs.h"
@@ -34,27 +35,54 @@ namespace {
 using mwtest::AllBoxes;
 using mwtest::ProgramTest;
 
+// The probe runs at the six steps of each slit file's data load: with "MemTrand" ticked the
+// stage's report (in the editor) carries the six; unticked it carries none.
 TEST_F(ProgramTest, MemTrandSwitchesTheMemoryProbesWarnings) {
   Corvesta->ShowPage("TabFITS");
   QApplication::processEvents();
   TTabFITS& F = Corvesta->FITSTab();
   EXPECT_EQ(F.cbCB0_Show->toolTip().toStdString(),
             "Показывать ход расчёта CB0 - таблицу и график");
-  // off: the probe measures and says nothing
-  Corvesta->MemTrendCheck("LoadData 1");
-  EXPECT_TRUE(boxes->Shown().empty()) << AllBoxes(*boxes);
+  F.edFITSpath->SetText(root->File("FITS"));
+  int ym = 0;
+  while (ym < F.cbFITS_YM->ItemCount() && F.cbFITS_YM->Item(ym) != "2019_06") ++ym;
+  ASSERT_LT(ym, F.cbFITS_YM->ItemCount());
+  F.cbFITS_YM->SetItemIndex(ym);
+  emit F.cbFITS_YM->activated(ym);
+  QApplication::processEvents();
+  platform::TFormEventArgs row;
+  row.Col = F.ngFITS_YM->ColumnByName("GxFITS_DaTi")->Index();
+  row.Row = 0;
+  F.ngFITS_YMCellClick(row);
+  auto run = [&F](platform::TButton* B) {
+    B->Click();
+    F.Jobs.Wait();
+    QApplication::processEvents();
+  };
+  run(F.btLoadFITS);
+  ASSERT_TRUE(F.CurLFITS) << AllBoxes(*boxes);
+  // the probes' lines of the stage's report (the editor shows it)
+  auto probes = [] {
+    std::set<int> steps;
+    for (const std::string& l : Corvesta->EdTab().MemoEd->Lines())
+      for (size_t at = l.find("LoadData "); at != std::string::npos; at = l.find("LoadData ", at + 1))
+        if (l.compare(at + 10, 12, " memTrand = ") == 0) steps.insert(l[at + 9] - '0');
+    return steps;
+  };
+  // unticked: the data load measures and says nothing
+  boxes->Clear();
+  run(F.btCONT_CV1);
+  EXPECT_TRUE(probes().empty()) << AllBoxes(*boxes);
   F.cb_MemTrand->click();
   QApplication::processEvents();
   ASSERT_TRUE(F.cb_MemTrand->Checked());
   EXPECT_TRUE(Corvesta->qMemTrace);
-  Corvesta->MemTrendCheck("LoadData 2");
-  EXPECT_TRUE(mwtest::BoxShown(*boxes, "LoadData 2 memTrand = ")) << AllBoxes(*boxes);
   boxes->Clear();
+  run(F.btCONT_CV1);
+  EXPECT_EQ(probes(), (std::set<int>{1, 2, 3, 4, 5, 6})) << AllBoxes(*boxes);
   F.cb_MemTrand->click();
   QApplication::processEvents();
   EXPECT_FALSE(Corvesta->qMemTrace);
-  Corvesta->MemTrendCheck("LoadData 3");
-  EXPECT_TRUE(boxes->Shown().empty()) << AllBoxes(*boxes);
 }
 
 TEST_F(ProgramTest, GradOpensTheGraphicsProjectFileOfItsEntry) {
