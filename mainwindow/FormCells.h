@@ -10,6 +10,7 @@
 #include "app/cvGLib.h"
 #include "foundation/cvStr.h"
 #include "grid/qt/cvGxForm.h"
+#include "platform/Clipboard.h"
 #include "platform/Colors.h"
 
 namespace formcells {
@@ -69,6 +70,13 @@ inline void ngColorize0(TFormCvGrid* G, int32_t Step, bool* Default, const QRect
 }
 
 // The draw-cell event's rectangle.
+// Ctrl+C of a grid: the text of the cell (Col, Row) on the clipboard when the cell lies in the
+// grid; otherwise nothing.
+inline void ngCell2ClipBrd(int32_t Col, int32_t Row, TFormCvGrid* G) {
+  if (Row >= 0 && Row < G->RowCount() && Col >= 0 && Col < G->Columns().ColumnCount())
+    platform::SetClipboardText(G->CellAt(Col, Row)->GetAsText());
+}
+
 inline QRect CellRect(const platform::TFormEventArgs& E) {
   return QRect(QPoint(E.Left, E.Top), QPoint(E.Right - 1, E.Bottom - 1));
 }

@@ -25,6 +25,7 @@
 #include "grid/qt/cvGxForm.h"
 #include "grid/cvGxRowText.h"
 #include "mainwindow/Corvesta.h"
+#include "mainwindow/FormCells.h"
 #include "mainwindow/PictPlotter.h"
 #include "mainwindow/TabStart.h"
 #include "platform/Clipboard.h"
@@ -548,11 +549,7 @@ void TTabFITS::ngFITS_YMCellClick(TSender E) {
 void TTabFITS::ngFITS_YMExit(TSender) { ngFITS_YM->update(); }
 
 void TTabFITS::ngFITS_YMKeyDown(TSender E) {
-  if (E.Ctrl && (E.Key == 'C' || E.Key == 'c')) {
-    if (YMRow >= 0 && YMRow < ngFITS_YM->RowCount() && YMCol >= 0 &&
-        YMCol < ngFITS_YM->Columns().ColumnCount())
-      platform::SetClipboardText(ngFITS_YM->CellAt(YMCol, YMRow)->GetAsText());
-  }
+  if (E.Ctrl && (E.Key == 'C' || E.Key == 'c')) formcells::ngCell2ClipBrd(YMCol, YMRow, ngFITS_YM);
 }
 
 void TTabFITS::ngFITS_YMMouseDown(TSender E) {

@@ -366,8 +366,7 @@ void TTabFITS::FIOCellClick(TSender E) {
 void TTabFITS::FIOKeyDown(TSender E) {
   const int32_t nc = GCol(ngFIO, "GxFIO_Name");
   if (E.Ctrl && (E.Key == 'C' || E.Key == 'c')) {
-    if (FIORow >= 0 && FIORow < ngFIO->RowCount() && FIOCol >= 0)
-      platform::SetClipboardText(ngFIO->CellAt(FIOCol, FIORow)->GetAsText());
+    formcells::ngCell2ClipBrd(FIOCol, FIORow, ngFIO);
     return;
   }
   if (FIOCol != nc || FIORow < 0 || FIORow >= ngFIO->RowCount()) return;

@@ -3,6 +3,8 @@
 // and the second session's own file written with its own times.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>
@@ -18,6 +20,7 @@
 #include "mainwindow/TabEd.h"
 #include "mainwindow/TabFITS.h"
 #include "mainwindow/support/ProgramEnv.h"
+#include "scans/cvFIOut.h"
 #include "scans/cvFitsCard.h"
 #include "scans/cvLFIOut.h"
 #include "scans/cvLFITS.h"
@@ -84,6 +87,9 @@ TEST_F(FITSRuns, RunWithAYearChosenBringsTheSessionsGridUpToDate) {
   ASSERT_GE(Row(ses), 0) << mwtest::AllBoxes(*boxes);
   ASSERT_GE(Row("20190703_081000"), 0);
   EXPECT_NE(Cell(ses, "GxFITS_CV"), "True");
+  // options other than the start's
+  Tab().edKRC->SetText("1.03");
+  Tab().edd6301->SetText("300");
   Click(ses);
   Tab().cbFITSrunCase->SetText("CONT");
   Tab().btRunFOs->Click();
@@ -94,6 +100,21 @@ TEST_F(FITSRuns, RunWithAYearChosenBringsTheSessionsGridUpToDate) {
   EXPECT_EQ(Cell(ses, "GxFITS_CB0"), "0");
   // the run's row stays the chosen one
   EXPECT_EQ(Tab().CurSession, ses);
+  // the file's main header holds the options the tab's fields gave the run and the continuum's
+  // extremes the run measured (the map the list loads from the file)
+  const std::string own = root->File("FITS/2019_06/20190622_1645/20190622_1645.fits");
+  auto same = [](const std::string& Card, const std::string& Field) {
+    return std::fabs(ValRealQuiet(Card) - ValRealQuiet(Field)) < 1e-9;
+  };
+  EXPECT_TRUE(same(HeaderValue(own, "K_CONT"), Tab().edKRC->Text())) << HeaderValue(own, "K_CONT");
+  EXPECT_TRUE(same(HeaderValue(own, "DL6301"), Tab().edd6301->Text()));
+  EXPECT_TRUE(same(HeaderValue(own, "DL6302"), Tab().edd6302->Text()));
+  Tab().pmYM_Load->trigger();
+  Settle();
+  TFIOut* cont = LFIOReg().GetFIOutDT("20190622", "164505", "CONT");
+  ASSERT_TRUE(cont && cont->EnsureLoaded()) << mwtest::AllBoxes(*boxes);
+  EXPECT_EQ(ValRealQuiet(HeaderValue(own, "ICNT_MA")), std::nearbyint(cont->vMax));
+  EXPECT_EQ(ValRealQuiet(HeaderValue(own, "ICNT_MI")), std::nearbyint(cont->vMin));
 }
 
 // "Load LFIO" of the July session before it has an own file: the job says what it did not load;
