@@ -36,6 +36,7 @@
 #include "platform/FileErr.h"
 #include "plotting/cvPLOT.h"
 #include "plotting/qt/cvFMap.h"
+#include "scans/cvCurI.h"
 #include "scans/cvFIOut.h"
 #include "scans/cvFITSRuns.h"
 #include "scans/cvFOOps.h"
@@ -465,6 +466,10 @@ TEST_F(FITSMaps, TheTestTabsFitSequence) {
   // the steps' reports go to the memo while "DEBUG Print" is checked
   Click(TT.cbDebug);
   ASSERT_TRUE(TT.cbDebug->Checked());
+  // "F" takes the wings found into the measurer
+  Click(TT.btTestFunc);
+  ASSERT_TRUE(Scans().CurI);
+  const TCurI before = *Scans().CurI;
   const std::string depth = TT.lb_d0->Caption();
   const int graphs = PLOTTER ? PLOTTER->GraphCount() : 0;
   boxes->Clear();
@@ -475,6 +480,27 @@ TEST_F(FITSMaps, TheTestTabsFitSequence) {
     EXPECT_NE(all.find(t), std::string::npos) << t << "\n" << all << mwtest::AllBoxes(*boxes);
   EXPECT_LT(all.find(" k3L6_2\n"), all.find(" xDLoop\n"));
   EXPECT_LT(all.find(" xDLoop\n"), all.find(" bH6k3\n"));
+  // the same measurer through the sequence outside the window: the same fit; with the last
+  // step's field left out (the k3/b6 loop alone) another
+  auto sequence = [&before](bool Field) {
+    TCurI c = before;
+    TStringList rep;
+    Scans().GaussParamsToCurI(c);
+    c.BindSLRep(&rep, false, false);
+    c.FitK3L6x2();
+    c.FitLamDLD();
+    if (Field)
+      c.FitK3xHB6();
+    else
+      c.FitK3B6();
+    return c.gs;
+  };
+  // (the window's values come back through the group's fields, 6 to 9 digits)
+  const Tgs window = Scans().CurI->gs, fit = sequence(true), loop = sequence(false);
+  for (auto [got, want] : {std::pair{window.A, fit.A}, {window.B, fit.B}, {window.H, fit.H},
+                           {window.DLD, fit.DLD}, {window.Lam0, fit.Lam0}})
+    EXPECT_NEAR(got, want, 1e-5 * std::fabs(want) + 1e-12);
+  EXPECT_GT(std::fabs(window.A - loop.A), 1e-4 * std::fabs(loop.A));
   // the fitted line's depth shown in its label, the fits drawn
   EXPECT_NE(TT.lb_d0->Caption(), depth);
   ASSERT_TRUE(PLOTTER);
