@@ -72,6 +72,15 @@ class FITSRuns : public ProgramTest {
     for (const std::string& l : Corvesta->EdTab().MemoEd->Lines()) s += l + "\n";
     return s;
   }
+  // The card of Key as the file holds it (its 80 characters, blanks at the end dropped).
+  static std::string CardKeyLine(const std::string& File, const std::string& Key) {
+    TStringList l;
+    int32_t n = 0;
+    GetFITSHead(File, 0, n, &l);
+    for (int i = 0; i < l.Count(); ++i)
+      if (CardLookupKey(l[i]) == Key) return CardTrim(CardValue(l[i]));
+    return "?";
+  }
   static std::string HeaderValue(const std::string& File, const std::string& Key) {
     TStringList l;
     int32_t n = 0;
@@ -115,6 +124,18 @@ TEST_F(FITSRuns, RunWithAYearChosenBringsTheSessionsGridUpToDate) {
   ASSERT_TRUE(cont && cont->EnsureLoaded()) << mwtest::AllBoxes(*boxes);
   EXPECT_EQ(ValRealQuiet(HeaderValue(own, "ICNT_MA")), std::nearbyint(cont->vMax));
   EXPECT_EQ(ValRealQuiet(HeaderValue(own, "ICNT_MI")), std::nearbyint(cont->vMin));
+  // the map list's header item shows the same cards
+  Tab().pm_LFIOHd->trigger();
+  QApplication::processEvents();
+  const std::string shown = Report();
+  for (const char* k : {"K_CONT", "DL6301", "ICNT_MA"})
+    EXPECT_NE(shown.find(k + std::string(" ")), std::string::npos) << k << "\n" << shown;
+  EXPECT_NE(shown.find(CardKeyLine(own, "K_CONT")), std::string::npos) << shown;
+  if (const char* d = std::getenv("CORVESTA_SHOTS")) {
+    Corvesta->EdTab().MemoEd->SetTopLine(19);  // the statistics cards
+    QApplication::processEvents();
+    Corvesta->grab().toImage().save(QString(d) + "/fitsruns-header.png");
+  }
 }
 
 // "Load LFIO" of the July session before it has an own file: the job says what it did not load;

@@ -53,6 +53,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -1045,7 +1046,9 @@ TEST_F(Layout, TheUnnoTablesEditorStandsWhereTheUserLooks) {
   EXPECT_TRUE(body.contains(ed->geometry())) << ed->geometry().x() << "," << ed->geometry().y();
   focused::Keys(ed, "25");
   const QRect edInWindow(ed->mapTo(Corvesta, QPoint(0, 0)), ed->size());
-  const TReading r = ReadRegion(GrabWindow(), edInWindow.adjusted(1, 1, -1, -1));
+  const QImage shot = GrabWindow();
+  if (const char* d = std::getenv("CORVESTA_SHOTS")) shot.save(QString(d) + "/unno-editor.png");
+  const TReading r = ReadRegion(shot, edInWindow.adjusted(1, 1, -1, -1));
   EXPECT_GT(r.TextPixels, 3) << "the typed limit does not reach the screen";
   focused::Key(ed, Qt::Key_Return);
   EXPECT_FALSE(G->Editing());
