@@ -13,6 +13,7 @@
 
 #include "foundation/cvClock.h"
 #include "foundation/cvDate.h"
+#include "foundation/cvLink.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvSL.h"
 #include "foundation/cvSayer.h"
@@ -23,17 +24,24 @@ TProfileReportViewer ProfileReportViewer;
 
 namespace {
 std::mutex gProbeMu;
-TMemTrendProbe gProbe;
+// silent: a run without the window measures nothing
+TLink<void(const std::string&)>& ProbeLink() {
+  static TLink<void(const std::string&)> link{"MemTrendCheck", TLinkLoudness::Silent};
+  return link;
+}
 }  // namespace
 
 void SetMemTrendProbe(TMemTrendProbe Probe) {
   std::lock_guard<std::mutex> l(gProbeMu);
-  gProbe = std::move(Probe);
+  if (Probe)
+    ProbeLink().Install(std::move(Probe));
+  else
+    ProbeLink().Reset();
 }
 
 void MemTrendCheck(const std::string& Text) {
   std::lock_guard<std::mutex> l(gProbeMu);
-  if (gProbe) gProbe(Text);
+  ProbeLink()(Text);
 }
 TObjectTimer ObjTimer;
 
