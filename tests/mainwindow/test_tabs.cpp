@@ -19,6 +19,7 @@
 #include "mainwindow/TabCORA.h"
 #include "mainwindow/TabDi.h"
 #include "mainwindow/TabDialog.h"
+#include "mainwindow/TabEd.h"
 #include "mainwindow/TabFITS.h"
 #include "mainwindow/TabGIF.h"
 #include "mainwindow/TabGraf.h"
@@ -31,6 +32,7 @@
 #include "plotting/qt/cvPictWindows.h"
 #include "linedata/cvDM.h"
 #include "support/FocusedInput.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -268,6 +270,41 @@ TEST_F(ProgramTest, LoadKurLinesImportsTheTypedRangeAsAJob) {
   K.Close();
   K.Open();
   EXPECT_GE(K.RecordCount(), 2) << AllBoxes(*boxes);
+  K.Close();
+}
+
+// A damaged line in the catalogue extract (a wavelength that is no number) ends the import: the
+// report names the file, the line and its text, the job ends "ошибка", and the table keeps
+// nothing of the lines read before it.
+TEST_F(ProgramTest, LoadKurLinesStopsAtADamagedLineAndKeepsNothing) {
+  ASSERT_TRUE(DMReady());
+  const std::string band = root->File("KURUCZ/gfhy0800.100");
+  std::string text = testsupport::ReadFile(band);
+  const size_t at = text.find("630.2494");
+  ASSERT_NE(at, std::string::npos);
+  text[at + 2] = 'O';  // "63O.2494"
+  testsupport::WriteFile(band, text);
+  TcvTable& K = DM->ADOKurLines;
+  K.Close();
+  K.Open();
+  const int before = K.RecordCount();
+  K.Close();
+  Corvesta->ShowPage("TabStart");
+  TTabStart& S = Corvesta->StartTab();
+  S.edLamb1->SetText("6301");
+  S.edLamb2->SetText("6303");
+  S.btLoadKurLines->click();
+  S.Jobs.Wait();
+  QApplication::processEvents();
+  std::string report;
+  for (const std::string& l : Corvesta->EdTab().MemoEd->Lines()) report += l + "\n";
+  EXPECT_NE(report.find(": ошибка"_cp), std::string::npos) << report;
+  EXPECT_NE(report.find("не завершено"_cp), std::string::npos) << report;
+  EXPECT_NE(report.find("Ошибка при чтении длины волны из файла "_cp), std::string::npos) << report;
+  EXPECT_NE(report.find("gfhy0800.100"), std::string::npos) << report;
+  EXPECT_NE(report.find("в строке 2 Длина волны = <63O.2494>"_cp), std::string::npos) << report;
+  K.Open();
+  EXPECT_EQ(K.RecordCount(), before) << AllBoxes(*boxes);
   K.Close();
 }
 
