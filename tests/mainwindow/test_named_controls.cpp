@@ -43,23 +43,12 @@ TEST_F(ProgramTest, MemTrandSwitchesTheMemoryProbesWarnings) {
   TTabFITS& F = Corvesta->FITSTab();
   EXPECT_EQ(F.cbCB0_Show->toolTip().toStdString(),
             "Показывать ход расчёта CB0 - таблицу и график");
-  F.edFITSpath->SetText(root->File("FITS"));
-  int ym = 0;
-  while (ym < F.cbFITS_YM->ItemCount() && F.cbFITS_YM->Item(ym) != "2019_06") ++ym;
-  ASSERT_LT(ym, F.cbFITS_YM->ItemCount());
-  F.cbFITS_YM->SetItemIndex(ym);
-  emit F.cbFITS_YM->activated(ym);
-  QApplication::processEvents();
-  platform::TFormEventArgs row;
-  row.Col = F.ngFITS_YM->ColumnByName("GxFITS_DaTi")->Index();
-  row.Row = 0;
-  F.ngFITS_YMCellClick(row);
+  ASSERT_GT(mwtest::LoadScan(root->File("FITS")), 0) << AllBoxes(*boxes);
   auto run = [&F](platform::TButton* B) {
     B->Click();
     F.Jobs.Wait();
     QApplication::processEvents();
   };
-  run(F.btLoadFITS);
   ASSERT_TRUE(F.CurLFITS) << AllBoxes(*boxes);
   // the probes' lines of the stage's report (the editor shows it)
   auto probes = [] {
