@@ -36,7 +36,9 @@ int RunInOwnMounts(std::string& Out) {
   }
   exe[n] = 0;
   const std::string filter = std::string(T->test_suite_name()) + "." + T->name();
-  const std::string cmd = std::string("env ") + kChildMark + "=1 unshare -Urm '" + exe +
+  // (the run's shard settings would leave the one test to another shard)
+  const std::string cmd = std::string("env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX ") +
+                          kChildMark + "=1 unshare -Urm '" + exe +
                           "' --gtest_filter='" + filter + "' 2>&1";
   std::FILE* p = ::popen(cmd.c_str(), "r");
   if (!p) {
