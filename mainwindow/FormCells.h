@@ -69,7 +69,6 @@ inline void ngColorize0(TFormCvGrid* G, int32_t Step, bool* Default, const QRect
   if (Default) *Default = false;
 }
 
-// The draw-cell event's rectangle.
 // Ctrl+C of a grid: the text of the cell (Col, Row) on the clipboard when the cell lies in the
 // grid; otherwise nothing.
 inline void ngCell2ClipBrd(int32_t Col, int32_t Row, TFormCvGrid* G) {
@@ -77,6 +76,7 @@ inline void ngCell2ClipBrd(int32_t Col, int32_t Row, TFormCvGrid* G) {
     platform::SetClipboardText(G->CellAt(Col, Row)->GetAsText());
 }
 
+// The draw-cell event's rectangle.
 inline QRect CellRect(const platform::TFormEventArgs& E) {
   return QRect(QPoint(E.Left, E.Top), QPoint(E.Right - 1, E.Bottom - 1));
 }
