@@ -37,6 +37,7 @@
 #include "foundation/cvStr.h"
 #include "foundation/cvTunes.h"
 #include "mainwindow/FormScale.h"
+#include "mainwindow/JobGate.h"
 #include "platform/qt/FormControls.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtControls.h"
@@ -189,6 +190,34 @@ int32_t PanelInt(const std::string& Code) {
   return F->Log->HasValue() ? static_cast<int32_t>(F->Log->S()) : 0;
 }
 
+TPageInput TCorvesta::GatedInput(const std::string& Page, TPageInput I) {
+  // the keys and mouse a tab's page takes pass the gate as that page's actions
+  auto& src = PageActions_.emplace_back(std::make_unique<platform::TActionSource>(Page));
+  platform::TActionSource* a = src.get();
+  if (I.KeyDown) {
+    auto k = I.KeyDown;
+    a->Add("Key", "OnKeyDown", "", [k] { k(0); });
+    I.KeyDown = [a, k](uint16_t Key) {
+      bool done = false;
+      a->Pass("Key", "OnKeyDown", "", [&done, k, Key] { done = k(Key); });
+      return done;
+    };
+  }
+  if (I.MouseMove) {
+    auto m = I.MouseMove;
+    a->Add("Mouse", "OnMouseMove", "", [m] { m(TMsg{}); });
+    I.MouseMove = [a, m](const TMsg& Msg) { a->Pass("Mouse", "OnMouseMove", "", [m, Msg] { m(Msg); }); };
+  }
+  if (I.LButtonDown) {
+    auto d = I.LButtonDown;
+    a->Add("Mouse", "OnMouseDown", "", [d] { d(TMsg{}); });
+    I.LButtonDown = [a, d](const TMsg& Msg) {
+      a->Pass("Mouse", "OnMouseDown", "", [d, Msg] { d(Msg); });
+    };
+  }
+  return I;
+}
+
 TCorvesta::TCorvesta(QWidget* Parent) : QWidget(Parent) {
   // the controls take their widths for good at the first paint (BuildDeferredTabs), with what
   // the start-up put in them, not when shown
@@ -202,9 +231,11 @@ TCorvesta::TCorvesta(QWidget* Parent) : QWidget(Parent) {
   for (const auto& T : Tabs_) {
     TPageInput I = T->Input();
     if (I.Empty()) continue;
-    RegisterPageInput(T->PageName(), std::move(I));
+    RegisterPageInput(T->PageName(), GatedInput(T->PageName(), std::move(I)));
     PageInputs_.push_back(T->PageName());
   }
+  // every event of the program's windows passes one gate while a job runs
+  jobgate::Install(Jobs);
   InfStrip->installEventFilter(this);
   Link_ = std::make_unique<TCorvestaLink>(this);
   SetMainWindowLink(Link_.get());
@@ -213,6 +244,7 @@ TCorvesta::TCorvesta(QWidget* Parent) : QWidget(Parent) {
 }
 
 TCorvesta::~TCorvesta() {
+  jobgate::Uninstall();
   SetMemTrendProbe(nullptr);
   Jobs.Shutdown();
   if (Ed && Ed->Memo == static_cast<platform::Memo*>(EdTab().MemoEd)) Ed->Unbind();

@@ -216,8 +216,11 @@ class TCorvesta : public QWidget, public ShellForm {
   void Guarded(QObject* Sender, const std::function<void()>& Run);
   QPoint StripPoint(int32_t FormX, int32_t FormY) const;
   std::unique_ptr<TCorvestaLink> Link_;
-  // The pages whose input this window registered with the hook.
+  // The pages whose input this window registered with the hook, and that input as the gate's
+  // actions of each page.
   std::vector<std::string> PageInputs_;
+  std::vector<std::unique_ptr<platform::TActionSource>> PageActions_;
+  TPageInput GatedInput(const std::string& Page, TPageInput I);
   bool FormPainting_ = false;
   TTabEd* Ed_ = nullptr;
   TTabDB* DB_ = nullptr;

@@ -29,7 +29,7 @@ class TFTAnalize : public QWidget, public FTAnalizeForms {
 
   platform::TFormRegistry Registry;
   platform::THandlerRegistry Handlers;
-  platform::TFormDispatcher Events{Registry, Handlers};
+  platform::TFormDispatcher Events{Registry, Handlers, "FTAnalize"};
 
   // The analysed vector's key (set before the window is shown).
   struct TKey {

@@ -23,6 +23,7 @@
 #include "foundation/cvStr.h"
 #include "grid/qt/cvGxForm.h"
 #include "mainwindow/Corvesta.h"
+#include "mainwindow/JobGate.h"
 #include "mainwindow/MainLinks.h"
 #include "mainwindow/PageViewShow.h"
 #include "mainwindow/PictPlotter.h"
@@ -50,11 +51,13 @@ void Delayed(const std::string& Name, int32_t Ms, std::function<void()> Action) 
   if (!TimeSup) return;
   TimeSup->ArmTimer(Name, Ms, [Name, Action](int32_t) {
     TimeSup->DelTimer(Name);
-    BusStop();
-    struct TRestart {
-      ~TRestart() { BusStart(); }
-    } restart;
-    Action();
+    jobgate::PassTimer(Name, [Action] {
+      BusStop();
+      struct TRestart {
+        ~TRestart() { BusStart(); }
+      } restart;
+      Action();
+    });
   });
 }
 

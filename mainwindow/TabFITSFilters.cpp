@@ -256,6 +256,21 @@ void TTabFITS::FormBuilt() {
           Shell.Events.Fire("cbArrPlotNN", "OnSelect");
       });
     });
+  // the pixel's edits and their up-downs follow each other at once, also while their handlers
+  // wait for a running job: the up-down steps from what the edit holds
+  for (auto [e, u] : {std::pair{edFITSiX, udFITSiX}, std::pair{edFITSiY, udFITSiY}}) {
+    QObject::connect(e, &QLineEdit::textChanged, u, [e, u] {
+      int32_t code = 0;
+      const int32_t v = ValIntCode(DelBlanks(e->Text()), code);
+      if (code != 0 || u->Position() == v) return;
+      const bool was = u->blockSignals(true);
+      u->SetValue(v);
+      u->blockSignals(was);
+    });
+    QObject::connect(u, &QSpinBox::valueChanged, e, [e, u] {
+      if (IntStr(u->Position()) != DelBlanks(e->Text())) e->SetText(IntStr(u->Position()));
+    });
+  }
 }
 
 // ---------------------------------------------------------------- the filter fields

@@ -308,6 +308,8 @@ void TTabModels::btVeMoP1Click(TSender) {
 void TTabModels::btVeMoIonClick(TSender) {
   const std::string name = TrimCtl(cbModNam->Text());
   if (name.empty()) return;
+  // (refused before the variator's model is replaced: a running job reads it)
+  if (JobHoldsData()) return;
   std::string old;
   if (!ReplaceVariModel(name, &old)) return;
   TVARIATOR* V = VariCtx().VARI;

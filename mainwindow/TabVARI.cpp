@@ -16,6 +16,7 @@
 #include "foundation/cvStrList.h"
 #include "grid/qt/cvGxForm.h"
 #include "mainwindow/Corvesta.h"
+#include "mainwindow/JobGate.h"
 #include "models/variator/cvLVari.h"
 #include "models/variator/cvVari.h"
 #include "models/variator/cvVariContext.h"
@@ -128,11 +129,13 @@ void TTabVARI::edVARI_KChange(TSender) {
   if (Filling_ || !TimeSup) return;
   TimeSup->ArmTimer("variK", 901, [this](int32_t) {
     TimeSup->DelTimer("variK");
-    BusStop();
-    struct TRestart {
-      ~TRestart() { BusStart(); }
-    } restart;
-    edVARI_KonChange();
+    jobgate::PassTimer("variK", [this] {
+      BusStop();
+      struct TRestart {
+        ~TRestart() { BusStart(); }
+      } restart;
+      edVARI_KonChange();
+    });
   });
 }
 

@@ -19,6 +19,7 @@
 #include "foundation/cvTunes.h"
 #include "grid/qt/cvGxForm.h"
 #include "mainwindow/Corvesta.h"
+#include "mainwindow/JobGate.h"
 #include "mainwindow/FTAnalize.h"
 #include "mainwindow/PictPlotter.h"
 #include "models/cvModServices.h"
@@ -431,7 +432,7 @@ void TTabVEMO::EditedGraph(const std::string& Title, const TARe& AY) {
   if (TimeSup)
     TimeSup->ArmTimer("ngVEMOfill", 601, [this](int32_t) {
       if (TimeSup) TimeSup->DelTimer("ngVEMOfill");
-      ngVEMOFill();
+      jobgate::PassTimer("ngVEMOfill", [this] { ngVEMOFill(); });
     });
 }
 

@@ -17,6 +17,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/qt/QtMemo.h"
@@ -129,10 +130,122 @@ class TFormDispatcher::Filter : public QObject {
   TFormDispatcher* D_;
 };
 
-TFormDispatcher::TFormDispatcher(TFormRegistry& Registry, THandlerRegistry& Handlers)
-    : R_(Registry), H_(Handlers), filter_(std::make_unique<Filter>(this)) {}
+// ---------------------------------------------------------------- the event gate
+
+namespace {
+TEventGate& Gate() {
+  static TEventGate g;
+  return g;
+}
+int g_passed = 0;  // handlers passed by the gate running now (window's thread)
+std::vector<TEventSource*>& Sources() {
+  static std::vector<TEventSource*> s;
+  return s;
+}
+}  // namespace
+
+void SetEventGate(TEventGate G) { Gate() = std::move(G); }
+
+bool PassEventGate(const TGateEvent& E, const std::function<void()>& Run,
+                   std::function<void()> Later) {
+  struct Passed {
+    Passed() { ++g_passed; }
+    ~Passed() { --g_passed; }
+  };
+  if (g_passed > 0 || !Gate()) {
+    Passed p;
+    Run();
+    return true;
+  }
+  const TEventGate g = Gate();  // the gate may be replaced by what it runs
+  return g(
+      E,
+      [&Run] {
+        Passed p;
+        Run();
+      },
+      std::move(Later));
+}
+
+std::vector<TEventSource*> EventSources() { return Sources(); }
+void AddEventSource(TEventSource* S) { Sources().push_back(S); }
+void RemoveEventSource(TEventSource* S) {
+  auto& v = Sources();
+  v.erase(std::remove(v.begin(), v.end(), S), v.end());
+}
+
+TActionSource::TActionSource(std::string Window)
+    : window_(std::move(Window)), self_(std::make_shared<TActionSource*>(this)) {
+  AddEventSource(this);
+}
+
+TActionSource::~TActionSource() {
+  *self_ = nullptr;
+  RemoveEventSource(this);
+}
+
+void TActionSource::Add(const std::string& Control, const std::string& Event,
+                        const std::string& Kind, std::function<void()> Act, QObject* Sender) {
+  for (TAction& a : actions_)
+    if (a.Control == Control && a.Event == Event) {
+      a.Kind = Kind;
+      a.Act = std::move(Act);
+      a.Sender = Sender;
+      return;
+    }
+  actions_.push_back({Control, Event, Kind, std::move(Act), Sender});
+}
+
+bool TActionSource::Run(const std::string& Control, const std::string& Event) {
+  for (const TAction& a : actions_)
+    if (a.Control == Control && a.Event == Event) {
+      const TAction run = a;  // (the action may replace itself)
+      Pass(run.Control, run.Event, run.Kind, run.Act, run.Sender);
+      return true;
+    }
+  return false;
+}
+
+bool TActionSource::Pass(const std::string& Control, const std::string& Event,
+                         const std::string& Kind, std::function<void()> Act,
+                         QObject* Sender) {
+  std::function<void()> later = [self = std::weak_ptr<TActionSource*>(self_), Control, Event,
+                                 Kind, Act] {
+    if (const auto p = self.lock(); p && *p) (*p)->Pass(Control, Event, Kind, Act);
+  };
+  return PassEventGate(
+      {window_, Control, Event, window_ + "." + Control + "." + Event, Kind, Sender}, Act,
+      std::move(later));
+}
+
+std::vector<TGateEvent> TActionSource::GateEvents() const {
+  std::vector<TGateEvent> v;
+  for (const TAction& a : actions_)
+    v.push_back(
+        {window_, a.Control, a.Event, window_ + "." + a.Control + "." + a.Event, a.Kind, a.Sender});
+  return v;
+}
+
+TFormDispatcher::TFormDispatcher(TFormRegistry& Registry, THandlerRegistry& Handlers,
+                                 std::string Window)
+    : R_(Registry),
+      H_(Handlers),
+      filter_(std::make_unique<Filter>(this)),
+      window_(std::move(Window)),
+      self_(std::make_shared<TFormDispatcher*>(this)) {
+  AddEventSource(this);
+}
+
+std::vector<TGateEvent> TFormDispatcher::GateEvents() const {
+  std::vector<TGateEvent> v;
+  for (const TFormEvent& b : bound_)
+    v.push_back({window_, b.Control, b.Event, b.Handler, R_.KindOf(b.Control), R_.Find(b.Control)});
+  return v;
+}
 
 TFormDispatcher::~TFormDispatcher() {
+  *self_ = nullptr;
+  RemoveEventSource(this);
   // Widgets that outlive the dispatcher stop calling it: connections made in the filter's
   // context end with it, and sheet listeners check it.
   for (const auto& [obj, v] : filter_->Watched)
@@ -329,10 +442,24 @@ bool TFormDispatcher::Fire(const std::string& Control, const std::string& Event,
     explicit DepthGuard(int& AD) : D(AD) { ++D; }
     ~DepthGuard() { --D; }
   } depth(depth_);
-  if (Guard)
-    Guard(Args.Sender, run);
-  else
-    run();
+  // the same event again, later: its arguments kept, its sender found again by name
+  TFormEventArgs kept = Args;
+  kept.Sender = nullptr;
+  kept.DefaultDrawing = nullptr;
+  std::function<void()> later = [self = std::weak_ptr<TFormDispatcher*>(self_), Control, Event,
+                                 kept] {
+    if (const auto p = self.lock(); p && *p) (*p)->Fire(Control, Event, kept);
+  };
+  const TGateEvent gate{window_, Control, Event, handler, R_.KindOf(Control), Args.Sender};
+  PassEventGate(
+      gate,
+      [&] {
+        if (Guard)
+          Guard(Args.Sender, run);
+        else
+          run();
+      },
+      std::move(later));
   return true;
 }
 

@@ -86,6 +86,76 @@ class THandlerRegistry {
   std::map<std::string, TFormHandler> items_;
 };
 
+// ---------------------------------------------------------------- the event gate
+
+// An event of a window on its way to its handler: the window ("Corvesta", "Map" ...), the control
+// (or menu item, key), the event ("OnClick") and the handler's name; Kind is the control's kind
+// ("TButton") when the form gives one.
+struct TGateEvent {
+  std::string Window, Control, Event, Handler, Kind;
+  // the control the event came from, when known (a refused click puts a toggled control back)
+  QObject* Sender = nullptr;
+};
+// Decides whether an event's handler runs now. Run is the handler; Later, when given, runs the
+// same event again (with its arguments) and may be kept for later. True when Run ran.
+using TEventGate =
+    std::function<bool(const TGateEvent& E, const std::function<void()>& Run,
+                       std::function<void()> Later)>;
+// The program's one gate (installed by the main window; none: every handler runs).
+void SetEventGate(TEventGate Gate);
+// Every window's event passes here before its handler: the gate runs it, keeps it or refuses
+// it. An event raised while another passed handler runs (a handler's own nested events) runs
+// as part of it.
+bool PassEventGate(const TGateEvent& E, const std::function<void()>& Run,
+                   std::function<void()> Later = {});
+
+// A window whose events pass the gate, for checks over the whole program: its events (as the
+// gate sees them) and a way to raise each as the user would reach it.
+class TEventSource {
+ public:
+  virtual ~TEventSource() = default;
+  virtual std::vector<TGateEvent> GateEvents() const = 0;
+  // Raises the event through the gate; false when the source has no such event now.
+  virtual bool Raise(const TGateEvent& E) = 0;
+};
+// The living sources, in the order they were made (each adds itself while it lives).
+std::vector<TEventSource*> EventSources();
+void AddEventSource(TEventSource* S);
+void RemoveEventSource(TEventSource* S);
+
+// The events of a window without a form (its menu items, keys and mouse): each named action runs
+// through the gate as (Window, Control, Event), the handler's name being
+// "<Window>.<Control>.<Event>".
+class TActionSource : public TEventSource {
+ public:
+  explicit TActionSource(std::string Window);
+  ~TActionSource() override;
+  TActionSource(const TActionSource&) = delete;
+  TActionSource& operator=(const TActionSource&) = delete;
+  // An action as the user reaches it (a menu item's click; a key or mouse event with the
+  // arguments a check gives it); it replaces one added under the same (Control, Event).
+  void Add(const std::string& Control, const std::string& Event, const std::string& Kind,
+           std::function<void()> Act, QObject* Sender = nullptr);
+  // Runs the action added under (Control, Event) through the gate; false when none.
+  bool Run(const std::string& Control, const std::string& Event);
+  // Runs Act, an event of the window with its own arguments, through the gate as the action
+  // (Control, Event); a kept event runs Act again later. True when it ran now.
+  bool Pass(const std::string& Control, const std::string& Event, const std::string& Kind,
+            std::function<void()> Act, QObject* Sender = nullptr);
+  std::vector<TGateEvent> GateEvents() const override;
+  bool Raise(const TGateEvent& E) override { return Run(E.Control, E.Event); }
+
+ private:
+  struct TAction {
+    std::string Control, Event, Kind;
+    std::function<void()> Act;
+    QPointer<QObject> Sender;
+  };
+  std::string window_;
+  std::vector<TAction> actions_;
+  std::shared_ptr<TActionSource*> self_;
+};
+
 // Binds an event of a control kind that the dispatcher does not know (a library's own control):
 // true when it bound it; Fire runs the binding with the event's arguments; Context ends the
 // connections with the dispatcher.
@@ -95,10 +165,12 @@ using TFormBinder = std::function<bool(QObject* Control, const std::string& Even
 // Binders are asked before the built-in cases, in the order they were added.
 void AddFormBinder(TFormBinder Binder);
 
-class TFormDispatcher {
+class TFormDispatcher : public TEventSource {
  public:
-  TFormDispatcher(TFormRegistry& Registry, THandlerRegistry& Handlers);
-  ~TFormDispatcher();
+  // Window: the name the gate knows the window's events by.
+  TFormDispatcher(TFormRegistry& Registry, THandlerRegistry& Handlers,
+                  std::string Window = "Corvesta");
+  ~TFormDispatcher() override;
   TFormDispatcher(const TFormDispatcher&) = delete;
   TFormDispatcher& operator=(const TFormDispatcher&) = delete;
 
@@ -115,6 +187,10 @@ class TFormDispatcher {
   // The handler's name bound to (Control, Event); empty when none.
   std::string HandlerOf(const std::string& Control, const std::string& Event) const;
   const std::vector<TFormEvent>& Bindings() const { return bound_; }
+  const std::string& Window() const { return window_; }
+  // The bound events as the gate sees them; Raise fires one (Control, Event).
+  std::vector<TGateEvent> GateEvents() const override;
+  bool Raise(const TGateEvent& E) override { return Fire(E.Control, E.Event); }
   // True while a handler runs (nested events included).
   int Depth() const { return depth_; }
 
@@ -127,6 +203,9 @@ class TFormDispatcher {
   std::vector<TFormEvent> bound_;
   std::unique_ptr<Filter> filter_;
   int depth_ = 0;
+  std::string window_;
+  // (events kept by the gate find the dispatcher gone through this)
+  std::shared_ptr<TFormDispatcher*> self_;
 };
 
 }  // namespace platform

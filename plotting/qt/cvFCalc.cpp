@@ -88,14 +88,18 @@ void TFCalc::Build() {
       QWidget* W = nullptr;
       if (D.Kind == 'B') {
         auto* B = new QPushButton(QString::fromLatin1(D.Text), Box);
-        QObject::connect(B, &QPushButton::clicked, this, [this, Name] { Model.Changed(Name); });
+        Actions_.Add(Name, "OnClick", "TButton", [this, Name] { Model.Changed(Name); });
+        QObject::connect(B, &QPushButton::clicked, this, [this, Name] { Actions_.Run(Name, "OnClick"); });
         W = B;
       } else {
         if (*D.Text) Grid->addWidget(new QLabel(QString::fromLatin1(D.Text), Box), Row, Col++);
         auto* E = new QLineEdit(platform::QtStr(Model.Get(Name)), Box);
         E->setMinimumWidth(40);
+        Actions_.Add(Name, "OnChange", "TEdit",
+                     [this, Name, E] { Model.Input(Name, platform::FromQtStr(E->text())); });
         QObject::connect(E, &QLineEdit::textEdited, this, [this, Name](const QString& T) {
-          Model.Input(Name, platform::FromQtStr(T));
+          Actions_.Pass(Name, "OnChange", "TEdit",
+                        [this, Name, V = platform::FromQtStr(T)] { Model.Input(Name, V); });
         });
         W = E;
       }

@@ -5,6 +5,7 @@
 #pragma once
 #include <string>
 
+#include "platform/qt/FormRegistry.h"
 #include "plotting/cvCalc.h"
 #include "plotting/qt/cvToolWidgets.h"
 
@@ -19,6 +20,10 @@ class TFCalc : public TToolWidgets {
   void changeEvent(QEvent* Event) override;
   void Build() override;
   void ShowOnWidget(const std::string& Name, const std::string& Value) override;
+
+ private:
+  // the calculator's controls as the gate's actions of the window "Calc"
+  platform::TActionSource Actions_{"Calc"};
 };
 
 // The program's calculator, made by the main block with the other tool windows.

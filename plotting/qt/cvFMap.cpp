@@ -62,7 +62,9 @@ TFMap::TFMap(QWidget* Parent) : QWidget(Parent) {
     Items_[I.Name] = A;
   }
   auto On = [this](const char* Name, std::function<void()> F) {
-    QObject::connect(Items_[Name], &QAction::triggered, this, [F] { F(); });
+    Actions_.Add(Name, "OnClick", "TMenuItem", std::move(F), Items_[Name]);
+    const std::string N = Name;
+    QObject::connect(Items_[Name], &QAction::triggered, this, [this, N] { Actions_.Run(N, "OnClick"); });
   };
   TMapWinState& S = State_;
   On("MaptoClipBoard", [this] { ToClipboard(); });
@@ -77,6 +79,14 @@ TFMap::TFMap(QWidget* Parent) : QWidget(Parent) {
   // The four profile items share one handler, told by the component name.
   for (const char* N : {"MapCutX", "MapCutY", "MapMeanX", "MapMeanY"})
     On(N, [&S, N] { S.Profile(N); });
+  // the keys and the mouse (a check's click and move: the picture's middle)
+  Actions_.Add("KeyCtrlC", "OnKeyDown", "", [this] { ToClipboard(); });
+  Actions_.Add("KeyCtrlI", "OnKeyDown", "", [this] { Invert(); });
+  Actions_.Add("KeyLeft", "OnKeyDown", "", [&S] { S.Prev(); });
+  Actions_.Add("KeyRight", "OnKeyDown", "", [&S] { S.Next(); });
+  Actions_.Add("KeyDelete", "OnKeyDown", "", [&S] { S.Del(); });
+  Actions_.Add("Mouse", "OnMouseMove", "", [this] { State_.MouseMove(width() / 2, height() / 2); });
+  Actions_.Add("Mouse", "OnMouseUp", "", [this] { State_.Click(); });
 }
 
 QAction* TFMap::Item(const std::string& Name) const {
@@ -154,23 +164,26 @@ void TFMap::paintEvent(QPaintEvent*) {
 
 void TFMap::keyPressEvent(QKeyEvent* E) {
   const bool Ctrl = E->modifiers() & Qt::ControlModifier;
-  if (Ctrl && E->key() == Qt::Key_C) return ToClipboard();
-  if (Ctrl && E->key() == Qt::Key_I) return Invert();
-  if (!Ctrl) {
-    if (E->key() == Qt::Key_Left) return State_.Prev();
-    if (E->key() == Qt::Key_Right) return State_.Next();
-    if (E->key() == Qt::Key_Delete) return State_.Del();
+  const char* key = nullptr;
+  if (Ctrl && E->key() == Qt::Key_C) key = "KeyCtrlC";
+  if (Ctrl && E->key() == Qt::Key_I) key = "KeyCtrlI";
+  if (!Ctrl && E->key() == Qt::Key_Left) key = "KeyLeft";
+  if (!Ctrl && E->key() == Qt::Key_Right) key = "KeyRight";
+  if (!Ctrl && E->key() == Qt::Key_Delete) key = "KeyDelete";
+  if (key) {
+    Actions_.Run(key, "OnKeyDown");
+    return;
   }
   QWidget::keyPressEvent(E);
 }
 
 void TFMap::mouseMoveEvent(QMouseEvent* E) {
   const QPoint p = E->position().toPoint();
-  State_.MouseMove(p.x(), p.y());
+  Actions_.Pass("Mouse", "OnMouseMove", "", [this, p] { State_.MouseMove(p.x(), p.y()); });
 }
 
 void TFMap::mouseReleaseEvent(QMouseEvent* E) {
-  if (E->button() == Qt::LeftButton) State_.Click();
+  if (E->button() == Qt::LeftButton) Actions_.Run("Mouse", "OnMouseUp");
 }
 
 void TFMap::contextMenuEvent(QContextMenuEvent* E) { MapPopupMenu->popup(E->globalPos()); }

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "platform/qt/FormRegistry.h"
 #include "plotting/cvMapWin.h"
 
 class QAction;
@@ -48,6 +49,8 @@ class TFMap : public QWidget {
  private:
   TMapWinState State_;
   std::map<std::string, QAction*> Items_;
+  // the items, keys and mouse as the gate's actions of the window "Map"
+  platform::TActionSource Actions_{"Map"};
   int32_t View_ = 1;
   bool Placed_ = false;
   void PlaceBesideAnchor();

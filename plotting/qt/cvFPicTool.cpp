@@ -272,8 +272,9 @@ void TFPicTool::Build() {
           B.setBold(true);
           E->setFont(B);
         }
+        Actions_.Add(Name, "OnChange", "TEdit", [this, Name, E] { Model.Input(Name, ToCp(E->text())); });
         QObject::connect(E, &QLineEdit::textEdited, this, [this, Name](const QString& T) {
-          Model.Input(Name, ToCp(T));
+          Actions_.Pass(Name, "OnChange", "TEdit", [this, Name, V = ToCp(T)] { Model.Input(Name, V); });
         });
         W = E;
         break;
@@ -284,17 +285,30 @@ void TFPicTool::Build() {
         auto* B = new QToolButton(this);
         B->setText(Text);
         B->setCheckable(D.Kind == 'T');
+        if (B->isCheckable()) {
+          Actions_.Add(Name, "OnClick", "TCheckBox",
+                       [this, Name, B] { Model.Input(Name, B->isChecked() ? "1" : "0"); });
+        } else {
+          Actions_.Add(Name, "OnClick", "TButton", [this, Name] { Model.Changed(Name); });
+        }
         QObject::connect(B, &QToolButton::clicked, this, [this, Name, B](bool On) {
-          if (B->isCheckable()) Model.Input(Name, On ? "1" : "0");
-          else Model.Changed(Name);
+          if (B->isCheckable())
+            Actions_.Pass(Name, "OnClick", "TCheckBox",
+                          [this, Name, On] { Model.Input(Name, On ? "1" : "0"); });
+          else
+            Actions_.Run(Name, "OnClick");
         });
         W = B;
         break;
       }
       case 'C': {
         auto* C = new QCheckBox(Text, this);
-        QObject::connect(C, &QCheckBox::clicked, this,
-                         [this, Name](bool On) { Model.Input(Name, On ? "1" : "0"); });
+        Actions_.Add(Name, "OnClick", "TCheckBox",
+                     [this, Name, C] { Model.Input(Name, C->isChecked() ? "1" : "0"); });
+        QObject::connect(C, &QCheckBox::clicked, this, [this, Name](bool On) {
+          Actions_.Pass(Name, "OnClick", "TCheckBox",
+                        [this, Name, On] { Model.Input(Name, On ? "1" : "0"); });
+        });
         W = C;
         break;
       }
@@ -305,13 +319,23 @@ void TFPicTool::Build() {
         for (const std::string& I : D.Items) C->addItem(platform::QtStr(I));
         C->setCurrentText(Text);
         if (D.Kind == 'Y') {
-          QObject::connect(C, &QComboBox::activated, this, [this, Name, C](int I) {
+          auto pick = [this, Name](int I, const std::string& T) {
             Model.Input(Name + ".Index", IntStr(I));
-            Model.Input(Name, ToCp(C->currentText()));
+            Model.Input(Name, T);
+          };
+          Actions_.Add(Name, "OnChange", "TComboBox",
+                       [C, pick] { pick(C->currentIndex(), ToCp(C->currentText())); });
+          QObject::connect(C, &QComboBox::activated, this, [this, Name, C, pick](int I) {
+            Actions_.Pass(Name, "OnChange", "TComboBox",
+                          [pick, I, T = ToCp(C->currentText())] { pick(I, T); });
           });
         } else {
-          QObject::connect(C, &QComboBox::textActivated, this,
-                           [this, Name](const QString& T) { Model.Input(Name, ToCp(T)); });
+          Actions_.Add(Name, "OnChange", "TComboBox",
+                       [this, Name, C] { Model.Input(Name, ToCp(C->currentText())); });
+          QObject::connect(C, &QComboBox::textActivated, this, [this, Name](const QString& T) {
+            Actions_.Pass(Name, "OnChange", "TComboBox",
+                          [this, Name, V = ToCp(T)] { Model.Input(Name, V); });
+          });
         }
         W = C;
         break;
@@ -327,7 +351,9 @@ void TFPicTool::Build() {
           auto* B = new QToolButton(U);
           B->setArrowType(*Side == '-' ? Qt::LeftArrow : Qt::RightArrow);
           B->setObjectName(QString::fromStdString(Arrow));
-          QObject::connect(B, &QToolButton::clicked, this, [this, Arrow] { Model.Changed(Arrow); });
+          Actions_.Add(Arrow, "OnClick", "TButton", [this, Arrow] { Model.Changed(Arrow); });
+          QObject::connect(B, &QToolButton::clicked, this,
+                           [this, Arrow] { Actions_.Run(Arrow, "OnClick"); });
           L->addWidget(B);
           Ctl_[Arrow] = B;
         }
@@ -339,8 +365,11 @@ void TFPicTool::Build() {
         S->setRange(Name.compare(0, 6, "edNMrk") == 0 || Name == "edXCol" || Name == "edYCol" ? 0 : 1,
                     Name == "edYCol" ? 999 : 99);
         S->setValue(std::stoi(D.Text));
-        QObject::connect(S, &QSpinBox::valueChanged, this,
-                         [this, Name](int V) { Model.Input(Name, IntStr(V)); });
+        Actions_.Add(Name, "OnChange", "TSpinEdit",
+                     [this, Name, S] { Model.Input(Name, IntStr(S->value())); });
+        QObject::connect(S, &QSpinBox::valueChanged, this, [this, Name](int V) {
+          Actions_.Pass(Name, "OnChange", "TSpinEdit", [this, Name, V] { Model.Input(Name, IntStr(V)); });
+        });
         W = S;
         break;
       }

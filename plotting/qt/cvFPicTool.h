@@ -7,6 +7,7 @@
 #pragma once
 #include <string>
 
+#include "platform/qt/FormRegistry.h"
 #include "plotting/cvPicTool.h"
 #include "plotting/qt/cvToolWidgets.h"
 
@@ -28,4 +29,6 @@ class TFPicTool : public TToolWidgets {
 
  private:
   void LoadStyleItems();
+  // the tool's controls as the gate's actions of the window "PicTool"
+  platform::TActionSource Actions_{"PicTool"};
 };

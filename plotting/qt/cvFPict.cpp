@@ -121,7 +121,9 @@ void TFPict::MakeMenu() {
   Items_["MGedT"]->setChecked(true);
   PicPopupMenu->setToolTipsVisible(true);
   auto On = [this](const char* Name, std::function<void()> F) {
-    QObject::connect(Items_[Name], &QAction::triggered, this, [F] { F(); });
+    Actions_.Add(Name, "OnClick", "TMenuItem", std::move(F), Items_[Name]);
+    const std::string N = Name;
+    QObject::connect(Items_[Name], &QAction::triggered, this, [this, N] { Actions_.Run(N, "OnClick"); });
   };
   TPictState& S = State_;
   On("MShowTools", [this] {
@@ -152,6 +154,12 @@ void TFPict::MakeMenu() {
   const char* Modes5[] = {"MGedP", "MGedT", "MGedH", "MGedL", "MGedB"};
   for (int32_t i = 0; i < 5; ++i) On(Modes5[i], [&S, i] { S.MGedClick(i); });
   On("MGedFlatten", [&S] { S.MGedFlattenClick(); });
+  // the mouse, wheel and keys (a check's: the picture's middle, one notch, Space)
+  Actions_.Add("Mouse", "OnMouseMove", "", [&S, this] { S.MouseMove(width() / 2, height() / 2, false); });
+  Actions_.Add("Mouse", "OnMouseDown", "", [&S] { S.MouseDown(true, false); });
+  Actions_.Add("Mouse", "OnMouseUp", "", [&S] { S.Click(); });
+  Actions_.Add("Wheel", "OnWheel", "", [&S] { S.Wheel(120); });
+  Actions_.Add("Key", "OnKeyDown", "", [&S] { S.KeyDown(' '); });
 }
 
 QAction* TFPict::Item(const std::string& Name) const {
@@ -259,28 +267,38 @@ void TFPict::mouseMoveEvent(QMouseEvent* Event) {
   const QPointF G = Event->globalPosition();
   Cursor_ = TPoint{static_cast<int32_t>(G.x()), static_cast<int32_t>(G.y())};
   const QPoint P = Event->position().toPoint();
-  State_.MouseMove(P.x(), P.y(), Event->buttons() & Qt::LeftButton);
+  const bool left = Event->buttons() & Qt::LeftButton;
+  Actions_.Pass("Mouse", "OnMouseMove", "", [this, P, left] { State_.MouseMove(P.x(), P.y(), left); });
 }
 
 void TFPict::mousePressEvent(QMouseEvent* Event) {
   const QPointF G = Event->globalPosition();
   Cursor_ = TPoint{static_cast<int32_t>(G.x()), static_cast<int32_t>(G.y())};
   const QPoint P = Event->position().toPoint();
-  State_.LastX = P.x();
-  State_.LastY = P.y();
-  State_.MouseDown(Event->button() == Qt::LeftButton,
-                   Event->modifiers() & Qt::ControlModifier);
+  const bool left = Event->button() == Qt::LeftButton;
+  const bool ctrl = Event->modifiers() & Qt::ControlModifier;
+  Actions_.Pass("Mouse", "OnMouseDown", "", [this, P, left, ctrl] {
+    State_.LastX = P.x();
+    State_.LastY = P.y();
+    State_.MouseDown(left, ctrl);
+  });
 }
 
 void TFPict::mouseReleaseEvent(QMouseEvent* Event) {
   const QPointF G = Event->globalPosition();
   Cursor_ = TPoint{static_cast<int32_t>(G.x()), static_cast<int32_t>(G.y())};
-  if (Event->button() == Qt::LeftButton) State_.Click();
+  if (Event->button() == Qt::LeftButton) Actions_.Run("Mouse", "OnMouseUp");
 }
 
-void TFPict::wheelEvent(QWheelEvent* Event) { State_.Wheel(Event->angleDelta().y()); }
+void TFPict::wheelEvent(QWheelEvent* Event) {
+  const int d = Event->angleDelta().y();
+  Actions_.Pass("Wheel", "OnWheel", "", [this, d] { State_.Wheel(d); });
+}
 
-void TFPict::keyPressEvent(QKeyEvent* Event) { State_.KeyDown(KeyCode(*Event)); }
+void TFPict::keyPressEvent(QKeyEvent* Event) {
+  const auto k = KeyCode(*Event);
+  Actions_.Pass("Key", "OnKeyDown", "", [this, k] { State_.KeyDown(k); });
+}
 
 void TFPict::contextMenuEvent(QContextMenuEvent* Event) {
   PicPopupMenu->popup(Event->globalPos());

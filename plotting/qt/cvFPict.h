@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 
+#include "platform/qt/FormRegistry.h"
 #include "plotting/cvPictState.h"
 #include "plotting/qt/cvGRADQt.h"
 
@@ -72,6 +73,8 @@ class TFPict : public TGrafView, public TPictWin {
   double Size_ = 0;
   TPoint Cursor_{0, 0};
   std::map<std::string, QAction*> Items_;
+  // the items, keys and mouse as the gate's actions of the window "Pict"
+  platform::TActionSource Actions_{"Pict"};
   bool Placed_ = false;
   void MakeMenu();
 };

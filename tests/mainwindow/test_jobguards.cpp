@@ -66,6 +66,14 @@ class JobGuards : public ProgramTest {
       if (l.rfind("Идёт расчёт "_cp, 0) == 0) return true;
     return false;
   }
+  // The runner is busy, or the change is kept for the job's end.
+  bool SaidBusyOrKept() const {
+    for (const std::string& l : lines_)
+      if (l.rfind("Идёт расчёт "_cp, 0) == 0 ||
+          l.find("будет выполнено после окончания "_cp) != std::string::npos)
+        return true;
+    return false;
+  }
   // The demo quest chosen on the Project tab and its RUN pressed (the job left running).
   void StartRun(const std::string& Quest) {
     TTabProj& P = Corvesta->ProjTab();
@@ -134,7 +142,7 @@ class JobGuards : public ProgramTest {
 };
 
 // Every control bound to a guarded handler, pressed while a RUN's job is held paused: each says
-// the runner is busy and the RUN ends as it would.
+// the runner is busy (a change: that it is kept for the job's end) and the RUN ends as it would.
 TEST_F(JobGuards, EveryControlOverAJobsDataSaysTheRunnerIsBusy) {
   // the handlers whose guard is their first line, beside those registered as guarded
   std::set<std::string> guarded = JobFreeHandlerNames();
@@ -169,7 +177,7 @@ TEST_F(JobGuards, EveryControlOverAJobsDataSaysTheRunnerIsBusy) {
       Corvesta->Events.Fire(b.Control, b.Event, e);
     }
     ASSERT_TRUE(Jobs().Busy()) << b.Control;
-    EXPECT_TRUE(SaidBusy()) << b.Control << "." << b.Event << " -> " << b.Handler << ": "
+    EXPECT_TRUE(SaidBusyOrKept()) << b.Control << "." << b.Event << " -> " << b.Handler << ": "
                             << (lines.empty() ? std::string("(no panel line)") : lines.back());
     ++pressed;
   }

@@ -1,0 +1,37 @@
+// The one road every event of the program's windows takes while a job runs (the platform's event
+// gate): a handler runs only when it is declared, with its reason, to read and write nothing any
+// job reads or writes. Any other is kept or refused:
+// - what the user changed in a control (an edit's text, a combo's or a list's choice, a box
+//   ticked, a cell chosen or edited, a sheet shown, a timer's tick) stays in the control and its
+//   handler runs when the job has ended (once per control and event, in the order given; a cell
+//   edit once per edit);
+// - a press (a button, a menu item, a key, a click) says the runner is busy and does nothing;
+// - drawing, moves of the mouse, scrolls and the like do nothing and say nothing.
+#pragma once
+#include <functional>
+#include <map>
+#include <string>
+
+#include "platform/qt/FormRegistry.h"
+
+class TQtJobRunner;
+
+namespace jobgate {
+
+// What the gate does with an event while a job runs.
+enum class TWhile { Run, Keep, Refuse, Quiet };
+TWhile WhileAJobRuns(const platform::TGateEvent& E);
+
+// The handlers declared to run beside a job, each with its reason (by handler name; a window's
+// actions as "<Window>.<Control>.<Event>").
+const std::map<std::string, std::string>& JobFree();
+
+// Installs the gate over the runner's jobs (any runner's); Uninstall removes it.
+void Install(TQtJobRunner& Jobs);
+void Uninstall();
+
+// A named timer's work (the window's delayed refills and calculations) passing the gate as the
+// event "Timers.<Name>.OnTimer": while a job runs it is kept for the job's end.
+void PassTimer(const std::string& Name, std::function<void()> Work);
+
+}  // namespace jobgate
