@@ -83,6 +83,7 @@ TEST_F(ProgramTest, GradOpensTheGraphicsProjectFileOfItsEntry) {
   EXPECT_EQ(G.btGRAD->Hint(), file);
   // no file and no template under the root: the box names the entry's template
   std::filesystem::remove(file);
+  std::filesystem::remove(root->File("ONE/GRAD.dat"));
   G.btGRAD->click();
   QApplication::processEvents();
   EXPECT_TRUE(mwtest::BoxShown(*boxes, "GRAD.dat")) << AllBoxes(*boxes);
