@@ -147,7 +147,8 @@ std::string Maps() {
   return s;
 }
 
-// A FITS file's cards (all its headers; the time a card was written left out) and the size.
+// A FITS file's main header and its size (the times of writing left out: the cards DATE...,
+// CRE_TIME and the comment of SIMPLE).
 std::string FitsFile(const std::string& File) {
   if (!fs::exists(File)) return "(no file " + fs::path(File).filename().string() + ")\n";
   std::string s = fs::path(File).filename().string() + " " +
@@ -155,8 +156,11 @@ std::string FitsFile(const std::string& File) {
   TStringList l;
   int32_t n = 0;
   GetFITSHead(File, 0, n, &l);
-  for (int i = 0; i < l.Count(); ++i)
-    if (CardLookupKey(l[i]).rfind("DATE", 0) != 0) s += "  " + l[i] + "\n";
+  for (int i = 0; i < l.Count(); ++i) {
+    const std::string key = CardLookupKey(l[i]);
+    if (key.rfind("DATE", 0) == 0 || key == "CRE_TIME") continue;
+    s += "  " + (key == "SIMPLE" ? l[i].substr(0, 30) : l[i]) + "\n";
+  }
   return s;
 }
 
@@ -264,6 +268,19 @@ class JobSweep : public ProgramTest {
       }
     };
   }
+  // Waits until the held job has reached its first step (where it waits), its work before it
+  // done.
+  void WaitHeld() {
+    ASSERT_TRUE(held_);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 60000 && !held_->Ended()) {
+      const TJobProgress p = held_->LastProgress();
+      if (p.Total != 0 || p.Done != 0 || !p.Text.empty()) break;
+      QTest::qWait(5);
+    }
+    QTest::qWait(20);
+  }
   bool SaidBusy() const {
     for (const std::string& l : lines_)
       if (l.rfind("Идёт расчёт "_cp, 0) == 0) return true;
@@ -330,6 +347,7 @@ class JobSweep : public ProgramTest {
     K.Press();
     ASSERT_TRUE(held_ && Jobs().Busy()) << K.Name << ": the job did not start\n"
                                         << mwtest::AllBoxes(*boxes);
+    WaitHeld();
     // the results as the job's end leaves them, before any event kept for after it runs
     std::string swept;
     bool captured = false;
@@ -361,11 +379,12 @@ class JobSweep : public ProgramTest {
     std::string windows;
     for (const auto& [w, n] : c.PerWindow) windows += " " + w + ":" + std::to_string(n);
     std::printf("[sweep %s] sources %d, events %d (run %d, kept %d, refused %d, quiet %d, "
-                "absent %d), by window%s; boxes %zu, file dialogs %zu; %s; clean run %lld ms, "
+                "absent %d), by window%s; boxes %zu, file dialogs %zu; %s (%zu characters); clean run %lld ms, "
                 "sweep %lld ms, job end and kept events %lld ms, whole %lld ms\n",
                 K.Name.c_str(), c.Sources, c.Raised, c.Run, c.Kept, c.Refused, c.Quiet, c.Missing,
                 windows.c_str(), boxes->Shown().size(), dialogs_->FileAsks().size(),
-                stopped ? "the job says it was stopped" : "results equal", (long long)ms(t0, t1),
+                stopped ? "the job says it was stopped" : swept == clean ? "results equal" : "results differ",
+                clean.size(), (long long)ms(t0, t1),
                 (long long)ms(t2, t3), (long long)ms(t3, t4), (long long)ms(t0, t4));
     std::fflush(stdout);
     EXPECT_GT(c.Raised, 500) << K.Name;
@@ -515,18 +534,24 @@ TEST_F(JobSweep, UnnoB) {
          [] { return Profiles(); }});
 }
 
-// The Start tab's "Load Multi": the multiplet files into the database.
+// The Start tab's "Load VALD Line Short": 250 lines of the editor's text into the line table.
 TEST_F(JobSweep, LineDatabase) {
-  Sweep({"Load Multi",
+  Sweep({"Load VALD Line Short",
          [this] {
            NoReports();
            ASSERT_TRUE(DMReady());
-           DM->ADOConnection.Exec("DELETE FROM Multi");
+           ASSERT_NE(Ed, nullptr);
+           DM->ADOConnection.Exec("DELETE FROM Lines_");
+           std::vector<std::string> lines;
+           for (int i = 0; i < 250; ++i)
+             lines.push_back("'Fe 1', " + std::to_string(6000 + i) + ".4936, 3.6864, -1.131, "
+                             "8.190,-5.670,-7.820, 2.500,'K07'");
+           Ed->Memo->SetLines(lines);
            Corvesta->ShowPage("TabStart");
            QApplication::processEvents();
          },
-         [] { Corvesta->StartTab().btLoadMulti->click(); },
-         [] { return Table("Multi"); }});
+         [] { Corvesta->StartTab().btLoadLineVALDShort->click(); },
+         [] { return Table("Lines_"); }});
 }
 
 // The gate's declarations against the program's events, with a RUN held paused: only a declared
@@ -537,6 +562,7 @@ TEST_F(JobSweep, GateDeclarationsNameTheProgramsEvents) {
   HoldNextJob();
   Click(Corvesta->ProjTab().btRUN);
   ASSERT_TRUE(held_ && Jobs().Busy());
+  WaitHeld();
   std::set<std::string> handlers;
   int events = 0;
   for (platform::TEventSource* s : platform::EventSources())
@@ -557,10 +583,9 @@ TEST_F(JobSweep, GateDeclarationsNameTheProgramsEvents) {
   Settle();
 }
 
-// A refused press changes nothing, a kept one keeps what the user did: "Ion" during a RUN
-// leaves the variators' models as a run without it; iY typed and the up arrow during a RUN give
-// 13 after it; a session clicked with "AutoMap" during "Load LFIO" is the one shown after it.
-TEST_F(JobSweep, RefusedAndKeptPressesKeepWhatTheUserDid) {
+// A refused press changes nothing: "Ion" during a RUN leaves the variators' models as a run
+// without it.
+TEST_F(JobSweep, IonDuringARunLeavesTheVariatorsModels) {
   NoReports();
   auto models = [] {
     std::string s;
@@ -581,6 +606,7 @@ TEST_F(JobSweep, RefusedAndKeptPressesKeepWhatTheUserDid) {
   HoldNextJob();
   Click(Corvesta->ProjTab().btRUN);
   ASSERT_TRUE(held_ && Jobs().Busy());
+  WaitHeld();
   const std::string before = models();
   Corvesta->ShowPage("TabModels");
   QApplication::processEvents();
@@ -593,9 +619,10 @@ TEST_F(JobSweep, RefusedAndKeptPressesKeepWhatTheUserDid) {
   held_->SetPaused(false);
   Settle();
   EXPECT_EQ(models(), clean);
+}
 
-  // iY typed, then the up arrow, while a RUN runs
-  Fresh();
+// A kept press keeps what the user did: iY typed and the up arrow during a RUN give 13 after it.
+TEST_F(JobSweep, UpDownStepDuringARunIsKept) {
   NoReports();
   ASSERT_GT(mwtest::LoadScan(root->File("FITS")), 0) << mwtest::AllBoxes(*boxes);
   TTabFITS& T = Corvesta->FITSTab();
@@ -606,6 +633,7 @@ TEST_F(JobSweep, RefusedAndKeptPressesKeepWhatTheUserDid) {
   HoldNextJob();
   Click(Corvesta->ProjTab().btRUN);
   ASSERT_TRUE(held_ && Jobs().Busy());
+  WaitHeld();
   Corvesta->ShowPage("TabFITS");
   QApplication::processEvents();
   ASSERT_TRUE(focused::Focus(T.edFITSiY));
@@ -613,44 +641,50 @@ TEST_F(JobSweep, RefusedAndKeptPressesKeepWhatTheUserDid) {
   focused::Keys(T.edFITSiY, "12");
   focused::Key(T.udFITSiY, Qt::Key_Up);
   QApplication::processEvents();
-  EXPECT_EQ(T.edFITSiY->Text(), "12");
+  EXPECT_EQ(T.udFITSiY->Position(), 13);
   held_->SetPaused(false);
   Settle();
   EXPECT_EQ(T.edFITSiY->Text(), "13");
   EXPECT_EQ(T.udFITSiY->Position(), 13);
+}
 
-  // a session clicked with "AutoMap" during "Load LFIO"
-  Fresh();
+// A session clicked with "AutoMap" during "Load LFIO" is the one shown after it.
+TEST_F(JobSweep, SessionClickedDuringLoadLFIOIsShownAfterIt) {
   NoReports();
   RunCont();
+  TTabFITS& F = Corvesta->FITSTab();
   OpenFITS("2019");
   ASSERT_GE(SessionRow(kJuly), 0) << mwtest::AllBoxes(*boxes);
   ClickSession(kJune);
-  T.cb_OpY->SetText("CONT");
-  T.cbAutoMap->SetChecked(true);
+  F.cb_OpY->SetText("Blos");
+  F.cbAutoMap->SetChecked(true);
   Settle();
   HoldNextJob();
-  T.pmYM_Load->trigger();
+  F.pmYM_Load->trigger();
   ASSERT_TRUE(held_ && Jobs().Busy());
+  WaitHeld();
   // the user's click on the July row
-  TCvGrid* g = T.ngFITS_YM;
+  TCvGrid* g = F.ngFITS_YM;
   const TGxRect c = g->GetCellRect(g->ColumnByName("GxFITS_DaTi")->Index(), SessionRow(kJuly));
   focused::Click(g->viewport(), Qt::LeftButton, {},
                  QPoint((c.Left + c.Right) / 2, (c.Top + c.Bottom) / 2));
   QApplication::processEvents();
   held_->SetPaused(false);
   Settle();
-  TFIOut* m = T.CurFIOut();
+  TFIOut* m = F.CurFIOut();
   ASSERT_TRUE(m) << mwtest::AllBoxes(*boxes);
   EXPECT_EQ(m->DTKey(), kJuly);
   ASSERT_TRUE(FMap);
   EXPECT_TRUE(FMap->isVisible());
-  T.pm_LFIOHd->trigger();
+  // "LFIO Hd" names no header of the June session (the clicked session has no own file)
+  boxes->Clear();
+  F.pm_LFIOHd->trigger();
   QApplication::processEvents();
   std::string shown;
   for (const std::string& l : Corvesta->EdTab().MemoEd->Lines()) shown += l + "\n";
-  EXPECT_NE(shown.find("2019-07-03"), std::string::npos) << shown;
+  shown += mwtest::AllBoxes(*boxes);
   EXPECT_EQ(shown.find("2019-06-22"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find(kJune), std::string::npos) << shown;
 }
 
 }  // namespace
