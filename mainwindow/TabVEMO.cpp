@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QThread>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <memory>
 
@@ -68,6 +69,20 @@ bool VemoToPic(const TCorvesta& Shell) {
   static const std::string kName = "cbVEMOtoPic";
   auto* c = Shell.ControlAs<platform::TCheckBox>(kName);
   return !c || c->Checked();
+}
+
+// The text of a number cell: ShortSt's digits, its compact exponent ("-3.18261-09") given the
+// letter the number column reads ("-3.18261E-09"); a value that is not finite as it is.
+void SetNumCell(TCell* C, int N, double X) {
+  if (!std::isfinite(X)) {
+    C->SetAsFloat(X);
+    return;
+  }
+  std::string t = ShortSt(N, X);
+  const size_t p = t.find_first_of("+-", 1);
+  if (p != std::string::npos && (std::isdigit(static_cast<unsigned char>(t[p - 1])) || t[p - 1] == '.'))
+    t.insert(p, 1, 'E');
+  C->SetAsText(t);
 }
 
 const char* const kGroupA[] = {"GxVEMOTime", "GxVEMOKEd", "GxVEMONAlg", "GxVEMOParents"};
@@ -306,6 +321,7 @@ void TTabVEMO::ngVEMOFill() {
   for (int r = 0; r < static_cast<int>(Rows.size()); ++r) {
     const TVemoRow& w = Rows[static_cast<size_t>(r)];
     auto set = [&](int C, const std::string& T) { ngVEMO->CellAt(C, r)->SetAsText(T); };
+    auto setNum = [&](int C, double X) { SetNumCell(ngVEMO->CellAt(C, r), 6, X); };
     set(cIdx, IntStr(w.Idx));
     ngVEMO->CellAt(cQ, r)->SetAsBoolean(w.Rep);
     set(cF, IntStr(w.F));
@@ -317,7 +333,7 @@ void TTabVEMO::ngVEMOFill() {
     if (w.HasRep) {
       set(cKOut, IntStr(w.KOut));
       set(cTYPR, w.TYPR);
-      set(cKMul, ShortSt(6, w.KMul));
+      setNum(cKMul, w.KMul);
       set(cDig, IntStr(w.NDig));
       set(cNW, IntStr(w.NW));
       set(cHd, w.Hd);
@@ -329,9 +345,9 @@ void TTabVEMO::ngVEMOFill() {
     set(cSId, w.sId);
     if (w.Hole) {
       set(cHCh, w.HoleCh);
-      set(cH0, ShortSt(6, w.HX0));
-      set(cH1, ShortSt(6, w.HX1));
-      set(cHV, ShortSt(6, w.HVal));
+      setNum(cH0, w.HX0);
+      setNum(cH1, w.HX1);
+      setNum(cHV, w.HVal);
     }
     set(cKX, IntStr(w.KX));
     set(cxN, IntStr(w.xN));
@@ -498,8 +514,10 @@ void TTabVEMO::ngVEMOAfterEdit(TSender E) {
     r.Hd = t;
   else
     return;
+  // the next report measures the format again
   v->RepChanged = true;
   r.Edited = true;
+  r.KA = 1;
 }
 
 void TTabVEMO::ngVEMOSelectCell(TSender E) {

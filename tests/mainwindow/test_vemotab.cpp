@@ -23,6 +23,7 @@
 #include "foundation/cvLit.h"
 #include "foundation/cvStr.h"
 #include "foundation/cvTunes.h"
+#include "grid/cvGxPlays.h"
 #include "grid/qt/cvGxForm.h"
 #include "linedata/cvDM.h"
 #include "mainwindow/Corvesta.h"
@@ -31,6 +32,7 @@
 #include "mainwindow/TabGraf.h"
 #include "mainwindow/TabModels.h"
 #include "mainwindow/TabTest.h"
+#include "mainwindow/TabUnno.h"
 #include "mainwindow/TabVEMO.h"
 #include "mainwindow/support/PictScreen.h"
 #include "mainwindow/support/ProgramEnv.h"
@@ -45,6 +47,7 @@
 #include "plotting/qt/cvFPict.h"
 #include "plotting/qt/cvPictWindows.h"
 #include "support/FocusedInput.h"
+#include "synthesis/profiles/cvUnnoTable.h"
 #include "synthesis/drivers/cvProjRuns.h"
 
 namespace {
@@ -75,6 +78,9 @@ class VemoTabs : public ProgramTest {
     TFormCvGrid* G = V().ngVEMO;
     return G->CellAt(G->Columns().IndexOf(G->ColumnByName(Col)), R)->GetAsText();
   }
+  static bool CellOn(TFormCvGrid* G, const char* Col, int R) {
+    return G->CellAt(G->Columns().IndexOf(G->ColumnByName(Col)), R)->GetAsBoolean();
+  }
   void SetCell(const char* Col, int R, const std::string& T) {
     TFormCvGrid* G = V().ngVEMO;
     const int c = G->Columns().IndexOf(G->ColumnByName(Col));
@@ -91,6 +97,29 @@ class VemoTabs : public ProgramTest {
       G->CellAt(c, r)->SetAsBoolean(std::find(Rows.begin(), Rows.end(), r) != Rows.end());
   }
   std::vector<std::string> EdLines() { return Corvesta->EdTab().MemoEd->Lines(); }
+  // A cell's centre in the grid's viewport (scrolled into view), clicked.
+  void ClickCell(TFormCvGrid* G, const char* Col, int R) {
+    ASSERT_TRUE(G->isVisible()) << G->objectName().toStdString();
+    G->ScrollRowIntoView(R);
+    G->ScrollColumnIntoView(G->ColumnByName(Col)->Index());
+    TGxCustomColumn* col = G->ColumnByName(Col);
+    TGxRect c = G->GetCellRect(col->Index(), R);
+    // a check box cell takes a click on its box
+    if (dynamic_cast<TGxCheckBoxColumn*>(col)) c = CheckBoxRect(col, c);
+    focused::Click(G->viewport(), Qt::LeftButton, {},
+                   QPoint((c.Left + c.Right) / 2, (c.Top + c.Bottom) / 2));
+    QApplication::processEvents();
+  }
+  // A cell of the table: clicked (its editor opens), the text typed over, Enter.
+  void TypeInto(TFormCvGrid* G, const char* Col, int R, const QString& Text) {
+    ClickCell(G, Col, R);
+    TGxCustomEdit* e = G->Editor();
+    ASSERT_TRUE(e && e->isVisible()) << Col;
+    e->selectAll();
+    focused::Keys(e, Text);
+    focused::Key(e, Qt::Key_Return);
+    QApplication::processEvents();
+  }
   int WhitePixels() {
     const QImage& img = M().ImageMod->Picture();
     int n = 0;
@@ -477,6 +506,100 @@ TEST_F(VemoTabs, ModRepShowsTheModelPreparedForTheLine) {
   EXPECT_NE(l[0].find("HSRA"), std::string::npos) << l[0];
   EXPECT_NE(l[1].find("Eta0_FE6302"), std::string::npos) << l[1];
   EXPECT_EQ(l[2].substr(0, 17), " 2.5119+01 9560.0") << l[2];
+}
+
+// The route of a tester: quest "cfrf" RUN, the Unno tab's second "d", a cell of RI, "CF/RF",
+// then the VEMO tab with FMOD 1 ticked. The probe-layer values of the run's vectors reach down
+// to 1e-9; their number cells take them (no box of the grid) and every row of the table names
+// its vector.
+TEST_F(VemoTabs, CfRfRunFillsEveryRowOfTheTable) {
+  RunQuest("cfrf");
+  Corvesta->ShowPage("TabUnno");
+  QApplication::processEvents();
+  TTabUnno& U = Corvesta->UnnoTab();
+  ASSERT_GT(U.ngUnno->RowCount(), 0) << mwtest::AllBoxes(*boxes);
+  Click(U.btUnnoDD);
+  ClickCell(U.ngUnno, "GxURI", 0);
+  ASSERT_EQ(U.edsId->Text(), "RI");
+  Click(U.btCFRF);
+  U.Jobs.Wait();
+  QApplication::processEvents();
+  boxes->Clear();
+  Corvesta->ShowPage("TabVEMO");
+  QApplication::processEvents();
+  ClickCell(V().ngFMOD, "GxFMODQ", 1);
+  ASSERT_TRUE(CellOn(V().ngFMOD, "GxFMODQ", 1));
+  if (!V().btVEMOHole->Down()) Click(V().btVEMOHole);
+  EXPECT_TRUE(V().ngVEMO->ColumnByName("GxVEMOHoleVal")->Visible());
+  EXPECT_FALSE(mwtest::BoxShown(*boxes, "is not a valid")) << mwtest::AllBoxes(*boxes);
+  // a row for every vector of grids 0 and 1, each naming its vector
+  const TLVEMO& K = Keeper();
+  int shown = 0;
+  for (int32_t i = 0; i < K.Count(); ++i) shown += K.Items(i)->FMOD < 2;
+  TFormCvGrid* G = V().ngVEMO;
+  ASSERT_EQ(G->RowCount(), shown);
+  int tiny = 0;
+  for (int r = 0; r < G->RowCount(); ++r) {
+    const int32_t idx = ValIntOr0(Cell("GxVEMOIdx", r));
+    ASSERT_TRUE(idx >= 0 && idx < K.Count()) << r;
+    const TVEMO& v = *K.Items(idx);
+    EXPECT_EQ(Cell("GxVEMOsId", r), v.sId) << "row " << r;
+    EXPECT_EQ(Cell("GxVEMOName", r), v.NAME) << "row " << r;
+    if (v.Ch == 0 || v.Ch == ' ') continue;
+    // the probe layer's value as ShortSt gives it to 6 digits
+    const double shownVal = ValRealOr0(Cell("GxVEMOHoleVal", r));
+    EXPECT_NEAR(shownVal, v.Val, 5e-6 * std::fabs(v.Val)) << "row " << r << " " << v.sId;
+    tiny += v.Val != 0 && std::fabs(v.Val) < 1e-3;
+  }
+  EXPECT_GT(tiny, 0);
+}
+
+// An edited report format is measured again: T and X marked, "Rep"; then T's "Dig" typed as 7
+// and "Rep" (three decimals where five digits gave one), then its "KMul" typed as 0.0001 and
+// "Rep" (T / 10^4 with seven digits, not rounded to the old decimals).
+TEST_F(VemoTabs, AnEditedReportFormatIsMeasuredAgain) {
+  Corvesta->resize(1200, 900);
+  Corvesta->ShowPage("TabModels");
+  M().Jobs.Wait();
+  M().cbModNam->SetText("HSRA");
+  Click(M().btVeMoLoad);
+  M().Jobs.Wait();
+  ASSERT_TRUE(Keeper().HasMod("HSRA")) << mwtest::AllBoxes(*boxes);
+  Corvesta->ShowPage("TabVEMO");
+  QApplication::processEvents();
+  if (!V().btVEMORep->Down()) Click(V().btVEMORep);
+  ASSERT_TRUE(V().ngVEMO->ColumnByName("GxNDig")->Visible());
+  Click(V().btRepCBOff);
+  for (const char* n : {"X", "T"}) {
+    ASSERT_GE(Row(n), 0) << n;
+    ClickCell(V().ngVEMO, "GxVEMOQ", Row(n));
+    ASSERT_TRUE(CellOn(V().ngVEMO, "GxVEMOQ", Row(n))) << n;
+  }
+  TVEMO* t = V().RowVector(Row("T"));
+  ASSERT_NE(t, nullptr);
+  ASSERT_GE(t->N, 2);
+  const double t1 = t->A[1];
+  // the T column's first value in a report: the word of line 3 that stands under "T"
+  auto firstT = [&] {
+    Click(V().btNGVEMOReport);
+    const std::vector<std::string> l = EdLines();
+    Corvesta->ShowPage("TabVEMO");  // the report went to the Texts tab
+    QApplication::processEvents();
+    EXPECT_GE(l.size(), 3u);
+    if (l.size() < 3) return std::string();
+    const size_t at = l[1].find(t->RepSet->Hd);
+    EXPECT_NE(at, std::string::npos) << l[1];
+    const size_t end = at + static_cast<size_t>(t->RepSet->W);
+    return end <= l[2].size() ? TrimCtl(l[2].substr(at, end - at)) : std::string("?");
+  };
+  EXPECT_EQ(firstT(), FSt(0, 1, t1)) << mwtest::AllBoxes(*boxes);
+  TypeInto(V().ngVEMO, "GxNDig", Row("T"), "7");
+  EXPECT_EQ(t->RepSet->Dig, 7);
+  EXPECT_EQ(firstT(), FSt(0, 3, t1));
+  TypeInto(V().ngVEMO, "GxKMul", Row("T"), "0.0001");
+  EXPECT_EQ(t->RepSet->Mul, 1e-4);
+  EXPECT_EQ(firstT(), FSt(0, 7, t1 * 1e-4));
+  EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
 }
 
 }  // namespace
