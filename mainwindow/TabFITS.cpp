@@ -554,6 +554,14 @@ void TTabFITS::ngFITS_YMKeyDown(TSender E) {
 
 void TTabFITS::ngFITS_YMMouseDown(TSender E) {
   if (E.Button != platform::TMouseButton::Right) return;
+  // the popup acts on the cell under the pointer: another cell is clicked first
+  const auto [col, row] = ngFITS_YM->CellAtPoint(QPoint(E.X, E.Y));
+  if (col >= 0 && row >= 0 && row < ngFITS_YM->RowCount() && (col != YMCol || row != YMRow)) {
+    platform::TFormEventArgs e = E;
+    e.Col = col;
+    e.Row = row;
+    ngFITS_YMCellClick(e);
+  }
   pmFITS_YM->popup(QCursor::pos() + QPoint(5, 5));
 }
 

@@ -331,6 +331,20 @@ void TTabFITS::RegisterMapListHandlers(platform::THandlerRegistry& H) {
   });
 }
 
+namespace {
+// M the current map of the list: its key and name, the list's caption, its figures on the panel,
+// its session the one the map operations work on.
+void TakeCurrentMap(TTabFITS& T, TFIOut& M) {
+  TLFIOut& reg = LFIOReg();
+  T.CurFIOKey = M.DTKey();
+  T.CurFIOName = M.Name;
+  T.gbLFIO->SetCaption("LFIO " + M.Name + " " + IntStr(reg.IndexOfFO(&M)) + "/" +
+                       IntStr(reg.Count()));
+  M.InfoToPanel();
+  T.FOSession = M.DTKey();
+}
+}  // namespace
+
 // A click in the map list: the map becomes the current one, its figures go to the panel.
 void TTabFITS::FIOCellClick(TSender E) {
   FIOCol = E.Col;
@@ -347,12 +361,7 @@ void TTabFITS::FIOCellClick(TSender E) {
   reg.ReFineList();
   RefreshCurSrc();
   if (TFIOut* m = CurFIOut()) {
-    CurFIOKey = m->DTKey();
-    CurFIOName = m->Name;
-    gbLFIO->SetCaption("LFIO " + m->Name + " " + IntStr(reg.IndexOfFO(m)) + "/" +
-                       IntStr(reg.Count()));
-    m->InfoToPanel();
-    FOSession = m->DTKey();
+    TakeCurrentMap(*this, *m);
     if (cbAutoSes->Checked()) {
       cbFITS_YM->SetText(m->YearMonth());
       cbFITS_YMChange({});
@@ -811,6 +820,9 @@ void TTabFITS::RegisterMapStageHandlers(platform::THandlerRegistry& H) {
         WARNAbs("bt_DHkClick: в CurI нет профиля - загрузите профиль пиксела или рассчитайте крылья!"_cp);
         return;
       }
+    } else if (c.iB() * c.iR() == 0) {
+      // a profile without its fit window ("<=" hands none over): the form's wings set it up
+      if (!Shell.TestTab().WingsFound() || !Scans().SetupCurI(c)) return;
     }
     Scans().GaussParamsToCurI(c);
     // the fit sequence with a report after each step
@@ -897,6 +909,10 @@ void TTabFITS::FIOSelectRow(int32_t Row) {
   SelectingFIO = true;
   ngFIO->SelectCell(std::max(FIOCol, 0), FIORow, 0);
   SelectingFIO = was;
+  // another map on the row selected becomes the current map, as a click makes it (the list
+  // refilled on the current map's row changes nothing)
+  if (TFIOut* m = CurFIOut(); m && (m->DTKey() != CurFIOKey || m->Name != CurFIOName))
+    TakeCurrentMap(*this, *m);
   ngFIO->update();
   RefreshCurSrc();
 }
@@ -958,9 +974,10 @@ bool TTabFITS::GetMapHistRanges(double& HistLo, double& HistHi, bool& UseHist, b
 // ============================================================ showing a map
 
 void TTabFITS::btMapClick(TSender E) {
-  double lo = 0, hi = 0;
-  bool byValue = false;
-  if (!GetHistRange(lo, hi, byValue)) return;
+  // both range fields: a bad word in either stops here, its field keeping the focus
+  double lo = 0, hi = 0, v1 = 0, v2 = 0;
+  bool byValue = false, eqPop = false;
+  if (!GetMapHistRanges(lo, hi, eqPop, byValue, v2, v1)) return;
   const bool mapWas = cbMap->Checked();
   QObject* s = E.Sender;
   TFIOut* m = nullptr;
@@ -996,6 +1013,10 @@ void TTabFITS::btMapClick(TSender E) {
 
 void TTabFITS::ShowMapOfFIOut(TFIOut* Map) {
   if (!FIOutAssigned(Map) || !Map->EnsureLoaded()) return;
+  // a map its picture would refuse (a bad range field) leaves the map shown current
+  double f1 = 0, f2 = 0, v1 = 0, v2 = 0;
+  bool eqPop = false, frac = false;
+  if (!GetMapHistRanges(f1, f2, eqPop, frac, v2, v1)) return;
   int32_t code = 0;
   double zoom = ValRealCode(Trim(cbMapScale->Text()), code);
   if (code != 0 || zoom <= 0) {
@@ -1092,6 +1113,10 @@ void TTabFITS::ShowFIOutRange(TFIOut& Map) {
 }
 
 void TTabFITS::ShowFIOutInMap(TFIOut& Map) {
+  // The picture takes the map's data: a map made again under its key (cleared and loaded, or
+  // computed again) has none yet, or one over data it no longer holds. Without it the window
+  // keeps its title and size.
+  if (!Map.EnsureLoaded()) return;
   int32_t n = 0, count = 0;
   GetLFOPItem(n, count);
   TLFIOut* reg = LFIOOrNull();
@@ -1100,9 +1125,6 @@ void TTabFITS::ShowFIOutInMap(TFIOut& Map) {
   MapCtls->TFITSMapCtls::Set("FMap.Caption", name + " " + IntStr(n) + "(" + IntStr(count) + ")");
   MapViewLinks().FitClientToMap(Map.nX, Map.nY, FOZoom);
   cb_Map->SetText(Map.DisplayName());
-  // The picture takes the map's data: a map made again under its key (cleared and loaded, or
-  // computed again) has none yet, or one over data it no longer holds.
-  if (!Map.EnsureLoaded()) return;
   MapPict(Map);
   Map.Pict->MaxMin();
   Map.ShowInMapWin();

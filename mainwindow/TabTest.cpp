@@ -290,6 +290,14 @@ bool TTabTest::SetupCurI(TCurI& C) {
   return ok;
 }
 
+bool TTabTest::WingsFound() {
+  TCurIFields g;
+  GaussFieldsFromForm(ReadForm(), g);
+  if (g.LeWi * g.RiWi != 0) return true;
+  WARNAbs("Запустите расчёт крыльев! (Кнопка \"Bi\")"_cp);
+  return false;
+}
+
 void TTabTest::CurIToForm() {
   TGaussForm f = ReadForm();
   ::CurIToForm(ScanCurI(), f);
@@ -470,7 +478,10 @@ void TTabTest::btLoadIClick(TSender) {
 }
 
 void TTabTest::btReGSClick(TSender) { RunOp("doop"); }
-void TTabTest::btGSrepClick(TSender) { RunOp("report"); }
+void TTabTest::btGSrepClick(TSender) {
+  // (without the wings the set-up stops half way: a report of that model would be NaN)
+  if (WingsFound()) RunOp("report");
+}
 void TTabTest::btGSajustClick(TSender) { FitCurIProfile(); }
 void TTabTest::btD6k3LoopClick(TSender) { RunOp("D6k3"); }
 void TTabTest::btb6k3LoopClick(TSender) { RunOp("b6k3"); }
@@ -664,6 +675,8 @@ void TTabTest::btMultClick(TSender) {
             edHMax->Text() + "!");
     return;
   }
+  // (without the wings each drawing would show the saved records of a model never set up)
+  if (Scans().CurI && !WingsFound()) return;
   const int64_t n = std::llround(std::nearbyint((hmax - h0) / step));
   TSaidOnce once;
   const TWarnSieveScope scope(&once);

@@ -35,6 +35,8 @@ class TTabTest : public TFormTab<TabTestForm> {
   void CurILineFromForm(TCurI& C);
   void GaussParamsToCurI(TCurI& C);
   bool SetupCurI(TCurI& C);
+  // The wing crossings of "Bi" on the form, or the set-up's message about them and false.
+  bool WingsFound();
   void CurIToForm();
   // "Load I": the editor's text table at line edFirstString into CurI (created when missing).
   bool LoadCurIFromEd(TCurI& C);

@@ -1,12 +1,14 @@
 // The FITS tab's map operations as a user meets them on the demo session: the maps "d2Circ" makes
 // listed, "Plus" loading the scan and its header keys, "Prof" run twice keeping one LV51, "5 D,H"
 // bringing the Test tab forward, "23 CB0 " listing the maps it computes, the "ERROR" table of
-// "3.5 List" on a histogram without a peak, and the session a stage works on taken from the map
-// list when the list was used last.
+// "3.5 List" on a histogram without a peak, the session a stage works on taken from the map
+// list when the list was used last, the row the program selects in the list current as a clicked
+// one, and the popups of the lists acting on the row right-clicked.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
+#include <QMenu>
 #include <QPixmap>
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +30,7 @@
 #include "scans/cvLFIOut.h"
 #include "scans/cvLFITS.h"
 #include "scans/cvSessionConsts.h"
+#include "support/FocusedInput.h"
 
 namespace {
 
@@ -357,6 +360,83 @@ class FITSStepsTwoSessions : public FITSSteps {
              fs::copy_options::recursive);
   }
 };
+
+// A row the program selects is the current map as a clicked one: the first session's CONT
+// clicked, "Load LFIO" of the second selects that session's CONT, which "!", "Map", "Inv" and
+// "RepMem" keep. A popup opened on a row that is not current acts on that row: the sessions
+// grid's "Load LFIO" loads the session right-clicked, the map list's "Map" shows the map.
+TEST_F(FITSStepsTwoSessions, TheRowTheProgramSelectsIsTheCurrentMap) {
+  Session();
+  ASSERT_EQ(Tab().ngFITS_YM->RowCount(), 2);
+  TTabFITS& T = Tab();
+  MakeMaps(false);
+  ClickSession(1);
+  Run(T.btLoadFITS);
+  Run(T.btCONT_CV1);
+  const std::string first = kSes, second = "20190622_170005";
+  auto rowOf = [&](const std::string& Session) {
+    for (int r = 0; r < T.ngFIO->RowCount(); ++r)
+      if (TFIOut* m = T.FIOutOfRow(r); m && m->Name == "CONT" && m->DTKey() == Session) return r;
+    return -1;
+  };
+  auto current = [&] {
+    TFIOut* m = T.CurFIOut();
+    return m ? m->Name + " " + m->DTKey() : std::string("none");
+  };
+  platform::TFormEventArgs e;
+  e.Col = T.ngFIO->ColumnByName("GxFIO_Name")->Index();
+  e.Row = rowOf(first);
+  ASSERT_GE(e.Row, 0);
+  T.FIOCellClick(e);
+  ClickSession(1);
+  LoadLFIO();
+  ASSERT_GE(rowOf(second), 0) << mwtest::AllBoxes(*boxes);
+  EXPECT_EQ(current(), "CONT " + second);
+  T.edLFIO_UpDate->Click();
+  QApplication::processEvents();
+  EXPECT_EQ(current(), "CONT " + second);
+  T.pm_Map->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(current(), "CONT " + second);
+  ASSERT_TRUE(T.CurFIOut());
+  EXPECT_EQ(GetLFOPCur(), T.CurFIOut()->DisplayName());
+  T.btInvMap->Click();
+  QApplication::processEvents();
+  EXPECT_EQ(current(), "CONT " + second);
+  boxes->Clear();
+  T.btRepMem->Click();
+  ASSERT_EQ(boxes->Shown().size(), 1u) << mwtest::AllBoxes(*boxes);
+  EXPECT_EQ(boxes->Shown()[0].text.rfind(T.CurFIOut()->DisplayName() + " ", 0), 0u)
+      << boxes->Shown()[0].text.substr(0, 80);
+
+  // the right button on a row that is not current, then an item of the popup
+  auto popup = [&](TCvGrid* G, const char* Column, int Row, const std::string& Item) {
+    const TGxRect c = G->GetCellRect(G->ColumnByName(Column)->Index(), Row);
+    focused::Click(G->viewport(), Qt::RightButton, {},
+                   QPoint((c.Left + c.Right) / 2, (c.Top + c.Bottom) / 2));
+    QApplication::processEvents();
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_TRUE(menu) << Item;
+    for (QAction* a : menu->actions())
+      if (a->text().toStdString() == Item) {
+        focused::Click(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+        Settle();
+        return;
+      }
+    FAIL() << Item;
+  };
+  popup(T.ngFIO, "GxFIO_Name", rowOf(first), "Map");
+  EXPECT_EQ(current(), "CONT " + first);
+  EXPECT_EQ(GetLFOPCur(), T.CurFIOut()->DisplayName());
+  T.pm_LFIOClear->trigger();
+  QApplication::processEvents();
+  ASSERT_EQ(T.YMRow, 1);
+  boxes->Clear();
+  popup(T.ngFITS_YM, "GxFITS_DaTi", 0, "Load LFIO");
+  EXPECT_GE(rowOf(first), 0) << mwtest::AllBoxes(*boxes);
+  EXPECT_LT(rowOf(second), 0);
+  EXPECT_FALSE(mwtest::BoxShown(*boxes, "не загружена"_cp)) << mwtest::AllBoxes(*boxes);
+}
 
 // The session of a stage and of "23 CB0 " is the map list's current map's when the list was used
 // last, whatever row of the sessions grid is chosen.

@@ -259,8 +259,8 @@ TEST_F(JobGuards, ModelSelectorsFilledWhenTheRunTheyWereShownDuringEnds) {
   EXPECT_TRUE(hsra) << M.cbSMod->ItemCount() << mwtest::AllBoxes(*boxes);
 }
 
-// The Gauss-fit group without the wing crossings: "Report" and "Mult" (a drawing per field
-// step) say so once, and "Loop" with a filled operation list says nothing of the list.
+// The Gauss-fit group without the wing crossings: "Report", "Mult" (a drawing per field step)
+// and "xxx" say so once, and "Loop" with a filled operation list says nothing of the list.
 TEST_F(JobGuards, GaussGroupSaysTheMissingWingsOnce) {
   TTabTest& TT = Corvesta->TestTab();
   Corvesta->FITSTab().memoFIOut->SetLines({"2", "k3", "L6"});
@@ -275,7 +275,7 @@ TEST_F(JobGuards, GaussGroupSaysTheMissingWingsOnce) {
   }
   ScanCurI().SetAXAY(x, y);
   const std::string wings = "Запустите расчёт крыльев!"_cp;
-  for (platform::TButton* b : {TT.btGSrep, TT.btMult, TT.btGSloop}) {
+  for (platform::TButton* b : {TT.btGSrep, TT.btMult, TT.btGSloop, TT.bt_DHk}) {
     boxes->Clear();
     Click(b);
     EXPECT_TRUE(mwtest::BoxShown(*boxes, wings)) << b->objectName().toStdString()

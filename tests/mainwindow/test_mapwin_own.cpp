@@ -1,17 +1,21 @@
 // The map window on the map it shows, on the demo session with two maps (CONT and a map BML1
 // written beside it): a click and "Cut X" after "Prev", the walk after the list was cleared and
 // loaded again, "Mask", the iX / iY up-downs after a typed pixel, "Square" with the half sizes
-// of the tab, the map list refilled and the operand keys written when the program sets them.
+// of the tab, the map list refilled and the operand keys written when the program sets them; a
+// map refused for a bad range field and a walk onto a map whose data is gone leave the window's
+// map and title.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QTest>
+#include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
 
 #include "app/cvApp.h"
+#include "foundation/cvLit.h"
 #include "foundation/cvStr.h"
 #include "foundation/cvTunes.h"
 #include "grid/qt/cvGxForm.h"
@@ -97,6 +101,16 @@ class MapWinOwn : public ProgramTest {
     Tab().pm_Map->trigger();
     QApplication::processEvents();
   }
+  // A left click on the named map's row of the list, as the user gives it.
+  void ClickRow(const std::string& Name) {
+    TCvGrid* G = Tab().ngFIO;
+    const int r = mwtest::MapListRow(Name);
+    ASSERT_GE(r, 0) << Name;
+    const TGxRect c = G->GetCellRect(G->ColumnByName("GxFIO_Name")->Index(), r);
+    focused::Click(G->viewport(), Qt::LeftButton, {},
+                   QPoint((c.Left + c.Right) / 2, (c.Top + c.Bottom) / 2));
+    Settle();
+  }
   static void Item(const char* Name) {
     QAction* a = FMap->Item(Name);
     ASSERT_TRUE(a) << Name;
@@ -180,6 +194,76 @@ TEST_F(MapWinOwn, ClickCutAndWalkActOnTheMapShown) {
   EXPECT_GT(Levels(contAgain), 8u);
   mwtest::Shot("mapwin-remade");
   EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
+}
+
+// "Map" ticked and one word typed into the map range box: BML1 clicked in the list is refused
+// with the warning; the window keeps CONT (its title, its entry of the shown maps, its
+// picture), and a click on a cell and "Cut X" cut CONT.
+TEST_F(MapWinOwn, ARefusedMapLeavesTheMapShownCurrent) {
+  TwoMaps();
+  TTabFITS& T = Tab();
+  ShowMap("CONT");
+  ASSERT_TRUE(FMap && FMap->isVisible());
+  ASSERT_EQ(Caption(), "CONT 1(1)");
+  const std::string shown = GetLFOPCur();
+  const QImage before = FMap->grab().toImage();
+  T.cbMap->SetChecked(true);
+  T.pcFITSMaps->setCurrentWidget(T.tsOperands);
+  QApplication::processEvents();
+  ASSERT_TRUE(focused::Focus(T.cbMapMiMa));
+  T.cbMapMiMa->lineEdit()->selectAll();
+  focused::Keys(T.cbMapMiMa, "0");
+  ASSERT_EQ(T.cbMapMiMa->Text(), "0");
+  boxes->Clear();
+  T.pcFITSMaps->setCurrentWidget(T.tsLFIO);
+  QApplication::processEvents();
+  ClickRow("BML1");
+  EXPECT_TRUE(mwtest::BoxShown(*boxes, "Запрошено слово 2!"_cp)) << mwtest::AllBoxes(*boxes);
+  EXPECT_EQ(Caption(), "CONT 1(1)");
+  EXPECT_EQ(GetLFOPCur(), shown);
+  EXPECT_EQ(T.cb_Map->Text(), shown);
+  EXPECT_EQ(FMap->grab().toImage(), before);
+
+  TFIOut* cont = LFIOReg().GetFIOutDT("20190622", "164505", "CONT");
+  ASSERT_TRUE(cont && cont->IsFilled());
+  const int32_t cx = std::min(11, cont->nX - 1), cy = std::min(44, cont->nY - 1);
+  ClickCell(cx, cy);
+  Item("MapCutX");
+  EXPECT_LE(PLOTTER->FindPicByTitle("CutX(BML1)(X)"), 0);
+  const int32_t g = PLOTTER->FindPicByTitle("CutX(CONT)(X)");
+  ASSERT_GT(g, 0) << mwtest::AllBoxes(*boxes);
+  const TOneGraph& G = *PLOTTER->Graph(g);
+  ASSERT_EQ(static_cast<int32_t>(G.AY.size()), cont->nX + 1);
+  for (int32_t i = 1; i <= cont->nX; ++i)
+    ASSERT_FLOAT_EQ(G.AY[static_cast<size_t>(i)],
+                    cont->aData[static_cast<size_t>(i - 1)][static_cast<size_t>(cy)])
+        << i;
+}
+
+// "Prev" onto a map whose data can no longer be read (freed by a double click on its "Data"
+// cell, its file gone): the window keeps the title of the map it shows.
+TEST_F(MapWinOwn, AWalkOntoAMapWithoutDataKeepsTheTitle) {
+  TwoMaps();
+  TTabFITS& T = Tab();
+  ShowMap("CONT");
+  ShowMap("BML1");
+  ASSERT_EQ(Caption(), "BML1 2(2)");
+  TFIOut* cont = LFIOReg().GetFIOutDT("20190622", "164505", "CONT");
+  ASSERT_TRUE(cont && cont->IsFilled());
+  platform::TFormEventArgs e;
+  e.Col = T.ngFIO->ColumnByName("GxFIO_Map")->Index();
+  e.Row = mwtest::MapListRow("CONT");
+  const auto* dbl = Corvesta->Handlers.Find("ngFIOCellDblClick");
+  ASSERT_TRUE(dbl);
+  (*dbl)(e);
+  ASSERT_FALSE(cont->IsFilled());
+  const std::string file = cont->FileName();
+  ASSERT_EQ(std::rename(file.c_str(), (file + ".away").c_str()), 0) << file;
+  const QSize size = FMap->size();
+  Item("MapPrev");
+  EXPECT_FALSE(cont->IsFilled());
+  EXPECT_EQ(Caption(), "BML1 2(2)");
+  EXPECT_EQ(FMap->size(), size);
 }
 
 // "Mask" as the first showing: the window under the mask's entry and number, sized for the map

@@ -1,6 +1,7 @@
 // The Test tab as a new user meets it, on the demo scan of a fresh root: the FITS tab's part of
 // the journey (the month, the session, "Ld", pixel 10, 4 plotted with "<=") done on the FITS tab;
-// then the Gauss-fit group ("Bi", "Ajst", the line switch, "Mult"), the slice
+// then the Gauss-fit group ("Bi", "Ajst", the line switch, "Mult"; "xxx", "Report" and "Mult"
+// waiting for "Bi" on a handed profile), the slice
 // table of I±V, its graphs, "Algo Rithm", a long "Loop" as a job and "Gauss Cores" without its
 // maps.
 #include <gtest/gtest.h>
@@ -162,6 +163,49 @@ TEST_F(TestTab, GaussFitsOfOnePixel) {
   QImage shot = Corvesta->grab().toImage();
   EXPECT_FALSE(shot.isNull());
   if (const char* d = std::getenv("CORVESTA_SHOTS")) shot.save(QString(d) + "/testtab_gauss.png");
+}
+
+// A pixel's profile handed over by "<=" before any "Bi": "xxx", "Report" and "Mult" each say once
+// that the wings are missing and leave the group's fields and the plotter as they were; after
+// "Bi" "xxx" fits the profile, its fields and curves finite.
+TEST_F(TestTab, FitButtonsWaitForTheWingsOfAHandedProfile) {
+  TTabTest& T = Tab();
+  Corvesta->FITSTab().edFITSiX->SetText("6");
+  Corvesta->FITSTab().edFITSiY->SetText("47");
+  PlotPixel();
+  ASSERT_GE(ScanCurI().AY.size(), 113u);
+  ASSERT_EQ(T.lbLeWi->Caption(), "00.0000");
+  const TGaussForm form = T.ReadForm();
+  const int graphs = PLOTTER ? PLOTTER->GraphCount() : 0;
+  const std::string wings = "Запустите расчёт крыльев! (Кнопка \"Bi\")"_cp;
+  for (platform::TButton* b : {T.bt_DHk, T.btGSrep, T.btMult}) {
+    const std::string name = b->objectName().toStdString();
+    boxes->Clear();
+    Click(b);
+    ASSERT_EQ(boxes->Shown().size(), 1u) << name << mwtest::AllBoxes(*boxes);
+    EXPECT_EQ(boxes->Shown()[0].text, wings) << name;
+    EXPECT_EQ(T.ReadForm(), form) << name;
+    EXPECT_EQ(PLOTTER ? PLOTTER->GraphCount() : 0, graphs) << name;
+  }
+  Click(T.btBi);
+  ASSERT_NE(T.lbLeWi->Caption(), "00.0000");
+  boxes->Clear();
+  Click(T.bt_DHk);
+  EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
+  for (const char* f : {"edILam6301", "edDLDk6301", "edDLD6301", "edICont6301"}) {
+    int32_t code = 0;
+    const double v = ValRealCode(T.ReadForm().at(f), code);
+    EXPECT_TRUE(code == 0 && std::isfinite(v)) << f << " <" << T.ReadForm().at(f) << ">";
+  }
+  ASSERT_TRUE(PLOTTER);
+  const int32_t g = PLOTTER->FindPicByTitle("Gauss_1_" + IntStr(PLOTTER->kLayOut));
+  ASSERT_GT(g, 0);
+  const TOneGraph& G = *PLOTTER->Graph(g);
+  ASSERT_GT(G.N, 50);
+  for (int32_t k = 1; k <= G.N; ++k)
+    ASSERT_TRUE(std::isfinite(G.AX[static_cast<size_t>(k)]) &&
+                std::isfinite(G.AY[static_cast<size_t>(k)]))
+        << k;
 }
 
 TEST_F(TestTab, CentresOfGravityOfIpmV) {
