@@ -232,8 +232,13 @@ TEST_F(FitsCardRoads, BigCalc2WritesTheFiguresItsStepsMeasured) {
   EXPECT_TRUE(fresh->ContWhole);
   for (const char* k : {"ICNT_MA", "ICNT_MI", "K_CONT", "DL6301", "DL6302", "CNT_MA"})
     EXPECT_EQ(c.at(k), before.at(k)) << k;
-  // every slit file measured with the options of the file: the extremes the files give
+  // every slit file measured with the options of the file: the extremes the files give (over
+  // cards set to 1 first, to see them written)
   c = run([&](TLFITS& S) {
+    ASSERT_TRUE(SetSessionCards(ctx.Session,
+                                {{"ICNT_MA", FITCardI("ICNT_MA", 1, "I CONT MAX")},
+                                 {"ICNT_MI", FITCardI("ICNT_MI", 1, "I CONT MIN")}},
+                                {}));
     S.SetOptions(300, 320, 1.07, 90);
     every(S);
   });
