@@ -1,12 +1,14 @@
 // The own map file's main header and the scan summary through the window, as a user meets them
 // on the bundled session: the file made with the tab set to 300 / 320 / 1.07 / 90, then after a
 // restart (the fields back at their defaults) a pixel's profile drawn and every road pressed
-// ("BigCalc2", "Plus", RUN, ">", "3.5 List", "1 Ldxx ", "1"): each statistics card is what the
+// ("BigCalc2", "Plus", RUN, ">", "3.5 List", "1 Ldxx "): each statistics card is what the
 // road measured or stays as the file has it. After each stage the scan summary shows the
 // session's centre, start, radius and angles, also after a restart and RUN before "Ld".
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -54,7 +56,16 @@ class FitsCardsRoads : public ProgramTest {
       QApplication::processEvents();
     }
   }
-  void Press(platform::TButton* B) {
+  // A button of the page Page pressed as a user does: the page brought forward first, then the
+  // sheet of a page control that holds the button.
+  void Press(platform::TButton* B, const char* Page = "TabFITS") {
+    Corvesta->ShowPage(Page);
+    for (QWidget* w = B; w && w->parentWidget(); w = w->parentWidget())
+      if (auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget()))
+        if (auto* sheets = qobject_cast<QTabWidget*>(stack->parentWidget()))
+          if (sheets != Corvesta->Registry.Widget("PageControl")) sheets->setCurrentWidget(w);
+    QApplication::processEvents();
+    ASSERT_TRUE(B->isVisible() && B->isEnabled()) << Page << " " << B->objectName().toStdString();
     Click(B);
     Settle();
   }
@@ -124,8 +135,8 @@ class FitsCardsRoads : public ProgramTest {
 
 // After a restart and a pixel's profile, no road takes the options of the fields or the slit files
 // measured so far into the file: "BigCalc2", "Plus", RUN "LIV", "1 Ldxx ", ">" and "3.5 List"
-// leave the continuum cards and the options as the file has them; "1" makes the CONT map again
-// and writes its extremes and the options it was made with.
+// leave the continuum cards and the options as the file has them; RUN "CONT*" makes the CONT map
+// again and writes its extremes and the options it was made with, which the later roads keep.
 TEST_F(FitsCardsRoads, NoRoadTakesTheFieldsOrThePixelsSlitIntoTheFile) {
   MakeFile();
   Restart();
@@ -140,35 +151,34 @@ TEST_F(FitsCardsRoads, NoRoadTakesTheFieldsOrThePixelsSlitIntoTheFile) {
     const char* Name;
     std::function<void()> Press;
   };
-  const TRoad roads[] = {
-      {"BigCalc2", [&] { Press(Corvesta->StartTab().btBigCalc2); }},
-      {"Plus", [&] { Press(Tab().btCalcMap); }},
-      {"RUN LIV", [&] { RunCase("LIV"); }},
-      {"1 Ldxx", [&] { Press(Tab().btLdxx); }},
-      {">", [&] { Press(Tab().btListCalc_CV_); }},
-      {"3.5 List", [&] { Press(Tab().btListCalc_CV); }},
-      {"BigCalc2 again", [&] { Press(Corvesta->StartTab().btBigCalc2); }},
-  };
-  for (const TRoad& r : roads) {
-    SCOPED_TRACE(r.Name);
-    r.Press();
-    const auto after = HeaderValues(Own());
-    const TLFITS* s = Tab().CurLFITS.get();
-    ASSERT_TRUE(s);
-    for (const char* k : kStatKeys) {
-      const std::string key = k;
-      // the scan statistics' own figures, where its steps had their maps
-      const bool lines = key == "GC_1" || key == "GC_2" || key == "LC_1" || key == "LC_2";
-      const bool vel = key == "VL_R_MA" || key == "VL_B_MA", field = key == "HL_N_MA" || key == "HL_S_MA";
-      if ((lines && s->LinesMeasured) || (vel && s->VelMeasured) || (field && s->FieldMeasured))
-        continue;
-      EXPECT_EQ(after.at(key), before.at(key)) << key << mwtest::AllBoxes(*boxes);
+  // Each road pressed; every statistics card as Ref has it, but the scan statistics' own figures
+  // where its steps had their maps.
+  auto keeps = [&](const std::vector<TRoad>& Roads, const std::map<std::string, std::string>& Ref) {
+    for (const TRoad& r : Roads) {
+      SCOPED_TRACE(r.Name);
+      r.Press();
+      const auto after = HeaderValues(Own());
+      const TLFITS* s = Tab().CurLFITS.get();
+      ASSERT_TRUE(s);
+      for (const char* k : kStatKeys) {
+        const std::string key = k;
+        const bool lines = key == "GC_1" || key == "GC_2" || key == "LC_1" || key == "LC_2";
+        const bool vel = key == "VL_R_MA" || key == "VL_B_MA";
+        const bool field = key == "HL_N_MA" || key == "HL_S_MA";
+        if ((lines && s->LinesMeasured) || (vel && s->VelMeasured) || (field && s->FieldMeasured))
+          continue;
+        EXPECT_EQ(after.at(key), Ref.at(key)) << key << mwtest::AllBoxes(*boxes);
+      }
     }
-  }
-  // "1": the continuum made again with the fields' options
-  Press(Tab().btCONT_CV1);
+  };
+  keeps({{"BigCalc2", [&] { Press(Corvesta->StartTab().btBigCalc2, "TabStart"); }},
+         {"Plus", [&] { Press(Tab().btCalcMap); }},
+         {"RUN LIV", [&] { RunCase("LIV"); }}},
+        before);
+  // RUN "CONT*": the continuum made again with the fields' options
+  RunCase("CONT*");
   const auto after = HeaderValues(Own());
-  EXPECT_EQ(ValRealQuiet(after.at("K_CONT")), 1);
+  EXPECT_EQ(ValRealQuiet(after.at("K_CONT")), 1) << mwtest::AllBoxes(*boxes);
   EXPECT_EQ(ValRealQuiet(after.at("DL6301")), 350);
   EXPECT_EQ(ValRealQuiet(after.at("DL6302")), 350);
   Tab().pmYM_Load->trigger();
@@ -179,6 +189,11 @@ TEST_F(FitsCardsRoads, NoRoadTakesTheFieldsOrThePixelsSlitIntoTheFile) {
   EXPECT_EQ(ValRealQuiet(after.at("ICNT_MI")), std::nearbyint(cont->vMin));
   EXPECT_NE(after.at("ICNT_MA"), before.at("ICNT_MA"));
   for (const char* k : {"CNT_H0", "CNT_MA", "CNT_MI"}) EXPECT_EQ(after.at(k), before.at(k)) << k;
+  keeps({{"1 Ldxx", [&] { Press(Tab().btLdxx); }},
+         {">", [&] { Press(Tab().btListCalc_CV_); }},
+         {"3.5 List", [&] { Press(Tab().btListCalc_CV); }},
+         {"BigCalc2 again", [&] { Press(Corvesta->StartTab().btBigCalc2, "TabStart"); }}},
+        after);
 }
 
 // The scan summary after RUN "LIV", "3.5 List" and "BML", after "23_CB0" and, after a restart,
