@@ -97,12 +97,13 @@ bool TLFITS::BigCalc2(TJob& Job) {
     (this->*steps[i].second)();
   }
   Job.Step(n, n, "LFITS.BigCalc2");
-  // the extremes are cards of the own output file's main header
-  RefreshStatCards(*this);
+  // the figures the steps measured over the whole scan are cards of the own file's main header
+  RefreshStatCards(*this, TRoadFigures{nullptr, true});
   return true;
 }
 
 void TLFITS::MaxMinCont() {
+  ContWhole = false;
   if (Files.empty()) return WARNAbs("LFITS.MaxMinCont ERR: Список FITS не заполнен!"_cp);
   // A file whose continuum column is at hand gets its extremes from it.
   for (auto& f : Files)
@@ -113,6 +114,9 @@ void TLFITS::MaxMinCont() {
   ContMin = e0.Min;
   ContMinPix = e0.YMin;
   ContMaxIx = ContMinIx = 0;
+  // extremes of the files measured so far are no figure of the scan
+  ContWhole = true;
+  for (const auto& f : Files) ContWhole = ContWhole && f->ContExtWhole && !f->Failed;
   for (int32_t i = 1; i < Count(); ++i) {
     const TColumnExtremes& e = Files[static_cast<size_t>(i)]->ContExt;
     if (e.Max > ContMax) {
@@ -129,6 +133,7 @@ void TLFITS::MaxMinCont() {
 }
 
 void TLFITS::CalcLC12() {
+  LinesMeasured = false;
   if (!OuGc1) InitGRCMaps();
   TFIOut* g1 = OuGc1.Get();
   TFIOut* g2 = OuGc2.Get();
@@ -152,6 +157,7 @@ void TLFITS::CalcLC12() {
   LC2Pix = mean[1];
   rLC1 = Pix2Lam(LC1Pix);
   rLC2 = Pix2Lam(LC2Pix);
+  LinesMeasured = true;
 }
 
 void TLFITS::CalcVC12() {
@@ -184,6 +190,7 @@ void TLFITS::CalcVC12() {
 }
 
 void TLFITS::VRBMax() {
+  VelMeasured = false;
   if ((!OuVc1 || OuVc1->kLoad < 2) && !InitVlosMaps()) return;
   if (!OuVc1)
     return WARNAbs("LFITS.VRBMax ERR в LFITS не инициирована OuVc1!"_cp + kCrLf +
@@ -195,9 +202,11 @@ void TLFITS::VRBMax() {
   if (!HasData(a) || !HasData(b))
     return WARNAbs("LFITS.VRBMax ERR: нет данных в картах Vlos6301, Vlos6302"_cp);
   PairExtremes(a, b, VelMax, VelMaxX, VelMaxY, VelMin, VelMinX, VelMinY);
+  VelMeasured = true;
 }
 
 void TLFITS::HNSMax() {
+  FieldMeasured = false;
   if ((!OuH1 || OuH1->kLoad < 2) && !InitHLMaps()) return;
   if (!OuH1)
     return WARNAbs("LFITS.HNSMax ERR в LFITS не инициирована OuH1!"_cp + kCrLf +
@@ -209,6 +218,7 @@ void TLFITS::HNSMax() {
   if (!HasData(a) || !HasData(b))
     return WARNAbs("LFITS.HNSMax ERR: нет данных в картах H_L_6301, H_L_6302"_cp);
   PairExtremes(a, b, HLMax, HLMaxX, HLMaxY, HLMin, HLMinX, HLMinY);
+  FieldMeasured = true;
 }
 
 void TLFITS::CalcRotMap() {

@@ -502,7 +502,7 @@ bool TLFITS::CalcKVISave(TJob& Job) {
   std::error_code ec;
   std::unique_ptr<TMapSaveSession> fresh;
   if (!std::filesystem::is_regular_file(OutFolder + "/" + sFN, ec) &&
-      !StartMapFile(*this, ScanMapStats(*this, CB0), fresh))
+      !StartMapFile(*this, ScanMapStats(*this), fresh))
     return false;
   return SaveMaps(Job, maps) == static_cast<int32_t>(maps.size()) && (!fresh || fresh->Commit());
 }

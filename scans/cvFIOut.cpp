@@ -1112,25 +1112,19 @@ bool TFIOut::Save() {
 // ---------------------------------------------------------------------------------------------
 // Main header of the scan's own output file
 
-TScanMapStats ScanMapStats(const TLFITS& S, double CB0) {
+int32_t WholeCounts(double V) {
+  return static_cast<int32_t>(std::clamp(std::nearbyint(V), -2147483648.0, 2147483647.0));
+}
+
+TScanMapStats ScanMapStats(const TLFITS& S) {
   TScanMapStats St;
-  double hi = 0, lo = 0;
-  if (S.ContMax != 0 || S.ContMin != 0) {
-    hi = S.ContMax;
-    lo = S.ContMin;
-  } else if (const TFIOut* c = S.OuCont.Get(); c && c->kLoad >= 2 && !c->aData.empty()) {
-    hi = c->vMax;
-    lo = c->vMin;
-  }
-  auto whole = [](double V) {
-    return static_cast<int32_t>(std::clamp(std::nearbyint(V), -2147483648.0, 2147483647.0));
-  };
-  St.ICNT_MA = whole(hi);
-  St.ICNT_MI = whole(lo);
-  St.CNT_H0 = CB0;
-  if (CB0 != 0) {
-    St.CNT_MA = hi / CB0;
-    St.CNT_MI = lo / CB0;
+  // the CONT map this scan made, else the extremes over every slit file's whole continuum
+  if (const TFIOut* c = S.OuCont.Get(); c && (c->kLoad & 8) && c->kLoad >= 2 && !c->aData.empty()) {
+    St.ICNT_MA = WholeCounts(c->vMax);
+    St.ICNT_MI = WholeCounts(c->vMin);
+  } else if (S.ContWhole) {
+    St.ICNT_MA = WholeCounts(S.ContMax);
+    St.ICNT_MI = WholeCounts(S.ContMin);
   }
   St.HL_N_MA = S.HLMax;
   St.HL_S_MA = S.HLMin;

@@ -171,11 +171,14 @@ struct TScanMapStats {
   int32_t ICNT_MA = 0, ICNT_MI = 0, IVABS_MA = 0;
   double VIABS_MA = 0, K_CONT = 0, DL6301 = 0, DL6302 = 0;
 };
-// The statistics as the scan's runs computed them, 0 where none has yet: the continuum extremes
-// (of the slit files once MaxMinCont ran, else of the scan's CONT map), normalised by CB0 when it
-// is known; the field and velocity extremes; the mean line positions; the continuum correction
-// KRC and the line windows d6301, d6302. IVABS_MA and VIABS_MA stay 0 (no run measures them).
-TScanMapStats ScanMapStats(const TLFITS& Scan, double CB0);
+// The statistics of a main header begun now, 0 where no run measured them: the continuum
+// extremes of the CONT map the scan made (else of every slit file's whole continuum column, once
+// MaxMinCont saw them all); the field and velocity extremes; the mean line positions; the options
+// the scan measures with (KRC, d6301, d6302). CNT_H0, CNT_MI, CNT_MA are "23_CB0"'s (its level and
+// the CONT map's extremes over it, written into the file) and IVABS_MA, VIABS_MA no run's: 0.
+TScanMapStats ScanMapStats(const TLFITS& Scan);
+// A count of the cards ICNT_MA, ICNT_MI: V rounded to the nearest whole, within 32 bits.
+int32_t WholeCounts(double V);
 // Cards 20..37 of the main header (key, card) from the statistics, as MakeMainHeader writes them.
 std::vector<std::pair<std::string, std::string>> StatCards(const TScanMapStats& Stats);
 void MakeMainHeader(TLFITS& Scan, const TScanMapStats& Stats, TStringList& Cards);

@@ -886,6 +886,8 @@ void TFITS::Clear() {
   kStep = 0;
   Failed = false;
   OpenFail.clear();
+  ContExt = TColumnExtremes();
+  ContExtWhole = false;
 }
 
 int64_t TFITS::ArraysVolume() const {

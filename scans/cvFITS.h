@@ -283,6 +283,8 @@ class TFITS {
 
   // ---- per-file summaries ----
   TColumnExtremes ContExt, WidthExt, PairExt;
+  // ContExt was taken over a continuum of every slit pixel (the file's whole continuum column).
+  bool ContExtWhole = false;
   double QualIntercept = 0;
   void ContExtremes();
   // Over AW1 + AW2 and over (AHM1 + AHM2) / 2 (the columns of the bisector measurement).

@@ -80,13 +80,18 @@ class TStageMaps {
     TLFITS& s = *Ctx.Scan;
     // a missing own file is begun in a copy: its header and these maps reach the file together
     std::unique_ptr<TMapSaveSession> fresh;
-    if (!IsFile(OwnFile(s)) && !StartMapFile(s, ScanMapStats(s, s.CB0), fresh)) return false;
+    if (!IsFile(OwnFile(s)) && !StartMapFile(s, ScanMapStats(s), fresh)) return false;
     std::vector<std::string> names;
-    for (TFIOut* m : maps) names.push_back(m->Name);
+    const TFIOut* cont = nullptr;
+    for (TFIOut* m : maps) {
+      names.push_back(m->Name);
+      if (m->Name == "CONT") cont = m;
+    }
     const int32_t n = SaveMaps(Job, maps);
     if (n != static_cast<int32_t>(maps.size()) || (fresh && !fresh->Commit())) return false;
-    // a file begun earlier takes the statistics this run computed into its main header
-    if (!fresh) RefreshStatCards(s);
+    // a file begun earlier takes the figures of the CONT map made here (and the options it was
+    // made with) into its main header; a stage that made none leaves the header as it is
+    if (!fresh && cont) RefreshStatCards(s, TRoadFigures{cont, false});
     s.OwnFileExists = true;
     for (const std::string& nm : names) Ctx.Saved.push_back(nm);
     return true;
@@ -190,10 +195,32 @@ std::string FirstPending(const std::vector<bool>& Marks) {
   return "";
 }
 
+namespace {
+
+// The session's scan linked and its headers read when it holds another session (or none), and
+// the inversion file's header read: the scan summary after the stage shows the session.
+bool LinkSessionScan(TJob& J, TRunCtx& C) {
+  if (!C.Scan) return true;
+  if (C.Scan->ScanName != C.Session || C.Scan->Count() == 0) {
+    C.Scan->Clear();
+    C.Scan->Link(ScanFolder(C.Session));
+    if (!C.Scan->LoadHeaders(J) || J.Cancelled()) return false;
+  }
+  C.Scan->ReadMEMainHeaderIfAny();
+  return true;
+}
+
+}  // namespace
+
 std::map<std::string, TStageHook>& StageHooks() {
   static std::map<std::string, TStageHook> h = {
       {"23_CB0",
        [](TJob& J, TRunCtx& C) {
+         // (the constants need only the own file: a session without its slit files still runs)
+         std::error_code ec;
+         if (std::filesystem::is_directory(ScanFolder(C.Session), ec) &&
+             !LinkSessionScan(J, C) && J.Cancelled())
+           return false;
          TCB0Result r;
          if (!CalcCB0(J, C.Session, r)) return false;
          // the constants CB0, VW1, VW2 just written are read again by the next stage
@@ -209,11 +236,7 @@ std::map<std::string, TStageHook>& StageHooks() {
       {"BML",
        [](TJob& J, TRunCtx& C) {
          // the session's scan linked and its headers read, as the summary does
-         if (C.Scan && (C.Scan->ScanName != C.Session || C.Scan->Count() == 0)) {
-           C.Scan->Clear();
-           C.Scan->Link(ScanFolder(C.Session));
-           if (!C.Scan->LoadHeaders(J) || J.Cancelled()) return false;
-         }
+         if (!LinkSessionScan(J, C)) return false;
          TBMLResult r;
          return CalcBMLSummary(J, C.Session, r);
        }},
@@ -238,6 +261,8 @@ bool PrepScan(TJob& Job, TRunCtx& Ctx, const std::string& Who) {
     s.Clear();
     s.Link(folder);
   }
+  // the scan summary's centre, times, radius and angles (a link reads only the slit files)
+  s.ReadMEMainHeaderIfAny();
   if (s.ContSmooth == 0) s.SetOptions(Ctx.W1, Ctx.W2, Ctx.KRC, Ctx.Smooth);
   s.Light = Ctx.Light;
   s.OwnFileExists = IsFile(OwnFile(s));

@@ -121,6 +121,7 @@ void TLFITS::Clear() {
   // The slots named the old scan's maps (the maps stay in the registry).
   ResetSlots();
   ContMax = ContMin = 0;
+  ContWhole = LinesMeasured = VelMeasured = FieldMeasured = false;
   ContMaxIx = ContMaxPix = ContMinIx = ContMinPix = 0;
   LC1Pix = LC2Pix = VelMax = VelMin = HLMax = HLMin = 0;
   VelMaxX = VelMaxY = VelMinX = VelMinY = HLMaxX = HLMaxY = HLMinX = HLMinY = 0;
@@ -419,6 +420,18 @@ void TLFITS::ReadMEMainHeader(int32_t& NCards, int64_t& Bytes) {
   B_ANGLE = GetFITKeyR("B_ANGLE", H, 0, n);
   NCards = n;
   Bytes = 80LL * m;
+}
+
+bool TLFITS::ReadMEMainHeaderIfAny() {
+  if (HMERead) return true;
+  std::error_code ec;
+  if (OutFolder == "###" || sFNME.empty() ||
+      !std::filesystem::is_regular_file(OutFolder + "/" + sFNME, ec))
+    return false;
+  int32_t n = 0;
+  int64_t b = 0;
+  ReadMEMainHeader(n, b);
+  return true;
 }
 
 void TLFITS::ReadOwnMainHeader() {

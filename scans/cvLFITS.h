@@ -166,6 +166,9 @@ class TLFITS : public TScanMapSlots {
   // the own output file's (CB0, VW1, VW2); each gives the card count and the length in bytes.
   void ReadMEMainHeader(int32_t& NCards, int64_t& Bytes);
   void ReadOwnMainHeader();
+  // ReadMEMainHeader unless the scan read it since its link; nothing (false) when the scan has no
+  // inversion-result file. Its values are the scan summary's centre, times, radius and angles.
+  bool ReadMEMainHeaderIfAny();
   std::unique_ptr<TStringList> HMERead;
   int32_t MENAXIS = 0;
   double MEXCEN = 0, MEYCEN = 0, SOLAR_RA = 0, MEXSCALE = 0, MEYSCALE = 0, P_ANGLE = 0,
@@ -304,6 +307,11 @@ class TLFITS : public TScanMapSlots {
 
   // Continuum extremes over the slit files (slit index 0-based, pixel of the file's extreme).
   double ContMax = 0, ContMin = 0;
+  // What the last run of each step measured over the whole scan (the own file's cards take only
+  // these): ContWhole, the continuum extremes over every slit file's whole continuum column
+  // (void once the CONT map is made again); the mean line positions (CalcLC12); the velocity
+  // (VRBMax) and field (HNSMax) extremes over their maps.
+  bool ContWhole = false, LinesMeasured = false, VelMeasured = false, FieldMeasured = false;
   int32_t ContMaxIx = 0, ContMaxPix = 0, ContMinIx = 0, ContMinPix = 0;
   // Mean line positions of the centre-of-gravity maps in pixels (rLC1, rLC2 the wavelengths).
   double LC1Pix = 0, LC2Pix = 0;

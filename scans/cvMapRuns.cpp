@@ -330,6 +330,8 @@ bool TLFITS::CalcCont0(TJob& Job) {
       if (!FOInitOwn(*m.Slot, m.Name, m.Title, m.Ver)) return false;
     run.Add(*m.Slot);
   }
+  // the continuum made again: extremes an earlier MaxMinCont took are no longer this scan's
+  ContWhole = false;
   TFIOut* cont = OuCont.Get();
   TFIOut* cont2 = OuWork[2].Get();
   TFIOut* lcont = OuWork[1].Get();
@@ -446,6 +448,7 @@ bool TLFITS::LoadRowData(TJob& Job) {
   if (!cont) return false;
   TRunMaps run(*this);
   run.Add(OuCont);
+  ContWhole = false;  // (as CalcCont0)
   const int32_t n = Count(), ny = ScanNY();
   const int width = static_cast<int>(IntStr(n).size());
   for (int32_t ix = 0; ix < n; ++ix) {

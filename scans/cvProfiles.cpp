@@ -406,6 +406,7 @@ double At(const TARe& A, int32_t y) {
 void TFITS::ContExtremes() {
   if (static_cast<int32_t>(ACnt.size()) != nY + 1) GetContAll();
   ContExt = Extremes(nY, [this](int32_t y) { return At(ACnt, y); });
+  ContExtWhole = nY > 0 && static_cast<int32_t>(ACnt.size()) == nY + 1;
 }
 
 void TFITS::WidthExtremes(const TARe& AW1, const TARe& AW2) {

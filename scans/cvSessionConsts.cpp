@@ -188,24 +188,43 @@ bool SetSessionCards(const std::string& Session,
   return SetFileCards(path, Cards, Remove, false);
 }
 
-bool RefreshStatCards(const TLFITS& Scan) {
+bool RefreshStatCards(const TLFITS& Scan, const TRoadFigures& Road) {
   if (Scan.OutFolder == "###" || Scan.sFN.empty()) return false;
   const std::string path = Scan.OutFolder + "/" + Scan.sFN;
   if (!platform::IsRegularFile(path)) return false;
-  // CB0 as the file holds it (the scan's may be older than a later "23_CB0")
   TStringList h;
   int32_t n = 0;
   GetFITSHead(path, 0, n, &h);
   if (n == 0) return false;
-  const double cb0 = GetFITKeyRDef("CB0", &h, 0);
-  std::vector<std::pair<std::string, std::string>> cards;
-  // a scan whose options no run has set yet holds only the defaults of a link
-  const bool optionsSet = Scan.ContSmooth != 0;
-  for (auto& kc : StatCards(ScanMapStats(Scan, cb0))) {
-    if (!optionsSet && (kc.first == "K_CONT" || kc.first == "DL6301" || kc.first == "DL6302"))
-      continue;
-    if (ValRealQuiet(CardTrim(CardValue(kc.second))) != 0) cards.push_back(std::move(kc));
+  TScanMapStats st = ScanMapStats(Scan);
+  std::vector<std::string> keys;
+  const bool contMap = Road.Cont && Road.Cont->kLoad >= 2 && !Road.Cont->aData.empty();
+  if (contMap) {
+    st.ICNT_MA = WholeCounts(Road.Cont->vMax);
+    st.ICNT_MI = WholeCounts(Road.Cont->vMin);
+    keys = {"ICNT_MA", "ICNT_MI", "K_CONT", "DL6301", "DL6302"};
   }
+  if (Road.Stats) {
+    // the slit files' extremes describe the file's CONT map only when measured with its options
+    bool sameOptions = true;
+    for (const auto& [k, c] : StatCards(st))
+      if (k == "K_CONT" || k == "DL6301" || k == "DL6302") {
+        const std::string v = GetFITKey(k, &h, 0, n);
+        sameOptions = sameOptions && !v.empty() &&
+                      ValRealQuiet(TrimSp(v)) == ValRealQuiet(CardTrim(CardValue(c)));
+      }
+    if (!contMap && Scan.ContWhole && sameOptions) {
+      st.ICNT_MA = WholeCounts(Scan.ContMax);
+      st.ICNT_MI = WholeCounts(Scan.ContMin);
+      keys.insert(keys.end(), {"ICNT_MA", "ICNT_MI"});
+    }
+    if (Scan.LinesMeasured) keys.insert(keys.end(), {"GC_1", "GC_2", "LC_1", "LC_2"});
+    if (Scan.VelMeasured) keys.insert(keys.end(), {"VL_R_MA", "VL_B_MA"});
+    if (Scan.FieldMeasured) keys.insert(keys.end(), {"HL_N_MA", "HL_S_MA"});
+  }
+  std::vector<std::pair<std::string, std::string>> cards;
+  for (auto& kc : StatCards(st))
+    if (std::find(keys.begin(), keys.end(), kc.first) != keys.end()) cards.push_back(std::move(kc));
   if (cards.empty()) return true;
   return SetFileCards(path, cards, {}, true);
 }
@@ -367,6 +386,8 @@ bool CalcSessionSummary(TJob& Job, const std::string& Session, TLFITS& Scan, TSu
     Scan.Link(ScanFolder(Session));
     if (!Scan.LoadHeaders(Job) || Job.Cancelled()) return false;
   }
+  // the scan summary's centre, times, radius and angles
+  Scan.ReadMEMainHeaderIfAny();
   const TStringList want =
       Wanted({"CONT", "W2QUV195", "W2QUV295", "LWb1", "LWr1", "LWb2", "LWr2"});
   reg.LoadOwn(da, ti, &want, false, &Job);

@@ -14,6 +14,7 @@
 
 #include "foundation/cvTy.h"
 
+class TFIOut;
 class TJob;
 class TLFITS;
 class TStringList;
@@ -25,11 +26,20 @@ bool SetSessionCards(const std::string& Session,
                      const std::vector<std::pair<std::string, std::string>>& Cards,
                      const std::vector<std::string>& Remove);
 
-// The statistics cards of the scan's own output file (CNT_H0 .. DL6302) set to what the scan's
-// runs computed, with the file's CB0; a card whose value no run computed yet (0) is left as the
-// file has it, and the file is written only when a card changed. False when the file is missing
-// or was not written.
-bool RefreshStatCards(const TLFITS& Scan);
+// What one road measured over the whole scan, for the statistics cards of the own file's main
+// header: Cont, the CONT map the road made (its extremes give ICNT_MA, ICNT_MI; the scan's options
+// it was made with K_CONT, DL6301, DL6302); Stats, the road ran the scan statistics (BigCalc2):
+// the figures whose step ran to its end (the scan's ContWhole, LinesMeasured, VelMeasured,
+// FieldMeasured), the continuum extremes only when the scan measures with the options the file's
+// cards name and the road made no CONT map.
+struct TRoadFigures {
+  const TFIOut* Cont = nullptr;
+  bool Stats = false;
+};
+// The statistics cards of the scan's own output file set to what the road measured; every other
+// card (CNT_H0, CNT_MI, CNT_MA are "23_CB0"'s) is left as the file has it, and the file is
+// written only when a card changed. False when the file is missing or was not written.
+bool RefreshStatCards(const TLFITS& Scan, const TRoadFigures& Road);
 
 // The smoothed histogram a session constant is read from: N bins of the sorted values between
 // the fractions 2/N and 1 - 2/N, N = round(4 sqrt(nX nY)), a three-point running mean, its peak.

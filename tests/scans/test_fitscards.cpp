@@ -99,8 +99,9 @@ TEST_F(FitsCards, TheMainHeaderCarriesTheRunsFigures) {
   for (const char* k : {"CNT_H0", "CNT_MI", "CNT_MA", "HL_N_MA", "HL_S_MA", "VL_R_MA",
                         "VL_B_MA", "IVABS_MA", "VIABS_MA"})
     EXPECT_EQ(Real(c, k), 0) << k;
-  // the scan statistics (as BigCalc2 leaves them) go into the file's cards; a figure no run made
-  // (0) leaves the card as the file has it; a second refresh without news writes nothing
+  // the scan statistics as BigCalc2's steps leave them (each figure marked measured) go into the
+  // file's cards; a figure no run measures (IVABS_MA) stays as the file has it; a second refresh
+  // without news writes nothing
   TLFITS& s = *g.scan;
   s.MaxMinCont();
   s.HLMax = 812.5;
@@ -111,7 +112,9 @@ TEST_F(FitsCards, TheMainHeaderCarriesTheRunsFigures) {
   s.LC2Pix = 84.25;
   s.rLC1 = s.Pix2Lam(28.5);
   s.rLC2 = s.Pix2Lam(84.25);
-  ASSERT_TRUE(RefreshStatCards(s));
+  s.LinesMeasured = s.VelMeasured = s.FieldMeasured = true;
+  const TRoadFigures bigCalc2{nullptr, true};
+  ASSERT_TRUE(RefreshStatCards(s, bigCalc2));
   c = Cards(g.Own());
   EXPECT_EQ(Real(c, "HL_N_MA"), 812.5);
   EXPECT_EQ(Real(c, "HL_S_MA"), -640.25);
@@ -124,12 +127,12 @@ TEST_F(FitsCards, TheMainHeaderCarriesTheRunsFigures) {
   EXPECT_EQ(Real(c, "ICNT_MA"), std::nearbyint(s.ContMax));
   EXPECT_EQ(Real(c, "IVABS_MA"), 0);
   const std::string bytes = testsupport::ReadFile(g.Own());
-  ASSERT_TRUE(RefreshStatCards(s));
+  ASSERT_TRUE(RefreshStatCards(s, bigCalc2));
   EXPECT_EQ(testsupport::ReadFile(g.Own()), bytes);
   // a scan linked afresh has computed nothing and holds only a link's options (1.05, 350, 350):
   // the file keeps its figures
   Restart();
-  ASSERT_TRUE(RefreshStatCards(*fresh));
+  ASSERT_TRUE(RefreshStatCards(*fresh, bigCalc2));
   EXPECT_EQ(testsupport::ReadFile(g.Own()), bytes);
 }
 

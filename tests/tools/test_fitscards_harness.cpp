@@ -1,11 +1,15 @@
 // The harness's "fits-run" on the demo session: the own map file's main header carries the
 // figures of the run (the continuum's extremes of its CONT map, the correction and the line
 // windows it used), and the second session of the data, run after it, its own inversion file's
-// times.
+// times. Every harness road that writes that header, each in a process of its own on a file
+// made with options other than the defaults: each statistics card is what the road measured
+// or stays as the file has it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -85,6 +89,137 @@ TEST(FitsCardsHarness, FitsRunWritesTheRunsFiguresAndEachSessionsTimes) {
   EXPECT_EQ(c7.at("TSTART"), me7.at("TSTART"));
   EXPECT_EQ(c7.at("TEND"), me7.at("TEND"));
   EXPECT_EQ(c7.at("TSTART").substr(0, 10), "2019-07-03");
+}
+
+const char* const kStatKeys[] = {"CNT_H0", "CNT_MI",  "CNT_MA",   "HL_N_MA",  "HL_S_MA", "VL_R_MA",
+                                 "VL_B_MA", "GC_1",   "GC_2",     "LC_1",     "LC_2",    "ICNT_MA",
+                                 "ICNT_MI", "IVABS_MA", "VIABS_MA", "K_CONT", "DL6301",  "DL6302"};
+
+// The number after Word in Out ("cont max 29961.26 ..."), NaN when missing.
+double After(const std::string& Out, const std::string& Word) {
+  const size_t p = Out.find(Word + " ");
+  return p == std::string::npos ? std::nan("") : std::stod(Out.substr(p + Word.size() + 1));
+}
+
+TEST(FitsCardsHarness, EveryRoadWritesWhatItMeasuredAndLeavesTheRest) {
+  testsupport::TempDir home;
+  const std::string env = "XDG_DATA_HOME=" + home.str() + " ";
+  const std::string fits = home.str() + "/Corvesta/FITS";
+  fs::create_directories(home.str() + "/Corvesta");
+  fs::copy(testsupport::SourceRoot() + "/data/FITS", fits, fs::copy_options::recursive);
+  const std::string scan = "'" + fits + "/2019_06/20190622_164505'";
+  const std::string ownPath = fits + "/2019_06/20190622_1645/20190622_1645.fits";
+  // the file as the tab set to 300 / 320 / 1.03 / 90 leaves it, up to "23_CB0"
+  const auto r = testsupport::RunBatch(
+      "fits-run " + scan + " --opts 300 320 1.03 90 CONT LIV WIQUV '3_LW(b,r)' KVI 23_CB0", env);
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string made = testsupport::ReadFile(ownPath);
+  const auto made0 = Cards(made);
+  ASSERT_EQ(Num(made0, "K_CONT"), 1.03);
+  ASSERT_EQ(Num(made0, "DL6302"), 320);
+  ASSERT_GT(Num(made0, "CNT_MA"), 0);
+  using TWant = std::map<std::string, double>;
+  // the CONT map of the file as the road left it: its extremes, and over CB0
+  auto contMap = [&](TWant& W, const std::string& Own) {
+    const auto c = ExtCards(Own, "CONT");
+    W["ICNT_MA"] = std::nearbyint(Num(c, "VAL_MAX"));
+    W["ICNT_MI"] = std::nearbyint(Num(c, "VAL_MIN"));
+  };
+  struct TRoad {
+    std::string Args;
+    // The cards the road measured, from its output and the file it left.
+    std::function<void(const std::string& Out, const std::string& Own, TWant&)> Want;
+    // The file's ICNT_MA, ICNT_MI set to 1 before the run (a card the road rewrites shows it).
+    bool Stale = false;
+  };
+  // The file with the integer card Key's value replaced by V.
+  auto withCard = [](std::string Bytes, const std::string& Key, int V) {
+    for (size_t at = 0; at + 80 <= 5760; at += 80)
+      if (Trim(Bytes.substr(at, 8)) == Key) {
+        const std::string v = std::to_string(V);
+        Bytes.replace(at + 10, 20, std::string(20 - v.size(), ' ') + v);
+      }
+    return Bytes;
+  };
+  const TRoad roads[] = {
+      {"fits-run " + scan + " LIV", nullptr},
+      {"fits-run " + scan + " RUN", nullptr},
+      {"fits-run " + scan + " CONT",
+       [&](const std::string&, const std::string& Own, TWant& W) {
+         contMap(W, Own);
+         W["K_CONT"] = 1;
+         W["DL6301"] = W["DL6302"] = 350;
+       }},
+      {"fits-run " + scan + " 23_CB0",
+       [&](const std::string&, const std::string& Own, TWant& W) {
+         const double cb0 = Num(Cards(Own), "CB0");
+         const auto c = ExtCards(Own, "CONT");
+         W = {{"CNT_H0", cb0}, {"CNT_MA", Num(c, "VAL_MAX") / cb0},
+              {"CNT_MI", Num(c, "VAL_MIN") / cb0}};
+       }},
+      {"fits-stats 20190622 164505 cb0",
+       [&](const std::string& Out, const std::string& Own, TWant& W) {
+         const double cb0 = After(Out.substr(std::min(Out.find("\nCB0 "), Out.size())), "CB0");
+         const auto c = ExtCards(Own, "CONT");
+         W = {{"CNT_H0", cb0}, {"CNT_MA", Num(c, "VAL_MAX") / cb0},
+              {"CNT_MI", Num(c, "VAL_MIN") / cb0}};
+       }},
+      {"fits-stats 20190622 164505 summary", nullptr},
+      {"fits-stats 20190622 164505 bml", nullptr},
+      // the scan statistics without the slit files measured, then over every slit file measured
+      // with options other than the file's: nothing of the continuum
+      {"mapruns " + scan + " bigcalc2", nullptr},
+      {"mapruns " + scan + " loadrow bigcalc2", nullptr},
+      // over every slit file measured with the file's options: their extremes
+      {"mapruns " + scan + " --opts 300 320 1.03 90 loadrow bigcalc2",
+       [&](const std::string& Out, const std::string&, TWant& W) {
+         const std::string line = Out.substr(std::min(Out.find("cont max"), Out.size()));
+         W["ICNT_MA"] = std::nearbyint(After(line, "cont max"));
+         W["ICNT_MI"] = std::nearbyint(After(line, " min"));
+       },
+       true},
+      // the CONT map made again and saved into the file: its extremes and its options
+      {"mapruns " + scan + " --opts 310 330 1.02 90 cont0 save",
+       [&](const std::string&, const std::string& Own, TWant& W) {
+         contMap(W, Own);
+         W["K_CONT"] = 1.02;
+         W["DL6301"] = 310;
+         W["DL6302"] = 330;
+       }},
+      // the file begun anew: the CONT map it writes with a link's options, nothing else measured
+      {"maps-write 20190622_164505",
+       [&](const std::string&, const std::string& Own, TWant& W) {
+         contMap(W, Own);
+         W["K_CONT"] = 1.05;
+         W["DL6301"] = W["DL6302"] = 350;
+         for (const char* k : kStatKeys)
+           if (!W.count(k)) W[k] = 0;
+       }},
+  };
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.Args);
+    const std::string start =
+        road.Stale ? withCard(withCard(made, "ICNT_MA", 1), "ICNT_MI", 1) : made;
+    const auto before = Cards(start);
+    ASSERT_EQ(Num(before, "ICNT_MA"), road.Stale ? 1 : Num(made0, "ICNT_MA"));
+    testsupport::WriteFile(ownPath, start);
+    const auto run = testsupport::RunBatch(road.Args, env);
+    ASSERT_EQ(run.status, 0) << run.out;
+    const std::string own = testsupport::ReadFile(ownPath);
+    const auto after = Cards(own);
+    TWant want;
+    if (road.Want) road.Want(run.out, own, want);
+    for (const char* k : kStatKeys) {
+      ASSERT_TRUE(after.count(k)) << k;
+      if (!want.count(k)) {
+        EXPECT_EQ(after.at(k), before.at(k)) << k;
+      } else {
+        const double w = want.at(k);
+        ASSERT_FALSE(std::isnan(w)) << k << "\n" << run.out;
+        EXPECT_NEAR(Num(after, k), w, 1e-6 * std::fabs(w) + (k[0] == 'I' ? 1 : 0)) << k;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 //   loadrow        LoadRowData
 //   bigcalc2       BigCalc2; the scan statistics are printed
 //   save           every map of the scan that holds data written to the own output file as one
-//                  job (the file's main header written first when the file does not exist)
+//                  job (the file's main header written first when the file does not exist; a
+//                  file that exists takes a CONT map made here into its statistics cards)
 //   clear          the registry cleared (ClearAll)
 //   reload         the own output file's maps registered and read, then LoadD0Maps
 //   report         the slot report
@@ -45,6 +46,7 @@
 #include "scans/cvLFITS.h"
 #include "scans/cvScanOptions.h"
 #include "scans/cvScanServices.h"
+#include "scans/cvSessionConsts.h"
 #include "tools/batch/Batch.h"
 #include "tools/batch/OutFiles.h"
 
@@ -237,9 +239,8 @@ int MapRuns(const std::vector<std::string>& Args) {
       std::error_code ec;
       // a file started here goes again unless the maps are saved into it
       batch::TKeptFile own(scan.OutFolder + "/" + scan.sFN);
-      if (!own.Ok() || (!std::filesystem::is_regular_file(scan.OutFolder + "/" + scan.sFN, ec) &&
-                        !WriteMainHeader(scan, ScanMapStats(scan, scan.CB0))))
-        return 1;
+      const bool existed = std::filesystem::is_regular_file(scan.OutFolder + "/" + scan.sFN, ec);
+      if (!own.Ok() || (!existed && !WriteMainHeader(scan, ScanMapStats(scan)))) return 1;
       const std::vector<TFIOut*> maps = ScanMaps(scan, 1);
       int32_t saved = 0;
       r = run("FIOut.Save", [&](TJob& J) {
@@ -247,6 +248,11 @@ int MapRuns(const std::vector<std::string>& Args) {
         return saved == static_cast<int32_t>(maps.size());
       });
       if (r == 0) own.Commit();
+      // a CONT map made here goes into the file with its extremes and the options it was made
+      // with (the file's main header)
+      if (r == 0 && existed)
+        for (const TFIOut* m : maps)
+          if (m->Name == "CONT" && (m->kLoad & 8)) RefreshStatCards(scan, TRoadFigures{m, false});
       std::cout << "maps saved: " << saved << "\n";
     } else if (s == "clear") {
       LFIOReg().ClearAll();

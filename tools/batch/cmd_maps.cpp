@@ -65,7 +65,7 @@ int Write(const std::vector<std::string>& A) {
   // the header's continuum extremes are those of the slit files just measured
   scan.MaxMinCont();
   std::unique_ptr<TMapSaveSession> own;
-  if (!StartMapFile(scan, ScanMapStats(scan, scan.CB0), own)) return 1;
+  if (!StartMapFile(scan, ScanMapStats(scan), own)) return 1;
   TLFIOut& reg = LFIOReg();
   TFIOut* cont = reg.AddFIOut(da + "_" + ti, "CONT", "continuum", ver, 1, nx, ny, &scan);
   TFIOut* norm = reg.AddFIOut(da + "_" + ti, "CNTN", "normalised continuum", ver, 1, nx, ny,
