@@ -47,8 +47,8 @@
 #include "plotting/qt/cvFPict.h"
 #include "plotting/qt/cvPictWindows.h"
 #include "support/FocusedInput.h"
-#include "synthesis/profiles/cvUnnoTable.h"
 #include "synthesis/drivers/cvProjRuns.h"
+#include "synthesis/profiles/cvUnnoTable.h"
 
 namespace {
 
