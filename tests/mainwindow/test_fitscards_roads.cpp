@@ -25,25 +25,11 @@
 #include "scans/cvFitsCard.h"
 #include "scans/cvLFIOut.h"
 #include "scans/cvLFITS.h"
+#include "support/MainHeaderCards.h"
 
 namespace {
 
 using mwtest::ProgramTest;
-
-const char* const kStatKeys[] = {"CNT_H0", "CNT_MI",  "CNT_MA",   "HL_N_MA",  "HL_S_MA", "VL_R_MA",
-                                 "VL_B_MA", "GC_1",   "GC_2",     "LC_1",     "LC_2",    "ICNT_MA",
-                                 "ICNT_MI", "IVABS_MA", "VIABS_MA", "K_CONT", "DL6301",  "DL6302"};
-
-// The main header's value texts up to END, by key (trimmed, unquoted).
-std::map<std::string, std::string> HeaderValues(const std::string& Path) {
-  TStringList l;
-  int32_t n = 0;
-  GetFITSHead(Path, 0, n, &l);
-  std::map<std::string, std::string> m;
-  for (int i = 0; i < l.Count(); ++i)
-    m[CardLookupKey(l[i])] = CardTrim(CardUnquote(CardTrim(CardValue(l[i]))));
-  return m;
-}
 
 class FitsCardsRoads : public ProgramTest {
  protected:
@@ -95,7 +81,7 @@ class FitsCardsRoads : public ProgramTest {
     Tab().edKRC->SetText("1.07");
     Tab().edContSmooth->SetText("90");
     for (const char* c : {"CONT", "LIV", "WIQUV", "3_LW(b,r)", "KVI", "23_CB0"}) RunCase(c);
-    before = HeaderValues(Own());
+    before = testsupport::MainHeaderValues(Own());
     ASSERT_EQ(ValRealQuiet(before["K_CONT"]), 1.07) << mwtest::AllBoxes(*boxes);
     ASSERT_EQ(ValRealQuiet(before["DL6302"]), 320);
     ASSERT_GT(ValRealQuiet(before["CNT_MA"]), 0) << mwtest::AllBoxes(*boxes);
@@ -121,7 +107,7 @@ class FitsCardsRoads : public ProgramTest {
   // The summary's centre, start, radius and angles are those of the inversion file's header.
   void ExpectSummaryOfTheSession(const std::string& After) {
     SCOPED_TRACE(After);
-    const auto me = HeaderValues(ME());
+    const auto me = testsupport::MainHeaderValues(ME());
     auto num = [&](const char* K) { return ShortSt(8, ValRealQuiet(me.at(K))); };
     EXPECT_EQ(Label("lbLFITS_xCen"), num("XCEN"));
     EXPECT_EQ(Label("lbLFITS_yCen"), num("YCEN"));
@@ -157,10 +143,10 @@ TEST_F(FitsCardsRoads, NoRoadTakesTheFieldsOrThePixelsSlitIntoTheFile) {
     for (const TRoad& r : Roads) {
       SCOPED_TRACE(r.Name);
       r.Press();
-      const auto after = HeaderValues(Own());
+      const auto after = testsupport::MainHeaderValues(Own());
       const TLFITS* s = Tab().CurLFITS.get();
       ASSERT_TRUE(s);
-      for (const char* k : kStatKeys) {
+      for (const char* k : testsupport::kStatCardKeys) {
         const std::string key = k;
         const bool lines = key == "GC_1" || key == "GC_2" || key == "LC_1" || key == "LC_2";
         const bool vel = key == "VL_R_MA" || key == "VL_B_MA";
@@ -177,7 +163,7 @@ TEST_F(FitsCardsRoads, NoRoadTakesTheFieldsOrThePixelsSlitIntoTheFile) {
         before);
   // RUN "CONT*": the continuum made again with the fields' options
   RunCase("CONT*");
-  const auto after = HeaderValues(Own());
+  const auto after = testsupport::MainHeaderValues(Own());
   EXPECT_EQ(ValRealQuiet(after.at("K_CONT")), 1) << mwtest::AllBoxes(*boxes);
   EXPECT_EQ(ValRealQuiet(after.at("DL6301")), 350);
   EXPECT_EQ(ValRealQuiet(after.at("DL6302")), 350);

@@ -21,21 +21,11 @@
 #include "scans/cvSessionConsts.h"
 #include "scans/support/MapRuns.h"
 #include "support/SinkRecorder.h"
+#include "support/MainHeaderCards.h"
 #include "support/TestSupport.h"
 #include "tools/scangen/cvScanGen.h"
 
 namespace {
-
-// The main header's cards up to END, by key (the value text trimmed and unquoted).
-std::map<std::string, std::string> Cards(const std::string& Path) {
-  TStringList l;
-  int32_t n = 0;
-  GetFITSHead(Path, 0, n, &l);
-  std::map<std::string, std::string> m;
-  for (int i = 0; i < l.Count(); ++i)
-    m[CardLookupKey(l[i])] = CardTrim(CardUnquote(CardTrim(CardValue(l[i]))));
-  return m;
-}
 
 double Real(const std::map<std::string, std::string>& C, const std::string& Key) {
   auto it = C.find(Key);
@@ -87,7 +77,7 @@ TEST_F(FitsCards, TheMainHeaderCarriesTheRunsFigures) {
   ctx.W1 = 300;
   ctx.W2 = 320;
   ASSERT_TRUE(Run("CONT")) << Said();
-  auto c = Cards(g.Own());
+  auto c = testsupport::MainHeaderValues(g.Own());
   const TFIOut* cont = FileCont(*g.scan);
   ASSERT_TRUE(cont);
   ASSERT_GT(cont->vMax, 1000);
@@ -115,7 +105,7 @@ TEST_F(FitsCards, TheMainHeaderCarriesTheRunsFigures) {
   s.LinesMeasured = s.VelMeasured = s.FieldMeasured = true;
   const TRoadFigures bigCalc2{nullptr, true};
   ASSERT_TRUE(RefreshStatCards(s, bigCalc2));
-  c = Cards(g.Own());
+  c = testsupport::MainHeaderValues(g.Own());
   EXPECT_EQ(Real(c, "HL_N_MA"), 812.5);
   EXPECT_EQ(Real(c, "HL_S_MA"), -640.25);
   EXPECT_EQ(Real(c, "VL_R_MA"), 1.5);
@@ -142,7 +132,7 @@ TEST_F(FitsCards, TheMainHeaderCarriesTheRunsFigures) {
 TEST_F(FitsCards, EveryRoadKeepsTheCardsOfTheOthers) {
   for (const char* c : {"CONT", "LIV", "WIQUV", "3_LW(b,r)", "KVI", "23_CB0"})
     ASSERT_TRUE(Run(c)) << c << " " << Said();
-  auto c = Cards(g.Own());
+  auto c = testsupport::MainHeaderValues(g.Own());
   // 23_CB0's level and the continuum over it
   const TFIOut* cont = FileCont(*g.scan);
   ASSERT_TRUE(cont);
@@ -165,7 +155,7 @@ TEST_F(FitsCards, EveryRoadKeepsTheCardsOfTheOthers) {
     ASSERT_TRUE(Run(road)) << Said();
     ShowScanInfo(fresh.get());
     kept.insert(kept.end(), adds.begin(), adds.end());
-    const auto after = Cards(g.Own());
+    const auto after = testsupport::MainHeaderValues(g.Own());
     for (const char* k : kept) EXPECT_TRUE(after.count(k)) << k;
     for (const char* k : {"ICNT_MA", "ICNT_MI", "K_CONT", "DL6301", "DL6302", "CNT_H0", "CNT_MA",
                           "CB0", "VW1"})
@@ -191,21 +181,21 @@ TEST_F(FitsCards, EveryRoadKeepsTheCardsOfTheOthers) {
 // A second session's file takes its own inversion file's times (the scan object is the same).
 TEST_F(FitsCards, ASecondSessionTakesItsOwnTimesAndRadius) {
   ASSERT_TRUE(Run("CONT")) << Said();
-  const auto first = Cards(g.Own());
-  const auto me1 = Cards(g.ME());
+  const auto first = testsupport::MainHeaderValues(g.Own());
+  const auto me1 = testsupport::MainHeaderValues(g.ME());
   EXPECT_EQ(first.at("TSTART"), me1.at("TSTART"));
   // the second session of the month, with its inversion file: other times, another radius
   TScanGenOptions o = g.opt;
   o.Start = "2019-06-22T17:30:00.000";
   GenerateScan(g.dir.str(), o);
   const std::string me2path = GenerateInversionFile(g.dir.str(), o);
-  auto me2 = Cards(me2path);
+  auto me2 = testsupport::MainHeaderValues(me2path);
   ASSERT_NE(me2.at("TSTART"), me1.at("TSTART"));
   ctx.Session = "20190622_173000";
   ASSERT_TRUE(Run("CONT")) << Said();
   TLFITS& s = *g.scan;
   EXPECT_EQ(s.ScanName, "20190622_173000");
-  const auto second = Cards(s.OutFolder + "/" + s.sFN);
+  const auto second = testsupport::MainHeaderValues(s.OutFolder + "/" + s.sFN);
   EXPECT_EQ(second.at("TSTART"), me2.at("TSTART"));
   EXPECT_EQ(second.at("TEND"), me2.at("TEND"));
   EXPECT_EQ(s.SOLAR_RA, Real(me2, "SOLAR_RA"));

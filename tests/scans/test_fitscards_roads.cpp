@@ -21,26 +21,11 @@
 #include "scans/cvScanInfo.h"
 #include "scans/cvSessionConsts.h"
 #include "scans/support/MapRuns.h"
+#include "support/MainHeaderCards.h"
 #include "support/TestSupport.h"
 #include "tools/scangen/cvScanGen.h"
 
 namespace {
-
-// The statistics cards of the main header.
-const char* const kStatKeys[] = {"CNT_H0", "CNT_MI",  "CNT_MA",   "HL_N_MA",  "HL_S_MA", "VL_R_MA",
-                                 "VL_B_MA", "GC_1",   "GC_2",     "LC_1",     "LC_2",    "ICNT_MA",
-                                 "ICNT_MI", "IVABS_MA", "VIABS_MA", "K_CONT", "DL6301",  "DL6302"};
-
-// The main header's value texts up to END, by key (trimmed, unquoted).
-std::map<std::string, std::string> HeaderValues(const std::string& Path) {
-  TStringList l;
-  int32_t n = 0;
-  GetFITSHead(Path, 0, n, &l);
-  std::map<std::string, std::string> m;
-  for (int i = 0; i < l.Count(); ++i)
-    m[CardLookupKey(l[i])] = CardTrim(CardUnquote(CardTrim(CardValue(l[i]))));
-  return m;
-}
 
 class FitsCardRoads : public ::testing::Test {
  protected:
@@ -69,7 +54,7 @@ class FitsCardRoads : public ::testing::Test {
     for (const char* c : {"CONT", "LIV", "WIQUV", "3_LW(b,r)", "KVI", "23_CB0"})
       ASSERT_TRUE(Run(c)) << c << "\n" << Said();
     made = testsupport::ReadFile(g.Own());
-    before = HeaderValues(g.Own());
+    before = testsupport::MainHeaderValues(g.Own());
     ASSERT_EQ(ValRealQuiet(before.at("K_CONT")), 1.07);
     ASSERT_EQ(ValRealQuiet(before.at("DL6301")), 300);
     ASSERT_GT(ValRealQuiet(before.at("CNT_MA")), 0);
@@ -150,7 +135,7 @@ TEST_F(FitsCardRoads, EachCardIsWhatTheRoadMeasuredOrStaysAsTheFileHasIt) {
       {"23_CB0",
        [&](TWant& W) {
          if (!Run("23_CB0")) return false;
-         const double cb0 = ValRealQuiet(HeaderValues(g.Own()).at("CB0"));
+         const double cb0 = ValRealQuiet(testsupport::MainHeaderValues(g.Own()).at("CB0"));
          const TFIOut* c = FileCont(da, ti);
          if (!c || cb0 == 0) return false;
          W = {{"CNT_H0", cb0}, {"CNT_MA", c->vMax / cb0}, {"CNT_MI", c->vMin / cb0}};
@@ -173,8 +158,8 @@ TEST_F(FitsCardRoads, EachCardIsWhatTheRoadMeasuredOrStaysAsTheFileHasIt) {
       Start(view);
       TWant want;
       ASSERT_TRUE(r.Run(want)) << Said();
-      const auto after = HeaderValues(g.Own());
-      for (const char* k : kStatKeys) {
+      const auto after = testsupport::MainHeaderValues(g.Own());
+      for (const char* k : testsupport::kStatCardKeys) {
         ASSERT_TRUE(after.count(k)) << k;
         if (!want.count(k)) {
           EXPECT_EQ(after.at(k), before.at(k)) << k;
@@ -203,7 +188,7 @@ TEST_F(FitsCardRoads, BigCalc2WritesTheFiguresItsStepsMeasured) {
     g.Fixture(s.OuH1, "H_L_6301", 1, "1", ramp(100, 20), s.nX, s.ScanNY());
     g.Fixture(s.OuH2, "H_L_6302", 1, "1", ramp(-50, 30), s.nX, s.ScanNY());
     EXPECT_TRUE(g.Run([&](TJob& J) { return s.BigCalc2(J); })) << Said();
-    return HeaderValues(g.Own());
+    return testsupport::MainHeaderValues(g.Own());
   };
   // slit file 5 alone measured (the pixel's view): no continuum card changes
   auto c = run([](TLFITS&) {});
@@ -253,7 +238,7 @@ TEST_F(FitsCardRoads, BigCalc2WritesTheFiguresItsStepsMeasured) {
 // inversion file's header, whether the stage linked the scan itself or found it linked.
 TEST_F(FitsCardRoads, TheScanSummaryAfterAStageShowsTheSessionsHeader) {
   MakeFile();
-  const auto me = HeaderValues(g.ME());
+  const auto me = testsupport::MainHeaderValues(g.ME());
   ASSERT_NE(ValRealQuiet(me.at("SOLAR_RA")), 0);
   for (const char* c : {"LIV", "3.5_List", "BML", "23_CB0", "KVI"}) {
     SCOPED_TRACE(c);
