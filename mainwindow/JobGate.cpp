@@ -158,9 +158,10 @@ bool Gate(const platform::TGateEvent& E, const std::function<void()>& Run,
     if (g_jobs) g_jobs->SayBusy();
     return false;
   }
-  // (every cell edit is kept; of other events the last)
+  // (every cell edit is kept, under a key of its own; of other events the last)
+  static uint64_t edits = 0;
   const std::string key = E.Window + "|" + E.Control + "|" + E.Event +
-                          (E.Event == "OnAfterEdit" ? "|" + std::to_string(Kept().size()) : "");
+                          (E.Event == "OnAfterEdit" ? "|" + std::to_string(++edits) : "");
   auto& k = Kept();
   bool was = false;
   for (auto it = k.begin(); it != k.end(); ++it)

@@ -1448,15 +1448,7 @@ void TTabFITS::btCheck12LambClick(TSender) {
 }
 
 void TTabFITS::edFITSiXChange(TSender) {
-  // the up-downs bound to the edits step from what the edits hold
-  for (auto [e, u] : {std::pair{edFITSiX, udFITSiX}, std::pair{edFITSiY, udFITSiY}}) {
-    int32_t code = 0;
-    const int32_t v = ValIntCode(NoBlanks(e->Text()), code);
-    if (code != 0 || u->Position() == v) continue;
-    const bool was = u->blockSignals(true);
-    u->SetValue(v);
-    u->blockSignals(was);
-  }
+  // (the up-downs follow the edits by themselves, FormBuilt)
   // the current map's cursor at the pixel, its fields to the panel
   if (TFIOut* m = CurFIOut()) {
     m->SetCursorXY();
