@@ -12,6 +12,9 @@
 #include <utility>
 
 #include "app/qt/QtJobRunner.h"
+#include "foundation/cvJob.h"
+#include "foundation/cvLit.h"
+#include "foundation/cvSayer.h"
 
 namespace jobgate {
 
@@ -68,12 +71,74 @@ const std::map<std::string, std::string>& JobFree() {
       {"TabGIF.Mouse.OnMouseMove", "drags the GIF tab's picture and shows the cursor's place"},
       {"TabGIF.Mouse.OnMouseDown", "picks levels on the GIF tab's picture and measures it"},
       {"TabGraf.Key.OnKeyDown", "Esc shows the Texts tab"},
+      // the editor's own text: typing, the caret, the wheel and its files (its commands that
+      // open links or read profiles are presses)
+      {"Ed.Typing.OnKeyDown", "types or moves in the editor's text, which no job reads"},
+      {"Ed.Mouse.OnMouseDown", "places the editor's caret"},
+      {"Ed.Wheel.OnWheel", "moves the editor's caret and scrolls its text"},
+      {"btOpenClick", "opens the named file in the editor, which no job reads"},
+      {"btSaveClick",
+       "writes the editor's text to its file; a job reads its files when it starts and writes "
+       "its own whole"},
+      {"pmedSaveClick",
+       "writes the editor's text to its file; a job reads its files when it starts and writes "
+       "its own whole"},
+      // the picture window's view: the plotter's curves and scales, which only the window's
+      // thread reads and writes
+      {"Pict.Wheel.OnWheel", "zooms the picture"},
+      {"Pict.Mouse.OnMouseMove", "shows the values under the cursor and drags the view"},
+      {"Pict.Mouse.OnMouseDown", "picks a curve or a point of the picture's own curves"},
+      {"Pict.Mouse.OnMouseUp", "ends a drag on the picture"},
+      {"Pict.BlinkTimer.OnTimer", "blinks the picture's current curve"},
+      {"Pict.GIFTimer.OnTimer", "shows the picture's next frame"},
+      {"Pict.MGGraInc.OnClick", "makes the next curve current"},
+      {"Pict.MGGraDec.OnClick", "makes the previous curve current"},
+      {"Pict.MGGraViz.OnClick", "shows or hides the current curve"},
+      {"Pict.MGLineX.OnClick", "draws a vertical line at the cursor"},
+      {"Pict.MGlineY.OnClick", "draws a horizontal line at the cursor"},
+      // the picture tool's view buttons: the same plotter
+      {"PicTool.btKGraInc.OnClick", "makes the next curve current"},
+      {"PicTool.btKGraDec.OnClick", "makes the previous curve current"},
+      {"PicTool.btOneGraph.OnClick", "shows only the current curve"},
+      {"PicTool.btOneGR.OnClick", "shows the next curve alone"},
+      {"PicTool.btOneGL.OnClick", "shows the previous curve alone"},
+      {"PicTool.btT_prev.OnClick", "shows the previous frame"},
+      {"PicTool.btT_next.OnClick", "shows the next frame"},
+      {"PicTool.btHighLightCurPic.OnClick", "highlights the current curve"},
+      {"PicTool.btHighLightPic0.OnClick", "highlights the compared curve"},
+      {"PicTool.btZoom.OnClick", "fits the view to the current curve"},
+      {"PicTool.btSetZoom.OnClick", "sets the view from the tool's fields"},
+      {"PicTool.btFuzeWin.OnClick", "joins the views of the curves"},
+      {"PicTool.btEqZoomWin.OnClick", "gives the curves the compared curve's scale"},
+      {"PicTool.btXWidth.OnClick", "sets the view's width"},
+      {"PicTool.btChangeXY.OnClick", "swaps the view's axes"},
+      {"PicTool.btDivWX.OnClick", "divides the X axis"},
+      {"PicTool.btDivWY.OnClick", "divides the Y axis"},
+      {"PicTool.btOXXShow.OnClick", "shows or hides the X axis"},
+      {"PicTool.btOXYShow.OnClick", "shows or hides the Y axis"},
+      {"PicTool.btInvertX.OnClick", "inverts the X axis"},
+      {"PicTool.btInvertY.OnClick", "inverts the Y axis"},
+      {"PicTool.udX+.OnClick", "widens the X view"},
+      {"PicTool.udX-.OnClick", "narrows the X view"},
+      {"PicTool.udY+.OnClick", "widens the Y view"},
+      {"PicTool.udY-.OnClick", "narrows the Y view"},
+      // the map window's copy of its own picture
+      {"Map.KeyCtrlC.OnKeyDown", "copies the picture the window shows"},
+  };
+  return m;
+}
+
+const std::map<std::string, std::string>& JobFreeWindows() {
+  static const std::map<std::string, std::string> m = {
+      {"Calc",
+       "the calculator works on the editor's table and the picture window's curves, which only "
+       "the window's thread reads and writes"},
   };
   return m;
 }
 
 TWhile WhileAJobRuns(const platform::TGateEvent& E) {
-  if (JobFree().count(E.Handler)) return TWhile::Run;
+  if (JobFree().count(E.Handler) || JobFreeWindows().count(E.Window)) return TWhile::Run;
   const std::string& ev = E.Event;
   const std::string& k = E.Kind;
   // what draws, follows the mouse or scrolls: nothing, and nothing said
@@ -100,8 +165,8 @@ std::unique_ptr<platform::TActionSource> g_timers;
 
 // The events kept for the job's end, in order; one per control and event (a cell's edit each).
 struct TKept {
-  std::string Key;
-  std::function<void()> Again;
+  std::string Key, What, Job;
+  platform::TReplay Replay;
 };
 std::deque<TKept>& Kept() {
   static std::deque<TKept> k;
@@ -109,11 +174,19 @@ std::deque<TKept>& Kept() {
 }
 bool g_flushQueued = false;
 
+// Each kept event runs on what the user acted on; one that cannot says why, all in one box.
 void Flush() {
   g_flushQueued = false;
   std::deque<TKept> k = std::exchange(Kept(), {});
-  for (TKept& e : k)
-    if (e.Again) e.Again();
+  std::string refused;
+  for (TKept& e : k) {
+    std::string why;
+    if (!e.Replay || e.Replay(why)) continue;
+    refused += "\r\n" + e.What + ": " + why;
+  }
+  if (!refused.empty())
+    WARNAbs("Изменения, сделанные во время расчёта "_cp + k.front().Job +
+            ", не выполнены:"_cp + refused);
 }
 
 // A refused click leaves a button or item that toggles as it was before the click.
@@ -135,7 +208,7 @@ bool JobRuns() {
 }
 
 bool Gate(const platform::TGateEvent& E, const std::function<void()>& Run,
-          std::function<void()> Later) {
+          platform::TKeep Keep) {
   // (only the window's thread has events; a job never raises one)
   if (!JobRuns() || QThread::currentThread() != qApp->thread()) {
     Run();
@@ -154,14 +227,15 @@ bool Gate(const platform::TGateEvent& E, const std::function<void()>& Run,
     case TWhile::Keep:
       break;
   }
-  if (!Later || !g_jobs) {
+  if (!Keep || !g_jobs) {
     if (g_jobs) g_jobs->SayBusy();
     return false;
   }
   // (every cell edit is kept, under a key of its own; of other events the last)
   static uint64_t edits = 0;
-  const std::string key = E.Window + "|" + E.Control + "|" + E.Event +
-                          (E.Event == "OnAfterEdit" ? "|" + std::to_string(++edits) : "");
+  std::string key = E.Window;
+  key.append("|").append(E.Control).append("|").append(E.Event);
+  if (E.Event == "OnAfterEdit") key.append("|").append(std::to_string(++edits));
   auto& k = Kept();
   bool was = false;
   for (auto it = k.begin(); it != k.end(); ++it)
@@ -170,9 +244,12 @@ bool Gate(const platform::TGateEvent& E, const std::function<void()>& Run,
       was = true;
       break;
     }
-  k.push_back({key, std::move(Later)});
+  std::string what = E.Control;
+  what.append(" (").append(E.Handler).append(")");
+  const TQtJobRunner* running = TQtJobRunner::Active();
+  const TJob* job = running && running->Current() ? running->Current() : g_jobs->Current();
+  k.push_back({key, what, job ? job->Name() : std::string(), Keep()});
   // (the panel says each kept control once)
-  const std::string what = E.Control + " (" + E.Handler + ")";
   if (!g_flushQueued) {
     g_flushQueued = true;
     g_jobs->AfterJob(what, [] { Flush(); });

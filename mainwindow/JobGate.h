@@ -25,6 +25,8 @@ TWhile WhileAJobRuns(const platform::TGateEvent& E);
 // The handlers declared to run beside a job, each with its reason (by handler name; a window's
 // actions as "<Window>.<Control>.<Event>").
 const std::map<std::string, std::string>& JobFree();
+// The windows whose every event runs beside a job, each with its reason.
+const std::map<std::string, std::string>& JobFreeWindows();
 
 // Installs the gate over the runner's jobs (any runner's); Uninstall removes it.
 void Install(TQtJobRunner& Jobs);

@@ -120,14 +120,27 @@ T* TTabDialog::RowCtl(const char* Prefix, int32_t I) const {
   return dynamic_cast<T*>(Shell.ComponentByName(Prefix + IntStr(I)));
 }
 
-void TTabDialog::Fire(QObject* Sender, const std::string& Name,
-                      void (TTabDialog::*Handler)(TSender)) {
+// A row's event passes the event gate as row 1's do through the form's dispatcher.
+void TTabDialog::Fire(QObject* Sender, const std::string& Name, const char* Event,
+                      const char* HandlerName, void (TTabDialog::*Handler)(TSender)) {
   platform::TFormEventArgs a;
   a.Sender = Sender;
   a.Control = Name;
+  a.Event = Event;
   auto run = [this, a, Handler]() { (this->*Handler)(a); };
-  if (Shell.Events.Guard) Shell.Events.Guard(Sender, run);
-  else run();
+  auto find = [this, Name]() -> QObject* { return Shell.Registry.Find(Name); };
+  platform::PassEventGate(
+      {"Corvesta", Name, Event, HandlerName, Shell.Registry.KindOf(Name), Sender},
+      [&] {
+        if (Shell.Events.Guard)
+          Shell.Events.Guard(Sender, run);
+        else
+          run();
+      },
+      platform::KeepEvent(find, a,
+                          [this, find, Name, Event, HandlerName, Handler](const platform::TFormEventArgs&) {
+                            if (QObject* s = find()) Fire(s, Name, Event, HandlerName, Handler);
+                          }));
 }
 
 void TTabDialog::MakeRow(int32_t I) {
@@ -148,13 +161,14 @@ void TTabDialog::MakeRow(int32_t I) {
     lay->addWidget(W, std::string(Part) == "tbKey" ? 1 : 0);
     Shell.Registry.Add(name, W, Kind);
   };
-  auto button = [&](const char* Part, platform::TButton* Model,
+  auto button = [&](const char* Part, platform::TButton* Model, const char* HName,
                     void (TTabDialog::*H)(TSender)) {
     auto* b = new platform::TButton(row);
     b->SetCaption(Model->Caption());
     reg(b, Part, "TButton", Model);
     const std::string name = Part + n;
-    QObject::connect(b, &QPushButton::clicked, row, [this, b, name, H]() { Fire(b, name, H); });
+    QObject::connect(b, &QPushButton::clicked, row,
+                     [this, b, name, HName, H]() { Fire(b, name, "OnClick", HName, H); });
   };
   auto combo = [&](const char* Part, platform::TComboBox* Model) {
     auto* c = new platform::TComboBox(row);
@@ -173,13 +187,13 @@ void TTabDialog::MakeRow(int32_t I) {
   edit("edKey", edKey1);
   auto* val = edit("edVal", edVal1);
   QObject::connect(val, &QLineEdit::textChanged, row, [this, val, n]() {
-    Fire(val, "edVal" + n, &TTabDialog::edValChange);
+    Fire(val, "edVal" + n, "OnChange", "edValChange", &TTabDialog::edValChange);
   });
-  button("btScalW", btScalW1, &TTabDialog::btScalWClick);
-  button("btScalN", btScalN1, &TTabDialog::btScalNClick);
+  button("btScalW", btScalW1, "btScalWClick", &TTabDialog::btScalWClick);
+  button("btScalN", btScalN1, "btScalNClick", &TTabDialog::btScalNClick);
   combo("cbScalWN", cbScalWN1);
-  button("btScalLL", btScalLL1, &TTabDialog::btScalLLClick);
-  button("btScalL", btScalL1, &TTabDialog::btScalLClick);
+  button("btScalLL", btScalLL1, "btScalLLClick", &TTabDialog::btScalLLClick);
+  button("btScalL", btScalL1, "btScalLClick", &TTabDialog::btScalLClick);
   edit("edBouL", edBouL1);
   auto* tb = new platform::TTrackBar(row);
   tb->SetMin(tbKey1->minimum());
@@ -190,10 +204,10 @@ void TTabDialog::MakeRow(int32_t I) {
   tb->setOrientation(tbKey1->orientation());
   reg(tb, "tbKey", "TTrackBar", tbKey1);
   QObject::connect(tb, &QSlider::valueChanged, row,
-                   [this, tb, n]() { Fire(tb, "tbKey" + n, &TTabDialog::tbKeyChange); });
+                   [this, tb, n]() { Fire(tb, "tbKey" + n, "OnChange", "tbKeyChange", &TTabDialog::tbKeyChange); });
   edit("edBouR", edBouR1);
-  button("btScalR", btScalR1, &TTabDialog::btScalRClick);
-  button("btScalRR", btScalRR1, &TTabDialog::btScalRRClick);
+  button("btScalR", btScalR1, "btScalRClick", &TTabDialog::btScalRClick);
+  button("btScalRR", btScalRR1, "btScalRRClick", &TTabDialog::btScalRRClick);
   combo("cbScalT", cbScalT1);
   auto* lb = new platform::TLabel(row);
   reg(lb, "lbTime", "TLabel", lbTime1);

@@ -86,6 +86,7 @@ class TTabDialog : public TFormTab<TabDialogForm> {
   double BarFraction(int32_t I) const;
   void WriteBounds(int32_t I, const TDiaScale& S);
   void Draw(const TDiaCalcOut& Out, bool ByCurv);
-  void Fire(QObject* Sender, const std::string& Name, void (TTabDialog::*Handler)(TSender));
+  void Fire(QObject* Sender, const std::string& Name, const char* Event, const char* HandlerName,
+            void (TTabDialog::*Handler)(TSender));
   bool Running_ = false, Again_ = false, AgainByCurv_ = false;
 };

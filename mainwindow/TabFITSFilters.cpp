@@ -22,6 +22,7 @@
 #include "app/cvApp.h"
 #include "grid/qt/cvGxForm.h"
 #include "mainwindow/Corvesta.h"
+#include "mainwindow/FormCells.h"
 #include "mainwindow/PictPlotter.h"
 #include "mainwindow/TabFITS.h"
 #include "mainwindow/TestLinks.h"
@@ -239,6 +240,10 @@ void TTabFITS::RegisterFilterHandlers(platform::THandlerRegistry& H) {
 }
 
 void TTabFITS::FormBuilt() {
+  // a click kept while a job runs finds its session again after a refill
+  ngFITS_YM->PlaceRowKey = [this](int R) {
+    return formcells::CellText(ngFITS_YM, "GxFITS_DaTi", R);
+  };
   // the memo of "Plus Map" starts with a definition line to run
   memoFIOut->SetLines({"KVI=rat(add(KQ90,KU90),KW90)"});
   // the cut's first point within the largest slit image

@@ -133,11 +133,11 @@ std::mutex Lam0Lock;
 std::string Lam0Text;
 }  // namespace
 
-void TTabUnno::FormBuilt() {
-  QObject::connect(edLam0_for_Pu, &QLineEdit::textChanged, edLam0_for_Pu, [this] {
-    std::lock_guard<std::mutex> g(Lam0Lock);
-    Lam0Text = edLam0_for_Pu->Text();
-  });
+// (a job reads the text as it was when the job started: a change made meanwhile is kept for its
+// end by the event gate)
+void TTabUnno::edLam0_for_PuChange(TSender) {
+  std::lock_guard<std::mutex> g(Lam0Lock);
+  Lam0Text = edLam0_for_Pu->Text();
 }
 
 void TTabUnno::RegisterHandlers(platform::THandlerRegistry& H) {
@@ -153,6 +153,7 @@ void TTabUnno::RegisterHandlers(platform::THandlerRegistry& H) {
   CV_HANDLER(H, ngUnnoSelectCell);
   CV_HANDLER(H, ngUnnoKeyDown);
   CV_HANDLER(H, edngUNNOpageChange);
+  CV_HANDLER(H, edLam0_for_PuChange);
   CV_HANDLER(H, btngUNNOPagesClick);
   CV_JOB_FREE_HANDLER(H, btUnnoOneClick);
   CV_HANDLER(H, btGUnnoClick);

@@ -23,7 +23,6 @@ class TTabUnno : public TFormTab<TabUnnoForm>, public TUnnoTabLink {
  public:
   explicit TTabUnno(TCorvesta& Shell) : TFormTab(Shell) {}
   void RegisterHandlers(platform::THandlerRegistry& H) override;
-  void FormBuilt() override;
   TPageInput Input() override { return UnnoPageInput(*this); }
   void Show() override { TabUnnoShow(); }
 
@@ -67,6 +66,7 @@ class TTabUnno : public TFormTab<TabUnnoForm>, public TUnnoTabLink {
   void ngUnnoSelectCell(TSender E);
   void ngUnnoKeyDown(TSender E);
   void edngUNNOpageChange(TSender E);
+  void edLam0_for_PuChange(TSender E);
   void btngUNNOPagesClick(TSender E);
   void btUnnoOneClick(TSender E);
   void btGUnnoClick(TSender E);

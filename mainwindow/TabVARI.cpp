@@ -64,6 +64,12 @@ int32_t TTabVARI::AddVARIName(const std::string& Entry) {
   return cbVARI_Name->ItemCount() - 1;
 }
 
+void TTabVARI::FormBuilt() {
+  // an edit kept while a job runs acts on the variator shown then, on its key's line
+  ngParam->PlaceOwner = [this] { return lbVARI_Name->Caption(); };
+  ngParam->PlaceRowKey = [this](int R) { return CellText(ngParam, "gxParKey", R); };
+}
+
 void TTabVARI::FillVARIPage() {
   Filling_ = true;
   struct TDone {

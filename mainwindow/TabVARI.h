@@ -15,6 +15,7 @@ class TTabVARI : public TFormTab<TabVARIForm> {
  public:
   explicit TTabVARI(TCorvesta& Shell) : TFormTab(Shell) {}
   void RegisterHandlers(platform::THandlerRegistry& H) override;
+  void FormBuilt() override;
   void Show() override { TabVARIShow(); }
 
   // The page refresh (also run by the CoPi and Dialog tabs).

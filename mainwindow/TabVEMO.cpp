@@ -384,6 +384,11 @@ void TTabVEMO::DrawVector(const TVEMO& X, const TVEMO& Y, const std::string& Sty
   PLOTTER->ShowOwnAxes(PLOTTER->FindPicByTitle(Y.FullName()));
 }
 
+void TTabVEMO::FormBuilt() {
+  // an edit kept while a job runs acts on its vector, wherever the refill puts its row
+  ngVEMO->PlaceRowKey = [this](int R) { return CellText(ngVEMO, "GxVEMOsId", R); };
+}
+
 TVEMO* TTabVEMO::RowVector(int32_t R) const {
   if (R < 0 || R >= ngVEMO->RowCount()) return nullptr;
   // the row names its vector by its place and key: a keeper changed since the fill (a vector

@@ -21,6 +21,7 @@ class TTabVEMO : public TFormTab<TabVEMOForm> {
   explicit TTabVEMO(TCorvesta& Shell);
   ~TTabVEMO() override;
   void RegisterHandlers(platform::THandlerRegistry& H) override;
+  void FormBuilt() override;
   void Show() override { TabVEMOShow(); }
 
   void TabVEMOShow();

@@ -5,9 +5,11 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <algorithm>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 
+#include "foundation/cvLit.h"
 #include "grid/cvGxNum.h"
 #include "platform/qt/FormRegistry.h"
 #include "platform/qt/QtMemo.h"
@@ -174,8 +176,94 @@ bool BindGridEvent(QObject* O, const std::string& Ev,
   return true;
 }
 
+// What a kept event of the grid acted on: the row by its texts (the edited cell left out), under
+// what the grid showed then (its owner). At the job's end the row is found again where it stands
+// now and an edit's value put back into its cell; a grid that shows something else, or no longer
+// that row, refuses the event.
+using TTexts = std::vector<std::vector<std::string>>;
+TTexts GridTexts(TFormCvGrid& G) {
+  const int cols = G.Columns().ColumnCount();
+  TTexts t(static_cast<size_t>(std::max(G.RowCount(), 0)));
+  for (int r = 0; r < G.RowCount(); ++r)
+    for (int c = 0; c < cols; ++c) {
+      TCell* cell = G.CellAt(c, r);
+      t[static_cast<size_t>(r)].push_back(cell ? cell->GetAsText() : std::string());
+    }
+  return t;
+}
+
+std::string RowWords(std::vector<std::string> Row, int Skip) {
+  if (Skip >= 0 && Skip < static_cast<int>(Row.size())) Row.erase(Row.begin() + Skip);
+  std::string s;
+  for (const std::string& w : Row)
+    if (!w.empty()) s += (s.empty() ? "" : " ") + w;
+  return s.size() > 60 ? s.substr(0, 57) + "..." : s;
+}
+
+// A row's key: the tab's (PlaceRowKey), else the row's texts, the edited cell left out.
+std::string RowKey(TFormCvGrid& G, const TTexts& T, int Row, int Skip) {
+  if (G.PlaceRowKey) return G.PlaceRowKey(Row);
+  std::string k;
+  const auto& r = T[static_cast<size_t>(Row)];
+  for (size_t c = 0; c < r.size(); ++c)
+    if (static_cast<int>(c) != Skip) k += r[c] + '\t';
+  return k;
+}
+
+platform::TPlaceCheck KeepGridPlace(QObject* O, const platform::TFormEventArgs& A) {
+  auto* g = dynamic_cast<TFormCvGrid*>(O);
+  if (!g) return {};
+  const bool edit = A.Event == "OnAfterEdit";
+  const bool rowEvent = A.Row >= 0 && A.Row < g->RowCount() &&
+                        (edit || A.Event == "OnCellClick" || A.Event == "OnSelectCell" ||
+                         A.Event == "OnCellDblClick" || A.Event == "OnAfterRowMove");
+  const std::string owner = g->PlaceOwner ? g->PlaceOwner() : std::string();
+  const int skip = edit ? A.Col : -1;
+  auto texts = std::make_shared<TTexts>(rowEvent ? GridTexts(*g) : TTexts{});
+  std::string key, words;
+  int keyed = 0;  // rows of that key then
+  if (rowEvent) {
+    key = RowKey(*g, *texts, A.Row, skip);
+    words = RowWords((*texts)[static_cast<size_t>(A.Row)], skip);
+    for (int r = 0; r < static_cast<int>(texts->size()); ++r) keyed += RowKey(*g, *texts, r, skip) == key;
+  }
+  QPointer<TFormCvGrid> at(g);
+  return [at, owner, texts, edit, rowEvent, skip, key, words, keyed, col = A.Col,
+          row = A.Row](platform::TFormEventArgs& E, std::string& Why) {
+    TFormCvGrid* g = at.data();
+    if (!g) return false;
+    const std::string now = g->PlaceOwner ? g->PlaceOwner() : std::string();
+    if (now != owner) {
+      Why = "таблица показывает теперь "_cp + now + ", а не "_cp + owner;
+      return false;
+    }
+    if (!rowEvent) return true;
+    const TTexts cur = GridTexts(*g);
+    bool whole = cur.size() == texts->size();
+    for (size_t r = 0; whole && r < cur.size(); ++r)
+      for (size_t c = 0; whole && c < cur[r].size(); ++c)
+        whole = (static_cast<int>(r) == row && static_cast<int>(c) == skip) ||
+                (c < (*texts)[r].size() && cur[r][c] == (*texts)[r][c]);
+    int found = whole ? row : -1;
+    if (!whole && !edit && E.Event == "OnAfterRowMove") found = -1;
+    else if (!whole && keyed == 1)
+      // the row where it stands now, when it is there once
+      for (int r = 0; r < static_cast<int>(cur.size()); ++r)
+        if (RowKey(*g, cur, r, skip) == key) found = found == -1 ? r : -2;
+    if (found < 0) {
+      Why = "строки «"_cp + words + "» больше нет в таблице"_cp;
+      return false;
+    }
+    E.Row = found;
+    if (edit)
+      if (TCell* c = g->CellAt(col, found); c && c->GetAsText() != E.Value) c->SetAsText(E.Value);
+    return true;
+  };
+}
+
 const bool kBinderAdded = [] {
   platform::AddFormBinder(BindGridEvent);
+  platform::AddPlaceKeeper(KeepGridPlace);
   return true;
 }();
 

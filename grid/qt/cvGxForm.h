@@ -4,6 +4,7 @@
 // OnCellClick, OnCellDblClick, OnHeaderClick, OnFooterClick, OnAfterRowMove, OnVerticalScroll,
 // OnDrawCellBackground, keys, mouse, OnClick, OnExit) bind by name through the form dispatcher.
 #pragma once
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,4 +39,10 @@ class TFormCvGrid : public TCvGrid {
   // false without the column. FitColumnsToTexts does so for every shown column.
   bool FitColumnToTexts(const char* Name);
   void FitColumnsToTexts();
+  // What the grid shows (a quest's variator, a vector set): an edit or a click kept while a job
+  // runs acts at its end only while the grid shows the same (code page 1251).
+  std::function<std::string()> PlaceOwner;
+  // What a row stands for (a session, a vector's key), by which a kept event finds it again
+  // after a refill; unset, the row's texts (the edited cell left out).
+  std::function<std::string(int Row)> PlaceRowKey;
 };

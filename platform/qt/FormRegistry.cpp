@@ -1,6 +1,12 @@
 #include "platform/qt/FormRegistry.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
+#include <QAbstractSlider>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSignalBlocker>
+#include <QThread>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,7 +25,9 @@
 #include <QWidget>
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
+#include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtMemo.h"
 #include "platform/qt/FormControls.h"
 
@@ -137,34 +145,217 @@ TEventGate& Gate() {
   static TEventGate g;
   return g;
 }
-int g_passed = 0;  // handlers passed by the gate running now (window's thread)
+// The handlers passed by the gate running now (window's thread), innermost last. A frame is
+// turned once its handler turns the event loop: what comes then is not the handler's own call.
+struct TFrame {
+  std::string Handler;
+  bool Turned = false;
+  bool Declared = false;  // a TLoopTurn's own frame
+};
+std::vector<TFrame>& Frames() {
+  static std::vector<TFrame> f;
+  return f;
+}
+std::vector<std::string>& Turns() {
+  static std::vector<std::string> t;
+  return t;
+}
+struct TFramed {
+  explicit TFramed(const std::string& Handler) { Frames().push_back({Handler, false, false}); }
+  ~TFramed() { Frames().pop_back(); }
+};
+// The event dispatcher says when any event loop turns (it wakes or is about to wait): a handler
+// running then has turned it.
+void WatchLoopTurns() {
+  static bool watching = false;
+  if (watching || !QCoreApplication::instance()) return;
+  QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(qApp->thread());
+  if (!d) return;
+  watching = true;
+  auto turned = [] {
+    if (QThread::currentThread() != qApp->thread()) return;
+    auto& f = Frames();
+    if (f.empty() || f.back().Turned) return;
+    f.back().Turned = true;
+    Turns().push_back(f.back().Handler);
+  };
+  QObject::connect(d, &QAbstractEventDispatcher::awake, d, turned, Qt::DirectConnection);
+  QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, d, turned, Qt::DirectConnection);
+}
+std::vector<TPlaceKeeper>& Keepers() {
+  static std::vector<TPlaceKeeper> k;
+  return k;
+}
 std::vector<TEventSource*>& Sources() {
   static std::vector<TEventSource*> s;
   return s;
 }
 }  // namespace
 
-void SetEventGate(TEventGate G) { Gate() = std::move(G); }
+void SetEventGate(TEventGate G) {
+  Gate() = std::move(G);
+  WatchLoopTurns();
+}
 
-bool PassEventGate(const TGateEvent& E, const std::function<void()>& Run,
-                   std::function<void()> Later) {
-  struct Passed {
-    Passed() { ++g_passed; }
-    ~Passed() { --g_passed; }
-  };
-  if (g_passed > 0 || !Gate()) {
-    Passed p;
+bool PassEventGate(const TGateEvent& E, const std::function<void()>& Run, TKeep Keep) {
+  WatchLoopTurns();
+  const auto& f = Frames();
+  // a handler's own call: part of it
+  if ((!f.empty() && !f.back().Turned) || !Gate()) {
+    TFramed framed(E.Handler);
     Run();
     return true;
   }
   const TEventGate g = Gate();  // the gate may be replaced by what it runs
   return g(
       E,
-      [&Run] {
-        Passed p;
+      [&] {
+        TFramed framed(E.Handler);
         Run();
       },
-      std::move(Later));
+      std::move(Keep));
+}
+
+TLoopTurn::TLoopTurn() { Frames().push_back({"", true, true}); }
+TLoopTurn::~TLoopTurn() { Frames().pop_back(); }
+
+std::vector<std::string> TakeLoopTurns() { return std::exchange(Turns(), {}); }
+
+void AddPlaceKeeper(TPlaceKeeper Keeper) { Keepers().push_back(std::move(Keeper)); }
+
+namespace {
+// A reason in the program's code page.
+std::string Said(const char* Utf8) { return FromQtStr(QString::fromUtf8(Utf8)); }
+std::string Said(const char* Utf8, const QString& Arg) {
+  return FromQtStr(QString::fromUtf8(Utf8).arg(Arg));
+}
+}  // namespace
+
+TPlaceCheck KeepPlace(QObject* Control, const TFormEventArgs& A) {
+  if (!Control) return {};
+  for (const TPlaceKeeper& k : Keepers())
+    if (TPlaceCheck c = k(Control, A)) return c;
+  // Qt's own widgets: the value the user gave is put back (the program may have set another
+  // meanwhile); a choice that is no longer offered is gone.
+  QPointer<QObject> at(Control);
+  if (auto* c = qobject_cast<QComboBox*>(Control)) {
+    const QString text = c->currentText();
+    const bool editable = c->isEditable();
+    return [at, text, editable](TFormEventArgs&, std::string& Why) {
+      auto* c = qobject_cast<QComboBox*>(at.data());
+      if (!c) return false;
+      const QSignalBlocker hold(c);
+      if (editable) {
+        if (c->currentText() != text) c->setEditText(text);
+        return true;
+      }
+      const int i = c->findText(text);
+      if (i < 0) {
+        Why = Said("«%1» больше нет в списке", text);
+        return false;
+      }
+      c->setCurrentIndex(i);
+      return true;
+    };
+  }
+  if (auto* e = qobject_cast<QLineEdit*>(Control)) {
+    const QString text = e->text();
+    return [at, text](TFormEventArgs&, std::string&) {
+      auto* e = qobject_cast<QLineEdit*>(at.data());
+      if (!e) return false;
+      const QSignalBlocker hold(e);
+      if (e->text() != text) e->setText(text);
+      return true;
+    };
+  }
+  if (auto* m = qobject_cast<QPlainTextEdit*>(Control)) {
+    // a text replaced meanwhile (a file loaded) is not the text the user changed
+    const QString text = m->toPlainText();
+    return [at, text](TFormEventArgs&, std::string& Why) {
+      auto* m = qobject_cast<QPlainTextEdit*>(at.data());
+      if (!m) return false;
+      if (m->toPlainText() == text) return true;
+      Why = Said("его текст заменён другим");
+      return false;
+    };
+  }
+  if (auto* m = qobject_cast<QTextEdit*>(Control)) {
+    const QString text = m->toPlainText();
+    return [at, text](TFormEventArgs&, std::string& Why) {
+      auto* m = qobject_cast<QTextEdit*>(at.data());
+      if (!m) return false;
+      if (m->toPlainText() == text) return true;
+      Why = Said("его текст заменён другим");
+      return false;
+    };
+  }
+  if (auto* b = qobject_cast<QAbstractButton*>(Control); b && b->isCheckable()) {
+    const bool on = b->isChecked();
+    return [at, on](TFormEventArgs&, std::string&) {
+      auto* b = qobject_cast<QAbstractButton*>(at.data());
+      if (!b) return false;
+      const QSignalBlocker hold(b);
+      b->setChecked(on);
+      return true;
+    };
+  }
+  if (auto* s = qobject_cast<QSpinBox*>(Control)) {
+    const int v = s->value();
+    return [at, v](TFormEventArgs&, std::string&) {
+      auto* s = qobject_cast<QSpinBox*>(at.data());
+      if (!s) return false;
+      const QSignalBlocker hold(s);
+      s->setValue(v);
+      return true;
+    };
+  }
+  if (auto* s = qobject_cast<QAbstractSlider*>(Control)) {
+    const int v = s->value();
+    return [at, v](TFormEventArgs&, std::string&) {
+      auto* s = qobject_cast<QAbstractSlider*>(at.data());
+      if (!s) return false;
+      const QSignalBlocker hold(s);
+      s->setValue(v);
+      return true;
+    };
+  }
+  if (auto* l = qobject_cast<QListWidget*>(Control)) {
+    const QListWidgetItem* i = l->currentItem();
+    if (!i) return {};
+    const QString text = i->text();
+    return [at, text](TFormEventArgs&, std::string& Why) {
+      auto* l = qobject_cast<QListWidget*>(at.data());
+      if (!l) return false;
+      const auto found = l->findItems(text, Qt::MatchExactly);
+      if (found.size() != 1) {
+        Why = Said("«%1» больше нет в списке", text);
+        return false;
+      }
+      const QSignalBlocker hold(l);
+      l->setCurrentItem(found.front());
+      return true;
+    };
+  }
+  return {};
+}
+
+TKeep KeepEvent(std::function<QObject*()> Find, TFormEventArgs Args,
+                std::function<void(const TFormEventArgs&)> Again) {
+  return [Find = std::move(Find), Args = std::move(Args), Again = std::move(Again)]() -> TReplay {
+    QObject* at = Find ? Find() : nullptr;
+    TPlaceCheck check = KeepPlace(at, Args);
+    return [Find, Args, Again, check](std::string& Why) {
+      TFormEventArgs a = Args;
+      if (Find && !Find()) {
+        Why = Said("его больше нет");
+        return false;
+      }
+      if (check && !check(a, Why)) return false;
+      a.Sender = nullptr;
+      Again(a);
+      return true;
+    };
+  };
 }
 
 std::vector<TEventSource*> EventSources() { return Sources(); }
@@ -209,13 +400,22 @@ bool TActionSource::Run(const std::string& Control, const std::string& Event) {
 bool TActionSource::Pass(const std::string& Control, const std::string& Event,
                          const std::string& Kind, std::function<void()> Act,
                          QObject* Sender) {
-  std::function<void()> later = [self = std::weak_ptr<TActionSource*>(self_), Control, Event,
-                                 Kind, Act] {
-    if (const auto p = self.lock(); p && *p) (*p)->Pass(Control, Event, Kind, Act);
+  // kept: the same action with the arguments it was given (its own values, not the control's)
+  TKeep keep = [self = std::weak_ptr<TActionSource*>(self_), Control, Event, Kind,
+                Act]() -> TReplay {
+    return [self, Control, Event, Kind, Act](std::string& Why) {
+      const auto p = self.lock();
+      if (!p || !*p) {
+        Why = Said("окно закрыто");
+        return false;
+      }
+      (*p)->Pass(Control, Event, Kind, Act);
+      return true;
+    };
   };
   return PassEventGate(
       {window_, Control, Event, window_ + "." + Control + "." + Event, Kind, Sender}, Act,
-      std::move(later));
+      std::move(keep));
 }
 
 std::vector<TGateEvent> TActionSource::GateEvents() const {
@@ -442,14 +642,21 @@ bool TFormDispatcher::Fire(const std::string& Control, const std::string& Event,
     explicit DepthGuard(int& AD) : D(AD) { ++D; }
     ~DepthGuard() { --D; }
   } depth(depth_);
-  // the same event again, later: its arguments kept, its sender found again by name
+  // the same event again, later: its control found again by name, what the user acted on
+  // found again by the control's keeper
   TFormEventArgs kept = Args;
   kept.Sender = nullptr;
   kept.DefaultDrawing = nullptr;
-  std::function<void()> later = [self = std::weak_ptr<TFormDispatcher*>(self_), Control, Event,
-                                 kept] {
-    if (const auto p = self.lock(); p && *p) (*p)->Fire(Control, Event, kept);
-  };
+  const std::weak_ptr<TFormDispatcher*> self = self_;
+  TKeep keep = KeepEvent(
+      [self, Control]() -> QObject* {
+        const auto p = self.lock();
+        return p && *p ? (*p)->R_.Find(Control) : nullptr;
+      },
+      kept,
+      [self, Control, Event](const TFormEventArgs& A) {
+        if (const auto p = self.lock(); p && *p) (*p)->Fire(Control, Event, A);
+      });
   const TGateEvent gate{window_, Control, Event, handler, R_.KindOf(Control), Args.Sender};
   PassEventGate(
       gate,
@@ -459,7 +666,7 @@ bool TFormDispatcher::Fire(const std::string& Control, const std::string& Event,
         else
           run();
       },
-      std::move(later));
+      std::move(keep));
   return true;
 }
 

@@ -96,18 +96,53 @@ struct TGateEvent {
   // the control the event came from, when known (a refused click puts a toggled control back)
   QObject* Sender = nullptr;
 };
-// Decides whether an event's handler runs now. Run is the handler; Later, when given, runs the
-// same event again (with its arguments) and may be kept for later. True when Run ran.
+// A kept event run again when the job has ended: it finds again what the user acted on (the row
+// by what it showed, the value the user gave) and runs the handler there. False, with the reason
+// in Why, when that is gone: nothing runs.
+using TReplay = std::function<bool(std::string& Why)>;
+// Called when the gate keeps an event: takes what the user saw then and returns the replay.
+using TKeep = std::function<TReplay()>;
+// Decides whether an event's handler runs now. Run is the handler; Keep, when given, may be
+// called to keep the event for later. True when Run ran.
 using TEventGate =
-    std::function<bool(const TGateEvent& E, const std::function<void()>& Run,
-                       std::function<void()> Later)>;
+    std::function<bool(const TGateEvent& E, const std::function<void()>& Run, TKeep Keep)>;
 // The program's one gate (installed by the main window; none: every handler runs).
 void SetEventGate(TEventGate Gate);
 // Every window's event passes here before its handler: the gate runs it, keeps it or refuses
-// it. An event raised while another passed handler runs (a handler's own nested events) runs
-// as part of it.
-bool PassEventGate(const TGateEvent& E, const std::function<void()>& Run,
-                   std::function<void()> Later = {});
+// it. An event that a passed handler raises by a call (a control it sets) runs as part of it; one
+// that reaches the window while a handler turns the event loop (a box, a dialog) passes the gate
+// as any other.
+bool PassEventGate(const TGateEvent& E, const std::function<void()>& Run, TKeep Keep = {});
+
+// While it lives, the event loop turned by the running handler (a modal box or dialog, a wait)
+// delivers events that pass the gate on their own.
+class TLoopTurn {
+ public:
+  TLoopTurn();
+  ~TLoopTurn();
+  TLoopTurn(const TLoopTurn&) = delete;
+  TLoopTurn& operator=(const TLoopTurn&) = delete;
+};
+// The handlers that turned the event loop outside a TLoopTurn since the last call (their names;
+// the events that came meanwhile passed the gate on their own). Emptied by the call.
+std::vector<std::string> TakeLoopTurns();
+
+// What the user saw in a control when the gate kept its event, and how to find it again: filled
+// by the keepers (a library's own control) or for Qt's own widgets. Check runs at the job's end:
+// it puts the user's value back where it belongs (the arguments' row moved to where that row
+// stands now) or says why the place is gone.
+using TPlaceCheck = std::function<bool(TFormEventArgs& A, std::string& Why)>;
+// A control kind's keeper: the check for (Control, its event's arguments), empty when the
+// control is not of its kind.
+using TPlaceKeeper = std::function<TPlaceCheck(QObject* Control, const TFormEventArgs& A)>;
+void AddPlaceKeeper(TPlaceKeeper Keeper);
+// The check for an event of Control (the keepers first, then Qt's widgets); empty when the
+// control holds nothing to find again.
+TPlaceCheck KeepPlace(QObject* Control, const TFormEventArgs& A);
+// The keep of an event of a control found by Find (nullptr: gone) with arguments Args: at the
+// job's end the control's place is checked and Again runs with the arguments it gives.
+TKeep KeepEvent(std::function<QObject*()> Find, TFormEventArgs Args,
+                std::function<void(const TFormEventArgs&)> Again);
 
 // A window whose events pass the gate, for checks over the whole program: its events (as the
 // gate sees them) and a way to raise each as the user would reach it.

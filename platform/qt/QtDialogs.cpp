@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "platform/CodePage.h"
+#include "platform/qt/FormRegistry.h"
 #include "platform/FileErr.h"
 #include "platform/MsgBox.h"
 #include "platform/qt/QtMsgBox.h"
@@ -63,7 +64,11 @@ std::optional<std::string> QtOpenFile(const TFileAsk& Ask) {
   if (!Ask.FileName.empty())
     D.selectFile(hasFolder ? QDir::current().absoluteFilePath(QString::fromStdString(sys))
                            : QString::fromStdString(sys));
-  if (D.exec() != QDialog::Accepted || D.selectedFiles().isEmpty()) return std::nullopt;
+  const int rc = [&] {
+    const TLoopTurn turn;
+    return D.exec();
+  }();
+  if (rc != QDialog::Accepted || D.selectedFiles().isEmpty()) return std::nullopt;
 
   const std::string chosen = D.selectedFiles().front().toStdString();
   const std::string name = FromSysPath(chosen);
@@ -86,7 +91,7 @@ std::optional<uint32_t> QtColor(uint32_t Color) {
   QColorDialog D(QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF),
                  ModalBoxOwner());
   KeepOnTopWhenShown(D);
-  if (D.exec() != QDialog::Accepted) return std::nullopt;
+  if (const TLoopTurn turn; D.exec() != QDialog::Accepted) return std::nullopt;
   const QColor C = D.selectedColor();
   return static_cast<uint32_t>(C.red()) | static_cast<uint32_t>(C.green()) << 8 |
          static_cast<uint32_t>(C.blue()) << 16;
@@ -106,7 +111,7 @@ std::optional<TFont> QtFont(const TFont& Font) {
   F.setStrikeOut(Font.Style & fsStrikeOut);
   QFontDialog D(F, ModalBoxOwner());
   KeepOnTopWhenShown(D);
-  if (D.exec() != QDialog::Accepted) return std::nullopt;
+  if (const TLoopTurn turn; D.exec() != QDialog::Accepted) return std::nullopt;
   const QFont C = D.selectedFont();
   TFont R = Font;  // colour, character set and resolution stay
   R.Name = Utf8ToCp1251(C.family().toStdString());

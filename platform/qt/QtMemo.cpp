@@ -349,6 +349,42 @@ void QtMemo::Post(std::function<void()> Fn) {
       this, [Fn = std::move(Fn)] { if (Fn) Fn(); }, Qt::QueuedConnection);
 }
 
+namespace {
+// A key that only types or moves in the memo's own text (its commands open files, read the
+// program's data and are another event).
+bool TypingKey(const QKeyEvent* E) {
+  const Qt::KeyboardModifiers m = E->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+  const int k = E->key();
+  if (m == Qt::ControlModifier)
+    return k == Qt::Key_A || k == Qt::Key_C || k == Qt::Key_V || k == Qt::Key_X ||
+           k == Qt::Key_Z || k == Qt::Key_Y || k == Qt::Key_D || k == Qt::Key_T;
+  if (m != Qt::NoModifier) return false;
+  switch (k) {
+    case Qt::Key_Backspace: case Qt::Key_Delete: case Qt::Key_Insert: case Qt::Key_Left:
+    case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_Home: case Qt::Key_End:
+    case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_Tab: case Qt::Key_Shift:
+      return true;
+    default:
+      break;
+  }
+  const QString t = E->text();
+  return t.size() == 1 && t.at(0).isPrint();
+}
+}  // namespace
+
+void QtMemo::SetHandler(MemoHandler* Handler) {
+  handler_ = Handler;
+  actions_.reset();
+  if (!Handler) return;
+  actions_ = std::make_unique<TActionSource>("Ed");
+  // (the sources' list raises these as a user would: the actions with a key of each kind)
+  actions_->Add("Typing", "OnKeyDown", "TMemo", [this] { if (handler_) handler_->MemoKeyDown('1', false, false, false); }, this);
+  actions_->Add("Command", "OnKeyDown", "TMemo", [this] { if (handler_) handler_->MemoKeyDown(0x0D, false, true, false); }, this);
+  actions_->Add("Mouse", "OnMouseDown", "TMemo", [this] { if (handler_) handler_->MemoClick(); }, this);
+  actions_->Add("Mouse", "OnDblClick", "TMemo", [this] { if (handler_) handler_->MemoDoubleClick(); }, this);
+  actions_->Add("Wheel", "OnWheel", "TMemo", [this] { if (handler_) handler_->MemoWheel(-120); }, this);
+}
+
 void QtMemo::keyPressEvent(QKeyEvent* E) {
   const uint16_t key = VirtualKeyOf(E);
   const Qt::KeyboardModifiers m = E->modifiers();
@@ -358,9 +394,17 @@ void QtMemo::keyPressEvent(QKeyEvent* E) {
   const QString t = E->text();
   if (t.size() == 1 && t.at(0).isLetter() && !shift && !ctrl && !alt)
     SetLockKeyOn('C', t.at(0).isUpper());
-  if (handler_ && key != 0 && handler_->MemoKeyDown(key, shift, ctrl, alt)) {
-    E->accept();
-    return;
+  if (handler_ && key != 0) {
+    auto handled = std::make_shared<bool>(false);
+    const bool ran = actions_->Pass(TypingKey(E) ? "Typing" : "Command", "OnKeyDown", "TMemo",
+                                    [this, handled, key, shift, ctrl, alt] {
+                                      if (handler_) *handled = handler_->MemoKeyDown(key, shift, ctrl, alt);
+                                    },
+                                    this);
+    if (!ran || *handled) {
+      E->accept();
+      return;
+    }
   }
   QPlainTextEdit::keyPressEvent(E);
 }
@@ -376,21 +420,34 @@ void QtMemo::keyReleaseEvent(QKeyEvent* E) {
 void QtMemo::mousePressEvent(QMouseEvent* E) {
   if (E->button() == Qt::RightButton) setTextCursor(cursorForPosition(E->position().toPoint()));
   QPlainTextEdit::mousePressEvent(E);
-  if (handler_) handler_->MemoClick();
+  if (handler_) actions_->Pass("Mouse", "OnMouseDown", "TMemo", [this] { if (handler_) handler_->MemoClick(); }, this);
 }
 
 void QtMemo::mouseDoubleClickEvent(QMouseEvent* E) {
-  if (E->button() == Qt::LeftButton && handler_ && handler_->MemoDoubleClick()) {
-    E->accept();
-    return;
+  if (E->button() == Qt::LeftButton && handler_) {
+    auto handled = std::make_shared<bool>(false);
+    const bool ran = actions_->Pass("Mouse", "OnDblClick", "TMemo", [this, handled] {
+      if (handler_) *handled = handler_->MemoDoubleClick();
+    }, this);
+    if (!ran || *handled) {
+      E->accept();
+      return;
+    }
   }
   QPlainTextEdit::mouseDoubleClickEvent(E);
 }
 
 void QtMemo::wheelEvent(QWheelEvent* E) {
-  if (handler_ && handler_->MemoWheel(E->angleDelta().y())) {
-    E->accept();
-    return;
+  if (handler_) {
+    auto handled = std::make_shared<bool>(false);
+    const int d = E->angleDelta().y();
+    const bool ran = actions_->Pass("Wheel", "OnWheel", "TMemo", [this, handled, d] {
+      if (handler_) *handled = handler_->MemoWheel(d);
+    }, this);
+    if (!ran || *handled) {
+      E->accept();
+      return;
+    }
   }
   QPlainTextEdit::wheelEvent(E);
 }

@@ -4,8 +4,10 @@
 #pragma once
 #include <QPlainTextEdit>
 #include <cstdint>
+#include <memory>
 
 #include "platform/Memo.h"
+#include "platform/qt/FormRegistry.h"
 
 class QKeyEvent;
 
@@ -54,7 +56,7 @@ class QtMemo : public QPlainTextEdit, public Memo {
 
   bool Focused() const override;
   void SetFocus() override;
-  void SetHandler(MemoHandler* Handler) override { handler_ = Handler; }
+  void SetHandler(MemoHandler* Handler) override;
   void Post(std::function<void()> Fn) override;
 
  protected:
@@ -68,6 +70,8 @@ class QtMemo : public QPlainTextEdit, public Memo {
   void KeepCaret(int Line, int Column);
 
   MemoHandler* handler_ = nullptr;
+  // the handler's keys and mouse as events of the window "Ed", through the event gate
+  std::unique_ptr<TActionSource> actions_;
   bool oneEmptyLine_ = false;  // an empty document holding one empty line (not none)
   int updates_ = 0;
   std::string fontName_ = "Courier";

@@ -18,6 +18,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/MsgBox.h"
+#include "platform/qt/FormRegistry.h"
 #include "platform/qt/QtFrame.h"
 
 namespace platform {
@@ -133,11 +134,13 @@ void InstallQtMsgBoxes() {
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
       box.setDefaultButton(QMessageBox::Yes);
       FitToScreen(box);
+      const TLoopTurn turn;
       return box.exec() == QMessageBox::Yes ? MsgResult::Yes : MsgResult::No;
     }
     box.setIcon(QMessageBox::Information);
     box.setStandardButtons(QMessageBox::Ok);
     FitToScreen(box);
+    const TLoopTurn turn;
     box.exec();
     return MsgResult::Ok;
   });

@@ -56,9 +56,12 @@ TFPict::TFPict(QWidget* Parent) : TGrafView(Parent) {
   setFont(F);
   BlinkTimer.setInterval(350);
   GIFTimer.setInterval(330);
-  QObject::connect(&BlinkTimer, &QTimer::timeout, this, [this] { State_.BlinkTick(); });
-  QObject::connect(&GIFTimer, &QTimer::timeout, this, [this] { State_.GIFTick(); });
   MakeMenu();
+  // the timers' ticks pass the event gate as the window's other events
+  Actions_.Add("BlinkTimer", "OnTimer", "TTimer", [this] { State_.BlinkTick(); }, &BlinkTimer);
+  Actions_.Add("GIFTimer", "OnTimer", "TTimer", [this] { State_.GIFTick(); }, &GIFTimer);
+  QObject::connect(&BlinkTimer, &QTimer::timeout, this, [this] { Actions_.Run("BlinkTimer", "OnTimer"); });
+  QObject::connect(&GIFTimer, &QTimer::timeout, this, [this] { Actions_.Run("GIFTimer", "OnTimer"); });
 }
 
 TFPict::~TFPict() {
