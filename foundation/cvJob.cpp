@@ -4,6 +4,7 @@
 
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
+#include "foundation/cvThreadTrace.h"
 
 namespace {
 thread_local TJob* tCurrentJob = nullptr;
@@ -158,15 +159,16 @@ bool TJob::Ended() const {
 
 TJob* CurrentJob() { return tCurrentJob; }
 
-TJobScope::TJobScope(TJob& Job) : previous_(tCurrentJob), previousMask_(::TraceMask) {
+TJobScope::TJobScope(TJob& Job) : previous_(tCurrentJob), previousMask_(ThreadTraceMask()) {
   tCurrentJob = &Job;
-  ::TraceMask = Job.TraceMask;
+  ThreadTraceMask() = Job.TraceMask;
 }
 
 TJobScope::~TJobScope() {
-  if (tCurrentJob) tCurrentJob->TraceMask = ::TraceMask;
+  int32_t& mask = ThreadTraceMask();
+  if (tCurrentJob) tCurrentJob->TraceMask = mask;
   tCurrentJob = previous_;
-  ::TraceMask = previousMask_;
+  mask = previousMask_;
 }
 
 bool RunJob(TJob& Job, const std::function<void(TJob&)>& Work) {

@@ -14,6 +14,7 @@
 #include "foundation/cvWarnBox.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvStr.h"
+#include "foundation/cvThreadTrace.h"
 #include "foundation/cvWarnBatch.h"
 #include "foundation/cvWarnOnceCapture.h"
 #include "platform/Clock.h"
@@ -31,6 +32,8 @@ thread_local int32_t TraceMask = 0;
 TStringList* WarnOnceKeys = nullptr;
 uint32_t SayerClockOffset = 0;
 thread_local TIntStack StackIO;
+int32_t& ThreadTraceMask() { return TraceMask; }
+TIntStack& ThreadStackIO() { return StackIO; }
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
 #include "foundation/cvStr.h"
+#include "foundation/cvThreadTrace.h"
 #include "models/cvModServices.h"
 #include "platform/FileErr.h"
 #include "platform/FileStamp.h"
@@ -92,20 +93,22 @@ void RDOTIO(const std::string& FileName, int32_t& Mask) {
 }
 
 TOptionScope::TOptionScope(const std::string& Routine, bool Install)
-    : savedMask_(TraceMask), savedDepth_(StackIO.Count) {
-  StackIO.push(TraceMask);
+    : savedMask_(ThreadTraceMask()), savedDepth_(ThreadStackIO().Count) {
+  ThreadStackIO().push(savedMask_);
   try {
     FileName = Models().DirOf(Routine, "OTL");
     RDOT(FileName, Mask, Title);
   } catch (...) {
-    TraceMask = savedMask_;
-    while (StackIO.Count > savedDepth_) StackIO.pop();
+    ThreadTraceMask() = savedMask_;
+    TIntStack& stack = ThreadStackIO();
+    while (stack.Count > savedDepth_) stack.pop();
     throw;
   }
-  if (Install) TraceMask = Mask;
+  if (Install) ThreadTraceMask() = Mask;
 }
 
 TOptionScope::~TOptionScope() {
-  while (StackIO.Count > savedDepth_) StackIO.pop();
-  TraceMask = savedMask_;
+  TIntStack& stack = ThreadStackIO();
+  while (stack.Count > savedDepth_) stack.pop();
+  ThreadTraceMask() = savedMask_;
 }

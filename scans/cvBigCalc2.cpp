@@ -86,15 +86,22 @@ void PairExtremes(const TFIOut* A, const TFIOut* B, double& Max, int32_t& MaxX, 
 
 bool TLFITS::BigCalc2(TJob& Job) {
   TTimedSection timed("LFITS.BigCalc2");
-  const std::pair<const char*, void (TLFITS::*)()> steps[] = {
-      {"MaxMinCont", &TLFITS::MaxMinCont}, {"CalcHLongMap", &TLFITS::CalcHLongMap},
-      {"CalcRotMap", &TLFITS::CalcRotMap}, {"CalcLC12", &TLFITS::CalcLC12},
-      {"CalcVC12", &TLFITS::CalcVC12},     {"VRBMax", &TLFITS::VRBMax},
-      {"HNSMax", &TLFITS::HNSMax}};
+  // Plain function pointers, not pointers to members: GCC 12 with the address and
+  // undefined-behaviour sanitizers read the step's index from a stack slot never written on the
+  // call through a pointer to a non-virtual member, and called a wild address.
+  using TStep = void (*)(TLFITS&);
+  const std::pair<const char*, TStep> steps[] = {
+      {"MaxMinCont", [](TLFITS& S) { S.MaxMinCont(); }},
+      {"CalcHLongMap", [](TLFITS& S) { S.CalcHLongMap(); }},
+      {"CalcRotMap", [](TLFITS& S) { S.CalcRotMap(); }},
+      {"CalcLC12", [](TLFITS& S) { S.CalcLC12(); }},
+      {"CalcVC12", [](TLFITS& S) { S.CalcVC12(); }},
+      {"VRBMax", [](TLFITS& S) { S.VRBMax(); }},
+      {"HNSMax", [](TLFITS& S) { S.HNSMax(); }}};
   const int n = static_cast<int>(std::size(steps));
   for (int i = 0; i < n; ++i) {
     if (!Job.Step(i, n, std::string("LFITS.BigCalc2 ") + steps[i].first)) return false;
-    (this->*steps[i].second)();
+    steps[i].second(*this);
   }
   Job.Step(n, n, "LFITS.BigCalc2");
   // the figures the steps measured over the whole scan are cards of the own file's main header
