@@ -584,6 +584,11 @@ class RealInput : public HeldJobTest {
       QLineEdit* le = qobject_cast<QLineEdit*>(v.W.data());
       if (auto* cb = qobject_cast<QComboBox*>(v.W.data())) le = cb->lineEdit();
       std::string idle = "(not typed again: a list without an edit)";
+      // the tabs it stands on shown, as the user reaches it
+      for (QWidget* p = le; p; p = p->parentWidget())
+        if (auto* tw = qobject_cast<QTabWidget*>(p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr))
+          if (tw->indexOf(p) >= 0) tw->setCurrentWidget(p);
+      QApplication::processEvents();
       if (le && Usable(le) && !JobRuns()) {
         ++replayed;
         QPointer<QWidget> w = v.W;
@@ -789,7 +794,8 @@ class RealInput : public HeldJobTest {
     const int i = B->findText(QString::fromStdString(Item));
     ASSERT_GE(i, 0) << Name(B) << " has no " << Item;
     NoteValueBefore(B);
-    focused::Click(B);
+    // (on the arrow: an editable box takes a click on its text as the edit's)
+    focused::Click(B, Qt::LeftButton, {}, QPoint(B->width() - 6, B->height() / 2));
     QElapsedTimer t;
     t.start();
     while (!QApplication::activePopupWidget() && t.elapsed() < 10000) QTest::qWait(5);
@@ -909,6 +915,10 @@ TEST_F(RealInput, KeptChangesLandOnWhatTheUserSaw) {
       }
     return s;
   };
+  // the VARI tab seen once: it shows pair.1
+  Corvesta->ShowPage("TabVARI");
+  QApplication::processEvents();
+  ASSERT_EQ(Corvesta->VARITab().cbVARI_Name->Text(), "pair 1");
   ChooseQuest("fe6302");
   HoldNextJob();
   Click(Corvesta->ProjTab().btRUN);
