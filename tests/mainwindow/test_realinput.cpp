@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -589,7 +590,11 @@ class RealInput : public HeldJobTest {
         if (auto* tw = qobject_cast<QTabWidget*>(p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr))
           if (tw->indexOf(p) >= 0) tw->setCurrentWidget(p);
       QApplication::processEvents();
-      if (le && Usable(le) && !JobRuns()) {
+      // (QTest types ASCII only)
+      const bool ascii = std::all_of(v.Last.begin(), v.Last.end(),
+                                     [](char ch) { return ch >= 0x20 && ch < 0x7f; });
+      if (!ascii) idle = "(not typed again: not ASCII)";
+      if (ascii && le && Usable(le) && !JobRuns()) {
         ++replayed;
         QPointer<QWidget> w = v.W;
         focused::Focus(le);
