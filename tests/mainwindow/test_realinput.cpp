@@ -1,0 +1,992 @@
+// Real input while a job runs: every visible, enabled widget of every window, found by walking
+// the windows (not from a list), gets what a user gives: clicks at its centre (on a few cells of
+// a grid or a list), double and right clicks, the wheel as the window system delivers it, and
+// keys (Enter, Ctrl+Enter, Delete, typed digits). Popups that open are answered by a chosen item,
+// boxes by the tests' handler, file dialogs cancelled. This happens while a job of each kind is
+// held paused, and while a handler that turns the event loop (the CORA frames, the Graf series)
+// runs with a RUN started inside it. Afterwards the job's results equal a clean run's, both at the
+// job's end and after the kept changes have run, and every change the user made to a grid cell, a
+// session row, a combo box or an edit landed on what the user saw when making it, or was refused
+// with words the user sees.
+//
+// The choices (order of the children, which inputs a widget gets, cells, popup items) come from
+// a seed, printed with the counts; CORVESTA_INPUT_SEED=<n> repeats a walk, =random picks one.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/AppLinks.h"
+#include "app/cvApp.h"
+#include "app/cvEd.h"
+#include "app/qt/QtJobRunner.h"
+#include "foundation/cvJob.h"
+#include "foundation/cvLit.h"
+#include "foundation/cvStr.h"
+#include "grid/qt/cvGxForm.h"
+#include "mainwindow/Corvesta.h"
+#include "mainwindow/TabCOPI.h"
+#include "mainwindow/TabCORA.h"
+#include "mainwindow/TabFITS.h"
+#include "mainwindow/TabGraf.h"
+#include "mainwindow/TabProj.h"
+#include "mainwindow/TabVARI.h"
+#include "mainwindow/support/HeldJobs.h"
+#include "mainwindow/support/ProgramEnv.h"
+#include "models/variator/cvLVari.h"
+#include "models/variator/cvVari.h"
+#include "models/variator/cvVariContext.h"
+#include "platform/Memo.h"
+#include "support/FocusedInput.h"
+#include "synthesis/profiles/cvLUnno.h"
+
+namespace {
+
+using namespace heldjob;
+
+std::string Name(const QObject* O) {
+  if (!O) return "(none)";
+  std::string s = O->objectName().toStdString();
+  return s.empty() ? std::string(O->metaObject()->className()) : s;
+}
+
+// A widget's place for a failure's text: its name and its named parents up to its window.
+std::string Path(const QWidget* W) {
+  std::string s = Name(W);
+  for (const QWidget* p = W ? W->parentWidget() : nullptr; p; p = p->parentWidget())
+    if (!p->objectName().isEmpty()) {
+      s = Name(p) + "/" + s;
+      if (p->isWindow()) break;
+    }
+  return s;
+}
+
+// The seed of a walk: CORVESTA_INPUT_SEED when set ("random": a fresh one), else fixed per test.
+uint32_t SeedFor(const std::string& Test) {
+  if (const char* e = std::getenv("CORVESTA_INPUT_SEED")) {
+    if (std::string(e) == "random") return std::random_device{}();
+    return static_cast<uint32_t>(std::strtoul(e, nullptr, 10));
+  }
+  return static_cast<uint32_t>(std::hash<std::string>{}(Test) & 0x7fffffffu);
+}
+
+// The texts of a grid's cells, rows by columns (at most 300 rows).
+using TGridTexts = std::vector<std::vector<std::string>>;
+TGridTexts Texts(TCvGrid* G) {
+  TGridTexts t;
+  const int cols = G->Columns().ColumnCount();
+  for (int r = 0; r < std::min(G->RowCount(), 300); ++r) {
+    std::vector<std::string> row;
+    for (int c = 0; c < cols; ++c) {
+      TCell* cell = G->CellAt(c, r);
+      row.push_back(cell ? cell->GetAsText() : std::string());
+    }
+    t.push_back(std::move(row));
+  }
+  return t;
+}
+
+// Two cell texts that say the same: equal, or equal numbers.
+bool SameValue(const std::string& A, const std::string& B) {
+  if (TrimSp(A) == TrimSp(B)) return true;
+  char* ea = nullptr;
+  char* eb = nullptr;
+  const std::string a = TrimSp(A), b = TrimSp(B);
+  if (a.empty() || b.empty()) return false;
+  const double x = std::strtod(a.c_str(), &ea), y = std::strtod(b.c_str(), &eb);
+  return *ea == 0 && *eb == 0 && x == y;
+}
+
+// A change the user made, as the user saw it when making it.
+struct TChange {
+  enum TKind { Cell, Session, Value } Kind = Value;
+  QPointer<QWidget> Control;
+  std::string Control_;  // its place, for the report
+  // Cell: the cell typed into, its text before and as shown after the typing, the grid then
+  int Col = -1, Row = -1;
+  std::string Before, Shown;
+  TGridTexts Grid;
+  // Session: the session of the row clicked; Value: the text the control shows
+};
+
+// What a walk did.
+struct TWalkCount {
+  std::map<std::string, int> WidgetsPerWindow;
+  std::map<std::string, int> Events;  // by kind of input
+  int Widgets = 0, Tabs = 0, TabsRefused = 0, Popups = 0, MenuItems = 0, Dialogs = 0;
+  int Sampled = 0;  // widgets that got only a click, the time being up
+  std::string Line() const {
+    std::string s = "widgets " + std::to_string(Widgets) + " (by window:";
+    for (const auto& [w, n] : WidgetsPerWindow) s += " " + w + " " + std::to_string(n);
+    int all = 0;
+    std::string ev;
+    for (const auto& [k, n] : Events) {
+      ev += " " + k + " " + std::to_string(n);
+      all += n;
+    }
+    s += "), events " + std::to_string(all) + " (" + ev.substr(ev.empty() ? 0 : 1) + "), tabs " +
+         std::to_string(Tabs) + " (not shown " + std::to_string(TabsRefused) + "), popups " +
+         std::to_string(Popups) + " (items clicked " + std::to_string(MenuItems) +
+         "), dialogs closed " + std::to_string(Dialogs) + ", click only " + std::to_string(Sampled);
+    return s;
+  }
+};
+
+class RealInput : public HeldJobTest {
+ protected:
+  void SetUp() override {
+    HeldJobTest::SetUp();
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    seed_ = SeedFor(test);
+    rng_.seed(seed_);
+    if (const char* e = std::getenv("CORVESTA_INPUT_SHARE")) share_ = std::atof(e);
+  }
+
+  bool Chance(double P) { return std::uniform_real_distribution<double>(0, 1)(rng_) < P; }
+  int Pick(int N) { return N <= 1 ? 0 : std::uniform_int_distribution<int>(0, N - 1)(rng_); }
+
+  // ---------------------------------------------------------------- giving input
+
+  // Popups, dialogs and windows that an input opened: a menu answered by one of its items (or
+  // closed), a list popup by one of its rows, a dialog closed. Boxes go to the tests' handler
+  // and file dialogs to the scripted answers: neither blocks.
+  void Answer() {
+    for (int round = 0; round < 6; ++round) {
+      QApplication::processEvents();
+      if (QWidget* p = QApplication::activePopupWidget()) {
+        ++count_.Popups;
+        AnswerPopup(p);
+        continue;
+      }
+      if (QWidget* m = QApplication::activeModalWidget()) {
+        ++count_.Dialogs;
+        if (auto* d = qobject_cast<QDialog*>(m))
+          d->reject();
+        else
+          m->close();
+        continue;
+      }
+      break;
+    }
+  }
+  void AnswerPopup(QWidget* P) {
+    QPointer<QWidget> p(P);
+    if (auto* m = qobject_cast<QMenu*>(P)) {
+      std::vector<QAction*> items;
+      for (QAction* a : m->actions())
+        if (a->isEnabled() && a->isVisible() && !a->isSeparator() && !a->menu()) items.push_back(a);
+      if (!items.empty() && Chance(0.8)) {
+        QAction* a = items[static_cast<size_t>(Pick(static_cast<int>(items.size())))];
+        ++count_.MenuItems;
+        ++count_.Events["menu item"];
+        focused::Click(m, Qt::LeftButton, {}, m->actionGeometry(a).center());
+        QApplication::processEvents();
+      }
+    } else if (auto* v = P->findChild<QAbstractItemView*>()) {
+      // a combo box's list: one of its rows
+      QAbstractItemModel* model = v->model();
+      if (model && model->rowCount() > 0 && Chance(0.8)) {
+        const QModelIndex i = model->index(Pick(model->rowCount()), 0);
+        const QRect r = v->visualRect(i);
+        if (r.isValid() && v->viewport()->rect().contains(r.center())) {
+          ++count_.MenuItems;
+          ++count_.Events["list item"];
+          focused::Click(v->viewport(), Qt::LeftButton, {}, r.center());
+          QApplication::processEvents();
+        }
+      }
+    }
+    if (p && p->isVisible()) p->close();
+  }
+
+  bool Usable(const QWidget* W) const {
+    return W && W->isVisible() && W->isEnabled() && W->width() > 1 && W->height() > 1;
+  }
+  // Keys go to controls that take the focus.
+  static bool TakesKeys(const QWidget* W) {
+    return (W->focusPolicy() & Qt::ClickFocus) || (W->focusPolicy() & Qt::TabFocus);
+  }
+
+  // The wheel as the window system delivers it: a spontaneous event to the widget under the
+  // point, passed on to its parents while none takes it.
+  void Wheel(QWidget* W, QPoint P, int Dy) {
+    if (!focused::Activate(W)) return;
+    QWidget* at = W->childAt(P);
+    QWidget* target = at ? at : W;
+    const QPoint local = target->mapFrom(W, P);
+    QWheelEvent e(QPointF(local), QPointF(target->mapToGlobal(local)), QPoint(), QPoint(0, Dy),
+                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    qApp->notify(target, &e);
+    ++count_.Events["wheel"];
+  }
+
+  // A value control (an edit, a combo box; an editable combo's edit counts as the combo) and
+  // what it shows.
+  static QWidget* ValueOwner(QWidget* W, std::string& Value) {
+    QWidget* owner = W;
+    if (auto* le = qobject_cast<QLineEdit*>(W))
+      if (auto* cb = qobject_cast<QComboBox*>(le->parentWidget())) owner = cb;
+    if (auto* cb = qobject_cast<QComboBox*>(owner)) {
+      Value = cb->currentText().toStdString();
+      return owner;
+    }
+    if (auto* le = qobject_cast<QLineEdit*>(owner)) {
+      Value = le->text().toStdString();
+      return owner;
+    }
+    return nullptr;
+  }
+  // Before the input: what the control showed (the first time only); after it: what the user
+  // left in it.
+  void NoteValueBefore(QWidget* W) {
+    std::string v;
+    if (QWidget* o = ValueOwner(W, v); o && !values_.count(o)) values_[o] = {o, Path(o), v, v};
+  }
+  void NoteValue(QWidget* W) {
+    std::string v;
+    if (QWidget* o = ValueOwner(W, v); o && values_.count(o)) values_[o].Last = v;
+  }
+
+  // The input one widget gets (all of it, or a left click only once the time is up).
+  void Give(QWidget* W, bool Full) {
+    QPointer<QWidget> w(W);
+    const QPoint c = W->rect().center();
+    auto alive = [&] { return w && Usable(w); };
+    NoteValueBefore(W);
+    focused::Click(W, Qt::LeftButton, {}, c);
+    ++count_.Events["click"];
+    Answer();
+    if (!Full) {
+      if (w) NoteValue(w);
+      return;
+    }
+    if (alive() && Chance(share_)) {
+      focused::DClick(w, Qt::LeftButton, {}, c);
+      ++count_.Events["double click"];
+      Answer();
+    }
+    if (alive() && Chance(share_)) {
+      focused::Click(w, Qt::RightButton, {}, c);
+      ++count_.Events["right click"];
+      Answer();
+    }
+    if (alive() && Chance(share_)) {
+      Wheel(w, c, Chance(0.5) ? 120 : -120);
+      Answer();
+    }
+    if (alive() && TakesKeys(w)) {
+      // Esc and Space never: the runner takes them (cancel, pause) outside typed-text controls
+      if (Chance(share_)) {
+        focused::Keys(w, Chance(0.5) ? "7" : "40");
+        ++count_.Events["digits"];
+        Answer();
+      }
+      if (alive() && Chance(share_)) {
+        focused::Key(w, Qt::Key_Delete);
+        ++count_.Events["Delete"];
+        Answer();
+      }
+      if (alive() && Chance(share_)) {
+        focused::Key(w, Qt::Key_Return);
+        ++count_.Events["Enter"];
+        Answer();
+      }
+      if (alive() && Chance(share_)) {
+        focused::Key(w, Qt::Key_Return, Qt::ControlModifier);
+        ++count_.Events["Ctrl+Enter"];
+        Answer();
+      }
+    }
+    if (w) NoteValue(w);
+  }
+
+  // A grid: a few of its shown cells clicked, double-clicked, right-clicked and typed into; a
+  // cell whose text took the typing is a change the user made.
+  void GiveGrid(TCvGrid* G, bool Full) {
+    QPointer<TCvGrid> g(G);
+    const int cols = G->Columns().ColumnCount();
+    const int rows = G->RowCount();
+    if (cols == 0 || rows == 0) return;
+    const int first = std::max(0, G->FirstShownRow());
+    const int last = std::min(rows - 1, std::max(first, G->LastShownRow()));
+    const int cells = Full ? 3 : 1;
+    for (int k = 0; k < cells && g && Usable(g); ++k) {
+      const int r = first + Pick(last - first + 1);
+      const int c = Pick(cols);
+      const TGxRect rc = g->GetCellRect(c, r);
+      const QPoint p((rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2);
+      QWidget* vp = g->viewport();
+      if (rc.Width() <= 2 || rc.Height() <= 2 || !vp->rect().contains(p)) continue;
+      const std::string session = SessionOf(g, r);
+      focused::Click(vp, Qt::LeftButton, {}, p);
+      ++count_.Events["cell click"];
+      Answer();
+      if (!g) return;
+      if (!session.empty() && g->RowCount() > r) {
+        TChange s;
+        s.Kind = TChange::Session;
+        s.Control = g.data();
+        s.Control_ = Path(g);
+        s.Shown = session;
+        changes_.push_back(s);
+      }
+      if (!Full) continue;
+      if (Chance(share_)) {
+        focused::DClick(vp, Qt::LeftButton, {}, p);
+        ++count_.Events["cell double click"];
+        Answer();
+      }
+      if (g && Usable(g) && Chance(share_ / 2)) {
+        focused::Click(vp, Qt::RightButton, {}, p);
+        ++count_.Events["cell right click"];
+        Answer();
+      }
+      if (g && Usable(g) && Chance(share_) && r < g->RowCount()) {
+        const TGridTexts then = Texts(g);
+        const std::string digits = Chance(0.5) ? "7" : "40";
+        focused::Click(vp, Qt::LeftButton, {}, p);
+        // each key to what holds the focus in the grid's window (an editor the first opened)
+        auto holder = [&]() -> QWidget* {
+          QWidget* f = QApplication::focusWidget();
+          return f && g && f->window() == g->window() ? f : vp;
+        };
+        for (char d : digits)
+          if (g) focused::Key(holder(), d);
+        if (g) focused::Key(holder(), Qt::Key_Return);
+        ++count_.Events["cell typed"];
+        Answer();
+        if (g && r < g->RowCount() && r < static_cast<int>(then.size())) {
+          TCell* cell = g->CellAt(c, r);
+          const std::string shown = cell ? cell->GetAsText() : std::string();
+          if (shown != then[static_cast<size_t>(r)][static_cast<size_t>(c)] &&
+              shown.find(digits) != std::string::npos) {
+            TChange e;
+            e.Kind = TChange::Cell;
+            e.Control = g.data();
+            e.Control_ = Path(g);
+            e.Col = c;
+            e.Row = r;
+            e.Before = then[static_cast<size_t>(r)][static_cast<size_t>(c)];
+            e.Shown = shown;
+            e.Grid = then;
+            changes_.push_back(e);
+          }
+        }
+      }
+    }
+  }
+  // The session a row of the FITS tab's sessions grid stands for (empty for other grids).
+  static std::string SessionOf(TCvGrid* G, int Row) {
+    if (G != Corvesta->FITSTab().ngFITS_YM || Row >= G->RowCount()) return "";
+    TGxCustomColumn* c = G->ColumnByName("GxFITS_DaTi");
+    return c ? G->CellAt(c->Index(), Row)->GetAsText() : "";
+  }
+
+  // A list, tree or table view: a few of its shown items clicked and double-clicked.
+  void GiveItems(QAbstractItemView* V, bool Full) {
+    QAbstractItemModel* m = V->model();
+    if (!m || m->rowCount() == 0) return;
+    for (int k = 0; k < (Full ? 3 : 1); ++k) {
+      const QModelIndex i = m->index(Pick(m->rowCount()), Pick(std::max(1, m->columnCount())));
+      const QRect r = V->visualRect(i);
+      if (!r.isValid() || !V->viewport()->rect().contains(r.center())) continue;
+      focused::Click(V->viewport(), Qt::LeftButton, {}, r.center());
+      ++count_.Events["item click"];
+      Answer();
+      if (Full && Chance(share_) && Usable(V)) {
+        focused::DClick(V->viewport(), Qt::LeftButton, {}, r.center());
+        ++count_.Events["item double click"];
+        Answer();
+      }
+    }
+  }
+
+  // ---------------------------------------------------------------- the walk
+
+  void Walk(QWidget* W, const std::string& Window) {
+    if (!Usable(W) || walked_.count(W)) return;
+    walked_.insert(W);
+    const bool full = clock_.elapsed() < budgetMs_;
+    if (auto* tw = qobject_cast<QTabWidget*>(W)) {
+      // every tab shown by a click on its tab, as the user reaches it, and walked
+      for (int i = 0; i < tw->count(); ++i) {
+        if (!tw->isTabEnabled(i) || !tw->isTabVisible(i) || !Usable(tw)) continue;
+        QTabBar* bar = tw->tabBar();
+        ++count_.Tabs;
+        focused::Click(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+        ++count_.Events["tab"];
+        Answer();
+        if (!tw || tw->currentIndex() != i) {
+          ++count_.TabsRefused;
+          continue;
+        }
+        walked_.erase(tw->widget(i));
+        Walk(tw->widget(i), Window);
+      }
+      return;
+    }
+    ++count_.Widgets;
+    ++count_.WidgetsPerWindow[Window];
+    if (!full) ++count_.Sampled;
+    QPointer<QWidget> w(W);
+    if (auto* g = dynamic_cast<TCvGrid*>(W)) {
+      GiveGrid(g, full);
+      if (g && g->viewport()) walked_.insert(g->viewport());
+    } else if (auto* v = qobject_cast<QAbstractItemView*>(W)) {
+      GiveItems(v, full);
+      if (v && v->viewport()) walked_.insert(v->viewport());
+    }
+    if (!w) return;
+    if (Usable(w)) Give(w, full);
+    if (!w) return;
+    // the children as they are now, in an order of the seed's
+    std::vector<QPointer<QWidget>> kids;
+    for (QWidget* k : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (!k->isWindow()) kids.emplace_back(k);
+    std::shuffle(kids.begin(), kids.end(), rng_);
+    for (const QPointer<QWidget>& k : kids)
+      if (k) Walk(k, Window);
+  }
+
+  // Every window shown, and any a walk showed, walked once.
+  void WalkEverything(int BudgetMs) {
+    budgetMs_ = BudgetMs;
+    clock_.start();
+    std::set<QWidget*> windows;
+    for (int round = 0; round < 8; ++round) {
+      std::vector<QPointer<QWidget>> tops;
+      for (QWidget* t : QApplication::topLevelWidgets())
+        if (t->isVisible() && !windows.count(t) && t->windowType() != Qt::Popup &&
+            t->windowType() != Qt::ToolTip && t->windowType() != Qt::Desktop)
+          tops.emplace_back(t);
+      if (tops.empty()) break;
+      std::shuffle(tops.begin(), tops.end(), rng_);
+      for (const QPointer<QWidget>& t : tops) {
+        if (!t) continue;
+        windows.insert(t);
+        Walk(t, Name(t));
+      }
+    }
+  }
+
+  // ---------------------------------------------------------------- the checks
+
+  // Words the user saw after the job's end about a control: a panel line or a box naming it.
+  bool Said(const std::string& Control) const {
+    for (size_t i = lineMark_; i < lines_.size(); ++i)
+      if (lines_[i].find(Control) != std::string::npos) return true;
+    for (size_t i = boxMark_; i < boxes->Shown().size(); ++i)
+      if (boxes->Shown()[i].text.find(Control) != std::string::npos) return true;
+    return false;
+  }
+  std::string SaidAfter() const {
+    std::string s;
+    for (size_t i = lineMark_; i < lines_.size() && i < lineMark_ + 12; ++i) s += "  panel: " + lines_[i] + "\n";
+    for (size_t i = boxMark_; i < boxes->Shown().size() && i < boxMark_ + 6; ++i)
+      s += "  box: " + boxes->Shown()[i].text.substr(0, 200) + "\n";
+    return s;
+  }
+
+  // Each change landed on what the user saw when making it, or was refused with words naming
+  // the control; never applied to another object, never lost without a word. (The last change of
+  // each cell, row choice or value counts: a later one replaces it.)
+  void CheckChanges(const std::string& Where) {
+    std::map<std::string, const TChange*> last;
+    for (const TChange& c : changes_) {
+      const std::string key = c.Control_ + "|" + std::to_string(c.Kind) +
+                              (c.Kind == TChange::Cell ? "|" + std::to_string(c.Col) + "|" +
+                                                             std::to_string(c.Row)
+                                                       : "");
+      last[key] = &c;
+    }
+    int cells = 0, sessions = 0;
+    for (const auto& [key, pc] : last) {
+      const TChange& c = *pc;
+      auto* g = dynamic_cast<TCvGrid*>(c.Control.data());
+      if (c.Kind == TChange::Cell && g) {
+        ++cells;
+        // the row the user typed into, known by its other cells (the columns typed into left out)
+        std::set<int> typedCols;
+        for (const TChange& o : changes_)
+          if (o.Kind == TChange::Cell && o.Control == c.Control) typedCols.insert(o.Col);
+        auto rowKey = [&](const std::vector<std::string>& R) {
+          std::string k;
+          for (size_t i = 0; i < R.size(); ++i)
+            if (!typedCols.count(static_cast<int>(i))) k += R[i] + "\x1f";
+          return k;
+        };
+        const std::string want = rowKey(c.Grid[static_cast<size_t>(c.Row)]);
+        const TGridTexts now = Texts(g);
+        int found = -1;
+        for (size_t r = 0; r < now.size(); ++r)
+          if (rowKey(now[r]) == want) found = static_cast<int>(r);
+        if (found >= 0) {
+          const std::string v = now[static_cast<size_t>(found)][static_cast<size_t>(c.Col)];
+          EXPECT_TRUE(SameValue(v, c.Shown) || Said(Name(g)))
+              << Where << ": " << c.Control_ << " cell (" << c.Col << ", " << c.Row
+              << "): typed to " << c.Shown << " (was " << c.Before << "); after the job its row "
+              << found << " shows " << v << ", and nothing named the grid\n" << SaidAfter();
+        } else if (c.Row < static_cast<int>(now.size())) {
+          const std::string v = now[static_cast<size_t>(c.Row)][static_cast<size_t>(c.Col)];
+          EXPECT_FALSE(SameValue(v, c.Shown) && !SameValue(c.Before, c.Shown))
+              << Where << ": " << c.Control_ << " cell (" << c.Col << ", " << c.Row
+              << "): typed to " << c.Shown << " on the row [" << want
+              << "]; after the job the grid shows another row there [" << rowKey(now[static_cast<size_t>(c.Row)])
+              << "] holding the typed value: applied to another object\n" << SaidAfter();
+        }
+      } else if (c.Kind == TChange::Session) {
+        ++sessions;
+        const std::string cur = Corvesta->FITSTab().CurSession;
+        EXPECT_TRUE(cur == c.Shown || Said(Name(c.Control)))
+            << Where << ": the sessions grid's row " << c.Shown
+            << " was clicked last; after the job the current session is " << cur
+            << ", and nothing named the grid\n" << SaidAfter();
+      }
+    }
+    // values of edits and combo boxes: the user's last one shown, or words naming the control.
+    // Where it is not, the same value is typed again with no job running: when the program keeps
+    // it then, the job's end lost it.
+    int values = 0, replayed = 0;
+    for (const auto& [key, v] : values_) {
+      if (!v.W || v.Last == v.Before) continue;
+      ++values;
+      std::string now;
+      ValueOwner(v.W, now);
+      if (now == v.Last || Said(Name(v.W))) continue;
+      QLineEdit* le = qobject_cast<QLineEdit*>(v.W.data());
+      if (auto* cb = qobject_cast<QComboBox*>(v.W.data())) le = cb->lineEdit();
+      std::string idle = "(not typed again: a list without an edit)";
+      // the tabs it stands on shown, as the user reaches it
+      for (QWidget* p = le; p; p = p->parentWidget())
+        if (auto* tw = qobject_cast<QTabWidget*>(p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr))
+          if (tw->indexOf(p) >= 0) tw->setCurrentWidget(p);
+      QApplication::processEvents();
+      // (QTest types ASCII only)
+      const bool ascii = std::all_of(v.Last.begin(), v.Last.end(),
+                                     [](char ch) { return ch >= 0x20 && ch < 0x7f; });
+      if (!ascii) idle = "(not typed again: not ASCII)";
+      if (ascii && le && Usable(le) && !JobRuns()) {
+        ++replayed;
+        QPointer<QWidget> w = v.W;
+        focused::Focus(le);
+        le->selectAll();
+        if (v.Last.empty())
+          focused::Key(le, Qt::Key_Delete);
+        else
+          focused::Keys(le, QString::fromStdString(v.Last));
+        Answer();
+        Settle();
+        if (!w) continue;
+        ValueOwner(w, idle);
+        if (idle != v.Last) continue;  // the program's own answer to the value, job or not
+      }
+      ADD_FAILURE() << Where << ": " << v.Place << " was left by the user as \"" << v.Last
+                    << "\" (was \"" << v.Before << "\"); after the job it shows \"" << now
+                    << "\", and nothing named the control; typed again with no job: \"" << idle
+                    << "\"\n" << SaidAfter();
+    }
+    std::printf("[real input %s] changes checked: cells %d, session rows %d, values %d (typed "
+                "again with no job %d)\n",
+                Where.c_str(), cells, sessions, values, replayed);
+  }
+
+  // ---------------------------------------------------------------- the runs
+
+  // The job run once clean; then, on a fresh program, held paused while the walk gives its
+  // input; its results at its end and after the kept changes equal the clean run's.
+  void Run(const TJobKind& K) {
+    using clock = std::chrono::steady_clock;
+    const auto t0 = clock::now();
+    K.Prepare();
+    if (HasFatalFailure()) return;
+    K.Press();
+    Jobs().Wait();
+    QApplication::processEvents();
+    const std::string clean = K.Results();
+    Settle();
+    Fresh();
+    K.Prepare();
+    if (HasFatalFailure()) return;
+    HoldNextJob();
+    K.Press();
+    ASSERT_TRUE(held_ && Jobs().Busy()) << K.Name << ": the job did not start\n"
+                                        << mwtest::AllBoxes(*boxes);
+    WaitHeld();
+    Walked(K, clean, t0);
+  }
+
+  // The walk beside the held job, the job let go, and the checks.
+  void Walked(const TJobKind& K, const std::string& Clean,
+              std::chrono::steady_clock::time_point T0) {
+    using clock = std::chrono::steady_clock;
+    std::string atEnd;
+    bool captured = false;
+    Jobs().AfterJob("real input", [&] {
+      atEnd = K.Results();
+      captured = true;
+      lineMark_ = lines_.size();
+      boxMark_ = boxes->Shown().size();
+    });
+    const auto t1 = clock::now();
+    WalkEverything(walkMs_);
+    const auto t2 = clock::now();
+    ASSERT_TRUE(held_);
+    EXPECT_FALSE(held_->Ended()) << K.Name << ": the job ended during the walk";
+    held_->SetPaused(false);
+    Settle();
+    Answer();
+    Settle();
+    const auto t3 = clock::now();
+    ASSERT_TRUE(captured) << K.Name;
+    const std::string afterKept = K.Results();
+    const bool stopped = held_->State() == TJobState::Cancelled;
+    if (!stopped) {
+      EXPECT_EQ(held_->State(), TJobState::Done) << K.Name << " " << held_->Error();
+      EXPECT_TRUE(atEnd == Clean) << K.Name << ": at the job's end the results differ from a "
+                                  << "clean run's\n" << Parting(Clean, atEnd);
+      EXPECT_TRUE(afterKept == Clean) << K.Name << ": after the kept changes the results "
+                                      << "differ from a clean run's\n" << Parting(Clean, afterKept);
+    }
+    EXPECT_GT(Clean.size(), 20u) << K.Name << ": the clean run gave no results";
+    CheckChanges(K.Name);
+    auto ms = [](auto a, auto b) {
+      return (long long)std::chrono::duration_cast<std::chrono::milliseconds>(b - a).count();
+    };
+    std::printf("[real input %s] seed %u (CORVESTA_INPUT_SEED=%u repeats it); %s; boxes %zu, file "
+                "dialogs %zu; %s; set-up and clean run %lld ms, walk %lld ms, job end and kept "
+                "changes %lld ms\n",
+                K.Name.c_str(), seed_, seed_, count_.Line().c_str(), boxes->Shown().size(),
+                dialogs_->FileAsks().size(),
+                stopped ? "the job says it was stopped"
+                        : atEnd == Clean && afterKept == Clean ? "results equal" : "results differ",
+                ms(T0, t1), ms(t1, t2), ms(t2, t3));
+    std::fflush(stdout);
+    EXPECT_GT(count_.Widgets, 100) << K.Name;
+  }
+
+  // A RUN of Quest started by the user inside a handler that turns the event loop, Start
+  // pressing the control that starts that handler: the walk given while the RUN is held (or,
+  // where the handler's work is a job of its own, while that job runs), then the same checks.
+  void InsideALoop(const std::string& What, const std::function<void()>& Prepare,
+                   const std::function<void()>& Start, const std::string& Quest) {
+    using clock = std::chrono::steady_clock;
+    const auto t0 = clock::now();
+    TJobKind run{"RUN " + Quest + " inside " + What, Prepare, nullptr, [this] {
+                   return Profiles() + Vectors() + TextFiles(root->File("Projects"), ".txt");
+                 }};
+    // the clean RUN from the same state
+    Prepare();
+    if (HasFatalFailure()) return;
+    ChooseQuest(Quest);
+    Click(Corvesta->ProjTab().btRUN);
+    Settle();
+    const std::string clean = run.Results();
+    Fresh();
+    Prepare();
+    if (HasFatalFailure()) return;
+    const std::string page = Corvesta->ActivePageName();
+    ChooseQuest(Quest);
+    Corvesta->ShowPage(page);
+    QApplication::processEvents();
+    // (where the handler's work is a job that refuses the user's RUN, nothing of the RUN's may
+    // change)
+    const std::string before = run.Results();
+    // the walk from inside the handler (a timer's turn inside its event loop), or, when the
+    // handler turns no loop, just after it
+    bool inside = false, done = false;
+    QObject owner;
+    QTimer t(&owner);
+    t.setSingleShot(true);
+    t.setInterval(0);
+    QObject::connect(&t, &QTimer::timeout, &owner, [&] {
+      inside = !done;
+      HoldNextJob();
+      if (!JobRuns()) {
+        // the user's RUN: the Project tab shown, RUN pressed
+        Corvesta->ShowPage("TabProj");
+        QApplication::processEvents();
+        focused::Click(Corvesta->ProjTab().btRUN, Qt::LeftButton, {}, QPoint(5, 5));
+        QApplication::processEvents();
+      }
+      bool ours = true;
+      if (!held_ && JobRuns()) {
+        ours = false;
+        held_ = Jobs().CurrentShared();
+        if (held_) held_->SetPaused(true);
+      }
+      if (!held_) {
+        ADD_FAILURE() << What << ": no job runs: the RUN did not start";
+        return;
+      }
+      WaitHeld();
+      Walked(run, ours ? clean : before, t0);
+    });
+    t.start();
+    Start();
+    done = true;
+    QElapsedTimer w;
+    w.start();
+    while (!held_ && w.elapsed() < 60000 && t.isActive()) QTest::qWait(10);
+    Settle();
+    std::printf("[real input %s] the walk ran %s the handler\n", What.c_str(),
+                inside ? "inside" : "after");
+  }
+
+  // ---- single changes by the user, on named controls
+
+  // Row's cell of Column (a column's name) clicked, Text typed into it and Enter; the change is
+  // noted as the walk notes one.
+  void TypeIntoCell(TCvGrid* G, const std::string& Column, int Row, const std::string& Text) {
+    const int c = G->Columns().IndexOf(G->ColumnByName(Column));
+    ASSERT_GE(c, 0) << Column;
+    ASSERT_TRUE(G->IsValidRow(Row)) << Name(G) << " row " << Row;
+    G->ScrollRowIntoView(Row);
+    QApplication::processEvents();
+    const TGridTexts then = Texts(G);
+    const TGxRect rc = G->GetCellRect(c, Row);
+    QWidget* vp = G->viewport();
+    focused::Click(vp, Qt::LeftButton, {}, QPoint((rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2));
+    Answer();
+    auto holder = [&]() -> QWidget* {
+      QWidget* f = QApplication::focusWidget();
+      return f && f->window() == G->window() ? f : vp;
+    };
+    for (char d : Text) focused::Key(holder(), d);
+    focused::Key(holder(), Qt::Key_Return);
+    Answer();
+    TChange e;
+    e.Kind = TChange::Cell;
+    e.Control = G;
+    e.Control_ = Path(G);
+    e.Col = c;
+    e.Row = Row;
+    e.Before = then[static_cast<size_t>(Row)][static_cast<size_t>(c)];
+    e.Shown = G->CellAt(c, Row)->GetAsText();
+    e.Grid = then;
+    changes_.push_back(e);
+  }
+  // A combo box's item chosen from its list as the user does.
+  void ChooseItem(QComboBox* B, const std::string& Item) {
+    const int i = B->findText(QString::fromStdString(Item));
+    ASSERT_GE(i, 0) << Name(B) << " has no " << Item;
+    NoteValueBefore(B);
+    // (on the arrow: an editable box takes a click on its text as the edit's)
+    focused::Click(B, Qt::LeftButton, {}, QPoint(B->width() - 6, B->height() / 2));
+    QElapsedTimer t;
+    t.start();
+    while (!QApplication::activePopupWidget() && t.elapsed() < 10000) QTest::qWait(5);
+    QWidget* p = QApplication::activePopupWidget();
+    ASSERT_TRUE(p) << Name(B) << ": its list did not open";
+    auto* v = p->findChild<QAbstractItemView*>();
+    ASSERT_TRUE(v);
+    const QModelIndex idx = v->model()->index(i, B->modelColumn());
+    v->scrollTo(idx);
+    focused::Click(v->viewport(), Qt::LeftButton, {}, v->visualRect(idx).center());
+    Answer();
+    NoteValue(B);
+  }
+
+  uint32_t seed_ = 0;
+  std::mt19937 rng_;
+  double share_ = 0.35;  // how often a widget gets each further input
+  int walkMs_ = 30000;   // after this a widget gets a click only
+  int budgetMs_ = 0;
+  QElapsedTimer clock_;
+  TWalkCount count_;
+  std::set<QWidget*> walked_;
+  std::vector<TChange> changes_;
+  struct TValue {
+    QPointer<QWidget> W;
+    std::string Place, Before, Last;
+  };
+  std::map<QWidget*, TValue> values_;
+  size_t lineMark_ = 0, boxMark_ = 0;
+};
+
+TEST_F(RealInput, ProjectRun) { Run(Kind("Project RUN")); }
+TEST_F(RealInput, StartTabD0) { Run(Kind("d0")); }
+TEST_F(RealInput, FITSStage) { Run(Kind("FITS stage CONT")); }
+TEST_F(RealInput, MapJob) { Run(Kind("Load LFIO")); }
+TEST_F(RealInput, KeeperJob) { Run(Kind("keeper load")); }
+TEST_F(RealInput, UnnoB) { Run(Kind("Unno B")); }
+TEST_F(RealInput, LineDatabase) { Run(Kind("Load VALD Line Short")); }
+
+// The CORA tab's "Save GIF" draws its frames (the demo quest "pair" with H on the frames); a RUN
+// of "pair" started meanwhile.
+TEST_F(RealInput, InsideCoraFrames) {
+  auto prepare = [this] {
+    NoReports();
+    RunQuest("pair");
+    ASSERT_EQ(LUNNO->Count(), 6) << mwtest::AllBoxes(*boxes);
+    Corvesta->ShowPage("TabCOPI");
+    QApplication::processEvents();
+    TTabCOPI& C = Corvesta->COPITab();
+    TFormCvGrid* G = C.ngVARICORA;
+    for (int r = 0; r < G->RowCount(); ++r)
+      if (G->CellAt(0, r)->GetAsText() == "#H") {
+        G->CellAt(3, r)->SetAsText("T");
+        C.ngVARICORAAfterEdit({});
+      }
+    C.btCOPI_LEnter({});
+    Click(C.btCOPI_L);
+    Click(C.btCOPI_Made);
+    Corvesta->ShowPage("TabCORA");
+    QApplication::processEvents();
+    Click(Corvesta->CORATab().btCORA);
+    ASSERT_NE(Corvesta->CORATab().CurCORA, nullptr) << mwtest::AllBoxes(*boxes);
+  };
+  InsideALoop("CORA Save GIF", prepare, [this] { Click(Corvesta->CORATab().btSaveGIF); }, "pair");
+}
+
+// The Graf tab's "New Graf" plots a series of tables of the editor; a RUN of "fe6302" started
+// meanwhile.
+TEST_F(RealInput, InsideGrafSeries) {
+  auto prepare = [this] {
+    NoReports();
+    Corvesta->resize(1400, 1000);
+    std::vector<std::string> L;
+    for (int t = 0; t < 6; ++t) {
+      L.push_back("Lambda[A] I[cont]");
+      for (int i = 0; i < 14; ++i)
+        L.push_back(FSt(9, 3, 6301.0 + 0.01 * i) + " " + FSt(7, 4, 1 - 0.1 * t - 0.01 * (i % 5)));
+      for (int i = 0; i < 5; ++i) L.push_back("");
+    }
+    Ed->Memo->SetLines(L);
+    Ed->Memo->SetCaret(1, 11);
+    Ed->UpdateStatus();
+    Ed->TabTop = Ed->TabBottom = 0;
+    App->Inf->LogInt("nX", 1);
+    Corvesta->ShowPage("TabGraf");
+    QApplication::processEvents();
+    Corvesta->GrafTab().edVertStep->SetText("20");
+  };
+  InsideALoop("Graf New Graf", prepare, [this] { Click(Corvesta->GrafTab().btNewGraf); },
+              "fe6302");
+}
+
+// Changes made during a held RUN on what the job's end or another kept change refills: the
+// month "2019" chosen and then July's row clicked while still shown (the month's refill must not
+// turn the click into June's); 777 typed over #H of the variator pair.1 shown on the VARI tab (a
+// RUN of another quest shows its own variator after it). Each lands on what the user saw, or is
+// refused with words naming the control; never applied to another object.
+TEST_F(RealInput, KeptChangesLandOnWhatTheUserSaw) {
+  NoReports();
+  RunQuest("pair");
+  ASSERT_EQ(LUNNO->Count(), 6) << mwtest::AllBoxes(*boxes);
+  OpenFITS("2019_07");
+  if (HasFatalFailure()) return;
+  ClickSession(kJuly);
+  ASSERT_EQ(Corvesta->FITSTab().CurSession, kJuly);
+  auto variators = [] {
+    std::string s;
+    TLVARI* L = VariCtx().LVARI;
+    for (int32_t i = 0; L && i < L->Count(); ++i)
+      if (TVARIATOR* V = L->Items(i)) {
+        s += V->QUEST + "." + IntStr(V->IQ);
+        for (int32_t j = 1; j <= V->Count(); ++j) {
+          s += " " + V->KeyOfPar(j) + "=";
+          for (int32_t k = 1; k <= V->NValsOfPar(j); ++k) s += V->ValOfPar(j, k) + ",";
+        }
+        s += "\n";
+      }
+    return s;
+  };
+  // the VARI tab seen once: it shows pair.1
+  Corvesta->ShowPage("TabVARI");
+  QApplication::processEvents();
+  ASSERT_EQ(Corvesta->VARITab().cbVARI_Name->Text(), "pair 1");
+  ChooseQuest("fe6302");
+  HoldNextJob();
+  Click(Corvesta->ProjTab().btRUN);
+  ASSERT_TRUE(held_ && Jobs().Busy());
+  WaitHeld();
+  Jobs().AfterJob("marks", [&] {
+    lineMark_ = lines_.size();
+    boxMark_ = boxes->Shown().size();
+  });
+
+  // the month "2019", then July's row, still shown, clicked
+  Corvesta->ShowPage("TabFITS");
+  QApplication::processEvents();
+  TTabFITS& F = Corvesta->FITSTab();
+  ChooseItem(F.cbFITS_YM, "2019");
+  const int july = SessionRow(kJuly);
+  ASSERT_GE(july, 0);
+  {
+    TCvGrid* g = F.ngFITS_YM;
+    const TGxRect c = g->GetCellRect(g->ColumnByName("GxFITS_DaTi")->Index(), july);
+    focused::Click(g->viewport(), Qt::LeftButton, {},
+                   QPoint((c.Left + c.Right) / 2, (c.Top + c.Bottom) / 2));
+    Answer();
+    TChange s;
+    s.Kind = TChange::Session;
+    s.Control = g;
+    s.Control_ = Path(g);
+    s.Shown = kJuly;
+    changes_.push_back(s);
+  }
+
+  // 777 over #H of pair.1
+  Corvesta->ShowPage("TabVARI");
+  QApplication::processEvents();
+  TTabVARI& V = Corvesta->VARITab();
+  const std::string shown = V.cbVARI_Name->Text();
+  int h = -1;
+  for (int r = 0; r < V.ngParam->RowCount(); ++r)
+    if (V.ngParam->CellAt(V.ngParam->ColumnByName("gxParKey")->Index(), r)->GetAsText() == "#H") h = r;
+  ASSERT_GE(h, 0) << shown;
+  TypeIntoCell(V.ngParam, "gxParVal", h, "777");
+  const std::string typed = changes_.back().Shown;
+
+  held_->SetPaused(false);
+  Settle();
+  Answer();
+  Settle();
+  CheckChanges("kept changes");
+  // the variator the user saw holds 777 under #H, or the edit was refused with words; no other
+  // variator holds it
+  const std::string all = variators();
+  std::string pair1, others;
+  std::istringstream in(all);
+  for (std::string l; std::getline(in, l);)
+    (l.rfind(shown.substr(0, shown.find(' ')) + "." + shown.substr(shown.find(' ') + 1) + " ", 0) == 0
+         ? pair1
+         : others) += l + "\n";
+  EXPECT_TRUE((pair1.find("#H=") != std::string::npos && pair1.find("777") != std::string::npos) ||
+              Said("ngParam"))
+      << "typed " << typed << " over #H of " << shown << "; its variator now: " << pair1
+      << SaidAfter();
+  EXPECT_EQ(others.find("777"), std::string::npos)
+      << "777 typed over #H of " << shown << " landed on another variator:\n" << others;
+}
+
+}  // namespace
