@@ -106,6 +106,9 @@ class TRealBoxes {
   int Open_ = 0;
 };
 
+// A generous limit for what a loaded machine does late.
+constexpr int kLimitMs = 20000;
+
 class BoxEnds : public ProgramTest {
  protected:
   // README steps 1-2: the scan loaded, pixel (6, 47) drawn with "IVQU" and "<=".
@@ -117,7 +120,7 @@ class BoxEnds : public ProgramTest {
     }
     if (PLOTTER->GraphCount() > 0) {
       Click(FPicTool->Control("btClearView"));
-      Wait(50);
+      (void)QTest::qWaitFor([] { return PLOTTER->GraphCount() == 0; }, kLimitMs);
     }
     Corvesta->ShowPage("TabFITS");
     QApplication::processEvents();
@@ -165,7 +168,8 @@ TEST_F(BoxEnds, GrafReplayOverTwoAndThreeBadCellsEndsEveryBox) {
     PlotPixel();
     if (HasFatalFailure()) break;
     FPict->activateWindow();  // its blink timer on, as when a user clicked it
-    Wait(100);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return FPict->isActiveWindow() && FPict->State().BlinkTimerOn; }, kLimitMs));
     Corvesta->ShowPage("TabGraf");
     Corvesta->activateWindow();
     QApplication::processEvents();
@@ -185,18 +189,26 @@ TEST_F(BoxEnds, GrafReplayOverTwoAndThreeBadCellsEndsEveryBox) {
         const size_t Before = Boxes.Seen.size();
         Logged.clear();
         Type(C.Col, C.Row, "km");
-        Wait(2500);
+        const auto said = [&] {
+          return std::any_of(Boxes.Seen.begin() + long(Before), Boxes.Seen.end(),
+                             [&](const TRealBoxes::TSeen& s) {
+                               return s.Text.find(C.Says) != std::string::npos;
+                             });
+        };
+        (void)QTest::qWaitFor(
+            [&] {
+              return said() && Boxes.Open() == 0 && !QApplication::activeModalWidget() &&
+                     Logged.size() > 2;
+            },
+            kLimitMs);
         // the new cause reached the user, every box ended, and the replays now only log
         ASSERT_GT(Boxes.Seen.size(), Before) << Boxes.Log();
-        const bool Said = std::any_of(Boxes.Seen.begin() + long(Before), Boxes.Seen.end(),
-                                      [&](const TRealBoxes::TSeen& s) {
-                                        return s.Text.find(C.Says) != std::string::npos;
-                                      });
+        const bool Said = said();
         EXPECT_TRUE(Said) << Boxes.Log();
         EXPECT_EQ(Boxes.Open(), 0) << Boxes.Log();
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         const size_t After = Boxes.Seen.size();
-        Wait(1500);
+        mwtest::Replayed(FPict, 4);
         EXPECT_EQ(Boxes.Seen.size(), After) << "boxes of the replays\n" << Boxes.Log();
         EXPECT_GT(Logged.size(), 2u) << "the replays' repeats are logged";
       }
@@ -206,15 +218,15 @@ TEST_F(BoxEnds, GrafReplayOverTwoAndThreeBadCellsEndsEveryBox) {
       // the cells corrected: no box, nothing left to log
       const size_t Seen = Boxes.Seen.size();
       for (int i = Bad - 1; i >= 0; --i) Type(Cells[i].Col, Cells[i].Row, Was[size_t(i)]);
-      Wait(800);
+      mwtest::Replayed(FPict, 2);
       Logged.clear();
-      Wait(800);
+      mwtest::Replayed(FPict, 2);
       EXPECT_EQ(Boxes.Seen.size(), Seen) << Boxes.Log();
       EXPECT_TRUE(Logged.empty()) << Logged.front();
       EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
     for (int i = 0; i < Bad; ++i) EXPECT_EQ(Cell(Cells[i].Col, Cells[i].Row), Was[size_t(i)]);
-    Wait(400);
+    mwtest::Replayed(FPict);
     EXPECT_TRUE(mwtest::CurvesWhereValuesPutThem(mwtest::OnScreen(FPict), *PLOTTER));
     mwtest::Shot("graf-" + std::to_string(Bad) + "-corrected");
   }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QImage>
 #include <QMenu>
 #include <QTabBar>
@@ -141,14 +142,19 @@ TEST_F(FirstSteps, MapsFromTwoRunsShownInTheMapWindow) {
   // (on a real X server the pointer's moves arrive through the server; the first one enters.
   // The offscreen platform gives a point that two windows cover to either of them: on its small
   // screen the main window, centred, lies under the map window, and the moves go to the map.)
-  auto pointTo = [](const QPoint& P) {
+  // A move is waited for until the window has taken it (later on a loaded machine); the first
+  // goes where the pointer is not, so that it moves.
+  auto pointTo = [&S](const QPoint& P) {
     if (QGuiApplication::platformName() == "offscreen")
       focused::Move(FMap->windowHandle(), P);
     else
       focused::Move(FMap, P);
-    QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return S.MouseX == P.x() && S.MouseY == P.y(); }, 20000))
+        << "the map window took no move to " << P.x() << "," << P.y();
   };
-  pointTo(FMap->rect().center());
+  QPoint away = FMap->rect().center();
+  while (away == FMap->mapFromGlobal(QCursor::pos())) away += QPoint(7, 5);
+  pointTo(away);
   const QPoint p(S.PixX * 7 + 1, S.PixY * 3 + 1);
   pointTo(p);
   EXPECT_EQ(T.lbMapIX->Caption(), "7");

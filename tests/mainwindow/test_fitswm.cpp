@@ -16,6 +16,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -83,8 +84,23 @@ std::vector<std::string> CutControls(QWidget* Sheet, const QRect& Client, const 
   return out;
 }
 
+// A generous limit for what a loaded machine does late.
+constexpr int kLimitMs = 20000;
+
 class WmFITS : public mwtest::ProgramTest {
  protected:
+  // The checks of ExpectWhole, true when all hold.
+  bool Whole() {
+    const QRect avail = Corvesta->screen()->availableGeometry();
+    const QRect client = Global(Corvesta);
+    if (!avail.contains(platform::FrameRect(*Corvesta))) return false;
+    for (const char* n : {"ngFITS_YM", "ngSesFilt", "gbSes"}) {
+      auto* w = qobject_cast<QWidget*>(Corvesta->Control(n));
+      if (!w || !Shown(w) || Global(w).bottom() > std::min(client.bottom(), avail.bottom()))
+        return false;
+    }
+    return CutControls(Tab().Sheet(), client, avail).empty();
+  }
   void SetUp() override {
     mwtest::TheApp();
     if (!mwtest::OnXcb() || qgetenv("CORVESTA_WM").isEmpty())
@@ -104,7 +120,6 @@ class WmFITS : public mwtest::ProgramTest {
   void Settle() {
     Tab().Jobs.Wait();
     QApplication::processEvents();
-    QTest::qWait(200);
   }
   void Click(QWidget* W) {
     focused::Click(W, Qt::LeftButton, {}, W->rect().center());
@@ -114,6 +129,9 @@ class WmFITS : public mwtest::ProgramTest {
   void ExpectWhole(const char* Step) {
     Corvesta->ShowPage("TabFITS");
     Settle();
+    // the manager places and frames the window late on a loaded machine: what follows is
+    // waited for before it is checked
+    (void)QTest::qWaitFor([&] { return Whole(); }, kLimitMs);
     const QRect avail = Corvesta->screen()->availableGeometry();
     const QRect client = Global(Corvesta);
     EXPECT_TRUE(avail.contains(platform::FrameRect(*Corvesta)))
@@ -159,6 +177,7 @@ TEST_F(WmFITS, SessionsColumnAndControlsWholeOnTheScreen) {
   ASSERT_GT(Tab().ngFIO->RowCount(), 0) << mwtest::AllBoxes(*boxes);
   ASSERT_TRUE(mwtest::ShowMap("CONT"));
   Settle();
+  (void)QTest::qWaitFor([] { return FMap && FMap->isVisible(); }, kLimitMs);
   ASSERT_TRUE(FMap && FMap->isVisible()) << mwtest::AllBoxes(*boxes);
   ExpectWhole("map shown");
   mwtest::Shot("fits-map-" + Size());
@@ -168,6 +187,7 @@ TEST_F(WmFITS, SessionsColumnAndControlsWholeOnTheScreen) {
   QApplication::processEvents();
   Tab().pmYM_Hd->trigger();
   Settle();
+  (void)QTest::qWaitFor([&] { return Corvesta->EdTab().MemoEd->Lines().size() > 5u; }, kLimitMs);
   EXPECT_GT(Corvesta->EdTab().MemoEd->Lines().size(), 5u) << mwtest::AllBoxes(*boxes);
   mwtest::Shot("fits-hd-" + Size());
 }

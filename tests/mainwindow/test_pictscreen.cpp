@@ -63,8 +63,20 @@ namespace {
 
 using mwtest::ProgramTest;
 
+// A generous limit for what a loaded machine does late.
+constexpr int kLimitMs = 20000;
+
 class PictScreen : public ProgramTest {
  protected:
+  // The picture window at size Z (the X server's resize arrives late) and its picture replayed.
+  ::testing::AssertionResult ResizedAndReplayed(const QSize& Z) {
+    if (!QTest::qWaitFor([&] { return FPict->size() == Z; }, kLimitMs))
+      return ::testing::AssertionFailure()
+             << "the picture window is " << FPict->width() << "x" << FPict->height() << ", not "
+             << Z.width() << "x" << Z.height();
+    if (!mwtest::Replayed(FPict)) return ::testing::AssertionFailure() << "no replay";
+    return ::testing::AssertionSuccess();
+  }
   void Choose(platform::TComboBox* C, const std::string& Item) {
     int i = 0;
     while (i < C->ItemCount() && TrimCtl(C->Item(i)) != Item) ++i;
@@ -289,7 +301,7 @@ TEST_F(PictScreen, FITSProfilesOfAPixel) {
   EXPECT_EQ(PLOTTER->CurPict()->Name, "(10,41)Stokes_I(pix)");
   ExpectPlotted("plots-fits-replace");
   FPict->resize(700, 500);
-  QTest::qWait(50);
+  ASSERT_TRUE(ResizedAndReplayed(QSize(700, 500)));
   ExpectPlotted("plots-fits-resized");
   FPict->hide();
   QApplication::processEvents();
@@ -301,7 +313,7 @@ TEST_F(PictScreen, FITSProfilesOfAPixel) {
   ASSERT_NE(FPict->Item("MGOxX"), nullptr);
   FPict->Item("MGOxX")->trigger();
   FPict->Item("MGOxY")->trigger();
-  QTest::qWait(400);  // the window's blink replays the picture every 350 ms
+  mwtest::Replayed(FPict);  // the window's blink replays the picture
   ExpectPlotted("plots-fits-bare");
   const QImage Bare = mwtest::OnScreen(FPict);
   int more = 0;
@@ -395,7 +407,7 @@ TEST_F(PictScreen, UnnoPlotAfterAPixelPlot) {
   ExpectOwnAxes(*PLOTTER, 1, "the pixel plot");
   ExpectOwnAxes(*PLOTTER, 2, "the Unno profile");
   ExpectApart(*PLOTTER, 1, 2, "pixel, then Unno");
-  Wait(400);
+  mwtest::Replayed(FPict);
   ExpectPlotted("plots-unno-after-pixel");
 }
 
@@ -412,7 +424,7 @@ TEST_F(PictScreen, PixelPlotAfterAnUnnoPlot) {
   ExpectOwnAxes(*PLOTTER, 2, "the pixel plot");
   ExpectApart(*PLOTTER, 1, 2, "Unno, then pixel");
   EXPECT_EQ(PLOTTER->LWorldWin->GetWin(PLOTTER->Graph(2)->WinY)->sOX, "I, counts");
-  Wait(400);
+  mwtest::Replayed(FPict);
   ExpectPlotted("plots-pixel-after-unno");
   EXPECT_FALSE(mwtest::BoxShown(*boxes, "PLOTTER")) << mwtest::AllBoxes(*boxes);
 }
@@ -430,7 +442,7 @@ TEST_F(PictScreen, ClrThenAPixelPlot) {
   ShowPictTools();
   ASSERT_NE(FPicTool->Control("btClearView"), nullptr);
   Click(FPicTool->Control("btClearView"));
-  Wait(400);
+  mwtest::Replayed(FPict);
   EXPECT_EQ(PLOTTER->GraphCount(), 0);
   const QImage Blank = mwtest::OnScreen(FPict);
   EXPECT_EQ(mwtest::Colours(Blank), 1) << "the old picture stays after Clr";
@@ -439,7 +451,7 @@ TEST_F(PictScreen, ClrThenAPixelPlot) {
     PlotPixel();
     EXPECT_FALSE(mwtest::BoxShown(*boxes, "ArrPlot")) << mwtest::AllBoxes(*boxes);
     ASSERT_GE(PLOTTER->GraphCount(), 1) << mwtest::AllBoxes(*boxes);
-    Wait(400);
+    mwtest::Replayed(FPict);
     ExpectPlotted("plots-clr-then-pixel");
   }
 }
@@ -480,7 +492,7 @@ TEST_F(PictScreen, VemoDrawOfTThenPE) {
   // drawn again: the graph of its title updated, none added
   draw("T");
   EXPECT_EQ(PLOTTER->GraphCount(), 2);
-  Wait(400);
+  mwtest::Replayed(FPict);
   ExpectPlotted("plots-vemo-t-pe");
 }
 
@@ -508,7 +520,7 @@ TEST_F(PictScreen, DialogCalcBesideAPixelPlot) {
   T.Jobs.Wait();
   QApplication::processEvents();
   ASSERT_GT(T.CalcsDrawn, 0) << mwtest::AllBoxes(*boxes);
-  Wait(400);
+  mwtest::Replayed(FPict);
   ExpectPlotted("plots-dialog-beside-pixel");
   const QImage I = mwtest::OnScreen(FPict);
   const uint32_t b = PLOTTER->bkColor;
@@ -561,7 +573,6 @@ TEST_F(PictScreen, ModelsAndVemoDraw) {
   Choose(M.cbName, "T");
   Choose(M.cbNameX, "X");
   Click(M.btVeDraw);
-  Wait(100);
   const QImage Box = mwtest::OnScreen(M.ImageMod);
   EXPECT_GT(mwtest::Colours(Box), 1) << "the Models picture is one colour";
   long black = 0;
@@ -635,7 +646,7 @@ TEST_F(PictScreen, CoraAndPixelPlotKeepTheirOwnDrawing) {
     F.cb_FITS3->SetText("I");
     Click(Button);
     EXPECT_EQ(PLOTTER->CurPict() ? PLOTTER->CurPict()->Name : "", "(10,40)Stokes_I(pix)");
-    Wait(400);  // a blink's replay of the picture window between
+    mwtest::Replayed(FPict);  // a blink's replay of the picture window between
     return mwtest::OnScreen(FPict);
   };
   auto differ = [](const QImage& A, const QImage& B) {
@@ -667,7 +678,7 @@ TEST_F(PictScreen, MatrixOverAPictureWithCurves) {
   ASSERT_GE(PLOTTER->GraphCount(), 1) << mwtest::AllBoxes(*boxes);
   Choose(F.cbArrPlotNN, "3");
   Click(F.btFIT2EdNorm);
-  Wait(400);
+  mwtest::Replayed(FPict);
   // (the labels of the cells' axes reach into the neighbouring cells: each curve is checked
   // across its own cell below)
   ASSERT_TRUE(FPict->isVisible());
@@ -882,14 +893,14 @@ TEST_F(PictScreen, MatrixTilesAxesAtTheirEdges) {
     if (!F.CurLFITS) LoadScan();
     if (PLOTTER->GraphCount() > 0) {
       Click(FPicTool->Control("btClearView"));
-      Wait(50);
+      (void)QTest::qWaitFor([] { return PLOTTER->GraphCount() == 0; }, kLimitMs);
       ASSERT_EQ(PLOTTER->GraphCount(), 0);
     }
     plot();
     ASSERT_EQ(PLOTTER->GraphCount(), 4) << mwtest::AllBoxes(*boxes);
     if (C.Before == std::string("clr")) {
       Click(FPicTool->Control("btClearView"));
-      Wait(50);
+      (void)QTest::qWaitFor([] { return PLOTTER->GraphCount() == 0; }, kLimitMs);
       ASSERT_EQ(PLOTTER->GraphCount(), 0);
     } else if (C.Before == std::string("unno")) {
       if (LUNNO->Count() == 0) RunQuest("pair");
@@ -909,7 +920,7 @@ TEST_F(PictScreen, MatrixTilesAxesAtTheirEdges) {
     QApplication::processEvents();
     Choose(F.cbArrPlotNN, std::to_string(C.N));
     plot();
-    Wait(400);
+    mwtest::Replayed(FPict);
     ASSERT_EQ(PLOTTER->GraphCount(), kept + 4 * C.N * C.N) << mwtest::AllBoxes(*boxes);
     const QImage I = mwtest::OnScreen(FPict);
     mwtest::Shot("plots-matrix-" + std::string(C.Before) + "-" + std::to_string(C.N) + "-" +
@@ -1063,7 +1074,7 @@ TEST_F(PictScreen, MatrixFollowsN) {
   auto clear = [&] {
     if (PLOTTER->GraphCount() == 0) return;
     Click(FPicTool->Control("btClearView"));
-    Wait(50);
+    (void)QTest::qWaitFor([] { return PLOTTER->GraphCount() == 0; }, kLimitMs);
     ASSERT_EQ(PLOTTER->GraphCount(), 0);
   };
   auto plot = [&] {
@@ -1073,7 +1084,7 @@ TEST_F(PictScreen, MatrixFollowsN) {
     F.edFITSiY->SetText(std::to_string(iy));
     F.cb_FITS3->SetText("IV");
     Click(F.btFIT2EdNorm);
-    Wait(100);
+    mwtest::Replayed(FPict);
   };
   // the page's matrix graphs at side N, each checked against its pixel's profile; the screen
   // into Shown
@@ -1180,7 +1191,7 @@ TEST_F(PictScreen, MatrixFollowsN) {
   for (const QSize Z : {QSize(1100, 760), QSize(560, 420), QSize(870, 640)}) {
     SCOPED_TRACE(std::to_string(Z.width()) + "x" + std::to_string(Z.height()));
     FPict->resize(Z);
-    Wait(100);
+    ASSERT_TRUE(ResizedAndReplayed(Z));
     check(5, "resized");
     for (int32_t i = 1; i <= PLOTTER->GraphCount(); ++i) {
       int dx = 0, dy = 0;
@@ -1207,7 +1218,7 @@ TEST_F(PictScreen, MatrixTakesATypedNWhenUsed) {
     F.edFITSiY->SetText("47");
     F.cb_FITS3->SetText("IV");
     Click(F.btFIT2EdNorm);
-    Wait(100);
+    mwtest::Replayed(FPict);
   };
   auto names = [&] {
     std::vector<std::string> v;
@@ -1294,7 +1305,7 @@ TEST_F(PictScreen, MatrixAgainAfterDialogCalc) {
     F.edFITSiY->SetText("47");
     F.cb_FITS3->SetText("V");
     Click(F.btFIT2EdNorm);
-    Wait(100);
+    mwtest::Replayed(FPict);
   };
   auto matrix = [&] {
     std::vector<int32_t> v;
@@ -1317,7 +1328,7 @@ TEST_F(PictScreen, MatrixAgainAfterDialogCalc) {
   ASSERT_GT(T.CalcsDrawn, 0) << mwtest::AllBoxes(*boxes);
   boxes->Clear();
   plot();
-  Wait(400);
+  mwtest::Replayed(FPict);
   mwtest::Shot("plots-matrix-after-dialog");
   const std::vector<int32_t> mine = matrix();
   ASSERT_EQ(mine.size(), 9u) << mwtest::AllBoxes(*boxes);

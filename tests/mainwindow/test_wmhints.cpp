@@ -42,6 +42,9 @@
 
 namespace {
 
+// A generous limit for what a loaded machine does late.
+constexpr int kLimitMs = 20000;
+
 bool UnderWm() { return mwtest::OnXcb() && qEnvironmentVariableIsSet("CORVESTA_WM"); }
 
 class WmHints : public mwtest::ProgramTest {
@@ -206,21 +209,23 @@ std::string ScreenSize() {
   return std::to_string(s.width()) + "x" + std::to_string(s.height());
 }
 
-// The pointer rests on the spot; the hint is checked 1.5 s and 3 s after the rest.
+// The pointer rests on the spot; the hint is waited for (a loaded machine shows it late) and
+// checked again 3 s after the rest, and at least 1.5 s after it showed.
 void RestAndCheck(const TSpot& S, const std::string& ShotName = {}) {
   SCOPED_TRACE(S.where + " \"" + S.hint.toStdString() + "\"");
   // the rest starts with no hint on the screen: the pointer away, the last hint gone
   QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight());
-  QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 3000);
+  QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), kLimitMs);
   QCursor::setPos(S.at);
   QElapsedTimer clock;
   clock.start();
   std::string seen;
-  WaitUntil(clock, 1500, seen);
-  EXPECT_TRUE(HintOnScreen(S.hint)) << "1.5 s after the rest;" << seen;
+  (void)QTest::qWaitFor([&] { return bool(HintOnScreen(S.hint)); }, kLimitMs);
+  const qint64 shown = clock.elapsed();
+  EXPECT_TRUE(HintOnScreen(S.hint)) << shown << " ms after the rest;" << seen;
   if (!ShotName.empty()) mwtest::Shot(ScreenSize() + "-" + ShotName);
-  WaitUntil(clock, 3000, seen);
-  EXPECT_TRUE(HintOnScreen(S.hint)) << "3 s after the rest;" << seen;
+  WaitUntil(clock, static_cast<int>(std::max<qint64>(3000, shown + 1500)), seen);
+  EXPECT_TRUE(HintOnScreen(S.hint)) << clock.elapsed() << " ms after the rest;" << seen;
 }
 
 // The main window in front and active (a tab may have opened a window of its own): Qt shows
@@ -228,12 +233,12 @@ void RestAndCheck(const TSpot& S, const std::string& ShotName = {}) {
 void Activate() {
   Corvesta->raise();
   Corvesta->activateWindow();
-  EXPECT_TRUE(QTest::qWaitForWindowActive(Corvesta, 3000));
+  EXPECT_TRUE(QTest::qWaitForWindowActive(Corvesta, kLimitMs));
 }
 
 TEST_F(WmHints, EveryTabsHintsStayOnTheScreen) {
   QTabWidget* pages = Corvesta->PageControl;
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(Corvesta));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Corvesta, kLimitMs));
   Activate();
   // the pointer starts in a corner of the screen, away from the window's controls
   QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight());
@@ -250,7 +255,7 @@ TEST_F(WmHints, EveryTabsHintsStayOnTheScreen) {
     // the tab chosen as a user does, by its tab
     QTabBar* bar = pages->tabBar();
     focused::Click(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
-    QTest::qWait(200);
+    (void)QTest::qWaitFor([&] { return pages->currentIndex() == i; }, kLimitMs);
     ASSERT_EQ(pages->currentIndex(), i);
     Activate();
     const std::string tab = pages->widget(i)->objectName().toStdString();
@@ -278,7 +283,7 @@ TEST_F(WmHints, EveryTabsHintsStayOnTheScreen) {
 // each other window, and each other shown window in turn is active while it rests on the main
 // window's (a field of the strip and the current tab's controls).
 TEST_F(WmHints, EveryWindowsHintsWhileAnotherWindowIsActive) {
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(Corvesta));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Corvesta, kLimitMs));
   Activate();
   QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight());
   // 1. the month 2019_06, its session, "Ld"; 2. pixel (6, 47), its I, V, Q and U with "<="
@@ -317,7 +322,7 @@ TEST_F(WmHints, EveryWindowsHintsWhileAnotherWindowIsActive) {
     }
     windows.push_back(W);
   }
-  for (QWidget* W : windows) EXPECT_TRUE(QTest::qWaitForWindowExposed(W)) << WindowName(W);
+  for (QWidget* W : windows) EXPECT_TRUE(QTest::qWaitForWindowExposed(W, kLimitMs)) << WindowName(W);
   std::cout << "[ windows ]";
   for (QWidget* W : windows) std::cout << " " << WindowName(W) << (hinted(W) ? "" : " (no hints)") << ";";
   std::cout << "\n[ hidden, no hints ]" << without << "\n";
@@ -336,7 +341,7 @@ TEST_F(WmHints, EveryWindowsHintsWhileAnotherWindowIsActive) {
   auto activate = [](QWidget* W) {
     W->raise();
     W->activateWindow();
-    return QTest::qWaitForWindowActive(W, 3000);
+    return QTest::qWaitForWindowActive(W, kLimitMs);
   };
   auto shotName = [](QWidget* W) {
     std::string n;

@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
@@ -43,6 +44,9 @@
 #include "support/FocusedInput.h"
 
 namespace {
+
+// A generous limit for what a loaded machine does late.
+constexpr int kLimitMs = 20000;
 
 std::string At(const QRect& R) {
   return std::to_string(R.x()) + "," + std::to_string(R.y()) + " " + std::to_string(R.width()) +
@@ -138,16 +142,19 @@ std::vector<QWidget*> ShownWindows() {
 
 // Waits until W is framed by the manager and its place has settled (no move for 300 ms).
 bool WaitFramed(QWidget* W) {
-  if (!QTest::qWaitFor([W] { return XFrameOf(W).Reparented && platform::Framed(*W); }, 15000))
+  if (!QTest::qWaitFor([W] { return XFrameOf(W).Reparented && platform::Framed(*W); }, kLimitMs))
     return false;
   QRect last = XFrameOf(W).Outer;
-  for (int quiet = 0, i = 0; quiet < 6 && i < 100; ++i) {
-    QTest::qWait(50);
-    const QRect now = XFrameOf(W).Outer;
-    quiet = now == last ? quiet + 1 : 0;
-    last = now;
-  }
-  return true;
+  QElapsedTimer still;
+  still.start();
+  return QTest::qWaitFor(
+      [&] {
+        const QRect now = XFrameOf(W).Outer;
+        if (now != last) still.restart();
+        last = now;
+        return still.elapsed() >= 300;
+      },
+      kLimitMs);
 }
 
 // W's frame, by the X server, whole inside the available area A, with a title bar, and as the
@@ -332,7 +339,7 @@ TEST_F(WmPlace, ABoxStandsOnTheScreenAboveEveryWindow) {
     return t.intersects(m) ? t.intersected(m).center() : t.center();
   };
   auto toolOnTop = [&](const std::string& Case) {
-    (void)QTest::qWaitFor([&] { return TopmostAt(toolSpot()) == XFrameOf(FPicTool).Id; }, 3000);
+    (void)QTest::qWaitFor([&] { return TopmostAt(toolSpot()) == XFrameOf(FPicTool).Id; }, kLimitMs);
     EXPECT_TRUE(FPicTool->isVisible()) << Case << ": the picture tool is hidden";
     EXPECT_EQ(TopmostAt(toolSpot()), XFrameOf(FPicTool).Id)
         << Case << ": the picture tool at " << toolSpot().x() << "," << toolSpot().y()
@@ -345,7 +352,7 @@ TEST_F(WmPlace, ABoxStandsOnTheScreenAboveEveryWindow) {
   Corvesta->ShowPage("TabFITS");
   Corvesta->raise();
   Corvesta->activateWindow();
-  EXPECT_TRUE(QTest::qWaitForWindowActive(Corvesta, 3000));
+  EXPECT_TRUE(QTest::qWaitForWindowActive(Corvesta, kLimitMs));
   look("ChkLamb", [&] { Click(F.btCheck12Lamb); });
   toolOnTop("Chk Lamb");
   platform::SetMsgBoxHandler(Scripted);

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <vector>
@@ -15,10 +16,26 @@
 #include "foundation/cvStr.h"
 #include "plotting/cvGraph.h"
 #include "plotting/cvPLOT.h"
+#include "plotting/qt/cvFPict.h"
 
 namespace mwtest {
 
 bool OnXcb() { return QGuiApplication::platformName() == "xcb"; }
+
+namespace {
+
+// A loaded machine may take seconds for what takes milliseconds alone.
+constexpr int kScreenWaitMs = 20000;
+
+QImage ScreenUnder(QWidget* W) {
+  QScreen* S = W->screen() ? W->screen() : QGuiApplication::primaryScreen();
+  const QPoint G = W->mapToGlobal(QPoint(0, 0));
+  return S->grabWindow(0, G.x(), G.y(), W->width(), W->height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
 
 QImage OnScreen(QWidget* W) {
   if (!W) return QImage();
@@ -26,15 +43,38 @@ QImage OnScreen(QWidget* W) {
   if (!OnXcb()) return W->grab().toImage().convertToFormat(QImage::Format_RGB32);
   W->raise();
   W->activateWindow();
-  EXPECT_TRUE(QTest::qWaitForWindowExposed(W));
-  // the X server has drawn what the window painted
-  QTest::qWait(150);
-  QApplication::processEvents();
-  QScreen* S = W->screen() ? W->screen() : QGuiApplication::primaryScreen();
-  const QPoint G = W->mapToGlobal(QPoint(0, 0));
-  return S->grabWindow(0, G.x(), G.y(), W->width(), W->height())
-      .toImage()
-      .convertToFormat(QImage::Format_RGB32);
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(W, kScreenWaitMs));
+  // the X server has drawn what the window painted: the screen under it is its own rendering
+  QImage Screen;
+  const bool Same = QTest::qWaitFor(
+      [&] {
+        QApplication::processEvents();
+        const QImage Own = W->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        Screen = ScreenUnder(W);
+        // (a window reaching past the screen's edge: its part on the screen)
+        return Screen == Own.copy(QRect(QPoint(0, 0), Screen.size()));
+      },
+      kScreenWaitMs);
+  if (!Same)
+    std::fprintf(stderr, "OnScreen: after %d ms the screen under %s still differs from its painting\n",
+                 kScreenWaitMs, W->objectName().toLocal8Bit().constData());
+  return Screen;
+}
+
+bool Replayed(TFPict* W, int Times) {
+  if (!W || !W->isVisible() || !W->State().BlinkTimerOn) return true;
+  int Seen = 0, Last = W->State().Phase;
+  const bool Done = QTest::qWaitFor(
+      [&] {
+        const int Now = W->State().Phase;
+        Seen += (Now - Last + 4) % 4;
+        Last = Now;
+        return Seen >= Times;
+      },
+      kScreenWaitMs);
+  EXPECT_TRUE(Done) << "the picture window's blink replayed " << Seen << " of " << Times
+                    << " times in " << kScreenWaitMs << " ms";
+  return Done;
 }
 
 int Colours(const QImage& I, int Cap) {

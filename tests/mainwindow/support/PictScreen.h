@@ -8,6 +8,7 @@
 #include <string>
 
 class QWidget;
+class TFPict;
 class TPLOTTER;
 
 namespace mwtest {
@@ -15,8 +16,13 @@ namespace mwtest {
 // True on a real X server (the xcb platform), where the screen's pixels are grabbed.
 bool OnXcb();
 // The pixels of window W (its client area) as they reach the screen: under xcb the window is
-// raised and exposed and the screen under it grabbed; elsewhere the widget renders itself.
+// raised and exposed and the screen under it grabbed once it shows what the window paints (or
+// after a generous limit, with a note); elsewhere the widget renders itself.
 QImage OnScreen(QWidget* W);
+// Waits until the picture window's blink has replayed the picture Times times since the call
+// (at once when its blink is off or it is hidden: nothing replays then). False after a generous
+// limit, with a failure.
+bool Replayed(TFPict* W, int Times = 1);
 // The number of distinct colours of I, counted up to Cap.
 int Colours(const QImage& I, int Cap = 3);
 // Every graph the plotter shows in its current frame, checked in Pict (the client pixels of
