@@ -453,17 +453,20 @@ bool TLFITS::CalcKVI(TJob& Job, bool Step) {
   const double level = RC90Level(Scans().CurISet.Calc);
   for (int k = 1; k <= 23; ++k)
     for (int l = 1; l <= 2; ++l) ReleaseSlot(OuAny.At(k, l));
-  InitKVIMapsV();
-  InitKVIMapsQU();
+  auto releaseAll = [&] {
+    for (int k = 1; k <= 23; ++k)
+      for (int l = 1; l <= 2; ++l) ReleaseSlot(OuAny.At(k, l));
+  };
+  // a map that cannot be set up (its set-up said why) ends the run before any file
+  if (!InitKVIMapsV() || !InitKVIMapsQU()) {
+    releaseAll();
+    return false;
+  }
   const int32_t n = Count(), ny = ScanNY();
   TFIOut* maps[24][3] = {};
   for (int k = 1; k <= 23; ++k)
     for (int l = 1; l <= 2; ++l)
       if ((maps[k][l] = OuAny.At(k, l).Get())) maps[k][l]->AssignMem(n, ny);
-  auto releaseAll = [&] {
-    for (int k = 1; k <= 23; ++k)
-      for (int l = 1; l <= 2; ++l) ReleaseSlot(OuAny.At(k, l));
-  };
   for (int32_t ix = 0; ix < n; ++ix) {
     if (!Job.Step(ix, n, Progress(*this, " LFITS.CalcKVI|iX=", ix, n))) {
       releaseAll();
@@ -497,6 +500,10 @@ bool TLFITS::CalcKVISave(TJob& Job) {
   for (int k = 1; k <= 23; ++k)
     for (int l = 1; l <= 2; ++l)
       if (TFIOut* m = OuAny.At(k, l).Get()) maps.push_back(m);
+  if (maps.empty()) {
+    WARNAbs("LFITS.CalcKVISave ERR: карты KVI не рассчитаны - сохранять нечего!"_cp);
+    return false;
+  }
   // a missing own output file is begun in a copy: its header and the maps reach the file
   // together
   std::error_code ec;

@@ -538,6 +538,49 @@ std::unique_ptr<TFIOut> TFIOut::Clone() const {
   return c;
 }
 
+std::unique_ptr<TFIOut> TFIOut::Copy() const {
+  auto c = std::make_unique<TFIOut>();
+  c->Owner = Owner;
+  c->sVar = sVar;
+  c->Name = Name;
+  c->KH = KH;
+  c->DaNum = DaNum;
+  c->Da = Da;
+  c->Ti = Ti;
+  c->Com = Com;
+  c->Ver = Ver;
+  if (HSL) *c->HSL = *HSL;
+  c->nb0 = nb0;
+  c->nbHd = nbHd;
+  c->nbData0 = nbData0;
+  c->nbData = nbData;
+  c->kSoft = kSoft;
+  c->nX = nX;
+  c->nY = nY;
+  c->vMin = vMin;
+  c->vMax = vMax;
+  c->vMean = vMean;
+  c->vMinAv = vMinAv;
+  c->vMaxAv = vMaxAv;
+  c->vMeanAv = vMeanAv;
+  c->vMaxY3 = vMaxY3;
+  c->ixMaxY3 = ixMaxY3;
+  c->iyMaxY3 = iyMaxY3;
+  c->ixMin = ixMin;
+  c->iyMin = iyMin;
+  c->ixMax = ixMax;
+  c->iyMax = iyMax;
+  c->ixMinAv = ixMinAv;
+  c->iyMinAv = iyMinAv;
+  c->ixMaxAv = ixMaxAv;
+  c->iyMaxAv = iyMaxAv;
+  c->ixFocus = ixFocus;
+  c->iyFocus = iyFocus;
+  c->aData = aData;
+  c->kLoad = kLoad;
+  return c;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Statistics
 

@@ -66,6 +66,9 @@ class TFIOut {
   int32_t kLoad = 0;
   // The value picture of the map (made by ToPict; its values are aData's).
   std::unique_ptr<TR4Pict> Pict;
+  // In a job's registry: the Serial of the window's map this one copies for reading (0: a map of
+  // the job's own, made or set up by its runs).
+  uint64_t CopyOf = 0;
 
   // ---- life and state ----
   void Release();
@@ -75,6 +78,8 @@ class TFIOut {
   bool EnsureLoaded();
   bool CheckLoaded(const std::string& Who) const;
   std::unique_ptr<TFIOut> Clone() const;
+  // A copy of the whole map: names, file place, header, statistics and values (no picture).
+  std::unique_ptr<TFIOut> Copy() const;
 
   // ---- the value picture and the map window (cvFIOutPict.cpp) ----
   void ToPict();

@@ -302,13 +302,13 @@ class TFITS {
 
   // The observation time of a DATE_OBS text (minutes of the day).
   static double ObsMinutes(const std::string& DateObs);
+  // ACnt from the scan's "CONT" map when one is registered and not to be recomputed.
+  bool ContFromScanMap();
 
  private:
   // The I profile of slit pixel iY + 1 smoothed for the continuum (unsmoothed, with the warning,
   // while ContSmooth is 0); false when there is no profile.
   bool SmoothedI(int32_t iY, TARe& R);
-  // ACnt from the scan's "CONT" map when one is registered and not to be recomputed.
-  bool ContFromScanMap();
   // Releases the columns of the slit measurements (all but ACnt, AGRC1, AGRC2, AClass).
   void FreeMeasures();
   // CalcLCHalf at the depth fraction x (the minima measured here).

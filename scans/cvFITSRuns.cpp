@@ -42,7 +42,7 @@ void SplitSession(const std::string& S, std::string& Da, std::string& Ti) {
 
 // The maps a stage makes: the live registered maps of the session that were not there when the
 // object was made, told by their serial numbers (a stage frees maps, and a map made after that
-// may take a freed map's address). Save writes those computed here (also over their place in the
+// may take a freed map's address), not counting copies of the window's maps the job only read. Save writes those computed here (also over their place in the
 // file) into the own output file (started when missing), Drop frees every new map that holds
 // computed values.
 class TStageMaps {
@@ -57,8 +57,8 @@ class TStageMaps {
     std::vector<TFIOut*> n;
     if (TLFIOut* r = LFIOOrNull())
       for (const auto& m : r->Items)
-        if (FIOutAssigned(m.get()) && !before_.count(m->Serial) && m->Da == da_ &&
-            m->Ti == ti_)
+        if (FIOutAssigned(m.get()) && !before_.count(m->Serial) && m->CopyOf == 0 &&
+            m->Da == da_ && m->Ti == ti_)
           n.push_back(m.get());
     return n;
   }
@@ -96,11 +96,16 @@ class TStageMaps {
     for (const std::string& nm : names) Ctx.Saved.push_back(nm);
     return true;
   }
+  // (a map computed again and written over its place in the file stays when the window holds a
+  // map of its name: the window takes it in that map's place after the job)
   void Drop() {
     TLFIOut* r = LFIOOrNull();
     if (!r) return;
-    for (TFIOut* m : New())
-      if (m->kLoad & 8 || m->nb0 == 0) r->Remove(m);
+    for (TFIOut* m : New()) {
+      const bool rewritten = (m->kLoad & 8) && m->nb0 != 0 && r->Base && !r->BaseCleared &&
+                             r->Base->GetFIOutDT(m->Da, m->Ti, m->Name);
+      if ((m->kLoad & 8 || m->nb0 == 0) && !rewritten) r->Remove(m);
+    }
   }
   // The stage's end: its maps saved unless Ok is false, then dropped.
   bool Finish(TJob& Job, TRunCtx& Ctx, bool Ok, bool WarnEmpty = false) {
@@ -113,6 +118,13 @@ class TStageMaps {
   std::string da_, ti_;
   std::set<uint64_t> before_;
 };
+
+// A stage whose result maps are registered already is not run again: it says so.
+void AlreadyThere(const std::string& Who, const std::string& Maps, const std::string& Session) {
+  WARNAbs(Who + ": " + Maps + " сеанса "_cp + Session +
+          " уже есть в LFIO - расчёт не выполнялся"_cp +
+          " (очистите список карт, чтобы рассчитать заново)"_cp);
+}
 
 // Loads the named maps of the session from its own output file (only those names).
 void LoadOwnNames(const std::string& Da, const std::string& Ti,
@@ -332,7 +344,10 @@ bool StageLdxx(TJob& Job, TRunCtx& Ctx) {
   bool ok = true;
   // a level whose maps are registered is not computed again; one only in the file is computed
   // anew with the options of now and rewritten there
-  if (!reg.GetFIOutDT(da, ti, "LC" + L + "1")) ok = s.CalcBisLC(Job, level);
+  if (!reg.GetFIOutDT(da, ti, "LC" + L + "1"))
+    ok = s.CalcBisLC(Job, level);
+  else
+    AlreadyThere("btLdXX", "карты LC"_cp + L + "1, LC" + L + "2", Ctx.Session);
   return maps.Finish(Job, Ctx, ok);
 }
 
@@ -376,7 +391,10 @@ bool StageDFull(TJob& Job, TRunCtx& Ctx) {
   if (!PrepScan(Job, Ctx, "bt_DFull")) return false;
   TLFITS& s = *Ctx.Scan;
   if (!WingFitMaps(s, "CalcDFull")) return false;
-  if (LFIOReg().GetFIOutDT(s.ScanDa(), s.ScanTi(), "d0Full2")) return true;
+  if (LFIOReg().GetFIOutDT(s.ScanDa(), s.ScanTi(), "d0Full2")) {
+    AlreadyThere("bt_DFull", "карта d0Full2"_cp, Ctx.Session);
+    return true;
+  }
   TStageMaps maps(Ctx);
   return maps.Finish(Job, Ctx, s.CalcD_Full(Job));
 }
@@ -384,7 +402,10 @@ bool StageDFull(TJob& Job, TRunCtx& Ctx) {
 bool StageDH(TJob& Job, TRunCtx& Ctx) {
   if (!PrepScan(Job, Ctx, "bt_HCalc")) return false;
   TLFITS& s = *Ctx.Scan;
-  if (LFIOReg().GetFIOutDT(s.ScanDa(), s.ScanTi(), "kat2")) return true;
+  if (LFIOReg().GetFIOutDT(s.ScanDa(), s.ScanTi(), "kat2")) {
+    AlreadyThere("bt_HCalc", "карта kat2"_cp, Ctx.Session);
+    return true;
+  }
   if (!WingFitMaps(s, "Calc_D")) return false;
   TStageMaps maps(Ctx);
   return maps.Finish(Job, Ctx, s.Calc_D(Job));
@@ -452,8 +473,11 @@ bool StageKVI(TJob& Job, TRunCtx& Ctx) {
   if (!maps.Save(Job, Ctx, false)) return maps.Finish(Job, Ctx, false);
   TStageMaps kvi(Ctx);
   const bool ok = s.CalcKVISave(Job);
-  for (TFIOut* m : kvi.New())
-    if (m->nb0 != 0 && ok) Ctx.Saved.push_back(m->Name);
+  // the maps it saved, also those the registry held before (computed again over their place)
+  for (int k = 1; ok && k <= 23; ++k)
+    for (int l = 1; l <= 2; ++l)
+      if (const TFIOut* m = s.OuAny.At(k, l).Get(); m && m->nb0 != 0)
+        Ctx.Saved.push_back(m->Name);
   kvi.Drop();
   maps.Drop();
   return ok && !Job.Cancelled();

@@ -55,14 +55,18 @@ bool RunBank(TLFITS& S, TJob& Job, const std::vector<std::pair<int, int>>& Relea
     for (int k = k1; k <= k2; ++k)
       for (int n = 1; n <= 2; ++n) S.ReleaseSlot(S.OuAny.At(k, n));
   const int32_t nf = S.Count(), ny = S.ScanNY();
-  for (const TMapDef& d : Defs) {
-    TMapSlot& slot = S.OuAny.At(d.K, d.N);
-    S.FOInitOwn(slot, d.Name, d.Title, d.Ver);
-    if (TFIOut* m = slot.Get()) m->AssignMem(nf, ny);
-  }
   auto releaseAll = [&] {
     for (const TMapDef& d : Defs) S.ReleaseSlot(S.OuAny.At(d.K, d.N));
   };
+  // a map that cannot be set up (its set-up said why) ends the run before any file
+  for (const TMapDef& d : Defs) {
+    TMapSlot& slot = S.OuAny.At(d.K, d.N);
+    if (!S.FOInitOwn(slot, d.Name, d.Title, d.Ver)) {
+      releaseAll();
+      return false;
+    }
+    slot.Get()->AssignMem(nf, ny);
+  }
   for (int32_t ix = 0; ix < nf; ++ix) {
     if (!Job.Step(ix, nf, Text(ix))) {
       releaseAll();
@@ -96,6 +100,21 @@ void FinishAll(TLFITS& S, const std::vector<TMapDef>& Defs) {
 }
 
 std::string Digit(int N) { return IntStr(N); }
+
+// While alive, the slit file's continuum column is Mean, the mean of the two continuum maps the
+// measurement takes; then it is the column the file held again (the measured continuum, whose
+// extremes the scan's figures take, is never replaced by the mean).
+class TPairContinuum {
+ public:
+  TPairContinuum(TFITS& F, TARe& Mean) : f_(F), mean_(Mean) { f_.ACnt.swap(mean_); }
+  ~TPairContinuum() { f_.ACnt.swap(mean_); }
+  TPairContinuum(const TPairContinuum&) = delete;
+  TPairContinuum& operator=(const TPairContinuum&) = delete;
+
+ private:
+  TFITS& f_;
+  TARe& mean_;
+};
 
 const std::string kPM = "\xB1";  // the plus-minus sign of code page 1251
 const std::string kCrLf = "\r\n";
@@ -140,7 +159,8 @@ bool TLFITS::Calc_W_Mom(TJob& Job) {
       },
       [&](TFITS& f, int32_t ix) {
         int32_t code = 0;
-        if (!f.MapPairMean("CONT", "CONT2", f.ACnt, code)) {
+        TARe mean;
+        if (!f.MapPairMean("CONT", "CONT2", mean, code)) {
           WARNAbs("LFITS.Calc_W_Mom ERR=" + IntStr(code) + " IX=" + IntStr(ix) + kCrLf +
                   "Не удаётся заполнить FITS.ACnt из CONT+CONT2!"_cp);
           return TFileResult::End;
@@ -151,6 +171,7 @@ bool TLFITS::Calc_W_Mom(TJob& Job) {
             WARNAbs("LFITS.Calc_W_Mom не загружена карта "_cp + kInputs[i + 2]);
             return TFileResult::End;
           }
+        TPairContinuum pair(f, mean);
         f.CalcWMom();
         return TFileResult::Store;
       });
@@ -181,23 +202,28 @@ bool TLFITS::Calc_LIV(TJob& Job) {
       },
       [&](TFITS& f, int32_t) {
         int32_t code = 0;
-        if (!f.MapPairMean("CONT", "CONT2", f.ACnt, code)) {
+        TARe mean;
+        if (!f.MapPairMean("CONT", "CONT2", mean, code)) {
           WARNAbs("LFITS.Calc_LIV ERR=" + IntStr(code) + kCrLf +
                   "Не удаётся заполнить FITS.ACnt из CONT+CONT2!"_cp);
           return TFileResult::End;
         }
+        TPairContinuum pair(f, mean);
         f.CalcLIV();
         return TFileResult::Store;
       });
   if (!ok) return false;
   FinishAll(*this, defs);
+  bool all = true;
   for (const TMapDef& d : defs) {
     const TMapSlot& s = OuAny.At(d.K, d.N);
-    if (!s.Get())
+    if (!s.Get()) {
       WARNAbs("LFITS.Calc_LIV ERR Ou[" + IntStr(d.K) + "," + IntStr(d.N) + "] <" + d.Name +
               "> kRun=$00000000");
+      all = false;
+    }
   }
-  return true;
+  return all;
 }
 
 bool TLFITS::CalcIV_COG(TJob& Job) {

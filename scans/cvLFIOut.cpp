@@ -129,7 +129,7 @@ TFIOut* TLFIOut::GetFIOut(const std::string& Da, const std::string& Ti, const st
     }
     if (m->Da == Da && m->Ti == Ti && VersionMatches(m->Ver, Ver)) return m;
   }
-  return Base && !BaseCleared ? Base->GetFIOut(Da, Ti, Name, Ver) : nullptr;
+  return Base && !BaseCleared ? FromBase(Base->GetFIOut(Da, Ti, Name, Ver)) : nullptr;
 }
 
 TFIOut* TLFIOut::GetFIOutDT(const std::string& Da, const std::string& Ti,
@@ -145,7 +145,7 @@ TFIOut* TLFIOut::GetFIOutDT(const std::string& Da, const std::string& Ti,
     }
     if (m->Da == Da && m->Ti.rfind(Ti, 0) == 0) return m;
   }
-  return Base && !BaseCleared ? Base->GetFIOutDT(Da, Ti, Name) : nullptr;
+  return Base && !BaseCleared ? FromBase(Base->GetFIOutDT(Da, Ti, Name)) : nullptr;
 }
 
 TFIOut* TLFIOut::FindByDTName(const std::string& Key, const std::string& Name) const {
@@ -164,7 +164,23 @@ TFIOut* TLFIOut::FindByKey(const std::string& Key) const {
     if (!m->Da.empty() && dt.rfind(m->Da, 0) == 0 && tPart.rfind(m->Ti.substr(0, 4), 0) == 0)
       return m;
   }
-  return Base && !BaseCleared ? Base->FindByKey(Key) : nullptr;
+  return Base && !BaseCleared ? FromBase(Base->FindByKey(Key)) : nullptr;
+}
+
+TFIOut* TLFIOut::FindKey(const std::string& Da, const std::string& Ti, const std::string& Name,
+                         const std::string& Ver) const {
+  for (const auto& m : Items)
+    if (FIOutAssigned(m.get()) && m->Name == Name && m->Da == Da && m->Ti == Ti && m->Ver == Ver)
+      return m.get();
+  return Base && !BaseCleared ? FromBase(Base->FindKey(Da, Ti, Name, Ver)) : nullptr;
+}
+
+TFIOut* TLFIOut::FromBase(const TFIOut* Map) const {
+  if (!FIOutAssigned(Map)) return nullptr;
+  // (the job's thread owns this registry; the window's map is only read)
+  std::unique_ptr<TFIOut> c = Map->Copy();
+  c->CopyOf = Map->Serial;
+  return const_cast<TLFIOut*>(this)->Add(std::move(c));
 }
 
 int32_t TLFIOut::IndexOfFO(const TFIOut* Map) const {
@@ -302,11 +318,15 @@ void TLFIOut::Adopt(TLFIOut& Job) {
   if (Job.HmeSL) HmeSL = std::move(Job.HmeSL);
   if (Job.Hm2SL) Hm2SL = std::move(Job.Hm2SL);
   for (auto& m : Job.Items) {
-    if (!FIOutAssigned(m.get())) continue;
+    // a copy the job read stays the window's map
+    if (!FIOutAssigned(m.get()) || m->CopyOf != 0) continue;
+    // a map the job computed and wrote into its file replaces the one of its name and file
+    const bool written = (m->kLoad & 8) && m->nb0 != 0;
     for (int32_t i = Count() - 1; i >= 0; --i) {
       TFIOut* old = Item(i);
       if (FIOutAssigned(old) && old->Name == m->Name && old->Da == m->Da && old->Ti == m->Ti &&
-          old->kSoft == 1 && old->nb0 == 0 && (old->kLoad & 8))
+          ((old->kSoft == 1 && old->nb0 == 0 && (old->kLoad & 8)) ||
+           (written && old->kSoft == m->kSoft)))
         Remove(old);
     }
     if (GetFIOut(m->Da, m->Ti, m->Name, m->Ver)) continue;

@@ -29,8 +29,9 @@ class TLFIOut {
   // files whose main header the job rewrote (Adopt reads them again into the base's copy).
   std::string HcvFile;
   std::vector<std::string> HeadersWritten;
-  // A job's own registry: lookups not found here look in Base (read only) until ClearAll, which
-  // is then applied to Base by Adopt.
+  // A job's own registry: a lookup not found here finds the map in Base (read only) until
+  // ClearAll, which is then applied to Base by Adopt, and gives a copy of it registered here
+  // (CopyOf set), so the job reads and computes only maps of its own registry.
   const TLFIOut* Base = nullptr;
   bool BaseCleared = false;
 
@@ -44,6 +45,9 @@ class TLFIOut {
   TFIOut* GetFIOutDT(const std::string& Da, const std::string& Ti, const std::string& Name) const;
   TFIOut* FindByDTName(const std::string& Key, const std::string& Name) const;
   TFIOut* FindByKey(const std::string& Key) const;
+  // The live map of exactly this key (date, time, name, version), as the map slots find theirs.
+  TFIOut* FindKey(const std::string& Da, const std::string& Ti, const std::string& Name,
+                  const std::string& Ver) const;
   int32_t IndexOfFO(const TFIOut* Map) const;
   bool SameSrc() const;
   char CurSrcChar() const;
@@ -58,7 +62,9 @@ class TLFIOut {
   void ClearOwnBySrc(char Src);
   // Takes over a job's registry (GUI thread, after the job): Base cleared first when the job
   // cleared it; its header lists; each map in place of an unwritten computed map of that name
-  // and session, else added unless a map of that key is registered (which stays).
+  // and session (a map the job computed and wrote into its file also in place of the map of that
+  // name and file), else added unless a map of that key is registered (which stays); the copies
+  // the job read are dropped.
   void Adopt(TLFIOut& Job);
 
   // ---- map files ----
@@ -84,6 +90,10 @@ class TLFIOut {
   bool LoadFileMaps(int32_t Kind, const std::string& Ti, const std::string& Da);
   bool LoadFileMapsDT(int32_t Kind, const std::string& Da, const std::string& Ti);
   bool LoadOwnFile(const std::string& Da, const std::string& Ti);
+
+ private:
+  // A map Base gave to a lookup: its copy registered here (null stays null).
+  TFIOut* FromBase(const TFIOut* Map) const;
 };
 
 // The registry of the scan services, created when missing; LFIOOrNull without creating it.

@@ -23,12 +23,7 @@
 TFIOut* TMapSlot::Get() const {
   if (name_.empty()) return nullptr;
   TLFIOut* r = LFIOOrNull();
-  if (!r) return nullptr;
-  for (const auto& m : r->Items)
-    if (FIOutAssigned(m.get()) && m->Name == name_ && m->Da == da_ && m->Ti == ti_ &&
-        m->Ver == ver_)
-      return m.get();
-  return nullptr;
+  return r ? r->FindKey(da_, ti_, name_, ver_) : nullptr;
 }
 
 void TMapSlot::Set(const TFIOut* Map) {
@@ -96,6 +91,18 @@ bool InitStart(TLFITS& S, int32_t Kind, TMapSlot& Slot, const std::string& Name,
   return true;
 }
 
+// The map the slot names now is the run's own (a copy of the window's map becomes the map the
+// run computes); false, naming the map, when the registry holds none of its key.
+bool OwnSlotMap(TMapSlot& Slot, const std::string& Who) {
+  TFIOut* m = Slot.Get();
+  if (!m) {
+    WARNAbs(Who + " ERR: карта не заведена в LFIO!"_cp);
+    return false;
+  }
+  m->CopyOf = 0;
+  return true;
+}
+
 }  // namespace
 
 bool TLFITS::FO_Init(int32_t Kind, TMapSlot& Slot, const std::string& Name,
@@ -111,7 +118,7 @@ bool TLFITS::FO_Init(int32_t Kind, TMapSlot& Slot, const std::string& Name,
   }
   if (!Slot)
     Slot.Set(reg.AddFIOut(ScanName, Name, Title, Ver, Kind, nX, ScanNY(), this));
-  return true;
+  return OwnSlotMap(Slot, "TLFITS.FO(" + FOKindText(Kind) + ")_Init(" + Name + ")");
 }
 
 bool TLFITS::FO_New(int32_t Kind, TMapSlot& Slot, const std::string& Name,
@@ -122,7 +129,7 @@ bool TLFITS::FO_New(int32_t Kind, TMapSlot& Slot, const std::string& Name,
   TFIOut* m = reg.AddFIOut(ScanName, Name, Title, Ver, Kind, nX, ScanNY(), this);
   Slot.Set(m);
   if (m) m->DaNum = src;
-  return true;
+  return OwnSlotMap(Slot, "TLFITS.FO(" + FOKindText(Kind) + ")_New(" + Name + ")");
 }
 
 bool TLFITS::FOInitOwn(TMapSlot& Slot, const std::string& Name, const std::string& Title,
@@ -336,7 +343,11 @@ bool TLFITS::CalcCont0(TJob& Job) {
   TFIOut* cont2 = OuWork[2].Get();
   TFIOut* lcont = OuWork[1].Get();
   TFIOut* lcont2 = OuWork[3].Get();
-  if (!cont || !cont2 || !lcont || !lcont2) return false;
+  for (const TMap& m : four)
+    if (!m.Slot->Get()) {
+      WARNAbs("LFITS.CalcCont0 ERR: карта <"_cp + m.Name + "> не заведена в LFIO!"_cp);
+      return false;
+    }
   const int32_t n = Count(), ny = ScanNY();
   const int width = static_cast<int>(IntStr(n).size());
   for (int32_t ix = 0; ix < n; ++ix) {
@@ -407,10 +418,14 @@ bool TLFITS::CalcBisLC(TJob& Job, double x) {
   TRunMaps run(*this);
   if (fill)
     for (int k = 1; k <= 4; ++k) run.Add(OuD0[k]);
-  FOInitOwn(OuWork[5], "LC" + L + "1", "Bisector (Cont-d0)/2 for 6301", "2022");
-  FOInitOwn(OuWork[6], "LC" + L + "2", "Bisector (Cont-d0)/2 for 6302", "2022");
+  const bool set = FOInitOwn(OuWork[5], "LC" + L + "1", "Bisector (Cont-d0)/2 for 6301", "2022") &&
+                   FOInitOwn(OuWork[6], "LC" + L + "2", "Bisector (Cont-d0)/2 for 6302", "2022");
   run.Add(OuWork[5]);
   run.Add(OuWork[6]);
+  if (!set) {  // (the set-up said why)
+    run.ReleaseAll();
+    return false;
+  }
   const int32_t n = Count(), ny = ScanNY();
   TFIOut* lc1 = OuWork[5].Get();
   TFIOut* lc2 = OuWork[6].Get();
@@ -449,6 +464,9 @@ bool TLFITS::LoadRowData(TJob& Job) {
   TRunMaps run(*this);
   run.Add(OuCont);
   ContWhole = false;  // (as CalcCont0)
+  // columns read from the registered CONT map are no continuum measured here: a map filled
+  // only from them holds that map's values, read, not computed
+  bool measured = false;
   const int32_t n = Count(), ny = ScanNY();
   const int width = static_cast<int>(IntStr(n).size());
   for (int32_t ix = 0; ix < n; ++ix) {
@@ -458,9 +476,11 @@ bool TLFITS::LoadRowData(TJob& Job) {
     }
     TFITS& f = *Files[static_cast<size_t>(ix)];
     if (f.LoadData()) {
+      const bool fromMap = static_cast<int32_t>(f.ACnt.size()) != f.nY + 1 && f.ContFromScanMap();
       f.GetContAll();
       f.CalcSums();
       const int32_t len = static_cast<int32_t>(f.ACnt.size()) - 1;
+      measured = measured || (!fromMap && len >= ny);
       if (len < ny) {
         WARNAbs("LFITS.LoadRowData iX=" + IntStr(ix) + " nY=" + IntStr(ny) +
                 " length(A)-1=" + IntStr(len));
@@ -474,7 +494,12 @@ bool TLFITS::LoadRowData(TJob& Job) {
     if (Light) f.FreeAll();
   }
   Job.Step(n, n, Progress(*this, "|LoadRowData|iX=", n - 1, n, width));
-  Finish(cont);
+  if (measured) {
+    Finish(cont);
+  } else if (!cont->aData.empty()) {
+    cont->kLoad = (cont->kLoad & ~1) | 2;
+    cont->MinMaxMean();
+  }
   return true;
 }
 

@@ -178,6 +178,17 @@ TEST(FitsCardsHarness, EveryRoadWritesWhatItMeasuredAndLeavesTheRest) {
          W["ICNT_MI"] = std::nearbyint(After(line, " min"));
        },
        true},
+      // the continuum after LIV, which measures from the mean of CONT and CONT2: the extremes of
+      // the continuum measured (the CONT map's), never of that mean
+      {"mapruns " + scan + " --opts 300 320 1.03 90 cont0 liv bigcalc2",
+       [&](const std::string& Out, const std::string&, TWant& W) {
+         const std::string line = Out.substr(std::min(Out.find("map CONT <"), Out.size()));
+         W["ICNT_MA"] = std::nearbyint(After(line, "max"));
+         W["ICNT_MI"] = std::nearbyint(After(line, "min"));
+       },
+       true},
+      // the CONT map of the file read back unchanged and saved with other options: no card
+      {"mapruns " + scan + " --opts 310 330 1.02 90 loadrow save", nullptr},
       // the CONT map made again and saved into the file: its extremes and its options
       {"mapruns " + scan + " --opts 310 330 1.02 90 cont0 save",
        [&](const std::string&, const std::string& Own, TWant& W) {

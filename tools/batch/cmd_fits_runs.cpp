@@ -10,7 +10,9 @@
 //       A CASE that is none of these is a bad argument (2): nothing runs. --lcxx is the level of
 //       "1Ldxx" as the tab's ed_LCxx (a number 0..1, 0 for 0.5), --opts the line options the scan
 //       is read with (the FITS tab's fields as the tab starts unless given); a value that is no
-//       such number is a bad argument too.
+//       such number is a bad argument too. "LFIO" registers the maps of the session's own file
+//       as the tab's "Load LFIO" does. Each runs as the tab runs it: with a map registry of its
+//       own over the process's one (read only), which takes its maps over when it ends.
 //   fits-erase [--root DIR] DATE TIME NAME...
 //       the maps erased from the session's own output file (no backup), then the file's maps.
 // The definitions of the data root's "FO.txt" are the operation list of both.
@@ -80,7 +82,7 @@ int FitsRun(const std::vector<std::string>& Args) {
   if (cases.empty()) return batch::Usage();
   // every case known before any runs: an unknown one is a bad argument
   for (const std::string& c : cases)
-    if (c != "RUN" && c != "_1" && !fitsruns::KnownCase(c)) {
+    if (c != "RUN" && c != "_1" && c != "LFIO" && !fitsruns::KnownCase(c)) {
       batch::BadArg("CASE <" + batch::U8(c) + ">: " + batch::U8(fitsruns::UnknownCaseText(c)));
       return batch::Usage();
     }
@@ -112,7 +114,10 @@ int FitsRun(const std::vector<std::string>& Args) {
     bool ok = false;
     int32_t unread = 0;
     TJob job("RUN " + c + " " + session);
+    TLFIOut local;
+    local.Base = &LFIOReg();
     const int r = batch::RunAsJob(job, [&](TJob& J) {
+      TJobLFIOScope scope(local);
       if (cancelAfter >= 0)
         J.OnProgress = [&J, cancelAfter, shown = J.OnProgress](const TJobProgress& P) {
           if (shown) shown(P);
@@ -121,7 +126,13 @@ int FitsRun(const std::vector<std::string>& Args) {
       const std::vector<std::string> month = MonthSessions(session);
       size_t from = 0;
       while (from < month.size() && month[from] != session) ++from;
-      if (c == "RUN")
+      std::string da, ti;
+      sessions::SplitDaTi(session, da, ti);
+      if (c == "LFIO") {
+        ok = LFIOReg().LoadOwn(da, ti, nullptr, true, &J);
+        if (!ok && !J.Cancelled()) J.Fail("LFIO " + da + "_" + ti + ": no map loaded");
+      }
+      else if (c == "RUN")
         ok = fitsruns::RunQueue(J, ctx, month, from, "");
       else if (c == "_1")
         ok = fitsruns::ContForAll(J, ctx, month);
@@ -132,6 +143,8 @@ int FitsRun(const std::vector<std::string>& Args) {
       unread = 0;
       for (const auto& f : scan.Files) unread += f->Failed ? 1 : 0;
     });
+    if (!job.Cancelled()) LFIOReg().Adopt(local);
+    local.ClearAll();
     // a case done over part of the scan (slit files whose cube could not be read): its maps are
     // saved, the case line says how many files were read, and the status is 3
     const bool partly = ok && (r == 0 || r == 3) && unread > 0;
@@ -190,7 +203,7 @@ int FitsErase(const std::vector<std::string>& In) {
 
 const TBatchCommand kFitsRun{"fits-run",
                              "fits-run SCAN [--lcxx X] [--opts W1 W2 KRC SMOOTH] "
-                             "[--cancel-after N] CASE|RUN|_1...",
+                             "[--cancel-after N] CASE|RUN|_1|LFIO...",
                              FitsRun};
 const TBatchCommand kFitsErase{"fits-erase", "fits-erase [--root DIR] DATE TIME NAME...", FitsErase};
 
