@@ -1,16 +1,17 @@
 #include "mainwindow/TabCORA.h"
 
-#include <QApplication>
 #include <QBoxLayout>
 #include <QLayout>
 #include <QWidget>
 #include <cmath>
+#include <memory>
 
 #include "app/AppLinks.h"
 #include "app/cvApp.h"
 #include "app/cvDirs.h"
 #include "app/cvGIFPict.h"
 #include "app/cvInf.h"
+#include "app/qt/QtJobRunner.h"
 #include "foundation/cvIntOf.h"
 #include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
@@ -222,32 +223,35 @@ void TTabCORA::btCORAClick(TSender) {
   DrawCurrent();
 }
 
-std::vector<TDib> TTabCORA::DrawFrames(const std::vector<int32_t>& Order, bool& Stopped) {
-  std::vector<TDib> out;
-  Stopped = false;
-  if (!CurCORA || !LUNNO) return out;
+bool TTabCORA::DrawFrames(const std::string& Name, std::vector<int32_t> Order, TFramesDone Done) {
+  if (!CurCORA || !LUNNO || Order.empty()) return false;
   stop_ = false;
   drawing_ = true;
-  struct TDone {
-    bool& D;
-    ~TDone() { D = false; }
-  } done{drawing_};
-  const int32_t n = static_cast<int32_t>(Order.size());
-  for (int32_t i = 0; i < n; ++i) {
-    CurCORA->KKadr = Order[static_cast<size_t>(i)];
-    ShowKadr();
-    CurCORA->DRAWI(ImageCORA->Canvas(), *LUNNO, Graf_);
-    ImageCORA->update();
-    out.push_back(TDib::FromBitmap(ImageCORA->Bitmap()));
-    Panel("CORA кадр "_cp + IntStr(i + 1) + "/" + IntStr(n));
-    // Esc between frames
-    QApplication::processEvents();
-    if (stop_ || !CurCORA) {
-      Stopped = true;
-      break;
-    }
-  }
-  return out;
+  auto frames = std::make_shared<std::vector<TDib>>();
+  const bool started = Jobs.StartSteps(
+      std::make_shared<TJob>(Name),
+      [this, frames, Order = std::move(Order)](TJob& J) {
+        // (Esc on the tab stops the timer and the series; the list may have gone meanwhile)
+        if (stop_ || !CurCORA || !LUNNO) {
+          J.Cancel();
+          return false;
+        }
+        const size_t i = frames->size();
+        const int64_t n = static_cast<int64_t>(Order.size());
+        CurCORA->KKadr = Order[i];
+        ShowKadr();
+        CurCORA->DRAWI(ImageCORA->Canvas(), *LUNNO, Graf_);
+        ImageCORA->update();
+        frames->push_back(TDib::FromBitmap(ImageCORA->Bitmap()));
+        J.Step(0, 0, "CORA кадр "_cp + IntStr(static_cast<int32_t>(i) + 1) + "/" + IntStr(static_cast<int32_t>(n)));
+        return static_cast<int64_t>(frames->size()) < n;
+      },
+      [this, frames, Done = std::move(Done)](TJob& J) {
+        drawing_ = false;
+        if (Done) Done(J, *frames);
+      });
+  if (!started) drawing_ = false;
+  return started;
 }
 
 void TTabCORA::btCORAPrintClick(TSender) {
@@ -257,20 +261,18 @@ void TTabCORA::btCORAPrintClick(TSender) {
     return;
   }
   if (!LUNNO || drawing_) return;
-  TGRAF& G = Graf_;
-  const std::string bold = cbPixBold->Text();
-  G.PixBold = bold.empty() ? '1' : bold[0];
-  struct TBack {
-    TGRAF& G;
-    ~TBack() { G.PixBold = '1'; }
-  } back{G};
   TCORA& C = Cora();
   C.ReadFile(A);
   std::vector<int32_t> all;
   for (int32_t k = 1; k <= C.NKadr; ++k) all.push_back(k);
-  bool stopped = false;
-  DrawFrames(all, stopped);
-  if (stopped) Panel("CORA: рисование кадров прервано"_cp);
+  // the frames drawn with the chosen line thickness, which is put back at the end
+  const std::string bold = cbPixBold->Text();
+  Graf_.PixBold = bold.empty() ? '1' : bold[0];
+  const bool started = DrawFrames("CORA Print", std::move(all), [this](TJob& J, std::vector<TDib>&) {
+    Graf_.PixBold = '1';
+    if (J.State() != TJobState::Done) Panel("CORA: рисование кадров прервано"_cp);
+  });
+  if (!started) Graf_.PixBold = '1';
 }
 
 void TTabCORA::btCORAClearClick(TSender) {
@@ -342,27 +344,28 @@ void TTabCORA::btSaveGIFClick(TSender) {
   EnsureFrames();
   const std::string file = GifFileName();
   Shell.ViewTimer->SetEnabled(false);
-  bool stopped = false;
-  auto frames = std::make_shared<std::vector<TDib>>(DrawFrames(GifFrameOrder(N), stopped));
-  if (CurCORA) {
-    CurCORA->KKadr = 1;
-    CurCORA->Dir = 1;
-    DrawCurrent();
-  }
-  if (stopped) {
-    Panel("Save GIF: прервано, файл <"_cp + file + "> не записан"_cp);
-    return;
-  }
-  auto job = std::make_shared<TJob>("Save GIF " + file);
-  Jobs.Start(
-      job,
-      [frames, delay, file](TJob& J) {
-        if (!SaveFramesGIF(J, *frames, delay, 1000, file))
-          J.Warn("Save GIF: прервано, файл <"_cp + file + "> не записан"_cp);
-      },
-      [file](TJob& J) {
-        if (J.State() == TJobState::Done && !J.Cancelled()) Panel("GIF <" + file + ">");
-      });
+  // the frames drawn one by one, then (all of them drawn) encoded by a job on a worker thread
+  DrawFrames("Save GIF: кадры"_cp, GifFrameOrder(N), [this, delay, file](TJob& J, std::vector<TDib>& Drawn) {
+    if (CurCORA) {
+      CurCORA->KKadr = 1;
+      CurCORA->Dir = 1;
+      DrawCurrent();
+    }
+    if (J.State() != TJobState::Done) {
+      Panel("Save GIF: прервано, файл <"_cp + file + "> не записан"_cp);
+      return;
+    }
+    auto frames = std::make_shared<std::vector<TDib>>(std::move(Drawn));
+    Jobs.Start(
+        std::make_shared<TJob>("Save GIF " + file),
+        [frames, delay, file](TJob& W) {
+          if (!SaveFramesGIF(W, *frames, delay, 1000, file))
+            W.Warn("Save GIF: прервано, файл <"_cp + file + "> не записан"_cp);
+        },
+        [file](TJob& W) {
+          if (W.State() == TJobState::Done && !W.Cancelled()) Panel("GIF <" + file + ">");
+        });
+  });
 }
 
 // ---------------------------------------------------------------- single profiles

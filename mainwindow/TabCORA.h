@@ -1,18 +1,21 @@
 // The CORA tab: the frame sequence the CoPi tab described (synthesis/pictures/cvCora.h), drawn on
 // ImageCORA from the profile list, animated back and forth by the shell's ViewTimer (the end
-// frames twice), stepped by hand, saved as an animated GIF (frames drawn here, encoded by a job
-// into a temporary copy renamed at the end), and single profiles of the list added to the
-// picture in millimetre scale. ImageCORA is shared: the GIF and Unno tabs borrow it
-// (PlaceImageCORA) and this tab takes it back when shown. A description opened from the Texts
-// tab (the link "TCORA.ReadAndDrow") is read and drawn, or animated, at once.
+// frames twice), stepped by hand, saved as an animated GIF (frames drawn here by a job on the
+// window's thread, then encoded by a worker job into a temporary copy renamed at the end), and
+// single profiles of the list added to the picture in millimetre scale. ImageCORA is shared: the
+// GIF and Unno tabs borrow it (PlaceImageCORA) and this tab takes it back when shown. A
+// description opened from the Texts tab (the link "TCORA.ReadAndDrow") is read and drawn, or
+// animated, at once.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Corvesta/TabCORAForm.h"
 #include "app/cvWinLink.h"
+#include "foundation/cvJob.h"
 #include "mainwindow/CorvestaTab.h"
 #include "plotting/cvGRAD.h"
 #include "plotting/gif/cvDib.h"
@@ -39,9 +42,12 @@ class TTabCORA : public TFormTab<TabCORAForm>, public TCORATabLink {
   bool DrawCurrent();
   // The chosen profile added to the picture (millimetre scale only).
   void PicCORAShow();
-  // Frames drawn one after another on ImageCORA in Order, each kept as a picture; stops early
-  // (Stopped) on Esc. Progress in the panel's "UM".
-  std::vector<TDib> DrawFrames(const std::vector<int32_t>& Order, bool& Stopped);
+  // Frames drawn one after another on ImageCORA in Order, each kept as a picture, as the steps of
+  // the job Name on the window's thread (one frame per step; Esc stops it, Space pauses it; the
+  // panel's "UM" counts the frames). Done gets the job and the frames drawn (all of them when
+  // the job is Done). False when nothing was started (no frames, or a job runs).
+  using TFramesDone = std::function<void(TJob& J, std::vector<TDib>& Frames)>;
+  bool DrawFrames(const std::string& Name, std::vector<int32_t> Order, TFramesDone Done);
   // The GIF file of the quest.
   std::string GifFileName() const;
 

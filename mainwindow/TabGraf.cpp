@@ -2,15 +2,17 @@
 
 #include "mainwindow/FormCells.h"
 
-#include <QApplication>
 #include <QColor>
 #include <QPainter>
 #include <algorithm>
+#include <memory>
 
 #include "app/cvApp.h"
 #include "app/cvEd.h"
 #include "app/cvGLib.h"
 #include "app/cvInf.h"
+#include "app/qt/QtJobRunner.h"
+#include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
 #include "foundation/cvStr.h"
@@ -601,16 +603,28 @@ void TTabGraf::btNewGrafClick(TSender) {
   if (!(T1 < T2)) Ed->TabBounds(T1, T2);
   if (App) App->qStop = false;
   PlayGraphic(TPlaySource::Panel);
-  if (Step == 0 || T2 - T1 >= Step) return;
-  for (int32_t e = L0 + Step; e - 1 < Ed->Memo->LineCount(); e += Step) {
-    // Esc between the tables ends the series
-    QApplication::processEvents();
-    if ((App && App->qStop) || !Active()) break;
+  if (Step <= 0 || T2 - T1 >= Step) return;
+  // the tables after it, one per step of a job on the window's thread (Esc ends the series,
+  // Space pauses it)
+  int32_t n = 0;
+  for (int32_t e = L0 + Step; e - 1 < Ed->Memo->LineCount(); e += Step) ++n;
+  if (n == 0) return;
+  auto next = std::make_shared<int32_t>(L0 + Step);
+  Jobs.StartSteps(std::make_shared<TJob>("New Graf"), [this, next, L0, Step, n](TJob& J) {
+    if (!EdAssigned(Ed) || !Ed->Memo || *next - 1 >= Ed->Memo->LineCount()) return false;
+    if ((App && App->qStop) || !Active()) {
+      J.Cancel();
+      return false;
+    }
     int CL = 0, CC = 0;
     Ed->Memo->CaretPos(CL, CC);
-    Ed->Memo->SetCaret(e - 1, CC);
+    Ed->Memo->SetCaret(*next - 1, CC);
     Ed->UpdateStatus();
     Ed->ShowTabBounds();
     PlayGraphic(TPlaySource::Panel);
-  }
+    const int32_t k = (*next - L0) / Step;
+    J.Step(k, n, "New Graf: "_cp + IntStr(*next));
+    *next += Step;
+    return k < n && *next - 1 < Ed->Memo->LineCount();
+  });
 }

@@ -4,8 +4,9 @@
 // (move kind and steps, the point fields, the histogram cuts, memoGridX, ed_tGIF,
 // cb_gif_2side). Edits in the grids change the graphs and windows; the bulk buttons act on the
 // graphs marked active; the histogram, the animation and table plotting (PlayGraphic, also the
-// editor's "Graphic" and the panel's "dG"). The logic is headless in plotting/cvGrafList.h.
-// Esc returns to the Texts tab.
+// editor's "Graphic" and the panel's "dG"; "New Graf" plots the table at the caret and then, as a
+// job on the window's thread, each table a line step further). The logic is headless in
+// plotting/cvGrafList.h. Esc returns to the Texts tab.
 #pragma once
 #include <cstdint>
 #include <map>

@@ -22,6 +22,8 @@
 
 namespace {
 TQtJobRunner* g_active = nullptr;
+// the end line of a job while the actions kept for its end run (a job they start shows it)
+std::string g_echo;
 
 std::string ProgressText(const TJobProgress& P) {
   if (P.Total <= 0) return P.Text;
@@ -34,6 +36,10 @@ TQtJobRunner::TQtJobRunner(QObject* Parent) : QObject(Parent) {}
 TQtJobRunner::~TQtJobRunner() { Shutdown(); }
 
 void TQtJobRunner::Shutdown() {
+  if (stepTimer_) stepTimer_->stop();
+  if (pendingTimer_) pendingTimer_->stop();
+  step_ = nullptr;
+  hasPending_ = false;
   if (job_ && ForegroundJob() == job_.get()) SetForegroundJob(nullptr);
   if (job_) {
     job_->OnAsk = nullptr;
@@ -73,10 +79,24 @@ bool TQtJobRunner::TypingInFocus(QObject* Receiver) {
   return TakesText(QApplication::focusWidget()) || TakesText(Receiver);
 }
 
+std::string TQtJobRunner::KeyWord(const char* Key) {
+  if (!TypingInFocus()) return Key;
+  return "щёлкните вне поля ввода, затем "_cp + Key;
+}
+
+std::string TQtJobRunner::PauseWords() const {
+  return "пауза ("_cp + KeyWord("Space") + " - продолжить)"_cp;
+}
+
 void TQtJobRunner::SayBusy() {
   TQtJobRunner* running = g_active && g_active->job_ ? g_active : this;
   const std::string name = running->job_ ? running->job_->Name() : std::string();
-  Progress("Идёт расчёт "_cp + name + ": дождитесь конца или прервите его (Esc)"_cp);
+  if (running->job_ && running->job_->Paused())
+    running->Say("Идёт расчёт "_cp + name + ": " + running->PauseWords() +
+                 " или прервите его ("_cp + KeyWord("Esc") + ")");
+  else
+    running->Say("Идёт расчёт "_cp + name + ": дождитесь конца или прервите его ("_cp +
+                 KeyWord("Esc") + ")");
 }
 
 bool TQtJobRunner::AfterJob(const std::string& What, std::function<void()> Action) {
@@ -86,7 +106,9 @@ bool TQtJobRunner::AfterJob(const std::string& What, std::function<void()> Actio
     return true;
   }
   running->after_.push_back(std::move(Action));
-  Progress(What + ": будет выполнено после окончания "_cp + running->job_->Name());
+  std::string line = What + ": будет выполнено после окончания "_cp + running->job_->Name();
+  if (running->job_->Paused()) line += " - " + running->PauseWords();
+  running->Say(line);
   return false;
 }
 
@@ -98,15 +120,55 @@ void TQtJobRunner::DefaultProgress(const std::string& Text) {
 }
 
 void TQtJobRunner::Progress(const std::string& Text) {
+  lastLine_ = Text;
   if (ShowProgress)
     ShowProgress(Text);
   else
     DefaultProgress(Text);
 }
 
-bool TQtJobRunner::Start(std::shared_ptr<TJob> Job, TWork Work, TDone Done) {
-  // one job at a time in the program, whichever runner holds it
-  if (Busy() || (g_active && g_active->Busy())) {
+void TQtJobRunner::Say(const std::string& Text) {
+  Progress(Text);
+  if (job_) holdUntil_ = std::chrono::steady_clock::now() + HoldTime;
+}
+
+void TQtJobRunner::JobProgress(const std::string& Text) {
+  if (!job_ || finishing_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (job_->Paused() || now < holdUntil_) {
+    // shown when the said line has stood its time (or the job goes on)
+    pending_ = Text;
+    hasPending_ = true;
+    if (!job_->Paused()) {
+      if (!pendingTimer_) {
+        pendingTimer_ = new QTimer(this);
+        pendingTimer_->setSingleShot(true);
+        QObject::connect(pendingTimer_, &QTimer::timeout, this, [this] { ShowPending(); });
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(holdUntil_ - now);
+      pendingTimer_->start(static_cast<int>(left.count()) + 1);
+    }
+    return;
+  }
+  hasPending_ = false;
+  Progress(Text);
+}
+
+void TQtJobRunner::ShowPending() {
+  if (!hasPending_ || !job_ || finishing_) return;
+  JobProgress(pending_);
+}
+
+std::string TQtJobRunner::CurrentLine() const {
+  if (ShowProgress) return lastLine_;
+  const TInf* I = Panel ? Panel : (App ? App->Inf : nullptr);
+  const TInfField* f = I ? I->FindFld("UM") : nullptr;
+  return f && f->Log ? f->Log->StoredText() : lastLine_;
+}
+
+bool TQtJobRunner::Begin(std::shared_ptr<TJob>& Job, TDone& Done) {
+  // one job at a time in the program, whichever runner holds it (inside a step too)
+  if (job_ || (g_active && g_active->job_)) {
     SayBusy();
     return false;
   }
@@ -115,11 +177,70 @@ bool TQtJobRunner::Start(std::shared_ptr<TJob> Job, TWork Work, TDone Done) {
   done_ = std::move(Done);
   finishing_ = false;
   lastProgress_ = {};
+  holdUntil_ = {};
+  hasPending_ = false;
+  echo_ = g_echo;
   g_active = this;
   qApp->installEventFilter(this);
   SetForegroundJob(job_.get());
   Progress(job_->Name() + "...");
+  return true;
+}
 
+bool TQtJobRunner::StartSteps(std::shared_ptr<TJob> Job, TStep Step, TDone Done) {
+  if (!Begin(Job, Done)) return false;
+  step_ = std::move(Step);
+  TJob* J = job_.get();
+  // (the steps run on the window's thread: progress is shown at once, a few times a second)
+  J->OnProgress = [this](const TJobProgress& P) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastProgress_ < ProgressInterval) return;
+    lastProgress_ = now;
+    JobProgress(ProgressText(P));
+  };
+  J->SetState(TJobState::Running);
+  if (!stepTimer_) {
+    stepTimer_ = new QTimer(this);
+    stepTimer_->setSingleShot(true);
+    QObject::connect(stepTimer_, &QTimer::timeout, this, [this] { RunStep(); });
+  }
+  stepTimer_->start(0);
+  return true;
+}
+
+void TQtJobRunner::RunStep() {
+  if (!job_ || !step_ || finishing_) return;
+  const std::shared_ptr<TJob> job = job_;
+  TJob& J = *job;
+  bool more = false;
+  if (!J.Cancelled()) {
+    if (J.Paused()) {
+      stepTimer_->start(20);
+      return;
+    }
+    stepping_ = true;
+    try {
+      more = step_(J);
+    } catch (const std::exception& e) {
+      J.Fail(e.what());
+    } catch (...) {
+      J.Fail("Unknown exception");
+    }
+    stepping_ = false;
+    if (job_ != job) return;  // shut down meanwhile
+  }
+  if (more && !J.Cancelled() && J.State() != TJobState::Failed) {
+    stepTimer_->start(0);
+    return;
+  }
+  if (J.State() != TJobState::Failed)
+    J.SetState(J.Cancelled() ? TJobState::Cancelled : TJobState::Done);
+  step_ = nullptr;
+  Finish();
+}
+
+bool TQtJobRunner::Start(std::shared_ptr<TJob> Job, TWork Work, TDone Done) {
+  if (!Begin(Job, Done)) return false;
   TJob* J = job_.get();
   QPointer<TQtJobRunner> self(this);
   // Progress: queued to the window, at most one update per interval (and the last one).
@@ -129,7 +250,7 @@ bool TQtJobRunner::Start(std::shared_ptr<TJob> Job, TWork Work, TDone Done) {
     lastProgress_ = now;
     const std::string text = ProgressText(P);
     QMetaObject::invokeMethod(
-        this, [self, text] { if (self) self->Progress(text); }, Qt::QueuedConnection);
+        this, [self, text] { if (self) self->JobProgress(text); }, Qt::QueuedConnection);
   };
   // Questions: a box on the window's thread; only the worker waits.
   J->OnAsk = [this](const std::string& Text, bool Default) {
@@ -173,7 +294,26 @@ void TQtJobRunner::Finish() {
     const std::vector<TJob::TWarning> w = job->Warnings();
     if (!w.empty() && w.front().Text != job->Error()) line += " | " + w.front().Text;
   }
+  if (pendingTimer_) pendingTimer_->stop();
+  hasPending_ = false;
+  holdUntil_ = {};
   Progress(line);
+  // A report reaching the editor while the user types into a field leaves the tab and the focus
+  // where they are (the editor's load would show its tab and focus it); the end line says where
+  // the report is.
+  bool reported = false;
+  struct TQuietEditor {
+    bool On = false;
+    TcvEd::TEdProc Shown;
+    ~TQuietEditor() {
+      if (On && EdAssigned(Ed)) Ed->OnAfterLoad = std::move(Shown);
+    }
+  } quiet;
+  if (EdAssigned(Ed) && TypingInFocus() &&
+      dynamic_cast<platform::Memo*>(QApplication::focusWidget()) != Ed->Memo) {
+    quiet.On = true;
+    quiet.Shown = std::exchange(Ed->OnAfterLoad, [&reported] { reported = true; });
+  }
   if (job->WarningCount() > 0 || job->State() == TJobState::Failed) {
     if (ShowReport) {
       ShowReport(job->Name(), report);
@@ -199,12 +339,27 @@ void TQtJobRunner::Finish() {
   if (done) guarded([&] { done(*job); });
   // what the job handed to the window (a file at an error's line ...), after its report
   for (const auto& a : job->TakeWindowActions()) guarded(a);
+  if (quiet.On && EdAssigned(Ed)) {
+    Ed->OnAfterLoad = std::move(quiet.Shown);
+    quiet.On = false;
+  }
+  // The job's own last line (its end line or what its Done said), after the end line of the job
+  // whose kept actions started it; shown again below when what runs next wrote over it.
+  std::string own = CurrentLine();
+  if (reported) own += " (отчёт - на вкладке Texts)"_cp;
+  if (!echo_.empty()) own = echo_ + " | " + own;
+  echo_.clear();
+  if (own != CurrentLine()) Progress(own);
+  g_echo = own;
   for (const auto& a : after) guarded(a);
   finishing_ = false;
   // (a listener may start the next job: the list is copied first)
   const auto ended = ended_;
   for (const auto& [ctx, a] : ended)
     if (ctx && !job_) guarded(a);
+  g_echo.clear();
+  const bool next = job_ || (g_active && g_active->job_);
+  if (!next && CurrentLine() != own) Progress(own);
 }
 
 void TQtJobRunner::WhenAnyJobEnds(QObject* Context, std::function<void()> Action) {
@@ -226,16 +381,28 @@ bool TQtJobRunner::eventFilter(QObject* Watched, QEvent* Event) {
     if (K->modifiers() == Qt::NoModifier && !K->isAutoRepeat()) {
       if (K->key() == Qt::Key_Escape) {
         job_->Cancel();
-        Progress(job_->Name() + ": прерывается..."_cp);
+        Say(job_->Name() + ": прерывается..."_cp);
         return true;
       }
-      if (K->key() == Qt::Key_Space) {
+      // (a step waits for nothing: a box a step shows keeps its Space)
+      if (K->key() == Qt::Key_Space && !stepping_) {
         job_->SetPaused(!job_->Paused());
-        Progress(job_->Name() + (job_->Paused() ? ": пауза (Space - продолжить)"_cp
-                                                : ": продолжается"_cp));
+        if (job_->Paused()) {
+          Say(job_->Name() + ": " + PauseWords());
+        } else {
+          holdUntil_ = {};
+          Progress(job_->Name() + ": продолжается"_cp);
+          if (step_ && stepTimer_) stepTimer_->start(0);
+        }
         return true;
       }
     }
+  } else if (job_ && g_active == this && Event->type() == QEvent::KeyPress &&
+             !QApplication::activeModalWidget()) {
+    // Esc stays the field's: the panel says how to stop the job from here
+    auto* K = static_cast<QKeyEvent*>(Event);
+    if (K->key() == Qt::Key_Escape && K->modifiers() == Qt::NoModifier && !K->isAutoRepeat())
+      Say(job_->Name() + ": Esc в поле ввода не прерывает расчёт ("_cp + KeyWord("Esc") + ")");
   }
   return QObject::eventFilter(Watched, Event);
 }

@@ -10,10 +10,22 @@
 // Space reach the running job only while the focus is not in a control that takes typed text
 // (a line edit, a text memo (the editor's while it is writable), a spin box, an editable combo
 // box, a panel field being edited);
-// there they stay keys of the control. When the job ends they are handed back.
+// there they stay keys of the control, and the panel says how to reach the job from there. When
+// the job ends they are handed back.
+//
+// A job may also run as steps on the window's thread (StartSteps): work that draws on the
+// window's pictures, one step (a frame, a table) per turn of the event loop, under the same
+// rules (busy, Esc, Space, progress, report, Done).
+//
+// The panel's words: a line the runner says itself (a refused press, a kept change, Esc taken)
+// stays at least HoldTime before progress takes the field again; while the job is paused the
+// panel says so until it goes on; the job's end line is shown again after what the actions kept
+// for its end wrote; a report shown at the end while the user types into a field leaves the
+// tab and the focus as they are and the end line says where the report is.
 #pragma once
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -37,7 +49,16 @@ class TQtJobRunner : public QObject {
   // its report is shown. False (with a panel line) when a job is running already, here or in
   // another runner.
   bool Start(std::shared_ptr<TJob> Job, TWork Work, TDone Done = {});
-  bool Busy() const { return static_cast<bool>(job_); }
+  // Runs Step on the window's thread, once per turn of the event loop while it returns true
+  // (and the job is neither paused nor cancelled); then ends the job as Start's does (an
+  // exception fails it) and runs Done. False (with a panel line) as Start.
+  using TStep = std::function<bool(TJob&)>;
+  bool StartSteps(std::shared_ptr<TJob> Job, TStep Step, TDone Done = {});
+  // A job runs, and the window is not inside one of its steps (what a step does is the job's own
+  // work, as a handler's nested events are the handler's).
+  bool Busy() const { return job_ && !stepping_; }
+  // Inside a step of a job started by StartSteps.
+  bool Stepping() const { return stepping_; }
   // The panel line that refuses a second job (names the running one).
   void SayBusy();
   // Runs Action now when no job runs; else keeps it until the running job has ended (after its
@@ -63,6 +84,8 @@ class TQtJobRunner : public QObject {
   std::function<void(const std::string& Title, const std::vector<std::string>& Lines)> ShowReport;
   // The least time between two progress updates.
   std::chrono::milliseconds ProgressInterval{40};
+  // How long a line the runner says itself stays before progress shows again.
+  std::chrono::milliseconds HoldTime{2000};
 
   // The runner whose job runs now (it handles Esc and Space); nullptr when none.
   static TQtJobRunner* Active();
@@ -75,10 +98,32 @@ class TQtJobRunner : public QObject {
 
  private:
   void Progress(const std::string& Text);
+  // A line of the runner's own, kept HoldTime against progress.
+  void Say(const std::string& Text);
+  // A progress line of the job: held back while a said line stands or the job is paused.
+  void JobProgress(const std::string& Text);
+  void ShowPending();
+  // How Key reaches the job from where the focus is ("Esc", or how to leave a text field first).
+  static std::string KeyWord(const char* Key);
+  std::string PauseWords() const;
+  // The text the panel's field shows now (the last line when ShowProgress is set).
+  std::string CurrentLine() const;
+  bool Begin(std::shared_ptr<TJob>& Job, TDone& Done);
+  void RunStep();
   void Finish();
   void DefaultProgress(const std::string& Text);
 
   std::shared_ptr<TJob> job_;
+  TStep step_;
+  QTimer* stepTimer_ = nullptr;
+  bool stepping_ = false;
+  std::chrono::steady_clock::time_point holdUntil_{};
+  std::string pending_;
+  bool hasPending_ = false;
+  QTimer* pendingTimer_ = nullptr;
+  std::string lastLine_;
+  // the end line of the job whose kept actions started this one (shown before its end line)
+  std::string echo_;
   std::thread worker_;
   TDone done_;
   std::vector<std::function<void()>> after_;

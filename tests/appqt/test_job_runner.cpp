@@ -101,6 +101,8 @@ TEST_F(JobRunnerTest, RestoreShowsProgressRepaintsAndStopsOnEsc) {
   };
   auto job = std::make_shared<TJob>("AutoLoad");
   bool done = false;
+  // (the refusal's line below is not held against the progress watched here)
+  runner.HoldTime = std::chrono::milliseconds(0);
   ASSERT_TRUE(runner.Start(job, [&](TJob& J) { DBRestore(J, D, dir.file("save")); },
                            [&](TJob&) { done = true; }));
   EXPECT_FALSE(runner.Start(std::make_shared<TJob>("second"), [](TJob&) {}));  // one at a time

@@ -24,10 +24,12 @@
 #include "mainwindow/TabCOPI.h"
 #include "mainwindow/TabCORA.h"
 #include "mainwindow/TabProj.h"
+#include "mainwindow/support/HandlerLoopTurns.h"
 #include "mainwindow/support/ProgramEnv.h"
 #include "plotting/gif/cvGIF.h"
 #include "support/FocusedInput.h"
 #include "synthesis/profiles/cvLUnno.h"
+#include "synthesis/profiles/cvUnno.h"
 
 namespace {
 
@@ -159,6 +161,7 @@ TEST_F(CoPiCora, PairQuestSpreadDrawnAnimatedSavedAsGif) {
 
   // all frames drawn one after another (thicker lines), the last one stays
   Click(T.btCORAPrint);
+  T.Jobs.Wait();
   EXPECT_EQ(T.lbKadr->Caption(), "3/3");
   EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
 
@@ -176,6 +179,71 @@ TEST_F(CoPiCora, PairQuestSpreadDrawnAnimatedSavedAsGif) {
   for (int32_t y = 0; y < B.Height(); ++y)
     for (int32_t x = 0; x < B.Width(); ++x) blue += B.Pixel(x, y) == 0xFF0000u;
   EXPECT_GT(blue, 20);
+}
+
+// The profile list as text: each profile's quest, quest number and combination.
+std::string ProfileList() {
+  std::string s;
+  for (int32_t i = 0; i < LUNNO->Count(); ++i)
+    s += LUNNO->Items(i)->QUEST + "." + std::to_string(LUNNO->Items(i)->IQ) + ":" +
+         std::to_string(LUNNO->Items(i)->KVARI) + " ";
+  return s;
+}
+
+// "Save GIF" and "Print" draw their frames as a job on the window's thread: no handler turns the
+// event loop, and RUN and VARI clicked on the Project tab while the frames are drawn are refused
+// with the busy line; the GIF is written whole and the profile list stays as it was.
+TEST_F(CoPiCora, FramesDrawnAsAJobRefuseRunAndVariMeanwhile) {
+  RunPair();
+  Corvesta->ShowPage("TabCOPI");
+  Axis("#LIN", "Y");
+  Axis("#H", "T");
+  ASSERT_EQ(Made().size(), 7u) << mwtest::AllBoxes(*boxes);
+  Corvesta->ShowPage("TabCORA");
+  TTabCORA& T = Cora();
+  Click(T.btCORA);
+  ASSERT_NE(T.CurCORA, nullptr) << mwtest::AllBoxes(*boxes);
+  const std::string profiles = ProfileList();
+  const std::string gif = T.GifFileName();
+  TTabProj& P = Corvesta->ProjTab();
+  struct TCase {
+    platform::TButton* Button;
+    const char* Job;  // the drawing job's name in the panel
+  };
+  for (const TCase& c : {TCase{T.btSaveGIF, "Save GIF"}, TCase{T.btCORAPrint, "CORA Print"}}) {
+    SCOPED_TRACE(c.Job);
+    std::vector<std::string> lines;
+    // the drawing is held at its start (as a user's Space would) to press beside it
+    T.Jobs.ShowProgress = [&lines, &T](const std::string& L) {
+      lines.push_back(L);
+      if (lines.size() == 1 && T.Jobs.Current()) T.Jobs.Current()->SetPaused(true);
+    };
+    mwtest::HandlerLoopTurns turns;
+    Corvesta->ShowPage("TabCORA");
+    Click(c.Button);
+    ASSERT_TRUE(T.Jobs.Busy());
+    ASSERT_TRUE(T.Jobs.Current()->Paused());
+    Corvesta->ShowPage("TabProj");
+    for (platform::TButton* b : {P.btRUN, P.btLoadVARI}) {
+      lines.clear();
+      Click(b);
+      ASSERT_TRUE(T.Jobs.Busy()) << b->objectName().toStdString();
+      ASSERT_FALSE(lines.empty()) << b->objectName().toStdString();
+      EXPECT_EQ(lines.back().rfind("Идёт расчёт "_cp + c.Job, 0), 0u) << lines.back();
+    }
+    T.Jobs.Current()->SetPaused(false);
+    T.Jobs.Wait();
+    T.Jobs.ShowProgress = nullptr;
+    EXPECT_EQ(turns.InHandlers(), 0) << "of " << turns.All() << " turns of the event loop";
+    EXPECT_GT(turns.All(), 0);
+    EXPECT_EQ(ProfileList(), profiles);
+    EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
+  }
+  ASSERT_TRUE(std::filesystem::exists(gif));
+  TCvGIF G;
+  G.LoadFromFile(gif);
+  EXPECT_EQ(G.FrameCount(), 6);
+  EXPECT_EQ(T.lbKadr->Caption(), "3/3");
 }
 
 TEST_F(CoPiCora, BadInputIsRefused) {

@@ -26,6 +26,8 @@
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/PictPlotter.h"
 #include "mainwindow/TabGraf.h"
+#include "mainwindow/TabProj.h"
+#include "mainwindow/support/HandlerLoopTurns.h"
 #include "mainwindow/support/PictScreen.h"
 #include "mainwindow/support/ProgramEnv.h"
 #include "plotting/cvGRAD.h"
@@ -112,6 +114,7 @@ TEST_F(GrafTab, TablesPlottedListedAndEditedInBulk) {
   TTabGraf& T = Tab();
   T.edVertStep->SetText("20");
   Click(T.btNewGraf);
+  T.Jobs.Wait();
   ASSERT_EQ(PLOTTER->GraphCount(), 4) << mwtest::AllBoxes(*boxes);
   EXPECT_DOUBLE_EQ(PLOTTER->Graph(4)->AY[1], 1 - 0.2);
 
@@ -175,6 +178,57 @@ TEST_F(GrafTab, TablesPlottedListedAndEditedInBulk) {
   // the plotter's own replay after its last graph went notes that none is left; nothing else
   for (const auto& b : boxes->Shown())
     EXPECT_NE(b.text.find("LGraph.Count = 0"), std::string::npos) << mwtest::AllBoxes(*boxes);
+}
+
+// The tables after the first of "New Graf" are drawn by a job on the window's thread: no handler
+// turns the event loop, RUN and VARI clicked on the Project tab meanwhile are refused with the
+// busy line, and back on the tab the series ends with every table drawn; Esc ends a series.
+TEST_F(GrafTab, TheSeriesIsAJobBesideWhichRunAndVariAreRefused) {
+  Ed->Memo->SetLines(Tables());
+  Caret(2, 12, 1);
+  Corvesta->ShowPage("TabGraf");
+  QApplication::processEvents();
+  TTabGraf& T = Tab();
+  T.edVertStep->SetText("20");
+  TQtJobRunner& J = T.Jobs;
+  std::vector<std::string> lines;
+  // the series held at its start (as a user's Space would) to press beside it
+  J.ShowProgress = [&lines, &J](const std::string& L) {
+    lines.push_back(L);
+    if (lines.size() == 1 && J.Current()) J.Current()->SetPaused(true);
+  };
+  mwtest::HandlerLoopTurns turns;
+  ProgramTest::Click(T.btNewGraf);
+  ASSERT_TRUE(J.Busy());
+  EXPECT_EQ(PLOTTER->GraphCount(), 1) << mwtest::AllBoxes(*boxes);
+  TTabProj& P = Corvesta->ProjTab();
+  Corvesta->ShowPage("TabProj");
+  for (platform::TButton* b : {P.btRUN, P.btLoadVARI}) {
+    lines.clear();
+    ProgramTest::Click(b);
+    ASSERT_TRUE(J.Busy()) << b->objectName().toStdString();
+    ASSERT_FALSE(lines.empty()) << b->objectName().toStdString();
+    EXPECT_EQ(lines.back().rfind("Идёт расчёт New Graf"_cp, 0), 0u) << lines.back();
+  }
+  Corvesta->ShowPage("TabGraf");
+  J.Current()->SetPaused(false);
+  J.Wait();
+  EXPECT_EQ(turns.InHandlers(), 0) << "of " << turns.All() << " turns of the event loop";
+  EXPECT_GT(turns.All(), 0);
+  EXPECT_EQ(PLOTTER->GraphCount(), 3) << mwtest::AllBoxes(*boxes);
+  EXPECT_EQ(lines.back(), "New Graf: выполнено, предупреждений: 0"_cp);
+
+  // Esc while the series is held: it ends there
+  PLOTTER->ClearAll();
+  Caret(2, 12, 1);
+  lines.clear();
+  ProgramTest::Click(T.btNewGraf);
+  ASSERT_TRUE(J.Busy());
+  focused::Key(T.btNewGraf, Qt::Key_Escape);
+  J.Wait();
+  J.ShowProgress = nullptr;
+  EXPECT_EQ(PLOTTER->GraphCount(), 1);
+  EXPECT_EQ(lines.back(), "New Graf: прервано, предупреждений: 0"_cp);
 }
 
 TEST_F(GrafTab, FieldsTheToolReadsScaleAndAnimation) {
