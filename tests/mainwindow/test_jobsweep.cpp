@@ -273,7 +273,8 @@ TEST_F(JobSweep, GateDeclarationsNameTheProgramsEvents) {
         if (!s->Raise(E)) continue;
         ++raised;
         QApplication::processEvents();
-        const bool declared = jobgate::JobFree().count(E.Handler) > 0;
+        const bool declared = jobgate::JobFree().count(E.Handler) > 0 ||
+                              jobgate::JobFreeWindows().count(E.Window) > 0;
         const bool itRan = ran->count(E.Control) > 0;
         if (itRan)
           EXPECT_TRUE(declared) << E.Window << "." << E.Control << "." << E.Event << " -> "
@@ -290,6 +291,13 @@ TEST_F(JobSweep, GateDeclarationsNameTheProgramsEvents) {
   for (const auto& [name, reason] : jobgate::JobFree()) {
     EXPECT_TRUE(handlers.count(name)) << name << ": no window has this event";
     EXPECT_FALSE(TrimSp(reason).empty()) << name << ": no reason given";
+  }
+  for (const auto& [window, reason] : jobgate::JobFreeWindows()) {
+    bool has = false;
+    for (platform::TEventSource* s : platform::EventSources())
+      for (const platform::TGateEvent& E : s->GateEvents()) has = has || E.Window == window;
+    EXPECT_TRUE(has) << window << ": no such window";
+    EXPECT_FALSE(TrimSp(reason).empty()) << window << ": no reason given";
   }
   // the kept events run when the job has ended
   ran->clear();
