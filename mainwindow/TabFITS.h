@@ -230,6 +230,10 @@ class TTabFITS : public TFormTab<TabFITSForm> {
   std::string FIORowTitle(int32_t Row);
   int32_t FIOSessionCount();
   void FIOSelectRow(int32_t Row);
+  // The list's row moved to the map the map window shows, when it shows a listed map.
+  void FIOOnShownMap();
+  // The session whose own map file is File: FOSession when it is its file, else the file's name.
+  std::string SessionOfOwnFile(const std::string& File);
   void FillFIO();
   void ShowMemoryLabels();
   bool ComboWordReal(platform::TComboBox* Box, int32_t N, double& Value);

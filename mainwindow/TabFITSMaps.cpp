@@ -419,7 +419,11 @@ void TTabFITS::FIOKeyDown(TSender E) {
 void TTabFITS::RegisterMapCellHandlers(platform::THandlerRegistry& H) {
   auto guard = [this](std::function<void(TSender)> F) { return MapGuarded(std::move(F)); };
   // ---- cells
-  MAP_HANDLER(ngFIOCellClick, FIOCellClick(E));
+  MAP_HANDLER(ngFIOCellClick, {
+    FIOCellClick(E);
+    // the click ends the press that tried to show the map
+    if (!SelectingFIO && cbMap->Checked()) FIOOnShownMap();
+  });
   MAP_HANDLER(ngFIOSelectCell, {
     if (SelectingFIO) return;
     SelectingFIO = true;
@@ -429,6 +433,7 @@ void TTabFITS::RegisterMapCellHandlers(platform::THandlerRegistry& H) {
       platform::TFormEventArgs e = E;
       e.Sender = ngFIO;
       btMapClick(e);
+      FIOOnShownMap();
     }
     SelectingFIO = false;
   });
@@ -596,7 +601,13 @@ void TTabFITS::RegisterMapOperationHandlers(platform::THandlerRegistry& H) {
     TLFIOut* r = LFIOOrNull();
     if (!r) return WARNAbs("LFIO Not Assigned!");
     if (!r->HcvSL) return WARNAbs("LFIO.HcvSL Not Assigned!");
-    if (r->HcvSL->Count() == 0) return WARNAbs("LFIO.HcvSL пустой!"_cp);
+    if (r->HcvSL->Count() == 0) {
+      // read for a session without its own map file: the words say so
+      if (!r->HcvFile.empty() && !platform::IsRegularFile(r->HcvFile))
+        return WARNAbs("LFIO.HcvSL пустой: у сеанса "_cp + SessionOfOwnFile(r->HcvFile) +
+                       " нет своего файла карт <"_cp + r->HcvFile + ">!");
+      return WARNAbs("LFIO.HcvSL пустой!"_cp);
+    }
     ShowInEditor("LFIO_hdCV", *r->HcvSL);
   });
   MAP_HANDLER(btWriteMapClick, {
@@ -915,6 +926,25 @@ void TTabFITS::FIOSelectRow(int32_t Row) {
     TakeCurrentMap(*this, *m);
   ngFIO->update();
   RefreshCurSrc();
+}
+
+void TTabFITS::FIOOnShownMap() {
+  // with "Map" ticked the list follows the window: a map the window refused gives the row back
+  // to the map it shows
+  TLFIOut* reg = LFIOOrNull();
+  TFIOut* shown = reg && !CurFOName.empty() ? reg->FindByKey(CurFOName) : nullptr;
+  if (!FIOutAssigned(shown) || CurFIOut() == shown) return;
+  for (int r = 0; r < ngFIO->RowCount(); ++r)
+    if (FIOutOfRow(r) == shown) return FIOSelectRow(r);
+}
+
+std::string TTabFITS::SessionOfOwnFile(const std::string& File) {
+  std::string da, ti;
+  sessions::SplitDaTi(FOSession, da, ti);
+  if (da.size() == 8 && ti.size() == 6 && GetCVFITName(da, ti) == File) return FOSession;
+  // else the file's own name: date and time to the minute
+  const size_t b = File.find_last_of('/') + 1, e = File.rfind('.');
+  return File.substr(b, e == std::string::npos || e < b ? std::string::npos : e - b);
 }
 
 void TTabFITS::RefreshCurSrc() {

@@ -83,15 +83,25 @@ TFIOut* TMapWinState::CurrentMap() {
   return nullptr;
 }
 
-void TMapWinState::ShowCurrent() {
+bool TMapWinState::ShowCurrent() {
   TFIOut* M = CurrentMap();
-  if (!M) return;
+  if (!M) return false;
+  // a map that cannot be drawn (its data unreadable, its picture too large at the scale) leaves
+  // the window, its title and the current entry on the map shown
+  if (!M->EnsureLoaded()) return false;
+  int64_t w = 0, h = 0;
+  if (!MapPictSize(M->nX, M->nY, FOZoom, w, h)) {
+    WARNAbs("FMap " + M->Name + ": рисунок карты "_cp + IntStr(M->nX) + "x" + IntStr(M->nY) +
+            " при масштабе "_cp + ShortSt(4, FOZoom) + " недопустим!"_cp);
+    return false;
+  }
   TFITSMapCtls& T = FITSMapCtls();
   T.ShowFIOutInMap(*M);
   M->SetCursorXY();
   M->InfoToPanel();
   CurFOName = M->DisplayName();
   T.ShowFIOutRange(*M);
+  return true;
 }
 
 void TMapWinState::EmptyList() {
@@ -111,35 +121,49 @@ int32_t TMapWinState::LiveFrom(int32_t I, int32_t Dir) {
   return -1;
 }
 
-void TMapWinState::Prev() {
+int32_t TMapWinState::IndexOfEntry(const std::string& Entry) {
   auto& L = Scans().LFOP;
-  if (!L || L->Count() == 0) return EmptyList();
-  int32_t& Idx = Scans().LFOPIdx;
-  const int32_t i = L->Count() < 2 ? -1 : LiveFrom(Idx - 1, -1);
-  if (L->Count() == 0) return EmptyList();
-  if (i < 0 || L->Count() < 2) {
-    WARNAbs("Предыдущей карты нет"_cp);
-    Idx = L->Count() - 1;
-  } else {
-    Idx = i;
-  }
-  ShowCurrent();
+  if (!L || Entry.empty()) return -1;
+  for (int32_t i = 0; i < L->Count(); ++i)
+    if ((*L)[i] == Entry) return i;
+  return -1;
 }
 
-void TMapWinState::Next() {
+bool TMapWinState::ShowFrom(int32_t I, int32_t Dir, const std::string& Shown) {
+  auto& L = Scans().LFOP;
+  int32_t& Idx = Scans().LFOPIdx;
+  for (int32_t tries = L->Count(); tries > 0 && L->Count() > 0; --tries) {
+    const int32_t i = LiveFrom(I, Dir);
+    if (i < 0 || (*L)[i] == Shown) break;
+    Idx = i;
+    if (ShowCurrent()) return true;
+    I = i + Dir;
+  }
+  return false;
+}
+
+void TMapWinState::Walk(int32_t Dir, const std::string& None) {
   auto& L = Scans().LFOP;
   if (!L || L->Count() == 0) return EmptyList();
   int32_t& Idx = Scans().LFOPIdx;
-  const int32_t i = L->Count() < 2 ? -1 : LiveFrom(Idx + 1, +1);
+  const std::string shown = Idx >= 0 && Idx < L->Count() ? (*L)[Idx] : std::string();
+  const int32_t i = L->Count() < 2 ? -1 : LiveFrom(Idx + Dir, Dir);
   if (L->Count() == 0) return EmptyList();
   if (i < 0 || L->Count() < 2) {
-    WARNAbs("Другой карты нет"_cp);
+    WARNAbs(None);
     Idx = L->Count() - 1;
-  } else {
-    Idx = i;
+    ShowCurrent();
+    return;
   }
-  ShowCurrent();
+  // the maps that cannot be drawn are passed over; with none the window stays on its map
+  if (ShowFrom(i, Dir, shown)) return;
+  WARNAbs(None);
+  if (const int32_t k = IndexOfEntry(shown); k >= 0) Idx = k;
 }
+
+void TMapWinState::Prev() { Walk(-1, "Предыдущей карты нет"_cp); }
+
+void TMapWinState::Next() { Walk(+1, "Другой карты нет"_cp); }
 
 void TMapWinState::Del() {
   auto& L = Scans().LFOP;
@@ -155,7 +179,9 @@ void TMapWinState::Del() {
   const int32_t i = L->Count() > 0 ? LiveFrom(Idx - 1, -1) : -1;
   if (i < 0) return EmptyList();
   Idx = i;
-  ShowCurrent();
+  // the entries before it whose maps cannot be drawn are passed over
+  if (ShowFrom(i, -1, std::string())) return;
+  Idx = std::min(i, L->Count() - 1);
 }
 
 void TMapWinState::MouseMove(int32_t X, int32_t Y) {

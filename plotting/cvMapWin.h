@@ -32,7 +32,8 @@ class TMapWinState {
   static void FitClientSize(int32_t NX, int32_t NY, double Scale, int32_t& W, int32_t& H);
 
   TFIOut* CurrentMap();
-  void ShowCurrent();
+  // Draws the current entry's map; false (the window as it was) when it cannot be drawn.
+  bool ShowCurrent();
   void Prev();
   void Next();
   void Del();
@@ -52,6 +53,12 @@ class TMapWinState {
   // Drops the entries whose maps are gone from index I on (stepping by Dir, wrapping) until a
   // live one is found; its index, or -1 when none is left.
   int32_t LiveFrom(int32_t I, int32_t Dir);
+  static int32_t IndexOfEntry(const std::string& Entry);
+  // Shows the first entry from I on (stepping by Dir) whose map can be drawn, stopping at the
+  // entry Shown or after one round; false when none was shown.
+  bool ShowFrom(int32_t I, int32_t Dir, const std::string& Shown);
+  // Prev (Dir -1) and Next (+1); None is the warning when there is no other map to show.
+  void Walk(int32_t Dir, const std::string& None);
 };
 
 // The control text for the list position: entry + " " + number + "(" + count + ")".

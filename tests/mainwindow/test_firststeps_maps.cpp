@@ -24,6 +24,7 @@
 #include "plotting/qt/cvFMap.h"
 #include "scans/cvFIOut.h"
 #include "support/FocusedInput.h"
+#include "support/MapPointer.h"
 
 namespace {
 
@@ -139,24 +140,9 @@ TEST_F(FirstSteps, MapsFromTwoRunsShownInTheMapWindow) {
   const TMapWinState& S = FMap->State();
   ASSERT_GT(S.PixX, 0);
   ASSERT_GT(S.PixY, 0);
-  // (on a real X server the pointer's moves arrive through the server; the first one enters.
-  // The offscreen platform gives a point that two windows cover to either of them: on its small
-  // screen the main window, centred, lies under the map window, and the moves go to the map.)
-  // A move is waited for until the window has taken it (later on a loaded machine); the first
-  // goes where the pointer is not, so that it moves.
-  auto pointTo = [&S](const QPoint& P) {
-    if (QGuiApplication::platformName() == "offscreen")
-      focused::Move(FMap->windowHandle(), P);
-    else
-      focused::Move(FMap, P);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return S.MouseX == P.x() && S.MouseY == P.y(); }, 20000))
-        << "the map window took no move to " << P.x() << "," << P.y();
-  };
-  QPoint away = FMap->rect().center();
-  while (away == FMap->mapFromGlobal(QCursor::pos())) away += QPoint(7, 5);
-  pointTo(away);
+  // (the move waited for as the window takes it; support/MapPointer.h)
   const QPoint p(S.PixX * 7 + 1, S.PixY * 3 + 1);
-  pointTo(p);
+  ASSERT_TRUE(mappointer::To(p));
   EXPECT_EQ(T.lbMapIX->Caption(), "7");
   EXPECT_EQ(T.lbMapIY->Caption(), IntStr(S.MapNY - 4));
   for (platform::TLabel* l : {T.lbMapIX, T.lbMapIY}) {

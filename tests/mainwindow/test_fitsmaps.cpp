@@ -280,6 +280,28 @@ TEST_F(FITSMaps, BadInputIsRefusedAndDrawsNothing) {
 
 // The Start tab's scan buttons: a line index out of 1..112 refuses "Load Headers" and takes the
 // focus; the warning switch turned off and on again shows boxes again.
+// "LFIO Hd" on a session without its own map file (July holds only the inversion results): the
+// words name the session and the file it lacks.
+TEST_F(FITSMaps, HeaderOfASessionWithoutItsOwnFileSaysSo) {
+  Corvesta->resize(1600, 900);
+  Corvesta->ShowPage("TabFITS");
+  QApplication::processEvents();
+  TTabFITS& T = Tab();
+  T.edFITSpath->SetText(root->File("FITS"));
+  QApplication::processEvents();
+  ASSERT_TRUE(mwtest::ChooseMonth("2019_07"));
+  ASSERT_EQ(T.ngFITS_YM->RowCount(), 1) << mwtest::AllBoxes(*boxes);
+  ClickSession();
+  boxes->Clear();
+  T.pm_LFIOHd->trigger();
+  QApplication::processEvents();
+  const std::string file = root->File("FITS/2019_07/20190703_0810/20190703_0810.fits");
+  ASSERT_FALSE(platform::IsRegularFile(file));
+  EXPECT_TRUE(mwtest::BoxShown(*boxes, "у сеанса 20190703_081000 нет своего файла карт <"_cp +
+                                           file + ">"))
+      << mwtest::AllBoxes(*boxes);
+}
+
 TEST_F(FITSMaps, StartTabScanButtons) {
   TTabStart& S = Corvesta->StartTab();
   Corvesta->ShowPage("TabStart");

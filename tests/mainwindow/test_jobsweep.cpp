@@ -414,6 +414,9 @@ TEST_F(JobSweep, SessionClickedDuringLoadLFIOIsShownAfterIt) {
   shown += mwtest::AllBoxes(*boxes);
   EXPECT_EQ(shown.find("2019-06-22"), std::string::npos) << shown;
   EXPECT_EQ(shown.find(kJune), std::string::npos) << shown;
+  // and says that July has no own map file
+  EXPECT_TRUE(mwtest::BoxShown(*boxes, "у сеанса "_cp + kJuly + " нет своего файла карт"_cp))
+      << shown;
 }
 
 }  // namespace

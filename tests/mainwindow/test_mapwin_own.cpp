@@ -30,7 +30,9 @@
 #include "plotting/qt/cvFMap.h"
 #include "scans/cvFIOut.h"
 #include "scans/cvLFIOut.h"
+#include "scans/cvMapView.h"
 #include "support/FocusedInput.h"
+#include "support/MapPointer.h"
 
 namespace {
 
@@ -122,15 +124,17 @@ class MapWinOwn : public ProgramTest {
   static void ClickCell(int32_t X, int32_t Y) {
     const TMapWinState& S = FMap->State();
     const QPoint p(S.PixX * X + 1, S.PixY * (S.MapNY - 1 - Y) + 1);
-    for (const QPoint& q : {FMap->rect().center(), p}) {
-      if (QGuiApplication::platformName() == "offscreen")
-        focused::Move(FMap->windowHandle(), q);
-      else
-        focused::Move(FMap, q);
-      QTest::qWait(20);
-    }
+    ASSERT_TRUE(mappointer::To(p));
     focused::Click(FMap, Qt::LeftButton, {}, p);
     QApplication::processEvents();
+  }
+  // The colour the list paints the named map's row in (its date cell, not the focused one).
+  static QRgb RowColour(const std::string& Name) {
+    TCvGrid* G = Corvesta->FITSTab().ngFIO;
+    const int r = mwtest::MapListRow(Name);
+    const TGxRect c = G->GetCellRect(G->ColumnByName("GxFIO_Da")->Index(), r);
+    const QImage I = G->viewport()->grab().toImage();
+    return I.pixel(c.Left + 2, (c.Top + c.Bottom) / 2) & 0xFFFFFF;
   }
   static size_t Levels(const QImage& I) {
     std::set<QRgb> seen;
@@ -198,7 +202,8 @@ TEST_F(MapWinOwn, ClickCutAndWalkActOnTheMapShown) {
 
 // "Map" ticked and one word typed into the map range box: BML1 clicked in the list is refused
 // with the warning; the window keeps CONT (its title, its entry of the shown maps, its
-// picture), and a click on a cell and "Cut X" cut CONT.
+// picture), the list's highlight and current map stay on CONT, and a click on a cell and
+// "Cut X" cut CONT.
 TEST_F(MapWinOwn, ARefusedMapLeavesTheMapShownCurrent) {
   TwoMaps();
   TTabFITS& T = Tab();
@@ -207,6 +212,8 @@ TEST_F(MapWinOwn, ARefusedMapLeavesTheMapShownCurrent) {
   ASSERT_EQ(Caption(), "CONT 1(1)");
   const std::string shown = GetLFOPCur();
   const QImage before = FMap->grab().toImage();
+  const QRgb contRow = RowColour("CONT"), bmlRow = RowColour("BML1");
+  ASSERT_NE(contRow, bmlRow);
   T.cbMap->SetChecked(true);
   T.pcFITSMaps->setCurrentWidget(T.tsOperands);
   QApplication::processEvents();
@@ -223,6 +230,12 @@ TEST_F(MapWinOwn, ARefusedMapLeavesTheMapShownCurrent) {
   EXPECT_EQ(GetLFOPCur(), shown);
   EXPECT_EQ(T.cb_Map->Text(), shown);
   EXPECT_EQ(FMap->grab().toImage(), before);
+  ASSERT_TRUE(T.CurFIOut());
+  EXPECT_EQ(T.CurFIOut()->Name, "CONT");
+  EXPECT_EQ(T.ngFIO->SelectedRow(), mwtest::MapListRow("CONT"));
+  EXPECT_EQ(RowColour("CONT"), contRow);
+  EXPECT_EQ(RowColour("BML1"), bmlRow);
+  EXPECT_EQ(FITSMapCtls().Get("lbFIONa"), "<CONT>");
 
   TFIOut* cont = LFIOReg().GetFIOutDT("20190622", "164505", "CONT");
   ASSERT_TRUE(cont && cont->IsFilled());
@@ -240,8 +253,9 @@ TEST_F(MapWinOwn, ARefusedMapLeavesTheMapShownCurrent) {
         << i;
 }
 
-// "Prev" onto a map whose data can no longer be read (freed by a double click on its "Data"
-// cell, its file gone): the window keeps the title of the map it shows.
+// "Prev" and "Next" onto a map whose data can no longer be read (freed by a double click on its
+// "Data" cell, its file gone): the window stays on the map it shows, its title, picture, entry
+// of the shown maps and the cut all BML1's.
 TEST_F(MapWinOwn, AWalkOntoAMapWithoutDataKeepsTheTitle) {
   TwoMaps();
   TTabFITS& T = Tab();
@@ -260,10 +274,23 @@ TEST_F(MapWinOwn, AWalkOntoAMapWithoutDataKeepsTheTitle) {
   const std::string file = cont->FileName();
   ASSERT_EQ(std::rename(file.c_str(), (file + ".away").c_str()), 0) << file;
   const QSize size = FMap->size();
-  Item("MapPrev");
-  EXPECT_FALSE(cont->IsFilled());
-  EXPECT_EQ(Caption(), "BML1 2(2)");
-  EXPECT_EQ(FMap->size(), size);
+  const QImage shown = FMap->grab().toImage();
+  TFIOut* bml = LFIOReg().GetFIOutDT("20190622", "164505", "BML1");
+  ASSERT_TRUE(bml);
+  for (const char* walk : {"MapPrev", "MapNext"}) {
+    SCOPED_TRACE(walk);
+    Item(walk);
+    EXPECT_FALSE(cont->IsFilled());
+    EXPECT_EQ(Caption(), "BML1 2(2)");
+    EXPECT_EQ(FMap->size(), size);
+    EXPECT_EQ(FMap->grab().toImage(), shown);
+    EXPECT_EQ(GetLFOPCur(), bml->DisplayName());
+    EXPECT_EQ(T.cb_Map->Text(), bml->DisplayName());
+  }
+  ClickCell(std::min(9, bml->nX - 1), 0);
+  Item("MapCutX");
+  EXPECT_LE(PLOTTER->FindPicByTitle("CutX(CONT)(X)"), 0);
+  EXPECT_GT(PLOTTER->FindPicByTitle("CutX(BML1)(X)"), 0) << mwtest::AllBoxes(*boxes);
 }
 
 // "Mask" as the first showing: the window under the mask's entry and number, sized for the map

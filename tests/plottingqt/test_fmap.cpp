@@ -23,6 +23,7 @@
 #include "scans/cvScanServices.h"
 #include "scans/support/MapFiles.h"
 #include "support/FocusedInput.h"
+#include "support/MapPointer.h"
 #include "support/QtTestApp.h"
 #include "support/SinkRecorder.h"
 
@@ -118,6 +119,35 @@ TEST_F(MapWindow, ShowsTheCurrentMapAndWalksTheList) {
   EXPECT_EQ(Title(), "Map 0(0)");
 }
 
+// A map that cannot be drawn (its data freed, no file to read them from) is passed over by Next
+// and Prev and stays listed; with no other map to draw, the window stays on its map: entry,
+// title and picture, with the warning.
+TEST_F(MapWindow, MapsThatCannotBeDrawnArePassedOver) {
+  S().ShowCurrent();
+  ASSERT_EQ(Title(), "CONT 1(3)");
+  LFIOReg().FindByKey(Keys[1])->Reset();
+  Key(Qt::Key_Right);
+  EXPECT_EQ(Title(), "FLAT 3(3)");
+  EXPECT_EQ(CurFOName, Keys[2]);
+  Key(Qt::Key_Left);
+  EXPECT_EQ(Title(), "CONT 1(3)");
+  EXPECT_EQ(Scans().LFOPIdx, 0);
+  EXPECT_EQ(Scans().LFOP->Count(), 3);
+  LFIOReg().FindByKey(Keys[2])->Reset();
+  const QImage shown = FMap->grab().toImage();
+  for (const auto& [key, said] : {std::pair{Qt::Key_Right, "Другой карты нет"_cp},
+                                  std::pair{Qt::Key_Left, "Предыдущей карты нет"_cp}}) {
+    rec.texts.clear();
+    Key(key);
+    EXPECT_TRUE(rec.Has(said)) << said;
+    EXPECT_EQ(Scans().LFOPIdx, 0);
+    EXPECT_EQ(CurFOName, Keys[0]);
+    EXPECT_EQ(Title(), "CONT 1(3)");
+    EXPECT_EQ(FMap->grab().toImage(), shown);
+  }
+  EXPECT_EQ(Scans().LFOP->Count(), 3);
+}
+
 TEST_F(MapWindow, InvertAndClipboard) {
   S().ShowCurrent();
   const uint32_t before = FOBitmap().Pixel(5, 5);
@@ -138,19 +168,14 @@ TEST_F(MapWindow, CellsUnderTheMouseAndAreas) {
   FMap->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(FMap));
   S().SetMapGeom(100, 50, 300, 150);
-  // on a real X server the pointer's moves arrive through the server; the first one enters
-  focused::Move(FMap, QPoint(150, 75));
-  QTest::qWait(20);
-  focused::Move(FMap, QPoint(10, 0));
-  QTest::qWait(20);
+  ASSERT_TRUE(mappointer::To(QPoint(10, 0)));
   EXPECT_EQ(S().CellX, 3);
   EXPECT_EQ(S().CellY, 49);
   EXPECT_EQ(Ctl("lbMapIX"), "3");
   EXPECT_EQ(Ctl("lbMapIY"), "49");
   S().MouseMove(10, 149);
   EXPECT_EQ(S().CellY, 0);
-  focused::Move(FMap, QPoint(31, 89));
-  QTest::qWait(20);
+  ASSERT_TRUE(mappointer::To(QPoint(31, 89)));
   focused::Click(FMap, Qt::LeftButton, Qt::NoModifier, QPoint(31, 89));
   EXPECT_EQ(Ctl("edFITSiX"), "10");
   EXPECT_EQ(Ctl("edFITiY"), "20");
