@@ -1,5 +1,7 @@
 #include "mainwindow/GraphScriptLink.h"
 
+#include <algorithm>
+
 #include "app/cvApp.h"
 #include "foundation/cvFile.h"
 #include "foundation/cvStrList.h"
@@ -41,6 +43,24 @@ class TPictRebind {
   bool Was_;
 };
 
+// The page the description file gave when the device was last defined from it.
+struct TDescPage {
+  std::string Name;
+  double MmX = 0, MmY = 0;
+  int32_t PixX = 0, PixY = 0;
+};
+TDescPage g_descPage;
+
+// The description's page cut to the picture at the same pixels per millimetre, so that a
+// script's percent viewports land on the picture the window shows at any window size (the
+// picture follows the window; the description is made for the design size).
+void FitPage(TGRAF& G, const TDescPage& D, int32_t W, int32_t H) {
+  if (D.PixX <= 0 || D.PixY <= 0 || W <= 0 || H <= 0 || G.DeviceName != D.Name) return;
+  const int32_t X = std::min(D.PixX, W), Y = std::min(D.PixY, H);
+  if (G.PagePixX == X && G.PagePixY == Y) return;
+  G.INIGDev(D.Name, D.MmX * X / D.PixX, D.MmY * Y / D.PixY, X, Y);
+}
+
 }  // namespace
 
 void PlayGraphOnCORA(const std::string& FileName) {
@@ -55,7 +75,9 @@ void PlayGraphOnCORA(const std::string& FileName) {
     G.SetOwner("");
     P.DevDefine(Canvas);
     if (G.TargetCanvas != Canvas) return;  // no description file: warned
+    g_descPage = {G.DeviceName, G.PageMmX, G.PageMmY, G.PagePixX, G.PagePixY};
   }
+  FitPage(G, g_descPage, Img->Bitmap().Width(), Img->Bitmap().Height());
   TStringList Vars;
   if (App) Vars.Add("ROOT " + App->sRoot);
   P.PlayFile(FileName, &Vars);

@@ -264,6 +264,14 @@ void MeanWithCompare(TPLOTTER& P) {
       "(" + S.OY + " + " + C.OY + ")/2", true);
 }
 
+namespace {
+// A number in 4 significant digits, or what stands instead of one (the digit form would box).
+std::string Num4(double x) {
+  if (std::isfinite(x)) return EFSt(4, x);
+  return std::isnan(x) ? "NaN" : x < 0 ? "-Inf" : "+Inf";
+}
+}  // namespace
+
 void ResampleCurPic(TPLOTTER& P, char Method, double H) {
   TOneGraph* G = Cur(P);
   if (!G) return;
@@ -285,7 +293,12 @@ void ResampleCurPic(TPLOTTER& P, char Method, double H) {
   const double Count = std::trunc(L / H) + 1;
   if (!(Count <= 1e6)) {  // (an end without a number too)
     PlotWarn("PLOTTER.ResampleCurPic: слишком мелкий шаг, точек было бы больше 1000000: интервал="_cp +
-             EFSt(4, L) + " шаг="_cp + EFSt(4, H));
+             Num4(L) + " шаг="_cp + EFSt(4, H));
+    return;
+  }
+  if (L == 0) {  // no span: no grid to lay over it
+    PlotWarn("PLOTTER.ResampleCurPic: первый и последний X текущего графика равны (X="_cp +
+             EFSt(4, x1) + "), интервал 0: интерполировать не на что"_cp);
     return;
   }
   const int32_t n = static_cast<int32_t>(Count);
@@ -312,6 +325,15 @@ void ResampleCurPic(TPLOTTER& P, char Method, double H) {
               : Kind[0] == 'I'                 ? AReIpolCubicX(S.AX, S.AY, x)
                                                : Spl.Eval(x);
   }
+  // a value that is not a number (the curve's own, or a line through two points of one X) makes
+  // no graph: it would take the scales with it
+  for (int32_t i = 1; i <= n; ++i)
+    if (!std::isfinite(Y[Z(i)])) {
+      PlotWarn("PLOTTER.ResampleCurPic: в точке X="_cp + EFSt(4, X[Z(i)]) +
+               " значение не определено (Y="_cp + Num4(Y[Z(i)]) +
+               "): у графика не числа или точки с одинаковым X, график не добавлен"_cp);
+      return;
+    }
   const std::string OX = Kind + S.OX + ",Step=" + EFSt(4, H) + ")";
   Add(P, S, X, Y, nullptr, S.Name + " " + OX, OX, S.OY, true);
 }

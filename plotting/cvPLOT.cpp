@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "foundation/cvLit.h"
@@ -78,11 +79,15 @@ void AxisTitle(TGRAF& G, const TGRIDER& Grid, const TWorldWin& W, bool IsX, char
 }
 
 TRangeRe Extent(const TARe& A, int32_t N) {
-  double Lo = A[1], Hi = A[1];
-  for (int32_t i = 2; i <= N; ++i) {
-    Lo = std::min(Lo, A[static_cast<size_t>(i)]);
-    Hi = std::max(Hi, A[static_cast<size_t>(i)]);
+  // a value that is not finite gives no end of a scale
+  double Lo = std::numeric_limits<double>::infinity(), Hi = -Lo;
+  for (int32_t i = 1; i <= N; ++i) {
+    const double v = A[static_cast<size_t>(i)];
+    if (!std::isfinite(v)) continue;
+    Lo = std::min(Lo, v);
+    Hi = std::max(Hi, v);
   }
+  if (Lo > Hi) return {-0.01, 0.01};
   if (Lo == Hi) {
     const double d = 0.01 * std::fabs(Lo);
     if (Lo == 0) return {-0.01, 0.01};

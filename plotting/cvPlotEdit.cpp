@@ -413,7 +413,7 @@ void TPLOTTER::ToolsRefresh() {
     if (G) {
       auto Round = [&](int32_t Win, const char* E1, const char* E2) {
         TWorldWin* W = LWorldWin->GetWin(Win);
-        if (!W) return;
+        if (!W || !std::isfinite(W->P1) || !std::isfinite(W->P2)) return;
         // Rounded to E significant digits; the edits show the kept values in full (the
         // E-digit text form turns 9.8 into "10" for E = 2).
         const int32_t E = DigitsForDiff(W->P1, W->P2) + 2;

@@ -338,18 +338,28 @@ double TGxCustomNumberEdit::Clamp(double V) const {
 std::string TGxCustomNumberEdit::CleanText(const std::string& Text, bool Floats,
                                            bool Signs) const {
   std::string out;
-  bool point = false;
+  bool point = false, digits = false, expDigits = false;
+  size_t exp = std::string::npos;  // where the exponent's letter stands in out
   for (size_t i = 0; i < Text.size(); ++i) {
     const char c = Text[i];
     if (c >= '0' && c <= '9') {
       out += c;
-    } else if (c == '.' && Floats && !point) {
+      digits = true;
+      expDigits = exp != std::string::npos;
+    } else if (c == '.' && Floats && !point && exp == std::string::npos) {
       point = true;
       out += c;
     } else if ((c == '+' || c == '-') && i == 0 && Signs) {
       out += c;
+    } else if ((c == '+' || c == '-') && exp != std::string::npos && out.size() == exp + 1) {
+      out += c;
+    } else if ((c == 'e' || c == 'E') && Floats && digits && exp == std::string::npos) {
+      exp = out.size();
+      out += 'E';
     }
   }
+  // an exponent without digits is dropped
+  if (exp != std::string::npos && !expDigits) out.erase(exp);
   if (out.empty() || out == "+" || out == "-") out = "0";
   double v = 0;
   if (!gx::TryParseFloat(out, v)) v = 0;
@@ -452,18 +462,37 @@ void TGxCustomNumberEdit::keyPressEvent(QKeyEvent* E) {
     return;
   }
   const QChar c = t.at(0);
-  const QString sel = selectedText();
+  // the text as it stands without the selection; the character goes in at start
+  const int start = hasSelectedText() ? selectionStart() : cursorPosition();
+  QString rest = text();
+  if (hasSelectedText()) rest.remove(start, selectedText().size());
+  const auto isExp = [](QChar x) { return x == 'e' || x == 'E'; };
+  const auto isSign = [](QChar x) { return x == '+' || x == '-'; };
+  int exp = -1;
+  for (int i = 0; i < rest.size() && exp < 0; ++i)
+    if (isExp(rest.at(i))) exp = i;
   if (c == '.') {
-    if (!Has(eoAllowFloat)) return;
-    if (text().contains('.') && !sel.contains('.')) return;
-  } else if (c == '+' || c == '-') {
-    if (!Has(eoAllowSigns)) return;
-    const bool hasSign = text().contains('+') || text().contains('-');
-    const bool selSign = sel.contains('+') || sel.contains('-');
-    const int start = hasSelectedText() ? selectionStart() : cursorPosition();
-    if (!((start == 0 && !hasSign) || selSign)) return;
+    // one point, in the mantissa
+    if (!Has(eoAllowFloat) || rest.contains('.') || (exp >= 0 && start > exp)) return;
+  } else if (isExp(c)) {
+    // an exponent after a digit of the mantissa, with only digits after it
+    if (!Has(eoAllowFloat) || exp >= 0) return;
+    bool digitBefore = false;
+    for (int i = 0; i < start; ++i) digitBefore = digitBefore || rest.at(i).isDigit();
+    if (!digitBefore) return;
+    for (int i = start; i < rest.size(); ++i)
+      if (!rest.at(i).isDigit()) return;
+  } else if (isSign(c)) {
+    // the exponent's sign right after its letter, or the number's at the start
+    const bool expSign = Has(eoAllowFloat) && start > 0 && isExp(rest.at(start - 1)) &&
+                         !(start < rest.size() && isSign(rest.at(start)));
+    const bool leadSign =
+        Has(eoAllowSigns) && start == 0 && !(!rest.isEmpty() && isSign(rest.at(0)));
+    if (!expSign && !leadSign) return;
   } else if (!c.isDigit()) {
     return;
+  } else if (start < rest.size() && isSign(rest.at(start))) {
+    return;  // no digit before a sign
   }
   TGxEdit::keyPressEvent(E);
 }

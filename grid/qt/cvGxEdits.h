@@ -210,7 +210,8 @@ class TGxCustomNumberEdit : public TGxEdit {
   const QString& TextAfter() const { return textAfter_; }
   void SetTextAfter(const QString& T);
 
-  // The text cleaned: digits, the first "." (floats allowed), a leading sign (signs allowed);
+  // The text cleaned: digits, the first "." and an exponent ("e" or "E" after a digit of the
+  // mantissa, its own sign, its digits) with floats allowed, a leading sign (signs allowed);
   // empty or a lone sign gives "0". The value clamped to the range, in shortest form.
   std::string CleanText(const std::string& Text, bool Floats, bool Signs) const;
   // Empty text reads Min; otherwise the cleaned text, clamped.

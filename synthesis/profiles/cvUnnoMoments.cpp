@@ -292,7 +292,7 @@ void TUNNO::COGivField(bool WavelengthAxis, double WLine, int32_t KMul) {
   const double cb = 4.6686E-13 * lam0 * lam0 * g;
   const double cv = 299792.4562 / lam0;
   if (g == 0)
-    WARNAbs("UNNO.COGivField: у линии <"_cp + sULin + "> нет фактора Ланде, поле не определено"_cp);
+    WARNAbs("UNNO.COGivField: "_cp + LineGEffMissing(sULin) + ", поле не определено"_cp);
   // a value that is not finite measures no field (the table names its point)
   if (!std::isfinite(cont)) return;
   for (int32_t k = 1; k <= n; ++k)

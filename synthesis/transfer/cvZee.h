@@ -9,3 +9,6 @@
 // then from the variator's "#ZEE" text when that is not "0"; its effective Landé factor. The
 // pattern of the listed line is changed in place.
 double LineGEff(const std::string& Id);
+// Why LineGEff gives 0 for that Id, as a box says it: the line list is empty, the line is not
+// in it, or the listed line has no factor.
+std::string LineGEffMissing(const std::string& Id);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "grid/cvGxNum.h"
 #include "gridqt/support/GridFixture.h"
 
 using gridtest::TGridFixture;
@@ -222,6 +223,9 @@ TEST(GridNumberEdit, TypingFiltersAndValueRules) {
       {0, "1.5", "15"},           {fs, "1.5.2", "1.52"},   {fs, "-12", "-12"},
       {fs, "1-2+", "12"},         {Eo(eoAllowFloat), "-3", "3"}, {fs, "a1b", "1"},
       {Eo(eoAllowAll), "x.-", "x.-"}, {Eo(eoDisableTyping), "12", ""},
+      // an exponent: after a digit of the mantissa, once, its sign right after the letter
+      {Eo(eoAllowFloat), "1e-4", "1e-4"}, {fs, "-2.5E+3", "-2.5E+3"}, {fs, "e1", "1"},
+      {fs, "1e2e.5-", "1e25"}, {0, "1e4", "14"},
   };
   for (const Case& c : cases) EXPECT_EQ(typed(c.O, c.Keys), c.Text) << c.Keys;
   // the reading of a value: empty reads Min; the range applies when either bound is set
@@ -237,6 +241,15 @@ TEST(GridNumberEdit, TypingFiltersAndValueRules) {
   e.setText("12");
   EXPECT_EQ(e.Value(), 10);
   EXPECT_EQ(e.CleanText("+-1.2.3x", true, true), "1.23");  // the second sign is dropped
+  // what the grid writes is read back as that number
+  e.Max = 0;
+  for (const char* t : {"1E-7", "-3.18261E-09", "2.5e+3", "1e-4"}) {
+    double v = 0;
+    ASSERT_TRUE(gx::TryParseFloat(t, v)) << t;
+    EXPECT_EQ(e.CleanText(t, true, true), gx::FloatText(v)) << t;
+  }
+  EXPECT_EQ(e.CleanText("1e-", true, true), "1");  // an exponent without digits
+  e.Max = 10;
   // spin within the range; Precision formats
   e.SetPrecision(1);
   e.Increment = 4;
@@ -263,6 +276,33 @@ TEST(GridNumberEdit, OnePointFiveIntoAnIntegerNumberCellStoresFifteen) {
   focused::Keys(g.Editor(), ".5");
   focused::Key(g.Editor(), Qt::Key_Return);
   EXPECT_DOUBLE_EQ(g.CellAt(0, 0)->GetAsFloat(), 15);
+}
+
+// A real number typed as the program writes it is stored as that number; the cell's own text
+// taken into the editor and accepted keeps its value.
+TEST(GridNumberEdit, AnExponentTypedIntoAFloatCellKeepsItsValue) {
+  TGridFixture f(0, 1);
+  TCvGrid& g = *f.G;
+  auto* n = g.Columns().Add<TGxNumberColumn>("N");
+  n->EditOptions = Eo(eoAllowFloat);
+  n->SetOptions(n->Options() | Opt(coEditing));
+  (void)f.Focus();
+  const struct {
+    const char* Typed;
+    double Value;
+  } cases[] = {{"1e-4", 1e-4}, {"2.5E+3", 2500}, {"7E-9", 7e-9}};
+  for (const auto& c : cases) {
+    g.SelectCell(0, 0, 0);
+    focused::Keys(&g, std::string(c.Typed, 1).c_str());
+    focused::Keys(g.Editor(), c.Typed + 1);
+    focused::Key(g.Editor(), Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(g.CellAt(0, 0)->GetAsFloat(), c.Value) << c.Typed;
+    // opened again on its own text and accepted unchanged
+    g.EditCell(0, 0);
+    ASSERT_TRUE(g.Editor() && g.Editor()->isVisible()) << c.Typed;
+    focused::Key(g.Editor(), Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(g.CellAt(0, 0)->GetAsFloat(), c.Value) << c.Typed;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 #include <algorithm>
 #include <climits>
 #include <filesystem>
@@ -166,6 +167,61 @@ TEST_F(GradFile, FreshRootCopiesTheTemplateOpensItAndItPlays) {
                                           root->File("GRAD/demo.grf")))
       << Corvesta->EdTab().edFile->Text();
   EXPECT_EQ(M->Lines(), Lines(root->File("GRAD/demo.grf")));
+}
+
+// The page plays whole on a picture lower or narrower than the description's page (the window at
+// 1366 x 768 leaves the picture about 400 pixels high): the page is cut to the picture at the
+// same density, so the coolest layers at the viewport's foot land on it; a picture as large as
+// the page again gets the whole page.
+TEST_F(GradFile, ThePagePlaysWholeOnAPictureSmallerThanItsPage) {
+  Corvesta->ShowPage("TabGraf");
+  QApplication::processEvents();
+  Click(Corvesta->GrafTab().btGRAD);
+  ASSERT_TRUE(boxes->Shown().empty()) << AllBoxes(*boxes);
+  platform::TImage* Img = Corvesta->CORATab().ImageCORA;
+  // the window at 1366 x 768 (a title bar's height off) sizes the picture
+  Corvesta->ShowPage("TabCORA");
+  Corvesta->showNormal();
+  const QSize want = QSize(1366, 740).expandedTo(Corvesta->minimumSize());
+  Corvesta->resize(want);
+  QApplication::processEvents();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Corvesta->size() == want; }, 10000));
+  QApplication::processEvents();
+  const QSize small(Img->Bitmap().Width(), Img->Bitmap().Height());
+  ASSERT_LT(small.height(), 640) << "the window leaves the picture lower than the page";
+  const QSize sizes[] = {small, QSize(900, 500), QSize(1220, 660)};
+  for (const QSize& s : sizes) {
+    SCOPED_TRACE(testing::Message() << s.width() << " x " << s.height());
+    Img->SetPictureSize(s.width(), s.height());
+    Corvesta->ShowPage("TabEd");
+    QApplication::processEvents();
+    CaretOn("GRAD.dat");
+    ASSERT_TRUE(Ed->IsFile) << Ed->Word;
+    focused::Key(Corvesta->EdTab().MemoEd, Qt::Key_Return, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_TRUE(boxes->Shown().empty()) << AllBoxes(*boxes);
+    // the page: the description's 1200 x 640, cut to the picture
+    const double W = std::min(1200, s.width()), H = std::min(640, s.height());
+    auto px = [W](double lgTau) { return static_cast<int>(W * (0.10 + 0.85 * (lgTau + 5) / 6.5) + 0.5); };
+    auto py = [H](double T) {
+      return static_cast<int>(H - (0.12 + 0.78 * (T - 4000) / 6000) * H + 0.5);
+    };
+    const uint32_t red = TGRAF::IdxToColor(9), blue = TGRAF::IdxToColor(12);
+    // the ends of both curves, the coolest layers (lowest on the page) among them
+    const struct {
+      uint32_t Color;
+      double LgTau, T;
+    } ends[] = {{red, -4.75, 4212.2}, {red, 1.25, 8793.9}, {blue, -4.0, 4170}, {blue, 1.4, 9560}};
+    for (const auto& e : ends) {
+      SCOPED_TRACE(testing::Message() << e.LgTau << " " << e.T);
+      const int x = px(e.LgTau), y = py(e.T);
+      ASSERT_LT(y, s.height());
+      EXPECT_GT(Spread(e.Color, x - 8, x + 8, y - 8, y + 8).N, 5);
+    }
+    // nothing of the curves below the viewport's foot (T 4000 K)
+    EXPECT_LE(Spread(red).Y2, py(4000) + 8);
+    EXPECT_LE(Spread(blue).Y2, py(4000) + 8);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QScreen>
 #include <QTest>
@@ -24,7 +25,9 @@
 #include "foundation/cvStr.h"
 #include "foundation/cvTunes.h"
 #include "grid/cvGxPlays.h"
+#include "grid/cvGxNum.h"
 #include "grid/qt/cvGxForm.h"
+#include "grid/qt/cvGxGrid.h"
 #include "linedata/cvDM.h"
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/FTAnalize.h"
@@ -97,6 +100,29 @@ class VemoTabs : public ProgramTest {
       G->CellAt(c, r)->SetAsBoolean(std::find(Rows.begin(), Rows.end(), r) != Rows.end());
   }
   std::vector<std::string> EdLines() { return Corvesta->EdTab().MemoEd->Lines(); }
+  // The table's shown cells of those columns whose drawn text is wider than the column (drawn
+  // 2 pixels in at each side), "" when all fit.
+  std::string CutCells(std::initializer_list<const char*> Cols) {
+    TFormCvGrid* G = V().ngVEMO;
+    std::string r;
+    for (const char* n : Cols) {
+      TGxCustomColumn* c = G->ColumnByName(n);
+      if (!c->Visible()) {
+        r += std::string(n) + " hidden; ";
+        continue;
+      }
+      const QFontMetrics fm(GxQFont(c->Font()));
+      for (int row = 0; row < G->RowCount(); ++row) {
+        WideString w;
+        G->GetDrawText(c->Index(), row, w);
+        const std::string t = gx::A(w);
+        if (fm.horizontalAdvance(QString::fromStdString(t)) + 4 > c->Width())
+          r += std::string(n) + "[" + std::to_string(row) + "] <" + t + "> in " +
+               std::to_string(c->Width()) + " px; ";
+      }
+    }
+    return r;
+  }
   // A cell's centre in the grid's viewport (scrolled into view), clicked.
   void ClickCell(TFormCvGrid* G, const char* Col, int R) {
     ASSERT_TRUE(G->isVisible()) << G->objectName().toStdString();
@@ -552,11 +578,14 @@ TEST_F(VemoTabs, CfRfRunFillsEveryRowOfTheTable) {
     tiny += v.Val != 0 && std::fabs(v.Val) < 1e-3;
   }
   EXPECT_GT(tiny, 0);
+  // the probe layer's texts, down to 1e-9, whole in their columns
+  EXPECT_EQ(CutCells({"GxVEMOHoleX0", "GxVEMOHoleX1", "GxVEMOHoleVal"}), "");
 }
 
 // An edited report format is measured again: T and X marked, "Rep"; then T's "Dig" typed as 7
 // and "Rep" (three decimals where five digits gave one), then its "KMul" typed as 0.0001 and
-// "Rep" (T / 10^4 with seven digits, not rounded to the old decimals).
+// "Rep" (T / 10^4 with seven digits, not rounded to the old decimals); then "2.5e-5", read as
+// that number, and the widest text of six digits, whole in its cell.
 TEST_F(VemoTabs, AnEditedReportFormatIsMeasuredAgain) {
   Corvesta->resize(1200, 900);
   Corvesta->ShowPage("TabModels");
@@ -599,6 +628,14 @@ TEST_F(VemoTabs, AnEditedReportFormatIsMeasuredAgain) {
   TypeInto(V().ngVEMO, "GxKMul", Row("T"), "0.0001");
   EXPECT_EQ(t->RepSet->Mul, 1e-4);
   EXPECT_EQ(firstT(), FSt(0, 7, t1 * 1e-4));
+  // a factor typed as the program writes it, with an exponent: that number, whole in its cell
+  TypeInto(V().ngVEMO, "GxKMul", Row("T"), "2.5e-5");
+  EXPECT_EQ(t->RepSet->Mul, 2.5e-5);
+  EXPECT_EQ(firstT(), FSt(0, 7, t1 * 2.5e-5));
+  // the widest text of six digits the cell draws ("0.0000123456")
+  TypeInto(V().ngVEMO, "GxKMul", Row("T"), "1.23456e-5");
+  EXPECT_EQ(t->RepSet->Mul, 1.23456e-5);
+  EXPECT_EQ(CutCells({"GxKMul"}), "");
   EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
 }
 

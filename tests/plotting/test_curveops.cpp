@@ -11,6 +11,7 @@
 #include "foundation/cvStr.h"
 #include "plotting/cvCurveOps.h"
 #include "plotting/cvPLOT.h"
+#include "plotting/cvPlotShapes.h"
 #include "plotting/support/FakePlotHost.h"
 
 namespace {
@@ -371,5 +372,41 @@ TEST_F(CurveOps, ResamplingRefusesAGraphWhoseEndIsNoFiniteNumber) {
     ResampleCurPic(*P, '2', 1);
     EXPECT_EQ(P->GraphCount(), n) << end;
     EXPECT_TRUE(Warned("1000000")) << end;
+  }
+}
+
+// A resampled graph holds numbers only: a curve of one X (the calculator's vertical line), an end
+// segment of two equal X that the last grid point lies beyond, and a value of -Inf the grid meets
+// are each refused with their reason. A graph of a non-finite value keeps finite scales, and the
+// calculator's line drawn over them has numbers at its ends.
+TEST_F(CurveOps, ResamplingMakesNoGraphOfValuesThatAreNoNumbers) {
+  const double kInf = INFINITY;
+  Graph(Arr({0, 1, 2}), Arr({1, -kInf, 3}), "Y(x) with -Inf");
+  const TWorldWin* W = P->LWorldWin->GetWin(Last().WinY);
+  ASSERT_NE(W, nullptr);
+  EXPECT_EQ(W->P1, 1);
+  EXPECT_EQ(W->P2, 3);
+  // the calculator's line over the scale of Y: its ends are numbers
+  AddLinePicDef(*P, 2, 1, 0);
+  ASSERT_EQ(Last().N, 2);
+  EXPECT_EQ(Last().AX[1], 1);
+  EXPECT_EQ(Last().AX[2], 3);
+  P->SetCurPic(P->GraphCount());
+  struct Case {
+    TARe X, Y;
+    double h;
+    std::string Want;
+  } cases[] = {
+      {Arr({5, 5}), Arr({1, 2}), 1, "интервал 0"_cp},
+      {Arr({0, 1, 1}), Arr({0, 1, 2}), 0.5, "значение не определено (Y=+Inf)"_cp},
+      {Arr({0, 1, 2, 3}), Arr({0, -kInf, 2, 3}), 1, "(Y=-Inf)"},
+  };
+  for (const Case& c : cases) {
+    Graph(c.X, c.Y);
+    Warns.clear();
+    const int32_t n = P->GraphCount();
+    ResampleCurPic(*P, '2', c.h);
+    EXPECT_EQ(P->GraphCount(), n) << c.Want;
+    EXPECT_TRUE(Warned(c.Want)) << c.Want << (Warns.empty() ? "" : " / " + Warns.back());
   }
 }

@@ -508,3 +508,44 @@ TEST(UnnoBlanks, CurveLengthCutAtAFractionOfNoDepthIsBlank) {
 
 }  // namespace
 
+
+namespace {
+
+// The field's box names the true reason why the line has no Lande factor: the line list
+// emptied, the line missing from the list, or the listed line's factor 0; once per profile, and
+// no other reason beside it.
+TEST(UnnoBlanks, TheMissingLandeFactorsBoxSaysWhy) {
+  const std::string empty = "список линий пуст"_cp, absent = "нет в списке линий"_cp,
+                    none = "нет фактора Ланде"_cp;
+  struct TCase {
+    const char* What;
+    std::function<void()> Lines;
+    std::string Line, Want;
+  } cases[] = {
+      {"emptied", [] { AddLandeLine(); LLIDA->ClearAll(); }, "ZZ6301", empty},
+      {"absent", [] { AddLandeLine(); }, "FE6301", absent},
+      {"factor 0", [] {
+         AddLandeLine();
+         auto l = std::make_unique<TLIDA>();
+         l->sIdL = "ZZ0000";
+         l->JL2 = l->JU2 = 2;
+         l->LAMB = kLamb;
+         LLIDA->AddUnique(std::move(l));
+       }, "ZZ0000", none},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    SynEnv env;
+    c.Lines();
+    auto u = Line(41, 150, 0.6, 0);
+    u->sULin = c.Line;
+    u->COGivField(true);
+    EXPECT_EQ(env.Count("UNNO.COGivField"), 1);
+    EXPECT_EQ(env.Count(c.Want), 1) << (env.sink.texts.empty() ? "" : env.sink.texts.back());
+    for (const std::string& other : {empty, absent, none})
+      if (other != c.Want) EXPECT_EQ(env.Count(other), 0) << other;
+  }
+  LLIDA->ClearAll();  // the made lines go
+}
+
+}  // namespace
