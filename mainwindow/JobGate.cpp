@@ -2,8 +2,14 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QThread>
 #include <deque>
 #include <functional>
@@ -163,6 +169,52 @@ TQtJobRunner* g_jobs = nullptr;
 // the named timers' work as the gate's actions of "Timers" (the last work of each name)
 std::unique_ptr<platform::TActionSource> g_timers;
 
+bool JobRunsNow();
+
+// Text the user typed while a job ran, by field (any field, bound to a handler or not), with the
+// choices the user made in lists: when the job's end and the kept events have run (the tabs'
+// refreshes included), a field the program wrote over gets the user's text back.
+struct TTyped {
+  QPointer<QObject> Field;
+  QString Text;
+};
+std::map<QObject*, TTyped>& Typed() {
+  static std::map<QObject*, TTyped> t;
+  return t;
+}
+void PutBackTyped() {
+  if (JobRunsNow()) {
+    QTimer::singleShot(50, qApp, [] { PutBackTyped(); });
+    return;
+  }
+  // (a second look once what the kept events queued has run)
+  static bool second = false;
+  auto typed = second ? std::exchange(Typed(), {}) : Typed();
+  if (!second) QTimer::singleShot(300, qApp, [] { PutBackTyped(); });
+  second = !second;
+  for (auto& [o, t] : typed) {
+    if (!t.Field) continue;
+    if (auto* e = qobject_cast<QLineEdit*>(t.Field.data()); e && e->text() != t.Text) {
+      const QSignalBlocker hold(e);
+      e->setText(t.Text);
+    } else if (auto* c = qobject_cast<QComboBox*>(t.Field.data()); c && c->currentText() != t.Text) {
+      const QSignalBlocker hold(c);
+      const int i = c->findText(t.Text);
+      if (i >= 0)
+        c->setCurrentIndex(i);
+      else if (c->isEditable())
+        c->setEditText(t.Text);
+    } else if (auto* n = qobject_cast<QSpinBox*>(t.Field.data()); n && n->text() != t.Text) {
+      bool ok = false;
+      const int v = t.Text.trimmed().toInt(&ok);
+      if (ok) {
+        const QSignalBlocker hold(n);
+        n->setValue(v);
+      }
+    }
+  }
+}
+
 // The events kept for the job's end, in order; one per control and event (a cell's edit each).
 struct TKept {
   std::string Key, What, Job;
@@ -184,6 +236,7 @@ void Flush() {
     if (!e.Replay || e.Replay(why)) continue;
     refused += "\r\n" + e.What + ": " + why;
   }
+  if (!Typed().empty()) QTimer::singleShot(0, qApp, [] { PutBackTyped(); });
   if (!refused.empty())
     WARNAbs("Изменения, сделанные во время расчёта "_cp + k.front().Job +
             ", не выполнены:"_cp + refused);
@@ -200,6 +253,9 @@ void Untoggle(const platform::TGateEvent& E) {
     a->setChecked(!a->isChecked());
   }
 }
+
+bool JobRuns();
+bool JobRunsNow() { return JobRuns(); }
 
 bool JobRuns() {
   // (a runner ending its job is still the active one while it shows the report: not running)
@@ -261,13 +317,67 @@ bool Gate(const platform::TGateEvent& E, const std::function<void()>& Run,
 
 }  // namespace
 
+namespace {
+// Sees the user's typing and choices while a job runs (the fields' own signals of the user's
+// edits: the program's writes are not among them).
+class TTypingWatch : public QObject {
+ public:
+  bool eventFilter(QObject* O, QEvent* E) override {
+    if ((E->type() == QEvent::KeyPress || E->type() == QEvent::MouseButtonPress) && JobRuns() && QThread::currentThread() == qApp->thread())
+      Watch(O);
+    return false;
+  }
+  void Watch(QObject* O) {
+    QObject* field = O;
+    if (auto* e = qobject_cast<QLineEdit*>(O)) {
+      if (auto* c = qobject_cast<QComboBox*>(e->parent()); c && c->lineEdit() == e) field = c;
+      if (auto* n = qobject_cast<QSpinBox*>(e->parent())) field = n;
+    } else if (!qobject_cast<QComboBox*>(O)) {
+      return;
+    }
+    if (watched_.count(field)) return;
+    watched_.insert(field);
+    QObject::connect(field, &QObject::destroyed, this, [this, field] { watched_.erase(field); });
+    auto note = [field](const QString& T) {
+      if (!JobRuns()) return;
+      TTyped& t = Typed()[field];
+      t.Field = field;
+      t.Text = T;
+      if (!g_flushQueued && g_jobs) {
+        g_flushQueued = true;
+        g_jobs->AfterJob(field->objectName().toStdString(), [] { Flush(); });
+      }
+    };
+    if (auto* c = qobject_cast<QComboBox*>(field)) {
+      if (c->lineEdit())
+        QObject::connect(c->lineEdit(), &QLineEdit::textEdited, this, note);
+      QObject::connect(c, &QComboBox::textActivated, this, note);
+    } else if (auto* e = qobject_cast<QLineEdit*>(field)) {
+      QObject::connect(e, &QLineEdit::textEdited, this, note);
+    } else if (auto* n = qobject_cast<QSpinBox*>(field)) {
+      if (auto* le = n->findChild<QLineEdit*>())
+        QObject::connect(le, &QLineEdit::textEdited, this, note);
+    }
+  }
+
+ private:
+  std::set<QObject*> watched_;
+};
+std::unique_ptr<TTypingWatch> g_typing;
+}  // namespace
+
 void Install(TQtJobRunner& Jobs) {
   g_jobs = &Jobs;
+  g_typing = std::make_unique<TTypingWatch>();
+  qApp->installEventFilter(g_typing.get());
   g_timers = std::make_unique<platform::TActionSource>("Timers");
   platform::SetEventGate(Gate);
 }
 
 void Uninstall() {
+  if (g_typing) qApp->removeEventFilter(g_typing.get());
+  g_typing.reset();
+  Typed().clear();
   platform::SetEventGate(nullptr);
   g_jobs = nullptr;
   g_timers.reset();

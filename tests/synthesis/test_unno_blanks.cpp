@@ -543,7 +543,9 @@ TEST(UnnoBlanks, TheMissingLandeFactorsBoxSaysWhy) {
     EXPECT_EQ(env.Count("UNNO.COGivField"), 1);
     EXPECT_EQ(env.Count(c.Want), 1) << (env.sink.texts.empty() ? "" : env.sink.texts.back());
     for (const std::string& other : {empty, absent, none})
-      if (other != c.Want) EXPECT_EQ(env.Count(other), 0) << other;
+      if (other != c.Want) {
+        EXPECT_EQ(env.Count(other), 0) << other;
+      }
   }
   LLIDA->ClearAll();  // the made lines go
 }
