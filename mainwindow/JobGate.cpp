@@ -354,6 +354,12 @@ class TTypingWatch : public QObject {
       QObject::connect(c, &QComboBox::textActivated, this, note);
     } else if (auto* e = qobject_cast<QLineEdit*>(field)) {
       QObject::connect(e, &QLineEdit::textEdited, this, note);
+      // (what the field shows while the job runs follows the user's presses too: an up-down's
+      // step; the job writes nothing into a window before its end)
+      QObject::connect(e, &QLineEdit::textChanged, this, [field](const QString& T) {
+        if (!JobRuns()) return;
+        if (auto it = Typed().find(field); it != Typed().end()) it->second.Text = T;
+      });
     } else if (auto* n = qobject_cast<QSpinBox*>(field)) {
       if (auto* le = n->findChild<QLineEdit*>())
         QObject::connect(le, &QLineEdit::textEdited, this, note);

@@ -160,14 +160,8 @@ class JobSweep : public HeldJobTest {
     Settle();
     const auto t1 = clock::now();
 
-    Fresh();
-    K.Prepare();
+    StartHeld(K);
     if (HasFatalFailure()) return;
-    HoldNextJob();
-    K.Press();
-    ASSERT_TRUE(held_ && Jobs().Busy()) << K.Name << ": the job did not start\n"
-                                        << mwtest::AllBoxes(*boxes);
-    WaitHeld();
     // the results as the job's end leaves them, before any event kept for after it runs
     std::string swept;
     bool captured = false;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "app/cvApp.h"
+#include "app/cvInf.h"
 #include "foundation/cvLit.h"
 #include "grid/qt/cvGxForm.h"
 #include "mainwindow/Corvesta.h"
@@ -139,8 +141,12 @@ TEST_F(StagesAfterLoad, StagesAfterLoadLFIOAndLdxxComputeAndSave) {
     } else {
       T.btLdxx->Click();
       Settle();
-      ASSERT_NE(LastReport("Ldxx 20190622_164505").find("выполнено"_cp), std::string::npos)
-          << LastReport("Ldxx 20190622_164505");
+      // (a report only when it warned; else the panel's end line)
+      std::string said = LastReport("Ldxx 20190622_164505");
+      if (said.empty())
+        if (const TInfField* f = App->Inf->FindFld("UM"); f && f->Log) said = f->Log->StoredText();
+      ASSERT_NE(said.find("выполнено"_cp), std::string::npos) << said;
+      ASSERT_EQ(said.find("не выполнено"_cp), std::string::npos) << said;
     }
     ASSERT_TRUE(WipeMap(own, s.Map));
     ClickSession();

@@ -230,6 +230,17 @@ void HeldJobTest::HoldNextJob() {
   };
 }
 
+void HeldJobTest::StartHeld(const TJobKind& K) {
+  Fresh();
+  K.Prepare();
+  if (HasFatalFailure()) return;
+  HoldNextJob();
+  K.Press();
+  ASSERT_TRUE(held_ && Jobs().Busy()) << K.Name << ": the job did not start\n"
+                                      << mwtest::AllBoxes(*boxes);
+  WaitHeld();
+}
+
 void HeldJobTest::WaitHeld() {
   ASSERT_TRUE(held_);
   QElapsedTimer t;

@@ -58,6 +58,9 @@ class HeldJobTest : public mwtest::ProgramTest {
   void HoldNextJob();
   // Waits until the held job has reached its first step (where it waits).
   void WaitHeld();
+  // On a fresh program, K's starting state and its press, its job held at its first step (a
+  // fatal failure when it did not start).
+  void StartHeld(const TJobKind& K);
   // Some panel line since HoldNextJob said that the runner is busy.
   bool SaidBusy() const;
 
