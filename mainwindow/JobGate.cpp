@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLineEdit>
-#include <QPointer>
 #include <QTimer>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -169,50 +168,32 @@ TQtJobRunner* g_jobs = nullptr;
 // the named timers' work as the gate's actions of "Timers" (the last work of each name)
 std::unique_ptr<platform::TActionSource> g_timers;
 
-bool JobRunsNow();
+bool JobRuns();
 
 // Text the user typed while a job ran, by field (any field, bound to a handler or not), with the
-// choices the user made in lists: when the job's end and the kept events have run (the tabs'
-// refreshes included), a field the program wrote over gets the user's text back.
-struct TTyped {
-  QPointer<QObject> Field;
-  QString Text;
-};
-std::map<QObject*, TTyped>& Typed() {
-  static std::map<QObject*, TTyped> t;
+// choices the user made in lists, each as the gate keeps a control's value: when the job's end
+// and the kept events have run (the tabs' refreshes included), a field the program wrote over
+// gets the user's value back.
+std::map<QObject*, platform::TPlaceCheck>& Typed() {
+  static std::map<QObject*, platform::TPlaceCheck> t;
   return t;
 }
-void PutBackTyped() {
-  if (JobRunsNow()) {
-    QTimer::singleShot(50, qApp, [] { PutBackTyped(); });
+// Puts the values back; the first look is followed by a last one once what the kept events
+// queued has run.
+void PutBackTyped(bool Last) {
+  if (JobRuns()) {
+    QTimer::singleShot(50, qApp, [Last] { PutBackTyped(Last); });
     return;
   }
-  // (a second look once what the kept events queued has run)
-  static bool second = false;
-  auto typed = second ? std::exchange(Typed(), {}) : Typed();
-  if (!second) QTimer::singleShot(300, qApp, [] { PutBackTyped(); });
-  second = !second;
-  for (auto& [o, t] : typed) {
-    if (!t.Field) continue;
-    if (auto* e = qobject_cast<QLineEdit*>(t.Field.data()); e && e->text() != t.Text) {
-      const QSignalBlocker hold(e);
-      e->setText(t.Text);
-    } else if (auto* c = qobject_cast<QComboBox*>(t.Field.data()); c && c->currentText() != t.Text) {
-      const QSignalBlocker hold(c);
-      const int i = c->findText(t.Text);
-      if (i >= 0)
-        c->setCurrentIndex(i);
-      else if (c->isEditable())
-        c->setEditText(t.Text);
-    } else if (auto* n = qobject_cast<QSpinBox*>(t.Field.data()); n && n->text() != t.Text) {
-      bool ok = false;
-      const int v = t.Text.trimmed().toInt(&ok);
-      if (ok) {
-        const QSignalBlocker hold(n);
-        n->setValue(v);
-      }
-    }
+  for (auto& [o, put] : Typed()) {
+    platform::TFormEventArgs a;
+    std::string why;  // (a choice no longer offered stays as the program has it)
+    if (put) put(a, why);
   }
+  if (Last)
+    Typed().clear();
+  else
+    QTimer::singleShot(300, qApp, [] { PutBackTyped(true); });
 }
 
 // The events kept for the job's end, in order; one per control and event (a cell's edit each).
@@ -236,7 +217,7 @@ void Flush() {
     if (!e.Replay || e.Replay(why)) continue;
     refused += "\r\n" + e.What + ": " + why;
   }
-  if (!Typed().empty()) QTimer::singleShot(0, qApp, [] { PutBackTyped(); });
+  if (!Typed().empty()) QTimer::singleShot(0, qApp, [] { PutBackTyped(false); });
   if (!refused.empty())
     WARNAbs("Изменения, сделанные во время расчёта "_cp + k.front().Job +
             ", не выполнены:"_cp + refused);
@@ -253,9 +234,6 @@ void Untoggle(const platform::TGateEvent& E) {
     a->setChecked(!a->isChecked());
   }
 }
-
-bool JobRuns();
-bool JobRunsNow() { return JobRuns(); }
 
 bool JobRuns() {
   // (a runner ending its job is still the active one while it shows the report: not running)
@@ -323,7 +301,8 @@ namespace {
 class TTypingWatch : public QObject {
  public:
   bool eventFilter(QObject* O, QEvent* E) override {
-    if ((E->type() == QEvent::KeyPress || E->type() == QEvent::MouseButtonPress) && JobRuns() && QThread::currentThread() == qApp->thread())
+    if ((E->type() == QEvent::KeyPress || E->type() == QEvent::MouseButtonPress) && JobRuns() &&
+        QThread::currentThread() == qApp->thread())
       Watch(O);
     return false;
   }
@@ -338,11 +317,10 @@ class TTypingWatch : public QObject {
     if (watched_.count(field)) return;
     watched_.insert(field);
     QObject::connect(field, &QObject::destroyed, this, [this, field] { watched_.erase(field); });
-    auto note = [field](const QString& T) {
+    // (the value as the field shows it now: the gate's own keeping of a control's value)
+    auto note = [field] {
       if (!JobRuns()) return;
-      TTyped& t = Typed()[field];
-      t.Field = field;
-      t.Text = T;
+      Typed()[field] = platform::KeepPlace(field, {});
       if (!g_flushQueued && g_jobs) {
         g_flushQueued = true;
         g_jobs->AfterJob(field->objectName().toStdString(), [] { Flush(); });
@@ -356,9 +334,8 @@ class TTypingWatch : public QObject {
       QObject::connect(e, &QLineEdit::textEdited, this, note);
       // (what the field shows while the job runs follows the user's presses too: an up-down's
       // step; the job writes nothing into a window before its end)
-      QObject::connect(e, &QLineEdit::textChanged, this, [field](const QString& T) {
-        if (!JobRuns()) return;
-        if (auto it = Typed().find(field); it != Typed().end()) it->second.Text = T;
+      QObject::connect(e, &QLineEdit::textChanged, this, [field] {
+        if (JobRuns() && Typed().count(field)) Typed()[field] = platform::KeepPlace(field, {});
       });
     } else if (auto* n = qobject_cast<QSpinBox*>(field)) {
       if (auto* le = n->findChild<QLineEdit*>())
