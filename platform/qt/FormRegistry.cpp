@@ -268,23 +268,18 @@ TPlaceCheck KeepPlace(QObject* Control, const TFormEventArgs& A) {
       return true;
     };
   }
-  if (auto* m = qobject_cast<QPlainTextEdit*>(Control)) {
-    // a text replaced meanwhile (a file loaded) is not the text the user changed
-    const QString text = m->toPlainText();
-    return [at, text](TFormEventArgs&, std::string& Why) {
-      auto* m = qobject_cast<QPlainTextEdit*>(at.data());
-      if (!m) return false;
-      if (m->toPlainText() == text) return true;
-      Why = Said("его текст заменён другим");
-      return false;
-    };
-  }
-  if (auto* m = qobject_cast<QTextEdit*>(Control)) {
-    const QString text = m->toPlainText();
-    return [at, text](TFormEventArgs&, std::string& Why) {
-      auto* m = qobject_cast<QTextEdit*>(at.data());
-      if (!m) return false;
-      if (m->toPlainText() == text) return true;
+  // a memo's text replaced meanwhile (a file loaded) is not the text the user changed
+  auto memoText = [](QObject* O, QString& T) {
+    if (auto* m = qobject_cast<QPlainTextEdit*>(O)) T = m->toPlainText();
+    else if (auto* m = qobject_cast<QTextEdit*>(O)) T = m->toPlainText();
+    else return false;
+    return true;
+  };
+  if (QString text; memoText(Control, text)) {
+    return [at, text, memoText](TFormEventArgs&, std::string& Why) {
+      QString now;
+      if (!memoText(at.data(), now)) return false;
+      if (now == text) return true;
       Why = Said("его текст заменён другим");
       return false;
     };
