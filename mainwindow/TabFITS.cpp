@@ -141,7 +141,7 @@ TTabFITS::TTabFITS(TCorvesta& Shell) : TFormTab(Shell) {
   // what the Test tab asks of the scan and the pixel (a link that reaches the form makes it first
   // when it is not made yet)
   testlinks::THooks& h = testlinks::Hooks();
-  h.CurLFITS.Install([this] { return CurLFITS.get(); });
+  h.CurLFITS.Install([this] { return CurLFITS; });
   h.GetProfileSel.Install([this](int32_t& X, int32_t& Y) {
     Ready();
     std::string sel;
@@ -172,12 +172,12 @@ TTabFITS::TTabFITS(TCorvesta& Shell) : TFormTab(Shell) {
     Ready();
     return CurFIOut();
   });
-  h.LinkLFITS.Install([this](const std::string& Folder) -> TLFITS* {
+  h.LinkLFITS.Install([this](const std::string& Folder) -> std::shared_ptr<TLFITS> {
     Ready();
     // a running job may be reading the scan: it is neither cleared nor relinked under it
     if (busy()) return nullptr;
     LinkLFITS(Folder);
-    return CurLFITS.get();
+    return CurLFITS;
   });
   h.LoadLFITS.Install([this](std::function<void()> Then) {
     Ready();
@@ -737,7 +737,7 @@ bool TTabFITS::LoadLFITS(std::function<void()> Then) {
   auto job = std::make_shared<TJob>("Load_LFITS");
   auto keys = std::make_shared<std::vector<std::string>>();
   auto ok = std::make_shared<bool>(false);
-  TLFITS* scan = CurLFITS.get();
+  std::shared_ptr<TLFITS> scan = CurLFITS;
   Jobs.Start(
       job,
       [scan, keys, ok](TJob& J) {
@@ -767,7 +767,7 @@ bool TTabFITS::LoadLFITS(std::function<void()> Then) {
         *ok = !stopped;
       },
       [this, scan, keys, ok, Then](TJob& J) {
-        if (scan != CurLFITS.get()) return;
+        if (scan != CurLFITS) return;
         ShowScanInfo();
         if (!*ok || J.Cancelled()) return;  // a cancelled comparison keeps the key list
         cbSrcFITSKey->ClearItems();
@@ -787,7 +787,7 @@ void TTabFITS::btLFITS_UpDateClick(TSender) {
     folders.push_back(sessions::SessionFolder(Root(), ngFITS_YM->CellAt(dc, r)->GetAsText()));
   if (folders.empty()) return;
   if (!CurLFITS) CurLFITS = std::make_unique<TLFITS>();
-  TLFITS* scan = CurLFITS.get();
+  std::shared_ptr<TLFITS> scan = CurLFITS;
   Jobs.Start(
       std::make_shared<TJob>("LFITS UpDate"),
       [scan, folders](TJob& J) {
@@ -802,7 +802,7 @@ void TTabFITS::btLFITS_UpDateClick(TSender) {
         }
       },
       [this, scan](TJob&) {
-        if (scan == CurLFITS.get()) ShowScanInfo();
+        if (scan == CurLFITS) ShowScanInfo();
       });
 }
 
@@ -1760,7 +1760,7 @@ void TTabFITS::btFITSRepHeadersClick(TSender) {
   const std::string s = CurSessionName();
   if (s.empty()) return;
   LinkLFITS(sessions::SessionFolder(Root(), s));
-  TLFITS* scan = CurLFITS.get();
+  std::shared_ptr<TLFITS> scan = CurLFITS;
   auto rep = std::make_shared<TStringList>();
   Jobs.Start(
       std::make_shared<TJob>("Rep Headers"),
@@ -1783,7 +1783,7 @@ void TTabFITS::btFITSRepHeadersClick(TSender) {
           if (!has((*main)[i])) rep->Add((*main)[i]);
       },
       [this, scan, rep](TJob& J) {
-        if (scan == CurLFITS.get()) ShowScanInfo();
+        if (scan == CurLFITS) ShowScanInfo();
         if (J.State() == TJobState::Done && !J.Cancelled())
           ShowInEditor("FITS Headers(Eqw+Diff)", *rep);
       });

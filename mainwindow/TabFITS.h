@@ -63,7 +63,8 @@ class TTabFITS : public TFormTab<TabFITSForm> {
   std::string YMColCaption, CurSession, FOSession, LastClickGrid, PrevClickGrid;
   double LamShift = 6300.0;
   bool FITSTunesRead = false;
-  std::unique_ptr<TLFITS> CurLFITS;
+  // (shared with the job that reads it: no tab's reset frees it under the job)
+  std::shared_ptr<TLFITS> CurLFITS;
   int32_t FITSCol = 0, FITSRow = 0, FITSDTRow = 0;
   std::vector<std::string> FONames, FOLines;
 

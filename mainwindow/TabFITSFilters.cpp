@@ -502,7 +502,7 @@ void TTabFITS::bt_ProfClick(TSender) {
     TStringList none;
     Ed->EdLoadSL("Stokes_Profiles ", &none);
   }
-  TLFITS* scan = CurLFITS.get();
+  std::shared_ptr<TLFITS> scan = CurLFITS;
   const bool vlos = cbVLOSprof->Checked();
   auto text = std::make_shared<TStringList>();
   auto combs = std::make_shared<std::vector<TProfComb>>();
@@ -758,7 +758,7 @@ void TTabFITS::btListCalc_CVClick(TSender) {
   if (ses.empty()) return;
   FOSession = ses;
   LinkSessionFolder(ScanFolder(ses));
-  TLFITS* scan = CurLFITS.get();
+  std::shared_ptr<TLFITS> scan = CurLFITS;
   auto err = std::make_shared<TStringList>();
   auto r = std::make_shared<TSummaryResult>();
   r->Error = err.get();
@@ -768,7 +768,7 @@ void TTabFITS::btListCalc_CVClick(TSender) {
                  J.Fail("3.5_List " + ses + ": не выполнено"_cp);
              },
              [this, scan, err](TJob&) {
-               if (scan == CurLFITS.get()) ShowScanInfo();
+               if (scan == CurLFITS) ShowScanInfo();
                FillFIO();
                if (err->Count() > 0) ToEditor("ERROR", *err);
              });

@@ -647,7 +647,7 @@ void TTabFITS::RegisterMapOperationHandlers(platform::THandlerRegistry& H) {
     auto ran = std::make_shared<bool>(false);
     if (!LoadLFITS([this, ran] {
           *ran = true;
-          TLFITS* scan = CurLFITS.get();
+          std::shared_ptr<TLFITS> scan = CurLFITS;
           // the maps it makes carry the current map's source character and date-time
           RefreshCurSrc();
           if (TFIOut* m = CurFIOut()) {
@@ -657,7 +657,7 @@ void TTabFITS::RegisterMapOperationHandlers(platform::THandlerRegistry& H) {
           StartMapJob(
               Jobs, std::make_shared<TJob>("BigCalc2"), [scan](TJob& J) { scan->BigCalc2(J); },
               [this, scan](TJob&) {
-                if (scan != CurLFITS.get()) return;
+                if (scan != CurLFITS) return;
                 ShowScanInfo();
                 FillFIO();
               });
@@ -1277,7 +1277,8 @@ void TTabFITS::StartRun(const std::string& Name,
   const std::string what = Name + " " + s;
   StartMapJob(
       Jobs, std::make_shared<TJob>(what),
-      [ctx, Work, what](TJob& J) {
+      [ctx, Work, what, scan = CurLFITS](TJob& J) {
+        // (scan: the tab's scan that ctx points to, kept alive for the job)
         // a stage that stops says so: the report names it, its warnings say why
         if (!Work(J, *ctx) && !J.Cancelled() && J.State() != TJobState::Failed)
           J.Fail(what + ": не выполнено"_cp);

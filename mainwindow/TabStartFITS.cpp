@@ -67,12 +67,12 @@ bool TTabStart::GetLineIdx(int32_t (&Idx)[6]) {
 void TTabStart::RegisterFITSHandlers(platform::THandlerRegistry& H) {
   auto fits = [this]() -> TTabFITS& { return Shell.FITSTab(); };
   // The scan linked to the folder of edKuruczPath.
-  auto link = [this, fits]() -> TLFITS* {
+  auto link = [this, fits]() -> std::shared_ptr<TLFITS> {
     TTabFITS& f = fits();
     std::string folder = Trim(edKuruczPath->Text());
     while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
     f.LinkSessionFolder(folder);
-    return f.CurLFITS.get();
+    return f.CurLFITS;
   };
   // The debug switches: the scan's own ("Dbg FITS", its centre-of-gravity reports) and the
   // line-centre trace ("Dbg LineCenter"); both report into memoHH.
@@ -99,7 +99,7 @@ void TTabStart::RegisterFITSHandlers(platform::THandlerRegistry& H) {
   H.Add("btFITS_HeadersClick", [this, fits, link, debug](TSender) {
     int32_t idx[6];
     if (!ChkStartFolder() || !GetLineIdx(idx) || Jobs.Busy()) return;
-    TLFITS* s = link();
+    std::shared_ptr<TLFITS> s = link();
     debug();
     // a folder that is not a scan (its name or its files) ends the job failed, with the reason
     const bool scanName = s->OutFolder != "###";
@@ -116,7 +116,7 @@ void TTabStart::RegisterFITSHandlers(platform::THandlerRegistry& H) {
             J.Fail("В папке <"_cp + s->Path_Name + "> нет файлов FITS"_cp);
         },
         [fits, s](TJob&) {
-          if (s == fits().CurLFITS.get()) fits().ShowScanInfo();
+          if (s == fits().CurLFITS) fits().ShowScanInfo();
         });
   });
   H.Add("btCalcHHClick", [this, fits, link](TSender) {
@@ -131,7 +131,7 @@ void TTabStart::RegisterFITSHandlers(platform::THandlerRegistry& H) {
       if (code != 0) return;
     }
     if (!ChkStartFolder() || Jobs.Busy()) return;
-    TLFITS* s = link();
+    std::shared_ptr<TLFITS> s = link();
     s->Light = f.cbLFITS_QLight->Checked();
     auto out = std::make_shared<TH0Values>();
     auto ok = std::make_shared<bool>(false);
@@ -151,7 +151,7 @@ void TTabStart::RegisterFITSHandlers(platform::THandlerRegistry& H) {
   });
   H.Add("btBigCalc2Click", [this, fits](TSender) {
     TTabFITS& f = fits();
-    TLFITS* s = f.CurLFITS.get();
+    std::shared_ptr<TLFITS> s = f.CurLFITS;
     if (s && !s->Path_Name.empty()) edKuruczPath->SetText(s->Path_Name);
     if (!ChkStartFolder() || Jobs.Busy()) return;
     if (!s || s->Count() == 0) {
@@ -161,7 +161,7 @@ void TTabStart::RegisterFITSHandlers(platform::THandlerRegistry& H) {
     f.HHReport = true;
     StartMapJob(Jobs, std::make_shared<TJob>("BigCalc2"), [s](TJob& J) { s->BigCalc2(J); },
                [fits, s](TJob&) {
-                 if (s == fits().CurLFITS.get()) fits().ShowScanInfo();
+                 if (s == fits().CurLFITS) fits().ShowScanInfo();
                });
   });
   H.Add("btLFITSMemClick", [this, fits](TSender) {

@@ -695,7 +695,7 @@ void TTabTest::btGaussCalcClick(TSender) {
   testlinks::THooks& h = testlinks::Hooks();
   const std::string folder = h.CurSessionFolder();
   if (folder.empty()) return;
-  TLFITS* scan = h.LinkLFITS(folder);
+  std::shared_ptr<TLFITS> scan = h.LinkLFITS(folder);
   if (!scan) return;
   FormToServices();
   if (TCurI* c = Scans().CurI.get()) SetupCurI(*c);
@@ -783,7 +783,7 @@ void TTabTest::COGFieldMaps(bool List, bool Plot, char Kind) {
   const bool relD = cbRel2D->Checked();
   int32_t ix = 0, iy = 0;
   if (!h.GetProfileSel(ix, iy)) return;
-  TLFITS* scan = h.CurLFITS();
+  std::shared_ptr<TLFITS> scan = h.CurLFITS();
   if (!scan) {
     WARNAbs("Нужно загрузить список LFITS!"_cp);
     return;
@@ -886,11 +886,11 @@ void TTabTest::bt_AlgoClick(TSender) {
   if (!IntText(edFITiY->Text(), iy)) iy = -1;
   if (ix < 0 || iy < 0) return;
   testlinks::THooks& h = testlinks::Hooks();
-  TLFITS* scan = h.CurLFITS();
+  std::shared_ptr<TLFITS> scan = h.CurLFITS();
   if (!scan || scan->Count() == 0) {
     // the scan of the selected session is loaded first; the press goes on after the load
     h.LoadLFITS([this, ix, iy] {
-      TLFITS* s = testlinks::Hooks().CurLFITS();
+      std::shared_ptr<TLFITS> s = testlinks::Hooks().CurLFITS();
       if (s && s->Count() > 0) AlgoOn(*s, ix, iy);
     });
     return;

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "foundation/cvLink.h"
@@ -36,7 +37,7 @@ struct THooks {
 
   // ---- provided by the FITS tab ----
   // The loaded scan CurLFITS (nullptr: none).
-  TLink<TLFITS*()> CurLFITS{"CurLFITS", TLinkLoudness::Silent};
+  TLink<std::shared_ptr<TLFITS>()> CurLFITS{"CurLFITS", TLinkLoudness::Silent};
   // GetProfileSel: the pixel of edFITSiX, edFITSiY with the Stokes field checked (false with its
   // message).
   TLink<bool(int32_t& iX, int32_t& iY)> GetProfileSel{"TCorvesta.GetProfileSel"};
@@ -50,7 +51,7 @@ struct THooks {
   // The scan folder of the selected session (empty: none) and the scan linked to it with the
   // FITS tab's options (LinkLFITS).
   TLink<std::string()> CurSessionFolder{"TCorvesta.CurSessionFolder"};
-  TLink<TLFITS*(const std::string& Folder)> LinkLFITS{"TCorvesta.LinkLFITS"};
+  TLink<std::shared_ptr<TLFITS>(const std::string& Folder)> LinkLFITS{"TCorvesta.LinkLFITS"};
   // "Ld": the scan of the selected session loaded as a job; Then runs on the window's thread
   // once it holds files (false: nothing started, its message said).
   TLink<bool(std::function<void()> Then)> LoadLFITS{"TCorvesta.LoadLFITS"};
