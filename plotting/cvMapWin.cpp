@@ -104,9 +104,15 @@ bool TMapWinState::ShowCurrent() {
   return true;
 }
 
-void TMapWinState::EmptyList() {
+void TMapWinState::EmptyList() { ShowNone(); }
+
+void TMapWinState::ShowNone() {
+  const auto& L = Scans().LFOP;
   Scans().LFOPIdx = -1;
-  if (SetCaption) SetCaption("Map 0(0)");
+  FreeFOBitmap();
+  CurFOName.clear();
+  if (SetCaption) SetCaption("Map 0(" + IntStr(L ? L->Count() : 0) + ")");
+  if (Repaint) Repaint();
 }
 
 int32_t TMapWinState::LiveFrom(int32_t I, int32_t Dir) {
@@ -179,9 +185,10 @@ void TMapWinState::Del() {
   const int32_t i = L->Count() > 0 ? LiveFrom(Idx - 1, -1) : -1;
   if (i < 0) return EmptyList();
   Idx = i;
-  // the entries before it whose maps cannot be drawn are passed over
+  // the entries before it whose maps cannot be drawn are passed over; with none the deleted
+  // map is not left on the screen
   if (ShowFrom(i, -1, std::string())) return;
-  Idx = std::min(i, L->Count() - 1);
+  ShowNone();
 }
 
 void TMapWinState::MouseMove(int32_t X, int32_t Y) {

@@ -23,6 +23,8 @@ class TMapWinState {
   int32_t SquareX = 5, SquareY = 5;
   // The window's caption ("Map 0(0)" when the list is empty); unset: none.
   std::function<void(const std::string&)> SetCaption;
+  // The window drawn again (its picture gone); unset: none.
+  std::function<void()> Repaint;
   // The plotter the profile graphs go to (nullptr: PLOTTER).
   TPLOTTER* Plotter = nullptr;
 
@@ -50,6 +52,8 @@ class TMapWinState {
 
  private:
   void EmptyList();
+  // No map shown: the picture and the current entry gone, the title "Map 0(<entries>)".
+  void ShowNone();
   // Drops the entries whose maps are gone from index I on (stepping by Dir, wrapping) until a
   // live one is found; its index, or -1 when none is left.
   int32_t LiveFrom(int32_t I, int32_t Dir);

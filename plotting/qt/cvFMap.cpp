@@ -34,6 +34,7 @@ TFMap::TFMap(QWidget* Parent) : QWidget(Parent) {
   State_.SetCaption = [this](const std::string& C) {
     setWindowTitle(platform::QtStr(C));
   };
+  State_.Repaint = [this] { update(); };
   MapPopupMenu = new QMenu(this);
   MapPopupMenu->setToolTipsVisible(true);
   struct TItem {

@@ -115,6 +115,7 @@ TEST_F(MapWindow, ShowsTheCurrentMapAndWalksTheList) {
   EXPECT_EQ(Scans().LFOP->Count(), 0);
   EXPECT_EQ(Title(), "Map 0(0)");
   EXPECT_EQ(Scans().LFOPIdx, -1);
+  EXPECT_FALSE(FOBitmapExists());
   FMap->Item("MapPrev")->trigger();
   EXPECT_EQ(Title(), "Map 0(0)");
 }
@@ -146,6 +147,14 @@ TEST_F(MapWindow, MapsThatCannotBeDrawnArePassedOver) {
     EXPECT_EQ(FMap->grab().toImage(), shown);
   }
   EXPECT_EQ(Scans().LFOP->Count(), 3);
+  // Del with no other map to draw: the deleted map's picture, name and title are gone
+  FMap->Item("MapDel")->trigger();
+  EXPECT_EQ(Scans().LFOP->Count(), 2);
+  EXPECT_EQ(Scans().LFOPIdx, -1);
+  EXPECT_EQ(Title(), "Map 0(2)");
+  EXPECT_TRUE(CurFOName.empty());
+  EXPECT_FALSE(FOBitmapExists());
+  EXPECT_NE(FMap->grab().toImage(), shown);
 }
 
 TEST_F(MapWindow, InvertAndClipboard) {
