@@ -20,6 +20,7 @@
 #include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
+#include "foundation/cvWarnBox.h"
 
 namespace jobgate {
 
@@ -171,29 +172,85 @@ std::unique_ptr<platform::TActionSource> g_timers;
 bool JobRuns();
 
 // Text the user typed while a job ran, by field (any field, bound to a handler or not), with the
-// choices the user made in lists, each as the gate keeps a control's value: when the job's end
-// and the kept events have run (the tabs' refreshes included), a field the program wrote over
-// gets the user's value back.
-std::map<QObject*, platform::TPlaceCheck>& Typed() {
-  static std::map<QObject*, platform::TPlaceCheck> t;
+// choices the user made in lists, each as the gate keeps a control's value: the value the field
+// shows when that job ends (what the user's later presses wrote into it included) is put back
+// once the job's end and the kept events have run (the tabs' refreshes and a job a kept event
+// started included). A field a step of the job (a series drawing on the window) wrote after the
+// user keeps the job's value, and a box says so.
+struct TTypedField {
+  platform::TPlaceCheck Put;
+  const TJob* During = nullptr;  // the job that ran when the user typed (only compared)
+  std::string WrittenBy;         // the job whose step wrote the field after the user ("": none)
+  QString Before;                // what the field showed when a step began
+};
+std::map<QObject*, TTypedField>& Typed() {
+  static std::map<QObject*, TTypedField> t;
   return t;
 }
-// Puts the values back; the first look is followed by a last one once what the kept events
-// queued has run.
-void PutBackTyped(bool Last) {
-  if (JobRuns()) {
-    QTimer::singleShot(50, qApp, [Last] { PutBackTyped(Last); });
+QString Shows(QObject* O) {
+  if (auto* c = qobject_cast<QComboBox*>(O)) return c->currentText();
+  if (auto* e = qobject_cast<QLineEdit*>(O)) return e->text();
+  if (auto* n = qobject_cast<QSpinBox*>(O)) return n->text();
+  return {};
+}
+void WatchJobs() {
+  TQtJobRunner::TWatch& w = TQtJobRunner::Watch();
+  w.StepBegins = [](const TJob& J) {
+    for (auto& [o, f] : Typed())
+      if (f.During == &J) f.Before = Shows(o);
+  };
+  w.StepEnded = [](const TJob& J) {
+    for (auto& [o, f] : Typed())
+      if (f.During == &J && f.WrittenBy.empty() && Shows(o) != f.Before) f.WrittenBy = J.Name();
+  };
+  w.Ended = [](const TJob& J) {
+    for (auto& [o, f] : Typed())
+      if (f.During == &J) {
+        if (f.WrittenBy.empty()) f.Put = platform::KeepPlace(o, {});
+        f.During = nullptr;
+      }
+  };
+}
+// Changes of the user's that were not made, in a box whatever the warnings' switches say: the
+// answer to what the user did.
+void SayRefused(const std::string& Job, const std::string& Lines) {
+  WarnBox("Изменения, сделанные во время расчёта "_cp + Job + ", не выполнены:"_cp + Lines,
+          "ПРЕДУПРЕЖДЕНИЕ ИЛИ НАПОМИНАНИЕ"_cp);
+}
+bool g_putBackQueued = false;
+void PutBackTyped();
+void QueuePutBack() {
+  if (g_putBackQueued || Typed().empty()) return;
+  g_putBackQueued = true;
+  QTimer::singleShot(0, qApp, [] { PutBackTyped(); });
+}
+// (defined below: the kept events' end is queued)
+bool FlushQueued();
+const TJob* RunningJob();
+
+// Puts the values back when no job runs and nothing kept waits (queued after what the kept
+// events and the refreshes queued); a job still running is looked at again a little later.
+void PutBackTyped() {
+  g_putBackQueued = false;
+  if (JobRuns() || FlushQueued()) {
+    if (JobRuns())
+      QTimer::singleShot(50, qApp, [] { QueuePutBack(); });
     return;
   }
-  for (auto& [o, put] : Typed()) {
+  std::string written, job;
+  for (auto& [o, f] : std::exchange(Typed(), {})) {
+    if (f.During) continue;  // (its job is gone without an end: nothing is known of it)
+    if (!f.WrittenBy.empty()) {
+      job = f.WrittenBy;
+      written += "\r\n" + o->objectName().toStdString() + ": "_cp + f.WrittenBy +
+                 " записал в поле своё значение"_cp;
+      continue;
+    }
     platform::TFormEventArgs a;
     std::string why;  // (a choice no longer offered stays as the program has it)
-    if (put) put(a, why);
+    if (f.Put) f.Put(a, why);
   }
-  if (Last)
-    Typed().clear();
-  else
-    QTimer::singleShot(300, qApp, [] { PutBackTyped(true); });
+  if (!written.empty()) SayRefused(job, written);
 }
 
 // The events kept for the job's end, in order; one per control and event (a cell's edit each).
@@ -217,10 +274,8 @@ void Flush() {
     if (!e.Replay || e.Replay(why)) continue;
     refused += "\r\n" + e.What + ": " + why;
   }
-  if (!Typed().empty()) QTimer::singleShot(0, qApp, [] { PutBackTyped(false); });
-  if (!refused.empty())
-    WARNAbs("Изменения, сделанные во время расчёта "_cp + k.front().Job +
-            ", не выполнены:"_cp + refused);
+  QueuePutBack();
+  if (!refused.empty()) SayRefused(k.front().Job, refused);
 }
 
 // A refused click leaves a button or item that toggles as it was before the click.
@@ -233,6 +288,14 @@ void Untoggle(const platform::TGateEvent& E) {
     const QSignalBlocker hold(a);
     a->setChecked(!a->isChecked());
   }
+}
+
+bool FlushQueued() { return g_flushQueued; }
+
+const TJob* RunningJob() {
+  const TQtJobRunner* a = TQtJobRunner::Active();
+  if (a && a->Current()) return a->Current();
+  return g_jobs ? g_jobs->Current() : nullptr;
 }
 
 bool JobRuns() {
@@ -297,7 +360,8 @@ bool Gate(const platform::TGateEvent& E, const std::function<void()>& Run,
 
 namespace {
 // Sees the user's typing and choices while a job runs (the fields' own signals of the user's
-// edits: the program's writes are not among them).
+// edits: the program's writes are not among them). A field typed into after the job has ended is
+// the user's again: nothing is put back into it.
 class TTypingWatch : public QObject {
  public:
   bool eventFilter(QObject* O, QEvent* E) override {
@@ -316,27 +380,29 @@ class TTypingWatch : public QObject {
     }
     if (watched_.count(field)) return;
     watched_.insert(field);
-    QObject::connect(field, &QObject::destroyed, this, [this, field] { watched_.erase(field); });
-    // (the value as the field shows it now: the gate's own keeping of a control's value)
+    QObject::connect(field, &QObject::destroyed, this, [this, field] {
+      watched_.erase(field);
+      Typed().erase(field);
+    });
+    // the user's edit: the value as the field shows it (the gate's own keeping of a control's
+    // value)
     auto note = [field] {
-      if (!JobRuns()) return;
-      Typed()[field] = platform::KeepPlace(field, {});
+      if (!JobRuns()) {
+        Typed().erase(field);
+        return;
+      }
+      TTypedField& f = Typed()[field];
+      f = {{}, RunningJob(), {}, Shows(field)};
       if (!g_flushQueued && g_jobs) {
         g_flushQueued = true;
         g_jobs->AfterJob(field->objectName().toStdString(), [] { Flush(); });
       }
     };
     if (auto* c = qobject_cast<QComboBox*>(field)) {
-      if (c->lineEdit())
-        QObject::connect(c->lineEdit(), &QLineEdit::textEdited, this, note);
+      if (c->lineEdit()) QObject::connect(c->lineEdit(), &QLineEdit::textEdited, this, note);
       QObject::connect(c, &QComboBox::textActivated, this, note);
     } else if (auto* e = qobject_cast<QLineEdit*>(field)) {
       QObject::connect(e, &QLineEdit::textEdited, this, note);
-      // (what the field shows while the job runs follows the user's presses too: an up-down's
-      // step; the job writes nothing into a window before its end)
-      QObject::connect(e, &QLineEdit::textChanged, this, [field] {
-        if (JobRuns() && Typed().count(field)) Typed()[field] = platform::KeepPlace(field, {});
-      });
     } else if (auto* n = qobject_cast<QSpinBox*>(field)) {
       if (auto* le = n->findChild<QLineEdit*>())
         QObject::connect(le, &QLineEdit::textEdited, this, note);
@@ -353,6 +419,7 @@ void Install(TQtJobRunner& Jobs) {
   g_jobs = &Jobs;
   g_typing = std::make_unique<TTypingWatch>();
   qApp->installEventFilter(g_typing.get());
+  WatchJobs();
   g_timers = std::make_unique<platform::TActionSource>("Timers");
   platform::SetEventGate(Gate);
 }
@@ -361,6 +428,8 @@ void Uninstall() {
   if (g_typing) qApp->removeEventFilter(g_typing.get());
   g_typing.reset();
   Typed().clear();
+  g_putBackQueued = false;
+  TQtJobRunner::Watch() = {};
   platform::SetEventGate(nullptr);
   g_jobs = nullptr;
   g_timers.reset();

@@ -151,6 +151,18 @@ void TTabGraf::MainSet(const TCtlValues& Values) {
   }
 }
 
+void TTabGraf::FormBuilt() {
+  // an edit kept while a job runs acts on the scale it was typed for: its number in the
+  // plotter's list, its chain and its axis
+  gx_WindList->PlaceRowKey = [this](int R) {
+    std::string k;
+    for (const char* c : {"gxWL_Num", "gxWL_sChain", "gxWL_kxy"})
+      if (TGxCustomColumn* col = gx_WindList->ColumnByName(c))
+        k += gx_WindList->CellAt(gx_WindList->Columns().IndexOf(col), R)->GetAsText() + '\t';
+    return k;
+  };
+}
+
 int32_t TTabGraf::GridCol(const char* Name) {
   TGxCustomColumn* c = gx_PicList->ColumnByName(Name);
   return c ? gx_PicList->Columns().IndexOf(c) : -1;

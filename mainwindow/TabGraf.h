@@ -29,6 +29,7 @@ class TTabGraf : public TFormTab<TabGrafForm>, public TPlotHost {
   void RegisterHandlers(platform::THandlerRegistry& H) override;
   TPageInput Input() override { return GrafPageInput(); }
   void Show() override { TabGrafShow(); }
+  void FormBuilt() override;
 
   void TabGrafShow();
   // The picture tool's Main side is this tab (once the tool exists).

@@ -219,6 +219,7 @@ void TQtJobRunner::RunStep() {
       return;
     }
     stepping_ = true;
+    if (Watch().StepBegins) Watch().StepBegins(J);
     try {
       more = step_(J);
     } catch (const std::exception& e) {
@@ -226,6 +227,7 @@ void TQtJobRunner::RunStep() {
     } catch (...) {
       J.Fail("Unknown exception");
     }
+    if (Watch().StepEnded) Watch().StepEnded(J);
     stepping_ = false;
     if (job_ != job) return;  // shut down meanwhile
   }
@@ -282,6 +284,7 @@ void TQtJobRunner::Finish() {
   if (worker_.joinable()) worker_.join();
   qApp->removeEventFilter(this);
   if (ForegroundJob() == job_.get()) SetForegroundJob(nullptr);
+  if (Watch().Ended) Watch().Ended(*job_);
   std::shared_ptr<TJob> job = std::move(job_);
   job->OnProgress = nullptr;
   job->OnAsk = nullptr;
@@ -360,6 +363,11 @@ void TQtJobRunner::Finish() {
   g_echo.clear();
   const bool next = job_ || (g_active && g_active->job_);
   if (!next && CurrentLine() != own) Progress(own);
+}
+
+TQtJobRunner::TWatch& TQtJobRunner::Watch() {
+  static TWatch w;
+  return w;
 }
 
 void TQtJobRunner::WhenAnyJobEnds(QObject* Context, std::function<void()> Action) {

@@ -59,6 +59,8 @@ class TQtJobRunner : public QObject {
   bool Busy() const { return job_ && !stepping_; }
   // Inside a step of a job started by StartSteps.
   bool Stepping() const { return stepping_; }
+  // The running job was started by StartSteps (its steps wait while it is paused).
+  bool RunsSteps() const { return job_ && step_; }
   // The panel line that refuses a second job (names the running one).
   void SayBusy();
   // Runs Action now when no job runs; else keeps it until the running job has ended (after its
@@ -86,6 +88,14 @@ class TQtJobRunner : public QObject {
   std::chrono::milliseconds ProgressInterval{40};
   // How long a line the runner says itself stays before progress shows again.
   std::chrono::milliseconds HoldTime{2000};
+
+  // What watches the window's fields around the jobs of every runner (the event gate): told
+  // before and after each step on the window's thread, and when a job has ended (before its Done
+  // and the actions kept for its end).
+  struct TWatch {
+    std::function<void(const TJob&)> StepBegins, StepEnded, Ended;
+  };
+  static TWatch& Watch();
 
   // The runner whose job runs now (it handles Esc and Space); nullptr when none.
   static TQtJobRunner* Active();

@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -134,6 +135,7 @@ struct TChange {
   int Col = -1, Row = -1;
   std::string Before, Shown;
   TGridTexts Grid;
+  std::string RowKey;  // the row's key as the program knows it ("": its other cells)
   // Session: the session of the row clicked; Value: the text the control shows
 };
 
@@ -372,6 +374,7 @@ class RealInput : public HeldJobTest {
       }
       if (g && Usable(g) && Chance(share_) && r < g->RowCount()) {
         const TGridTexts then = Texts(g);
+        const std::string rowKey = ProgramRowKey(g, r);
         const std::string digits = Chance(0.5) ? "7" : "40";
         focused::Click(vp, Qt::LeftButton, {}, p);
         // each key to what holds the focus in the grid's window (an editor the first opened)
@@ -398,6 +401,7 @@ class RealInput : public HeldJobTest {
             e.Before = then[static_cast<size_t>(r)][static_cast<size_t>(c)];
             e.Shown = shown;
             e.Grid = then;
+            e.RowKey = rowKey;
             changes_.push_back(e);
           }
         }
@@ -500,6 +504,12 @@ class RealInput : public HeldJobTest {
 
   // ---------------------------------------------------------------- the checks
 
+  // A row's key where the program gives its grid one (a session, a parameter, a vector's id).
+  static std::string ProgramRowKey(TCvGrid* G, int Row) {
+    auto* f = dynamic_cast<TFormCvGrid*>(G);
+    return f && f->PlaceRowKey && Row >= 0 && Row < G->RowCount() ? f->PlaceRowKey(Row) : "";
+  }
+
   // Words the user saw after the job's end about a control: a panel line or a box naming it.
   bool Said(const std::string& Control) const {
     for (size_t i = lineMark_; i < lines_.size(); ++i)
@@ -548,7 +558,9 @@ class RealInput : public HeldJobTest {
         const TGridTexts now = Texts(g);
         int found = -1;
         for (size_t r = 0; r < now.size(); ++r)
-          if (rowKey(now[r]) == want) found = static_cast<int>(r);
+          if (c.RowKey.empty() ? rowKey(now[r]) == want
+                               : ProgramRowKey(g, static_cast<int>(r)) == c.RowKey)
+            found = static_cast<int>(r);
         if (found >= 0) {
           const std::string v = now[static_cast<size_t>(found)][static_cast<size_t>(c.Col)];
           EXPECT_TRUE(SameValue(v, c.Shown) || Said(Name(g)))
@@ -575,12 +587,16 @@ class RealInput : public HeldJobTest {
     // values of edits and combo boxes: the user's last one shown, or words naming the control.
     // Where it is not, the same value is typed again with no job running: when the program keeps
     // it then, the job's end lost it.
+    // (what every control shows is read before any is typed into again: typing into one runs
+    // its handler, which may write others)
+    std::map<QWidget*, std::string> shows;
+    for (const auto& [key, v] : values_)
+      if (v.W) ValueOwner(v.W, shows[key]);
     int values = 0, replayed = 0;
     for (const auto& [key, v] : values_) {
       if (!v.W || v.Last == v.Before) continue;
       ++values;
-      std::string now;
-      ValueOwner(v.W, now);
+      const std::string now = shows[key];
       if (now == v.Last || Said(Name(v.W))) continue;
       QLineEdit* le = qobject_cast<QLineEdit*>(v.W.data());
       if (auto* cb = qobject_cast<QComboBox*>(v.W.data())) le = cb->lineEdit();
@@ -652,6 +668,10 @@ class RealInput : public HeldJobTest {
     });
     const auto t1 = clock::now();
     WalkEverything(walkMs_);
+    // (what the user saw last in each field the user changed: a later click elsewhere may have
+    // written it)
+    for (auto& [w, v] : values_)
+      if (v.W && v.Last != v.Before) ValueOwner(v.W, v.Last);
     const auto t2 = clock::now();
     ASSERT_TRUE(held_);
     EXPECT_FALSE(held_->Ended()) << K.Name << ": the job ended during the walk";
@@ -766,6 +786,7 @@ class RealInput : public HeldJobTest {
     G->ScrollRowIntoView(Row);
     QApplication::processEvents();
     const TGridTexts then = Texts(G);
+    const std::string rowKey = ProgramRowKey(G, Row);
     const TGxRect rc = G->GetCellRect(c, Row);
     QWidget* vp = G->viewport();
     focused::Click(vp, Qt::LeftButton, {}, QPoint((rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2));
@@ -786,6 +807,7 @@ class RealInput : public HeldJobTest {
     e.Before = then[static_cast<size_t>(Row)][static_cast<size_t>(c)];
     e.Shown = G->CellAt(c, Row)->GetAsText();
     e.Grid = then;
+    e.RowKey = rowKey;
     changes_.push_back(e);
   }
   // A combo box's item chosen from its list as the user does.
@@ -826,28 +848,17 @@ class RealInput : public HeldJobTest {
   size_t lineMark_ = 0, boxMark_ = 0;
 };
 
-TEST_F(RealInput, ProjectRun) {
-  GTEST_SKIP() << "open: the Debug tab's menu fields EdDbgFile and edIO typed during a RUN are "
-                  "shown as before it";
-  Run(Kind("Project RUN"));
-}
+TEST_F(RealInput, ProjectRun) { Run(Kind("Project RUN")); }
 TEST_F(RealInput, StartTabD0) { Run(Kind("d0")); }
-TEST_F(RealInput, FITSStage) {
-  GTEST_SKIP() << "open: the Project tab's step typed during the stage is shown as 0 after it";
-  Run(Kind("FITS stage CONT"));
-}
+TEST_F(RealInput, FITSStage) { Run(Kind("FITS stage CONT")); }
 TEST_F(RealInput, MapJob) { Run(Kind("Load LFIO")); }
 TEST_F(RealInput, KeeperJob) { Run(Kind("keeper load")); }
-TEST_F(RealInput, UnnoB) {
-  GTEST_SKIP() << "open: a job started by the walk's input still runs when the walk ends";
-  Run(Kind("Unno B"));
-}
+TEST_F(RealInput, UnnoB) { Run(Kind("Unno B")); }
 TEST_F(RealInput, LineDatabase) { Run(Kind("Load VALD Line Short")); }
 
 // The CORA tab's "Save GIF" draws its frames (the demo quest "pair" with H on the frames); a RUN
 // of "pair" started meanwhile.
 TEST_F(RealInput, InsideCoraFrames) {
-  GTEST_SKIP() << "open: a job started by the walk inside the frames still runs when it ends";
   auto prepare = [this] {
     NoReports();
     RunQuest("pair");
@@ -874,29 +885,87 @@ TEST_F(RealInput, InsideCoraFrames) {
 
 // The Graf tab's "New Graf" plots a series of tables of the editor; a RUN of "fe6302" started
 // meanwhile.
+// The Graf tab before "New Graf": six tables of 14 rows in the editor, 20 lines apart.
+void GrafSeriesTables() {
+  Corvesta->resize(1400, 1000);
+  std::vector<std::string> L;
+  for (int t = 0; t < 6; ++t) {
+    L.push_back("Lambda[A] I[cont]");
+    for (int i = 0; i < 14; ++i)
+      L.push_back(FSt(9, 3, 6301.0 + 0.01 * i) + " " + FSt(7, 4, 1 - 0.1 * t - 0.01 * (i % 5)));
+    for (int i = 0; i < 5; ++i) L.push_back("");
+  }
+  Ed->Memo->SetLines(L);
+  Ed->Memo->SetCaret(1, 11);
+  Ed->UpdateStatus();
+  Ed->TabTop = Ed->TabBottom = 0;
+  App->Inf->LogInt("nX", 1);
+  Corvesta->ShowPage("TabGraf");
+  QApplication::processEvents();
+  Corvesta->GrafTab().edVertStep->SetText("20");
+}
+
 TEST_F(RealInput, InsideGrafSeries) {
-  GTEST_SKIP() << "open: a cell typed into gx_PicList during the series is written over by it";
   auto prepare = [this] {
     NoReports();
-    Corvesta->resize(1400, 1000);
-    std::vector<std::string> L;
-    for (int t = 0; t < 6; ++t) {
-      L.push_back("Lambda[A] I[cont]");
-      for (int i = 0; i < 14; ++i)
-        L.push_back(FSt(9, 3, 6301.0 + 0.01 * i) + " " + FSt(7, 4, 1 - 0.1 * t - 0.01 * (i % 5)));
-      for (int i = 0; i < 5; ++i) L.push_back("");
-    }
-    Ed->Memo->SetLines(L);
-    Ed->Memo->SetCaret(1, 11);
-    Ed->UpdateStatus();
-    Ed->TabTop = Ed->TabBottom = 0;
-    App->Inf->LogInt("nX", 1);
-    Corvesta->ShowPage("TabGraf");
-    QApplication::processEvents();
-    Corvesta->GrafTab().edVertStep->SetText("20");
+    GrafSeriesTables();
   };
   InsideALoop("Graf New Graf", prepare, [this] { Click(Corvesta->GrafTab().btNewGraf); },
               "fe6302");
+}
+
+// Text typed during a job is what the field shows after the job's end and the refreshes it
+// brings (the RUN's end writes its last step into the quest's step box and the VARI tab's step),
+// a spin box's as its value after the typing; a field that a step of a series writes after the
+// user's typing keeps the series' value, and a box names it.
+TEST_F(RealInput, TypedTextComesBackUnlessTheJobsStepWroteIt) {
+  auto type = [](QLineEdit* E, const char* Text) {
+    focused::Focus(E);
+    E->selectAll();
+    focused::Keys(E, Text);
+  };
+  StartHeld(Kind("Project RUN"));
+  if (HasFatalFailure()) return;
+  Corvesta->ShowPage("TabProj");
+  QApplication::processEvents();
+  auto* step = Corvesta->findChild<QComboBox*>("cbQuestStep");
+  ASSERT_TRUE(step && step->lineEdit());
+  type(step->lineEdit(), "2");
+  Corvesta->ShowPage("TabVARI");
+  QApplication::processEvents();
+  auto* k = Corvesta->findChild<QSpinBox*>("edVARI_K");
+  ASSERT_TRUE(k);
+  const QString kBefore = k->text();
+  type(k->findChild<QLineEdit*>(), "3");
+  const QString kTyped = k->text();
+  ASSERT_NE(kTyped, kBefore) << "the spin box took no typing";
+  held_->SetPaused(false);
+  Settle();
+  Answer();
+  Settle();
+  EXPECT_EQ(step->currentText().toStdString(), "2");
+  EXPECT_EQ(k->text(), kTyped);
+
+  // a series held after its first table; 7 typed into the active point's X, which its next
+  // tables write
+  Fresh();
+  NoReports();
+  GrafSeriesTables();
+  HoldNextJob();
+  Click(Corvesta->GrafTab().btNewGraf);
+  ASSERT_TRUE(held_) << "the series did not start";
+  WaitHeld();
+  auto* x = Corvesta->findChild<QLineEdit*>("edOneG_IX");
+  ASSERT_TRUE(x && x->isVisible());
+  const size_t box = boxes->Shown().size();
+  type(x, "7");
+  held_->SetPaused(false);
+  Settle();
+  EXPECT_NE(x->text().toStdString(), "7");
+  bool named = false;
+  for (size_t i = box; i < boxes->Shown().size(); ++i)
+    named = named || boxes->Shown()[i].text.find("edOneG_IX") != std::string::npos;
+  EXPECT_TRUE(named) << "no box named the field the series wrote over";
 }
 
 // Changes made during a held RUN on what the job's end or another kept change refills: the

@@ -205,17 +205,22 @@ void HeldJobTest::Fresh() {
 void HeldJobTest::Settle() {
   QElapsedTimer t;
   t.start();
+  // (idle three looks in a row, the last one after the program's queued work: a job that a
+  // kept change starts a little after the last one's end is waited for too)
   int idle = 0;
-  while (idle < 3 && t.elapsed() < 120000) {
+  while (t.elapsed() < 120000) {
     if (JobRuns()) {
       idle = 0;
       Jobs().Wait();
-    } else {
-      ++idle;
+    } else if (++idle >= 3) {
+      break;
     }
     QTest::qWait(20);
   }
-  ASSERT_FALSE(JobRuns()) << "a job still runs after two minutes";
+  const TQtJobRunner* a = TQtJobRunner::Active();
+  const TJob* j = a && a->Current() ? a->Current() : Jobs().Current();
+  ASSERT_FALSE(JobRuns()) << "a job still runs after two minutes: " << (j ? j->Name() : "?")
+                          << (j && j->Paused() ? " (paused)" : "");
 }
 
 void HeldJobTest::HoldNextJob() {
@@ -246,6 +251,10 @@ void HeldJobTest::WaitHeld() {
   QElapsedTimer t;
   t.start();
   while (t.elapsed() < 60000 && !held_->Ended()) {
+    // (a job of steps on the window's thread waits before its next step)
+    if (const TQtJobRunner* a = TQtJobRunner::Active();
+        a && a->Current() == held_.get() && a->RunsSteps() && held_->Paused())
+      break;
     const TJobProgress p = held_->LastProgress();
     if (p.Total != 0 || p.Done != 0 || !p.Text.empty()) break;
     QTest::qWait(5);

@@ -164,6 +164,12 @@ void ProgramTest::SetUp() {
   CorvestaStartup(o);
   QApplication::processEvents();
   WaitStartupEnd();
+  // the mouse as a program starting meets it: no button held (a test before, in this process,
+  // may have left Qt's record of a press whose window closed before its release)
+  if (const Qt::MouseButtons held = QGuiApplication::mouseButtons();
+      held != Qt::NoButton && Corvesta && Corvesta->windowHandle())
+    for (Qt::MouseButton b : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+      if (held & b) QTest::mouseRelease(Corvesta->windowHandle(), b, {}, QPoint(1, 1));
 }
 
 std::string ControlsState(const QWidget* Root, QPalette::ColorRole Role) {
