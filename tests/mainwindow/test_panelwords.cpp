@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <QElapsedTimer>
 #include <QTest>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -70,6 +72,13 @@ class PanelWords : public mwtest::ProgramTest {
     EXPECT_TRUE(WaitFor(Progressing)) << UM();
     return job;
   }
+  // With CORVESTA_SHOTS set, the screen as it stands (the window's frame under a window manager)
+  // is saved there.
+  static void Shot(const std::string& Name) {
+    if (const char* d = std::getenv("CORVESTA_SHOTS"))
+      if (QScreen* s = QGuiApplication::primaryScreen())
+        s->grabWindow(0).save(QString(d) + "/panel-" + QString::fromStdString(Name) + ".png");
+  }
   std::atomic<bool> release_{false};
 };
 
@@ -94,6 +103,7 @@ TEST_F(PanelWords, ARefusedPressAndAKeptChangeStandBeforeProgress) {
     QElapsedTimer t;
     t.start();
     EXPECT_EQ(UM(), c.Said);
+    Shot(c.Press->objectName().toStdString());
     // (the check stops short of the hold's end: the line was said before the clock started)
     while (t.elapsed() < hold.count() - 200) {
       QTest::qWait(10);
@@ -119,6 +129,7 @@ TEST_F(PanelWords, APausedJobSaysSoUntilItGoesOn) {
   ASSERT_TRUE(job->Paused());
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
   EXPECT_EQ(UM(), pause);
+  Shot("paused");
   EXPECT_EQ(job->State(), TJobState::Running);  // (the button was not pressed)
   Click(Proj().btRUN);
   EXPECT_EQ(UM(), "Идёт расчёт Held: пауза (Space - продолжить) или прервите его (Esc)"_cp);
@@ -141,6 +152,7 @@ TEST_F(PanelWords, EscInAFieldSaysHowToStopTheJob) {
   EXPECT_FALSE(job->Cancelled());
   EXPECT_EQ(UM(),
             "Held: Esc в поле ввода не прерывает расчёт (щёлкните вне поля ввода, затем Esc)"_cp);
+  Shot("esc");
   focused::Key(Proj().btRUN, Qt::Key_Escape);
   EXPECT_TRUE(job->Cancelled());
   Jobs().Wait();
@@ -168,6 +180,7 @@ TEST_F(PanelWords, TheEndLineIsTheLastAfterTheKeptActions) {
   Jobs().Current()->SetPaused(false);
   Jobs().Wait();
   EXPECT_EQ(UM().rfind("RUN pair: выполнено"_cp, 0), 0u) << UM();
+  Shot("end");
 }
 
 // A job ends with a report while the user types digits into a field: the report goes to the
