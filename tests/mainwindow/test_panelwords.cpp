@@ -76,7 +76,8 @@ class PanelWords : public mwtest::ProgramTest {
   // is saved there.
   static void Shot(const std::string& Name) {
     if (const char* d = std::getenv("CORVESTA_SHOTS"))
-      if (QScreen* s = QGuiApplication::primaryScreen())
+      if (QScreen* s = QGuiApplication::primaryScreen();
+          s && (QTest::qWait(150), true))  // (the window painted and the X server's copy with it)
         s->grabWindow(0).save(QString(d) + "/panel-" + QString::fromStdString(Name) + ".png");
   }
   std::atomic<bool> release_{false};
