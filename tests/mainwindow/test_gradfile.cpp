@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <QTest>
 #include <algorithm>
+#include <cstdlib>
 #include <climits>
 #include <filesystem>
 #include <string>
@@ -221,6 +223,13 @@ TEST_F(GradFile, ThePagePlaysWholeOnAPictureSmallerThanItsPage) {
     // nothing of the curves below the viewport's foot (T 4000 K)
     EXPECT_LE(Spread(red).Y2, py(4000) + 8);
     EXPECT_LE(Spread(blue).Y2, py(4000) + 8);
+    // with CORVESTA_SHOTS set, the screen with the CORA tab's picture is saved there
+    if (const char* d = std::getenv("CORVESTA_SHOTS"); d && s == small) {
+      Corvesta->ShowPage("TabCORA");
+      QTest::qWait(150);
+      if (QScreen* sc = QGuiApplication::primaryScreen())
+        sc->grabWindow(0).save(QString(d) + "/grad-cora.png");
+    }
   }
 }
 
