@@ -170,6 +170,8 @@ TQtJobRunner* g_jobs = nullptr;
 std::unique_ptr<platform::TActionSource> g_timers;
 
 bool JobRuns();
+// (the end of the kept events is queued for the running job's end)
+bool g_flushQueued = false;
 
 // Text the user typed while a job ran, by field (any field, bound to a handler or not), with the
 // choices the user made in lists, each as the gate keeps a control's value: the value the field
@@ -224,15 +226,13 @@ void QueuePutBack() {
   g_putBackQueued = true;
   QTimer::singleShot(0, qApp, [] { PutBackTyped(); });
 }
-// (defined below: the kept events' end is queued)
-bool FlushQueued();
 const TJob* RunningJob();
 
 // Puts the values back when no job runs and nothing kept waits (queued after what the kept
 // events and the refreshes queued); a job still running is looked at again a little later.
 void PutBackTyped() {
   g_putBackQueued = false;
-  if (JobRuns() || FlushQueued()) {
+  if (JobRuns() || g_flushQueued) {
     if (JobRuns())
       QTimer::singleShot(50, qApp, [] { QueuePutBack(); });
     return;
@@ -262,7 +262,6 @@ std::deque<TKept>& Kept() {
   static std::deque<TKept> k;
   return k;
 }
-bool g_flushQueued = false;
 
 // Each kept event runs on what the user acted on; one that cannot says why, all in one box.
 void Flush() {
@@ -289,8 +288,6 @@ void Untoggle(const platform::TGateEvent& E) {
     a->setChecked(!a->isChecked());
   }
 }
-
-bool FlushQueued() { return g_flushQueued; }
 
 const TJob* RunningJob() {
   const TQtJobRunner* a = TQtJobRunner::Active();
@@ -391,8 +388,7 @@ class TTypingWatch : public QObject {
         Typed().erase(field);
         return;
       }
-      TTypedField& f = Typed()[field];
-      f = {{}, RunningJob(), {}, Shows(field)};
+      Typed()[field] = {{}, RunningJob(), {}, Shows(field)};
       if (!g_flushQueued && g_jobs) {
         g_flushQueued = true;
         g_jobs->AfterJob(field->objectName().toStdString(), [] { Flush(); });
