@@ -228,9 +228,12 @@ bool TTabCORA::DrawFrames(const std::string& Name, std::vector<int32_t> Order, T
   stop_ = false;
   drawing_ = true;
   auto frames = std::make_shared<std::vector<TDib>>();
+  // every frame drawn on a page of the picture's size at the start, then shown: a resize of the
+  // window meanwhile changes what is shown, not the frames
+  auto page = std::make_shared<platform::TBitmap>(ImageCORA->Bitmap().Width(), ImageCORA->Bitmap().Height());
   const bool started = Jobs.StartSteps(
       std::make_shared<TJob>(Name),
-      [this, frames, Order = std::move(Order)](TJob& J) {
+      [this, frames, page, Order = std::move(Order)](TJob& J) {
         // (Esc on the tab stops the timer and the series; the list may have gone meanwhile)
         if (stop_ || !CurCORA || !LUNNO) {
           J.Cancel();
@@ -240,9 +243,10 @@ bool TTabCORA::DrawFrames(const std::string& Name, std::vector<int32_t> Order, T
         const int64_t n = static_cast<int64_t>(Order.size());
         CurCORA->KKadr = Order[i];
         ShowKadr();
-        CurCORA->DRAWI(ImageCORA->Canvas(), *LUNNO, Graf_);
+        TFrameDone F;
+        frames->push_back(GifFrame(*CurCORA, Order[i], *page, *LUNNO, Graf_, F));
+        ImageCORA->Canvas().Draw(0, 0, *page);
         ImageCORA->update();
-        frames->push_back(TDib::FromBitmap(ImageCORA->Bitmap()));
         J.Step(0, 0, "CORA кадр "_cp + IntStr(static_cast<int32_t>(i) + 1) + "/" + IntStr(static_cast<int32_t>(n)));
         return static_cast<int64_t>(frames->size()) < n;
       },

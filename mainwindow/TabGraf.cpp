@@ -17,6 +17,7 @@
 #include "foundation/cvSayer.h"
 #include "foundation/cvStr.h"
 #include "foundation/cvStrList.h"
+#include "foundation/cvTab.h"
 #include "foundation/cvTabCol.h"
 #include "foundation/cvTunes.h"
 #include "grid/qt/cvGxForm.h"
@@ -538,6 +539,103 @@ void TTabGraf::btStartGIFClick(TSender) {
 
 // ---------------------------------------------------------------- table plotting
 
+namespace {
+
+// The refusals of a table plot over its columns: X, Y (the word at the caret) and the caret's
+// word beyond the line's last (Cur, Last).
+bool PlayColumnsOk(int32_t ColX, int32_t ColY, int32_t Cur, int32_t Last) {
+  if (ColX == 0) {
+    WARNAbs("Колонка X не выбрана!"_cp);
+    return false;
+  }
+  if (ColY == 0) {
+    WARNAbs("Текущая колонка, которая определяет Y не выбрана!"_cp);
+    return false;
+  }
+  if (ColY == ColX) {
+    WARNAbs("Текущая колонка, которая определяет Y совпадает с колонкой X!"_cp);
+    return false;
+  }
+  if (Cur > Last) {
+    WARNAbs("Текущая колонка №"_cp + IntStr(Cur) + " правее крайней колонки №"_cp + IntStr(Last) +
+            "!");
+    return false;
+  }
+  return true;
+}
+
+bool PlayRangeOk(int32_t T1, int32_t T2, int32_t Line) {
+  if (T1 < T2) return true;
+  WARNAbs("Диапазон строк от "_cp + IntStr(T1) + " до "_cp + IntStr(T2) + " задан неверно!"_cp +
+          "\r\n" + "Текущая строка №"_cp + IntStr(Line));
+  return false;
+}
+
+// Lines T1..T2 of Text, columns ColX and ColY, as one curve in the picture window.
+void PlotTableText(const TStringList& Text, int32_t T1, int32_t T2, int32_t ColX, int32_t ColY,
+                   const std::string& Style, const double M[4]) {
+  if (!FPict || !PLOTTER) return;
+  FPict->ShowWindow();
+  if (!FPict->State().PlotterOn || PLOTTER->Window != &FPict->Host()) FPict->State().RestartPlotter();
+  FPict->Bind(*PLOTTER);
+  graf::PlotTable(*PLOTTER, Text, T1, T2, ColX, ColY, Style, M);
+}
+
+std::string ToolLineStyle() {
+  return Tool() ? Tool()->Get("edLineStyle") : PicToolDesignValue("edLineStyle");
+}
+
+// What the tables after the first of "New Graf" are read from, taken when it starts: the
+// editor's text, the caret's column, the X column, the tool's margins and line style. Lines
+// typed or inserted (the Calculator's) and fields changed while the series runs leave its
+// tables as they were.
+struct TGrafSeries {
+  TStringList Text;
+  char Sep = ' ', Quote = '"';
+  int32_t ColX = 0;
+  int32_t CaretCol = 0;  // from 0, cut to each table's line as the editor's caret is
+  double M[4] = {10, 10, 10, 10};
+  std::string Style;
+  // where the series left the editor's caret (from 0); -1 once the editor is the user's
+  int32_t EdLine = -1, EdCol = -1;
+};
+
+// The editor shows the series' tables (its caret on the table's line, "t1" and "t2" its bounds)
+// while it holds the text taken with its caret where the series left it; once the user or the
+// Calculator has changed either, the series leaves the editor alone.
+void FollowInEditor(TGrafSeries& S, int32_t Line) {
+  if (S.EdLine < 0 || !EdAssigned(Ed) || !Ed->Memo) return;
+  int L = 0, C = 0;
+  Ed->Memo->CaretPos(L, C);
+  if (Ed->Memo->LineCount() != S.Text.Count() || L != S.EdLine || C != S.EdCol ||
+      L >= S.Text.Count() || Ed->Memo->Line(L) != S.Text[L]) {
+    S.EdLine = S.EdCol = -1;
+    return;
+  }
+  Ed->Memo->SetCaret(Line - 1, S.CaretCol);
+  Ed->UpdateStatus();
+  Ed->ShowTabBounds();
+  Ed->Memo->CaretPos(L, C);
+  S.EdLine = L;
+  S.EdCol = C;
+}
+
+// The table around line Line (from 1) of the text taken, plotted as the editor's would be with
+// its caret there.
+void PlaySeriesTable(TGrafSeries& S, int32_t Line) {
+  const std::string& text = S.Text[Line - 1];
+  S.CaretCol = std::clamp<int32_t>(S.CaretCol, 0, static_cast<int32_t>(text.size()));
+  FollowInEditor(S, Line);
+  const int32_t Cur = WordIndexAt(text, S.CaretCol + 1);
+  if (!PlayColumnsOk(S.ColX, Cur, Cur, WordCount(text))) return;
+  int32_t T1 = 0, T2 = 0;
+  TabRowsByChar(&S.Text, Line, S.Sep, S.Quote, T1, T2);
+  if (!PlayRangeOk(T1, T2, Line)) return;
+  PlotTableText(S.Text, T1, T2, S.ColX, Cur, S.Style, S.M);
+}
+
+}  // namespace
+
 bool TTabGraf::PlayGraphicArgs(TPlaySource Source, const std::string& ClassName, int32_t& ColX,
                                int32_t& T1, int32_t& T2, int32_t& ColY) {
   if (!EdAssigned(Ed) || !Ed->Memo) return false;
@@ -561,33 +659,12 @@ bool TTabGraf::PlayGraphicArgs(TPlaySource Source, const std::string& ClassName,
       WARNAbs("PlayGrafic - неизвестный Sender :"_cp + ClassName);
       return false;
   }
-  if (ColX == 0) {
-    WARNAbs("Колонка X не выбрана!"_cp);
-    return false;
-  }
-  if (ColY == 0) {
-    WARNAbs("Текущая колонка, которая определяет Y не выбрана!"_cp);
-    return false;
-  }
-  if (ColY == ColX) {
-    WARNAbs("Текущая колонка, которая определяет Y совпадает с колонкой X!"_cp);
-    return false;
-  }
-  if (Cur > Last) {
-    WARNAbs("Текущая колонка №"_cp + IntStr(Cur) + " правее крайней колонки №"_cp + IntStr(Last) +
-            "!");
-    return false;
-  }
+  if (!PlayColumnsOk(ColX, ColY, Cur, Last)) return false;
   // the table around the current line: its stored bounds, else found again
   T1 = Ed->TabTop;
   T2 = Ed->TabBottom;
   if (!(T1 < T2)) Ed->TabBounds(T1, T2);
-  if (!(T1 < T2)) {
-    WARNAbs("Диапазон строк от "_cp + IntStr(T1) + " до "_cp + IntStr(T2) +
-            " задан неверно!"_cp + "\r\n" + "Текущая строка №"_cp + IntStr(Ed->Line));
-    return false;
-  }
-  return true;
+  return PlayRangeOk(T1, T2, Ed->Line);
 }
 
 void TTabGraf::PlayGraphic(TPlaySource Source, const std::string& ClassName) {
@@ -598,13 +675,9 @@ void TTabGraf::PlayGraphic(TPlaySource Source, const std::string& ClassName) {
   TPlotHost& Host = Tool() ? static_cast<TPlotHost&>(*Tool()) : StandInPlotHost();
   if (!Host.GetMargins(M[0], M[1], M[2], M[3], TX, TY)) return;
   if (!FPict || !PLOTTER) return;
-  FPict->ShowWindow();
-  if (!FPict->State().PlotterOn || PLOTTER->Window != &FPict->Host()) FPict->State().RestartPlotter();
   TStringList Text;
   for (const std::string& L : Ed->Memo->Lines()) Text.Add(L);
-  FPict->Bind(*PLOTTER);
-  const std::string Style = Tool() ? Tool()->Get("edLineStyle") : PicToolDesignValue("edLineStyle");
-  graf::PlotTable(*PLOTTER, Text, T1, T2, ColX, ColY, Style, M);
+  PlotTableText(Text, T1, T2, ColX, ColY, ToolLineStyle(), M);
 }
 
 void TTabGraf::btNewGrafClick(TSender) {
@@ -617,26 +690,37 @@ void TTabGraf::btNewGrafClick(TSender) {
   PlayGraphic(TPlaySource::Panel);
   if (Step <= 0 || T2 - T1 >= Step) return;
   // the tables after it, one per step of a job on the window's thread (Esc ends the series,
-  // Space pauses it)
+  // Space pauses it), read from what the series takes now
+  auto S = std::make_shared<TGrafSeries>();
+  for (const std::string& L : Ed->Memo->Lines()) S->Text.Add(L);
+  S->Sep = Ed->Sep;
+  S->Quote = Ed->Quote;
+  const TInfField* F = App && App->Inf ? App->Inf->FindFld("nX") : nullptr;
+  S->ColX = F ? F->GetInt() : 0;
+  int CL = 0, CC = 0;
+  Ed->Memo->CaretPos(CL, CC);
+  S->CaretCol = CC;
+  S->EdLine = CL;
+  S->EdCol = CC;
+  double TX = 100, TY = 100;
+  TPlotHost& Host = Tool() ? static_cast<TPlotHost&>(*Tool()) : StandInPlotHost();
+  if (!Host.GetMargins(S->M[0], S->M[1], S->M[2], S->M[3], TX, TY)) return;
+  S->Style = ToolLineStyle();
   int32_t n = 0;
-  for (int32_t e = L0 + Step; e - 1 < Ed->Memo->LineCount(); e += Step) ++n;
+  for (int32_t e = L0 + Step; e - 1 < S->Text.Count(); e += Step) ++n;
   if (n == 0) return;
   auto next = std::make_shared<int32_t>(L0 + Step);
-  Jobs.StartSteps(std::make_shared<TJob>("New Graf"), [this, next, L0, Step, n](TJob& J) {
-    if (!EdAssigned(Ed) || !Ed->Memo || *next - 1 >= Ed->Memo->LineCount()) return false;
+  Jobs.StartSteps(std::make_shared<TJob>("New Graf"), [this, S, next, L0, Step, n](TJob& J) {
+    if (*next - 1 >= S->Text.Count()) return false;
     if ((App && App->qStop) || !Active()) {
       J.Cancel();
       return false;
     }
-    int CL = 0, CC = 0;
-    Ed->Memo->CaretPos(CL, CC);
-    Ed->Memo->SetCaret(*next - 1, CC);
-    Ed->UpdateStatus();
-    Ed->ShowTabBounds();
-    PlayGraphic(TPlaySource::Panel);
+    AttachTool();
+    PlaySeriesTable(*S, *next);
     const int32_t k = (*next - L0) / Step;
     J.Step(k, n, "New Graf: "_cp + IntStr(*next));
     *next += Step;
-    return k < n && *next - 1 < Ed->Memo->LineCount();
+    return k < n && *next - 1 < S->Text.Count();
   });
 }

@@ -10,7 +10,10 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "app/AppLinks.h"
 #include "app/cvApp.h"
@@ -889,41 +892,52 @@ void TTabUnno::btBlurClick(TSender) {
       entries.emplace_back(CellText(ngUnno, qc, r), IntClamp<int32_t>(ValRealOr0(CellText(ngUnno, kc, r))));
   const int last = ngUnno->RowCount() - 1;
   const std::string quest = CellText(ngUnno, qc, last);
-  TVARIATOR* V = L->GetQuestIQVARI(quest, IntClamp<int32_t>(ValRealOr0(CellText(ngUnno, iqc, last))));
-  if (!V) return;
-  if (V->NoKey("VMA")) V->AddP("#VMA 0");
-  auto copy = std::make_shared<std::unique_ptr<TVARIATOR>>(V->Clone());
-  const int32_t newIQ = L->MaxIQ(quest) + 1;
-  (*copy)->IQ = newIQ;
-  (*copy)->UpDate("VMA", edUnnoBlur->Text(), UniqueTick());
-  // sources: copies of the list's profiles, read by the job; the blurred ones join the list
-  // after it
-  auto src = std::make_shared<std::vector<std::unique_ptr<TUNNO>>>();
+  // each quest of the copies (the last row's first) gets a variator of its own under its next
+  // step: the one of its last row in the table, cloned with the blur's VMA
+  std::vector<std::string> quests{quest};
+  for (const auto& e : entries)
+    if (std::find(quests.begin(), quests.end(), e.first) == quests.end()) quests.push_back(e.first);
+  auto copies = std::make_shared<std::vector<std::unique_ptr<TVARIATOR>>>();
+  std::map<std::string, int32_t> newIQ;
+  for (const std::string& q : quests) {
+    int r = last;
+    while (r > 0 && CellText(ngUnno, qc, r) != q) --r;
+    TVARIATOR* V = L->GetQuestIQVARI(q, IntClamp<int32_t>(ValRealOr0(CellText(ngUnno, iqc, r))));
+    if (!V) return;
+    if (V->NoKey("VMA")) V->AddP("#VMA 0");
+    std::unique_ptr<TVARIATOR> copy = V->Clone();
+    copy->IQ = newIQ[q] = L->MaxIQ(q) + 1;
+    copy->UpDate("VMA", edUnnoBlur->Text(), UniqueTick());
+    copies->push_back(std::move(copy));
+  }
+  // sources: copies of the list's profiles with their quests' new steps, read by the job; the
+  // blurred ones join the list after it
+  auto src = std::make_shared<std::vector<std::pair<std::unique_ptr<TUNNO>, int32_t>>>();
   for (const auto& [q, kv] : entries) {
     const TUNNO* s = LUNNO->GetByVar(q, 1, kv);
     if (!s) WARNAbs("btBlurClick ERR: не найден профиль КВЕСТ="_cp + q + ".1 KV=" + IntStr(kv));
-    src->push_back(s ? WorkCopy(*s) : nullptr);
+    src->emplace_back(s ? WorkCopy(*s) : nullptr, newIQ[q]);
   }
   auto made = std::make_shared<std::vector<std::unique_ptr<TUNNO>>>();
   auto job = std::make_shared<TJob>("Blur " + quest);
   Jobs.Start(
       job,
-      [src, made, km, width, newIQ](TJob& J) {
+      [src, made, km, width](TJob& J) {
         const int64_t n = static_cast<int64_t>(src->size());
         for (int64_t k = 0; k < n; ++k) {
           if (!J.Step(k, n, "Blur " + IntStr(static_cast<int32_t>(k + 1)) + "/" + IntStr(static_cast<int32_t>(n)))) return;
-          const TUNNO* s = (*src)[static_cast<size_t>(k)].get();
+          const auto& [s, iq] = (*src)[static_cast<size_t>(k)];
           if (!s) continue;
           auto u = std::make_unique<TUNNO>();
-          if (km) u->CloneBlurKM(*s, newIQ, width);
-          else u->CloneBlurMA(*s, newIQ, width);
+          if (km) u->CloneBlurKM(*s, iq, width);
+          else u->CloneBlurMA(*s, iq, width);
           made->push_back(std::move(u));
         }
       },
-      [this, made, copy](TJob& J) {
+      [this, made, copies](TJob& J) {
         TLVARI* L = VariCtx().LVARI;
         if (J.Cancelled() || J.State() != TJobState::Done || !L || !LUNNO) return;
-        L->AddVARI(*copy);
+        for (auto& c : *copies) L->AddVARI(c);
         for (auto& u : *made) LUNNO->Add(std::move(u));
         TabUnnoShow();
       });

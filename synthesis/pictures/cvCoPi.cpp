@@ -12,10 +12,12 @@
 #include "foundation/cvTempCopy.h"
 #include "models/cvModServices.h"
 #include "models/variator/cvVari.h"
+#include "platform/Canvas.h"
 #include "platform/CodePage.h"
 #include "platform/FileErr.h"
 #include "plotting/gif/cvGIF.h"
 #include "plotting/gif/cvGIFErr.h"
+#include "synthesis/pictures/cvCora.h"
 
 namespace {
 
@@ -255,6 +257,12 @@ std::vector<int32_t> GifFrameOrder(int32_t N) {
   for (int32_t j = 1; j <= N; ++j) o.push_back(j);
   for (int32_t j = N; j >= 1; --j) o.push_back(j);
   return o;
+}
+
+TDib GifFrame(TCORA& C, int32_t K, platform::TBitmap& Page, TLUNNO& List, TGRAF& G,
+              TFrameDone& Done) {
+  Done = C.DrawKadr(K, Page.Canvas(), List, G);
+  return TDib::FromBitmap(Page);
 }
 
 bool SaveFramesGIF(TJob& Job, const std::vector<TDib>& Frames, int32_t Delay, uint16_t Loops,

@@ -12,6 +12,13 @@ class TStringList;
 class TVARIATOR;
 class TJob;
 class TDib;
+class TCORA;
+class TLUNNO;
+class TGRAF;
+struct TFrameDone;
+namespace platform {
+class TBitmap;
+}
 
 // One row of the axis grid: a varied key and its axis letter (' ', 'X', 'Y', 'T' or 'C').
 struct TCoPiAxisRow {
@@ -90,3 +97,8 @@ bool SaveFramesGIF(TJob& Job, const std::vector<TDib>& Frames, int32_t Delay, ui
                    const std::string& File);
 // The frame order of the GIF of N frames: 1..N, then N..1.
 std::vector<int32_t> GifFrameOrder(int32_t N);
+// Frame K of C drawn on Page (TCORA::DrawKadr) and taken as a GIF frame of Page's size: the
+// frames of one GIF are drawn on one page, so they are of one size whatever happens to the
+// window meanwhile.
+TDib GifFrame(TCORA& C, int32_t K, platform::TBitmap& Page, TLUNNO& List, TGRAF& G,
+              TFrameDone& Done);

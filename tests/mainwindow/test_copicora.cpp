@@ -16,6 +16,8 @@
 #include "app/AppLinks.h"
 #include "app/cvApp.h"
 #include "app/cvDirs.h"
+#include "app/qt/QtJobRunner.h"
+#include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvStr.h"
 #include "foundation/cvTunes.h"
@@ -244,6 +246,56 @@ TEST_F(CoPiCora, FramesDrawnAsAJobRefuseRunAndVariMeanwhile) {
   G.LoadFromFile(gif);
   EXPECT_EQ(G.FrameCount(), 6);
   EXPECT_EQ(T.lbKadr->Caption(), "3/3");
+}
+
+// "Save GIF" draws every frame at the picture's size when it starts: the window resized while
+// the drawing is held after its third frame leaves the GIF as a clean run writes it, every frame
+// of the first one's size.
+TEST_F(CoPiCora, FramesOfOneGifKeepTheSizeTakenAtItsStart) {
+  RunPair();
+  Corvesta->ShowPage("TabCOPI");
+  Axis("#LIN", "Y");
+  Axis("#H", "T");
+  ASSERT_EQ(Made().size(), 7u) << mwtest::AllBoxes(*boxes);
+  Corvesta->ShowPage("TabCORA");
+  TTabCORA& T = Cora();
+  Click(T.btCORA);
+  ASSERT_NE(T.CurCORA, nullptr) << mwtest::AllBoxes(*boxes);
+  const std::string gif = T.GifFileName();
+  const int32_t W = T.ImageCORA->Bitmap().Width(), H = T.ImageCORA->Bitmap().Height();
+  ASSERT_GT(W, 100);
+  Click(T.btSaveGIF);
+  T.Jobs.Wait();
+  const std::string clean = testsupport::ReadFile(gif);
+  ASSERT_FALSE(clean.empty()) << mwtest::AllBoxes(*boxes);
+  std::filesystem::remove(gif);
+
+  // held after the third frame, the window made smaller, then let go
+  TQtJobRunner::TWatch& watch = TQtJobRunner::Watch();
+  const auto stepEnded = watch.StepEnded;
+  int steps = 0;
+  watch.StepEnded = [&](const TJob& J) {
+    if (stepEnded) stepEnded(J);
+    if (++steps == 3 && T.Jobs.Current()) T.Jobs.Current()->SetPaused(true);
+  };
+  Click(T.btSaveGIF);
+  for (int i = 0; i < 4000 && steps < 3; ++i) Wait(5);
+  watch.StepEnded = stepEnded;
+  ASSERT_EQ(steps, 3);
+  ASSERT_TRUE(T.Jobs.Busy() && T.Jobs.Current()->Paused());
+  Corvesta->resize(Corvesta->width() - 60, Corvesta->height() - 200);
+  for (int i = 0; i < 4000 && T.ImageCORA->Bitmap().Height() == H; ++i) Wait(5);
+  ASSERT_NE(T.ImageCORA->Bitmap().Height(), H) << "the picture kept its size";
+  T.Jobs.Current()->SetPaused(false);
+  T.Jobs.Wait();
+  TCvGIF G;
+  G.LoadFromFile(gif);
+  ASSERT_EQ(G.FrameCount(), 6) << mwtest::AllBoxes(*boxes);
+  for (int32_t i = 0; i < G.FrameCount(); ++i) {
+    EXPECT_EQ(G.FrameAt(i).Width(), W) << i;
+    EXPECT_EQ(G.FrameAt(i).Height(), H) << i;
+  }
+  EXPECT_TRUE(testsupport::ReadFile(gif) == clean) << "the GIF differs from a clean run's";
 }
 
 TEST_F(CoPiCora, BadInputIsRefused) {

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,9 @@
 #include "mainwindow/support/PictScreen.h"
 #include "mainwindow/support/ProgramEnv.h"
 #include "plotting/cvGRAD.h"
+#include "plotting/cvGraph.h"
 #include "plotting/cvPLOT.h"
+#include "plotting/qt/cvFCalc.h"
 #include "plotting/qt/cvFPicTool.h"
 #include "plotting/qt/cvFPict.h"
 #include "plotting/qt/cvPictWindows.h"
@@ -43,10 +46,10 @@ namespace {
 
 using mwtest::ProgramTest;
 
-// Three tables of 15 lines (a header and 14 rows) every 20 lines.
-std::vector<std::string> Tables() {
+// N tables of 15 lines (a header and 14 rows) every 20 lines.
+std::vector<std::string> Tables(int N = 3) {
   std::vector<std::string> L;
-  for (int t = 0; t < 3; ++t) {
+  for (int t = 0; t < N; ++t) {
     L.push_back("Lambda[A] I[cont]");
     for (int i = 0; i < 14; ++i)
       L.push_back(FSt(9, 3, 6301.0 + 0.01 * i) + " " + FSt(7, 4, 1 - 0.1 * t - 0.01 * (i % 5)));
@@ -229,6 +232,64 @@ TEST_F(GrafTab, TheSeriesIsAJobBesideWhichRunAndVariAreRefused) {
   J.ShowProgress = nullptr;
   EXPECT_EQ(PLOTTER->GraphCount(), 1);
   EXPECT_EQ(lines.back(), "New Graf: прервано, предупреждений: 0"_cp);
+}
+
+// The series draws the tables the editor held when it started: the Calculator's "Auto Corr"
+// (21 lines inserted at the editor's line) pressed while the series is held leaves its twelve
+// curves as a clean run draws them, the series ends done, and the editor keeps the new lines.
+TEST_F(GrafTab, TheSeriesDrawsTheTablesTheEditorHeldAtItsStart) {
+  const std::vector<std::string> text = Tables(12);
+  Ed->Memo->SetLines(text);
+  Caret(2, 12, 1);
+  Click(Corvesta->EdTab().btShowCalculator);
+  ASSERT_TRUE(FCalc && FCalc->isVisible());
+  Corvesta->ShowPage("TabGraf");
+  QApplication::processEvents();
+  TTabGraf& T = Tab();
+  T.edVertStep->SetText("20");
+  TQtJobRunner& J = T.Jobs;
+  auto curves = [] {
+    std::string s;
+    for (int32_t i = 1; i <= PLOTTER->GraphCount(); ++i) {
+      const TOneGraph& G = *PLOTTER->Graph(i);
+      s += IntStr(G.N) + ":";
+      for (int32_t k = 1; k <= G.N; ++k) {
+        char b[64];
+        std::snprintf(b, sizeof b, " %.17g,%.17g", G.AX[k], G.AY[k]);
+        s += b;
+      }
+      s += "\n";
+    }
+    return s;
+  };
+  std::vector<std::string> lines;
+  J.ShowProgress = [&lines](const std::string& L) { lines.push_back(L); };
+  PLOTTER->ClearAll();
+  ProgramTest::Click(T.btNewGraf);
+  J.Wait();
+  ASSERT_EQ(PLOTTER->GraphCount(), 12) << mwtest::AllBoxes(*boxes);
+  const std::string clean = curves();
+
+  PLOTTER->ClearAll();
+  Ed->Memo->SetLines(text);
+  Caret(2, 12, 1);
+  lines.clear();
+  // held at its start, after its first curve
+  J.ShowProgress = [&lines, &J](const std::string& L) {
+    lines.push_back(L);
+    if (lines.size() == 1 && J.Current()) J.Current()->SetPaused(true);
+  };
+  ProgramTest::Click(T.btNewGraf);
+  ASSERT_TRUE(J.Busy());
+  ProgramTest::Click(FCalc->Control("btAutoCorr"));
+  ASSERT_EQ(Ed->Memo->LineCount(), static_cast<int>(text.size()) + 21) << mwtest::AllBoxes(*boxes);
+  const std::vector<std::string> edited = Ed->Memo->Lines();
+  J.Current()->SetPaused(false);
+  J.Wait();
+  J.ShowProgress = nullptr;
+  EXPECT_EQ(curves(), clean) << mwtest::AllBoxes(*boxes);
+  EXPECT_EQ(lines.back(), "New Graf: выполнено, предупреждений: 0"_cp);
+  EXPECT_EQ(Ed->Memo->Lines(), edited);
 }
 
 TEST_F(GrafTab, FieldsTheToolReadsScaleAndAnimation) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "mainwindow/TabUnno.h"
 #include "mainwindow/support/ProgramEnv.h"
 #include "models/variator/cvLVari.h"
+#include "models/variator/cvVari.h"
 #include "models/variator/cvVariContext.h"
 #include "models/vectors/cvCalcContext.h"
 #include "models/vectors/cvLVemo.h"
@@ -532,6 +534,45 @@ TEST_F(UnnoTab, BlurMakesCopiesUnderANewStepAsAJob) {
   emit T.cbUnnoBlur->activated(0);
   QApplication::processEvents();
   EXPECT_NEAR(ValRealOr0(T.edUnnoBlur->Text()), 25 * 299.7924562 / LUNNO->Items(T.RowIdx(0))->LAMB, 1e-4);
+}
+
+// "Blur" over the rows of two quests appended one after the other: each quest's copies go under
+// its own next step with a variator of their own (its VMA the width), so the tab shown again
+// fills every row without a box.
+TEST_F(UnnoTab, BlurOverTwoQuestsGivesEachCopyAVariator) {
+  Corvesta->ShowPage("TabProj");
+  TTabProj& P = Corvesta->ProjTab();
+  if (!P.cbAppendRes->Checked()) Click(P.cbAppendRes);
+  ASSERT_TRUE(P.cbAppendRes->Checked());
+  RunPair();
+  ProgramTest::RunQuest("fe6302");
+  ASSERT_EQ(LUNNO->Count(), 7) << mwtest::AllBoxes(*boxes);
+  Corvesta->ShowPage("TabUnno");
+  TTabUnno& T = Tab();
+  ASSERT_EQ(T.ngUnno->RowCount(), 7);
+  boxes->Clear();
+  T.edUnnoBlur->SetText("10");
+  Click(T.btBlur);
+  T.Jobs.Wait();
+  QApplication::processEvents();
+  Corvesta->ShowPage("TabProj");
+  Corvesta->ShowPage("TabUnno");
+  EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
+  ASSERT_EQ(LUNNO->Count(), 14);
+  EXPECT_EQ(T.ngUnno->RowCount(), 14);
+  std::map<std::string, int> copies;
+  for (int32_t i = 7; i < 14; ++i) {
+    const TUNNO& U = *LUNNO->Items(i);
+    EXPECT_EQ(U.IQ, 2) << U.QUEST;
+    EXPECT_DOUBLE_EQ(U.Vma0, 10) << U.QUEST;
+    ++copies[U.QUEST];
+  }
+  EXPECT_EQ(copies, (std::map<std::string, int>{{"fe6302", 1}, {"pair", 6}}));
+  for (const char* q : {"pair", "fe6302"}) {
+    TVARIATOR* V = VariCtx().LVARI->GetQuestIQVARI(q, 2);
+    ASSERT_NE(V, nullptr) << q;
+    EXPECT_EQ(V->NK, VariCtx().LVARI->GetQuestIQVARI(q, 1)->NK) << q;
+  }
 }
 
 // The probe-layer quest "cfrf" (two field strengths, 46 layer positions each): the RI column's

@@ -181,9 +181,9 @@ int CoraGif(const std::vector<std::string>& Args) {
   std::vector<TDib> frames;
   int32_t problems = 0;
   for (int32_t K : GifFrameOrder(C.NKadr)) {
-    const TFrameDone F = C.DrawKadr(K, B.Canvas(), list, G);
+    TFrameDone F;
+    frames.push_back(GifFrame(C, K, B, list, G, F));
     for (const TPlotDone& p : F.Plots) problems += !p.Problem.empty();
-    frames.push_back(TDib::FromBitmap(B));
   }
   std::cout << "frames " << frames.size() << " plots not drawn " << problems << "\n";
   const std::string out = Args[2];
