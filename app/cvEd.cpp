@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
+#include <utility>
 
 #include "app/AppLinks.h"
 #include "app/cvCtrlUtil.h"
@@ -209,6 +210,11 @@ void TcvEd::SyncCaret() {
 
 void TcvEd::GotoCaret(int32_t L, int32_t C) {
   if (!Memo) return;
+  // a text loaded while its tab is hidden: the caret placed, the focus left where it is
+  if (!Memo->ParentVisible()) {
+    MemoSetCaret(Memo, std::max(L, 1), std::max(C, 1));
+    return;
+  }
   MemoGotoLine(Memo, std::max(L, 1), std::max(C, 1));
 }
 
@@ -262,6 +268,17 @@ bool TcvEd::KeepEdits() {
   return true;
 }
 
+bool TcvEd::Held(std::function<void()> Load) {
+  if (!HoldLoads) return false;
+  held_.push_back(std::move(Load));
+  return true;
+}
+
+void TcvEd::NoteSaved() {
+  Changes = 0;
+  ShowChanged();
+}
+
 // ---------------------------------------------------------------- names
 
 std::string TcvEd::ResolveEdName(const std::string& Name) {
@@ -282,6 +299,7 @@ std::string TcvEd::ResolveEdName(const std::string& Name) {
 // ---------------------------------------------------------------- loading and saving
 
 void TcvEd::LoadFile(const std::string& FileName) {
+  if (Held([this, FileName] { LoadFile(FileName); })) return;
   if (!FileExistsEd(FileName)) return;
   const std::string full = ExpandFileName(FileName);
   TStringList L;
@@ -341,6 +359,11 @@ void TcvEd::EdAddSL(const std::string& Title, const TStringList* List, bool Appe
     WARNAbs("EdAddSL(<" + Title + ">) SL не сформирован!"_cp);
     return;
   }
+  if (HoldLoads) {
+    auto copy = std::make_shared<TStringList>(*List);
+    Held([this, Title, copy, Append] { EdAddSL(Title, copy.get(), Append); });
+    return;
+  }
   if (!KeepEdits()) return;
   CallProc(OnBeforeLoad);
   if (OnAfterLoad) CallProc(OnAfterLoad);
@@ -362,6 +385,7 @@ void TcvEd::EdAddSL(const std::string& Title, const TStringList* List, bool Appe
 }
 
 void TcvEd::ListCurDir() {
+  if (Held([this] { ListCurDir(); })) return;
   TDirList D;
   D.Collect(platform::CurrentDir());
   D.Sort();
@@ -407,6 +431,8 @@ bool TcvEd::NotePos() {
 
 void TcvEd::EnterFile(const std::string& ErrText, const std::string& FileName, int32_t ALine,
                       int32_t Pos) {
+  if (Held([this, ErrText, FileName, ALine, Pos] { EnterFile(ErrText, FileName, ALine, Pos); }))
+    return;
   WARN("EnterFile " + FileName + " str=" + IntStr(ALine) + " pos=" + IntStr(Pos) +
        " sErr=" + ErrText);
   const std::string name = ResolveEdName(FileName);
@@ -454,6 +480,11 @@ void TcvEd::EnterFile(const std::string& ErrText, const std::string& FileName, i
 }
 
 void TcvEd::EnterSL(const std::string& Title, const TStringList* List) {
+  if (HoldLoads && List) {
+    auto copy = std::make_shared<TStringList>(*List);
+    Held([this, Title, copy] { EnterSL(Title, copy.get()); });
+    return;
+  }
   CallProc(OnBeforeLoad);
   if (!PushPos()) return;
   EdLoadSL(Title, List);
@@ -622,6 +653,9 @@ void TcvEd::Show() {
   Check("IR", Insert);
   if (Memo) Memo->SetColor(Writable ? kWhite : kLightGrey);
   ShowKind();
+  // what a job's end kept, now that the user comes to the text (never over unsaved changes)
+  if (!held_.empty() && !HoldLoads && Changes == 0)
+    for (const std::function<void()>& load : std::exchange(held_, {})) load();
 }
 
 void TcvEd::Hide() { Shown = false; }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/cvStrList.h"
 #include "foundation/cvTabCol.h"
@@ -133,6 +134,16 @@ class TcvEd : public platform::MemoHandler {
   // save failed.
   bool NotePos();
 
+  // ---- texts kept for later ----
+  // While set (a job's end while the user types in the editor or its text has changes not
+  // saved), a list or file that would replace the editor's text is kept instead, in order.
+  bool HoldLoads = false;
+  // How many loads are kept; Show (the Texts tab shown) makes them once the text has no change
+  // left unsaved.
+  size_t HeldLoads() const { return held_.size(); }
+  // The text has been written to its file by the user's Save.
+  void NoteSaved();
+
   // ---- status and the word under the caret ----
   void UpdateStatus();
   void OpenLinked();
@@ -210,6 +221,7 @@ class TcvEd : public platform::MemoHandler {
 
   // ---- what the memo reports (platform::MemoHandler) ----
   bool MemoKeyDown(uint16_t Key, bool Shift, bool Ctrl, bool Alt) override;
+  bool MemoLineKey(uint16_t Key, bool Shift, bool Ctrl, bool Alt) override;
   void MemoKeyUp(uint16_t Key, bool Shift, bool Ctrl, bool Alt) override;
   void MemoClick() override;
   bool MemoDoubleClick() override;
@@ -233,6 +245,9 @@ class TcvEd : public platform::MemoHandler {
   void ShowFile(const std::string& FullName, const TStringList& L);
   void SetPathCol();
   bool KeepEdits();
+  // True (and the load kept) while loads are held.
+  bool Held(std::function<void()> Load);
+  std::vector<std::function<void()>> held_;
   std::unique_ptr<TStringList> MemoSL() const;
   void PutBack(const TStringList& SL);
   std::string LineRaw(int32_t N) const;

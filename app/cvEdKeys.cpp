@@ -155,6 +155,17 @@ bool TcvEd::MemoKeyDown(uint16_t Key, bool Shift, bool Ctrl, bool Alt) {
   return handled;
 }
 
+bool TcvEd::MemoLineKey(uint16_t Key, bool Shift, bool Ctrl, bool Alt) {
+  // (a panel field selected takes the keys as its own)
+  if (Ctrl || Alt || (Inf && Inf->Selected >= 0)) return false;
+  if (Shift) return Key == vk::Return;
+  if (Key == vk::F6) return true;
+  if (Key != vk::Return) return false;
+  // Enter on a file name or a link opens it
+  UpdateStatus();
+  return !IsFile && !IsLink;
+}
+
 void TcvEd::MemoKeyUp(uint16_t Key, bool Shift, bool Ctrl, bool Alt) {
   (void)Shift, (void)Ctrl, (void)Alt;
   // Ctrl pressed and released alone switches the program's layout.
@@ -292,7 +303,9 @@ bool TcvEd::KeyDown(uint16_t Key, bool Shift, bool Ctrl, bool Alt) {
         return false;
     }
   }
-  // Shift alone: the memo acts on the key itself, the text counts as changed.
+  // Shift alone: the memo acts on the key itself (Shift+Enter starts a line, under the write
+  // lock), the text counts as changed.
+  if (Key == vk::Return && !CanEdit()) return true;
   if (Key == vk::Return || Key == vk::Insert || Key == vk::Delete) ++Changes;
   return false;
 }

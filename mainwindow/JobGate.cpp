@@ -80,6 +80,9 @@ const std::map<std::string, std::string>& JobFree() {
       // the editor's own text: typing, the caret, the wheel and its files (its commands that
       // open links or read profiles are presses)
       {"Ed.Typing.OnKeyDown", "types or moves in the editor's text, which no job reads"},
+      {"Ed.Lines.OnKeyDown",
+       "starts, splits or inserts a line of the editor's text (Enter off a file name or link, "
+       "Shift+Enter, F6), which no job reads"},
       {"Ed.Mouse.OnMouseDown", "places the editor's caret"},
       {"Ed.Wheel.OnWheel", "moves the editor's caret and scrolls its text"},
       {"btOpenClick", "opens the named file in the editor, which no job reads"},

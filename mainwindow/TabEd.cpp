@@ -327,6 +327,7 @@ void TTabEd::SaveMemoToFile() {
   TStringList L;
   for (const auto& s : MemoEd->Lines()) L.Add(s);
   L.SaveToFile(name);
+  if (EdAssigned(Ed)) Ed->NoteSaved();
 }
 
 void TTabEd::btSaveClick(TSender) { SaveMemoToFile(); }

@@ -29,6 +29,12 @@ class MemoHandler {
   // A key went down while the memo has the focus. True when the key is consumed: the memo then
   // does not act on it itself.
   virtual bool MemoKeyDown(uint16_t Key, bool Shift, bool Ctrl, bool Alt) = 0;
+  // True when the key, as things stand, only starts, splits or inserts lines of the memo's own
+  // text (opens nothing, reads nothing else): it is then let through beside a job as typing is.
+  virtual bool MemoLineKey(uint16_t Key, bool Shift, bool Ctrl, bool Alt) {
+    (void)Key, (void)Shift, (void)Ctrl, (void)Alt;
+    return false;
+  }
   // A key went up (after the memo has acted on it).
   virtual void MemoKeyUp(uint16_t Key, bool Shift, bool Ctrl, bool Alt) {
     (void)Key, (void)Shift, (void)Ctrl, (void)Alt;

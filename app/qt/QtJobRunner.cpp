@@ -301,21 +301,31 @@ void TQtJobRunner::Finish() {
   hasPending_ = false;
   holdUntil_ = {};
   Progress(line);
-  // A report reaching the editor while the user types into a field leaves the tab and the focus
-  // where they are (the editor's load would show its tab and focus it); the end line says where
-  // the report is.
+  // The user's text and keys stay theirs. While they type into the editor, or its text has
+  // changes not saved, what the job's end would load into the editor is kept for the Texts tab.
+  // While they type into another field, it is loaded without its tab shown or the focus taken.
+  // The end line says where the report is.
   bool reported = false;
   struct TQuietEditor {
-    bool On = false;
+    bool On = false, Hold = false;
     TcvEd::TEdProc Shown;
     ~TQuietEditor() {
       if (On && EdAssigned(Ed)) Ed->OnAfterLoad = std::move(Shown);
+      if (Hold && EdAssigned(Ed)) Ed->HoldLoads = false;
     }
   } quiet;
-  if (EdAssigned(Ed) && TypingInFocus() &&
-      dynamic_cast<platform::Memo*>(QApplication::focusWidget()) != Ed->Memo) {
-    quiet.On = true;
-    quiet.Shown = std::exchange(Ed->OnAfterLoad, [&reported] { reported = true; });
+  size_t heldBefore = 0;
+  if (EdAssigned(Ed)) {
+    heldBefore = Ed->HeldLoads();
+    const bool inEditor =
+        Ed->Memo && dynamic_cast<platform::Memo*>(QApplication::focusWidget()) == Ed->Memo;
+    if (!Ed->HoldLoads && (Ed->Changes > 0 || (inEditor && TypingInFocus()))) {
+      quiet.Hold = true;
+      Ed->HoldLoads = true;
+    } else if (!inEditor && TypingInFocus()) {
+      quiet.On = true;
+      quiet.Shown = std::exchange(Ed->OnAfterLoad, [&reported] { reported = true; });
+    }
   }
   if (job->WarningCount() > 0 || job->State() == TJobState::Failed) {
     if (ShowReport) {
@@ -346,10 +356,16 @@ void TQtJobRunner::Finish() {
     Ed->OnAfterLoad = std::move(quiet.Shown);
     quiet.On = false;
   }
+  const bool held = quiet.Hold && EdAssigned(Ed) && Ed->HeldLoads() > heldBefore;
+  if (quiet.Hold && EdAssigned(Ed)) {
+    Ed->HoldLoads = false;
+    quiet.Hold = false;
+  }
   // The job's own last line (its end line or what its Done said), after the end line of the job
   // whose kept actions started it; shown again below when what runs next wrote over it.
   std::string own = CurrentLine();
   if (reported) own += " (отчёт - на вкладке Texts)"_cp;
+  if (held) own += " (отчёт - при переходе на Texts, когда текст редактора сохранён)"_cp;
   if (!echo_.empty()) own = echo_ + " | " + own;
   echo_.clear();
   if (own != CurrentLine()) Progress(own);

@@ -49,7 +49,11 @@ std::string ToLf(const std::string& s) {
 std::string QtClipboard::Text() const {
   QClipboard* cb = SystemClipboard();
   if (!cb) return {};
-  const QByteArray utf8 = cb->text().toUtf8();
+  // (a line or paragraph separator is a line break, as the code page has no such character)
+  QString t = cb->text();
+  t.replace(QChar(QChar::LineSeparator), QLatin1Char('\n'));
+  t.replace(QChar(QChar::ParagraphSeparator), QLatin1Char('\n'));
+  const QByteArray utf8 = t.toUtf8();
   return ToCrLf(Utf8ToCp1251(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size()))));
 }
 

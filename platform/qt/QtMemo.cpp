@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMetaObject>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -38,6 +39,16 @@ QString ToLf(const std::string& S) {
     }
   }
   return ToQ(out);
+}
+
+// Text put into the widget: the line and paragraph separators and CR LF (or CR) become LF, so
+// that every line break is a line of the memo (a separator inside a line would be read as '?').
+QString Lf(QString S) {
+  S.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  S.replace(QChar('\r'), QChar('\n'));
+  S.replace(QChar(QChar::LineSeparator), QChar('\n'));
+  S.replace(QChar(QChar::ParagraphSeparator), QChar('\n'));
+  return S;
 }
 
 // Keys of the main block by hardware scan code (set 1), as the keyboard has them whatever the
@@ -380,6 +391,7 @@ void QtMemo::SetHandler(MemoHandler* Handler) {
   // (the sources' list raises these as a user would: the actions with a key of each kind)
   actions_->Add("Typing", "OnKeyDown", "TMemo", [this] { if (handler_) handler_->MemoKeyDown('1', false, false, false); }, this);
   actions_->Add("Command", "OnKeyDown", "TMemo", [this] { if (handler_) handler_->MemoKeyDown(0x0D, false, true, false); }, this);
+  actions_->Add("Lines", "OnKeyDown", "TMemo", [this] { if (handler_) handler_->MemoKeyDown(vk::F6, false, false, false); }, this);
   actions_->Add("Mouse", "OnMouseDown", "TMemo", [this] { if (handler_) handler_->MemoClick(); }, this);
   actions_->Add("Mouse", "OnDblClick", "TMemo", [this] { if (handler_) handler_->MemoDoubleClick(); }, this);
   actions_->Add("Wheel", "OnWheel", "TMemo", [this] { if (handler_) handler_->MemoWheel(-120); }, this);
@@ -396,7 +408,11 @@ void QtMemo::keyPressEvent(QKeyEvent* E) {
     SetLockKeyOn('C', t.at(0).isUpper());
   if (handler_ && key != 0) {
     auto handled = std::make_shared<bool>(false);
-    const bool ran = actions_->Pass(TypingKey(E) ? "Typing" : "Command", "OnKeyDown", "TMemo",
+    // (a key the handler says only edits the memo's lines is of its own kind)
+    const char* kind = TypingKey(E)                                            ? "Typing"
+                       : handler_->MemoLineKey(key, shift, ctrl, alt) ? "Lines"
+                                                                              : "Command";
+    const bool ran = actions_->Pass(kind, "OnKeyDown", "TMemo",
                                     [this, handled, key, shift, ctrl, alt] {
                                       if (handler_) *handled = handler_->MemoKeyDown(key, shift, ctrl, alt);
                                     },
@@ -406,7 +422,37 @@ void QtMemo::keyPressEvent(QKeyEvent* E) {
       return;
     }
   }
+  // Shift+Enter: a new line of the memo (the widget's own would be a separator inside the line)
+  if ((E->key() == Qt::Key_Return || E->key() == Qt::Key_Enter) && shift && !ctrl && !alt) {
+    if (!isReadOnly()) {
+      textCursor().insertText(QStringLiteral("\n"));
+      ensureCursorVisible();
+    }
+    E->accept();
+    return;
+  }
   QPlainTextEdit::keyPressEvent(E);
+}
+
+void QtMemo::insertFromMimeData(const QMimeData* Source) {
+  if (!Source || !Source->hasText() || isReadOnly()) {
+    QPlainTextEdit::insertFromMimeData(Source);
+    return;
+  }
+  textCursor().insertText(Lf(Source->text()));
+  ensureCursorVisible();
+}
+
+void QtMemo::inputMethodEvent(QInputMethodEvent* E) {
+  // (a committed text with a line break starts lines as typed text does)
+  if (E && (E->commitString().contains(QChar(QChar::LineSeparator)) ||
+            E->commitString().contains(QChar(QChar::ParagraphSeparator)))) {
+    QInputMethodEvent e(E->preeditString(), E->attributes());
+    e.setCommitString(Lf(E->commitString()), E->replacementStart(), E->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&e);
+    return;
+  }
+  QPlainTextEdit::inputMethodEvent(E);
 }
 
 void QtMemo::keyReleaseEvent(QKeyEvent* E) {

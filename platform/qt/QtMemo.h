@@ -65,6 +65,8 @@ class QtMemo : public QPlainTextEdit, public Memo {
   void mousePressEvent(QMouseEvent* E) override;
   void mouseDoubleClickEvent(QMouseEvent* E) override;
   void wheelEvent(QWheelEvent* E) override;
+  void insertFromMimeData(const QMimeData* Source) override;
+  void inputMethodEvent(QInputMethodEvent* E) override;
 
  private:
   void KeepCaret(int Line, int Column);

@@ -159,6 +159,60 @@ TEST_F(EdTexts, EnterOnAWordOpensItAndOtherwiseIndents) {
   EXPECT_EQ(ed.CurName, Path("links.txt"));
 }
 
+// The keys let through beside a job as line edits: those that only start, split or insert lines.
+TEST_F(EdTexts, LineKeysAreTheOnesThatOpenNothing) {
+  testsupport::WriteFile(Path("links.txt"), "see b.txt here\nx http://example.org\nplain words\n");
+  ed.EnterFile("", "links.txt", 0, 0);
+  namespace vk = platform::vk;
+  struct TCase {
+    int Line, Col;
+    uint16_t Key;
+    bool Shift, Ctrl, Lines;
+  };
+  const TCase cases[] = {
+      {3, 2, vk::Return, false, false, true},   // Enter moves to the next line
+      {1, 6, vk::Return, false, false, false},  // Enter on a file name opens it
+      {2, 4, vk::Return, false, false, false},  // and on a link
+      {1, 6, vk::Return, true, false, true},    // Shift+Enter starts a line anywhere
+      {1, 6, vk::F6, false, false, true},
+      {3, 2, vk::Return, false, true, false},  // Ctrl+Enter opens
+      {3, 2, vk::Escape, false, false, false},  // Esc goes back to another text
+      {3, 2, vk::F2, false, false, false},      // F2 reads a picture file
+  };
+  for (const TCase& c : cases) {
+    Caret(c.Line, c.Col);
+    EXPECT_EQ(ed.MemoLineKey(c.Key, c.Shift, c.Ctrl, false), c.Lines)
+        << c.Key << " at " << c.Line << ":" << c.Col;
+  }
+}
+
+// While loads are held (a job's end with the user at work in the editor), a list or a file that
+// would replace the text is kept, the text and its file untouched; showing the editor makes the
+// kept loads in order, and only once the text has no change left unsaved.
+TEST_F(EdTexts, HeldLoadsWaitForTheEditorShownWithTheTextSaved) {
+  ed.Writable = true;
+  ed.EnterFile("", "a.txt", 1, 1);
+  Type("X");
+  ed.HoldLoads = true;
+  TStringList rep{"report"};
+  ed.EdLoadSL("Rep", &rep);
+  ed.EnterFile("", "b.txt", 1, 1);
+  ed.HoldLoads = false;
+  EXPECT_EQ(ed.HeldLoads(), 2u);
+  EXPECT_EQ(Lines()[0], "Xlpha one");
+  EXPECT_EQ(ed.CurName, Path("a.txt"));
+  EXPECT_EQ(testsupport::ReadFile(Path("a.txt")), "alpha one\nbeta two\n  gamma three\ndelta\n");
+
+  ed.Show();  // unsaved: still kept
+  EXPECT_EQ(Lines()[0], "Xlpha one");
+  ASSERT_TRUE(ed.SaveFile());
+  ed.Writable = true;
+  ed.Show();
+  EXPECT_EQ(ed.HeldLoads(), 0u);
+  EXPECT_EQ(ed.CurName, Path("b.txt"));  // the report, then the file
+  EXPECT_EQ(Lines()[0], "first");
+}
+
 TEST_F(EdTexts, LinksAreRecognised) {
   testsupport::WriteFile(Path("web.txt"), "x http://example.org page.HTM y\n");
   ed.EnterFile("", "web.txt", 0, 0);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -20,6 +21,7 @@
 #include "foundation/cvTunes.h"
 #include "platform/Controls.h"
 #include "platform/MsgBox.h"
+#include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtMemo.h"
 #include "support/FocusedInput.h"
 #include "support/TestSupport.h"
@@ -130,6 +132,7 @@ TEST_F(EdQt, TypedKeysReachTheEditorInTheProgramsLayout) {
   // The write lock holds for keys as well.
   ed.Writable = false;
   focused::Key(memo, Qt::Key_A);
+  focused::Key(memo, Qt::Key_Return, Qt::ShiftModifier);
   EXPECT_EQ(Utf8(), "abcxyйЙ");
 }
 
@@ -165,6 +168,61 @@ TEST_F(EdQt, CtrlAloneSwitchesTheLayoutAndRightClickMovesTheCaret) {
   focused::Click(memo->viewport(), Qt::RightButton, Qt::NoModifier, r.center());
   EXPECT_EQ(Caret().first, 1);
   EXPECT_EQ(ed.Line, 2);
+}
+
+// A line break the user makes (Shift+Enter, a pasted text with a line or paragraph separator or
+// CR LF) is a line of the memo, never a '?' inside one: the lines read, the text shown and the
+// file saved agree, in the editor's memo (whose paste puts several lines in a block of their own)
+// and in a memo without a handler (which splits the line at the caret).
+TEST_F(EdQt, LineBreaksTypedOrPastedAreLinesReadShownAndSaved) {
+  platform::InstallQtClipboard();
+  platform::QtMemo plain(tab.get());
+  plain.setObjectName("Plain");
+  plain.show();
+  struct TBreak {
+    const char* Name;
+    Qt::Key Key;
+    Qt::KeyboardModifiers Mods;
+    QString Pasted;  // given by Ctrl+V when not empty
+  };
+  const TBreak breaks[] = {
+      {"Shift+Enter", Qt::Key_Return, Qt::ShiftModifier, {}},
+      {"Shift+keypad Enter", Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier, {}},
+      {"U+2028 pasted", Qt::Key_V, Qt::ControlModifier, QString(QChar(0x2028)) + "x"},
+      {"U+2029 pasted", Qt::Key_V, Qt::ControlModifier, QString(QChar(0x2029)) + "x"},
+      {"CR LF pasted", Qt::Key_V, Qt::ControlModifier, "\r\nx"},
+  };
+  const std::string file = dir.file("notes.txt");
+  for (const TBreak& b : breaks)
+    for (platform::QtMemo* m : {memo, &plain}) {
+      const std::string what = std::string(b.Name) + " in " + m->objectName().toStdString();
+      testsupport::WriteFile(file, "alpha beta\nsecond\n");
+      if (m == memo) {
+        ed.EnterFile("", file, 1, 6);
+        ed.SetInsert(true);
+      } else {
+        m->SetLines({"alpha beta", "second"});
+        m->SetCaret(0, 5);
+      }
+      if (!b.Pasted.isEmpty()) QGuiApplication::clipboard()->setText(b.Pasted);
+      focused::Key(m, b.Key, b.Mods);
+      QCoreApplication::processEvents();
+      const std::vector<std::string> lines = m->Lines();
+      std::string joined;
+      for (const std::string& l : lines) joined += l + "\n";
+      EXPECT_EQ(m->toPlainText().toStdString() + "\n", joined) << what;
+      EXPECT_EQ(joined.find('?'), std::string::npos) << what << ": " << joined;
+      if (m == &plain || b.Pasted.isEmpty()) {
+        const std::string x = b.Pasted.isEmpty() ? "" : "x";
+        EXPECT_EQ(joined, "alpha\n" + x + " beta\nsecond\n") << what;
+      } else {
+        EXPECT_NE(joined.find("\nx\n"), std::string::npos) << what << ": " << joined;
+      }
+      if (m != memo) continue;
+      EXPECT_GT(ed.Changes, 0) << what;
+      ASSERT_TRUE(ed.SaveFile()) << what;
+      EXPECT_EQ(testsupport::ReadFile(file), joined) << what;
+    }
 }
 
 }  // namespace

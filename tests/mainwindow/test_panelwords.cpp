@@ -205,6 +205,8 @@ TEST_F(PanelWords, AReportAtTheEndLeavesTheFieldBeingTypedInto) {
   EXPECT_EQ(memo.find("12"), std::string::npos) << memo;
   EXPECT_NE(UM().find("(отчёт - на вкладке Texts)"_cp), std::string::npos) << UM();
   EXPECT_EQ(UM().rfind("Held: выполнено"_cp, 0), 0u) << UM();
+  // (no box at the report's arrival on the hidden tab)
+  EXPECT_FALSE(mwtest::BoxShown(*boxes, "невидим"_cp)) << mwtest::AllBoxes(*boxes);
 }
 
 }  // namespace

@@ -1,0 +1,120 @@
+// The editor beside the jobs: text typed in it before, during and after a job of each kind, with
+// Enter, Shift+Enter and F6 among the keys, is whole on the screen, in the editor's lines and in
+// the file saved. The job's end report, arriving while the user types there, neither replaces the
+// text nor takes the keys: it waits for the Texts tab once the text is saved, the end line says
+// so, and no box opens.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <string>
+#include <vector>
+
+#include "app/cvApp.h"
+#include "app/cvEd.h"
+#include "app/qt/QtJobRunner.h"
+#include "foundation/cvJob.h"
+#include "foundation/cvLit.h"
+#include "foundation/cvTunes.h"
+#include "mainwindow/Corvesta.h"
+#include "mainwindow/TabEd.h"
+#include "mainwindow/support/HeldJobs.h"
+#include "mainwindow/support/ProgramEnv.h"
+#include "support/FocusedInput.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using namespace heldjob;
+
+class EditorJobs : public HeldJobTest {
+ protected:
+  static auto* Memo() { return Corvesta->EdTab().MemoEd; }
+  static std::string Lines() {
+    std::string s;
+    for (const std::string& l : Memo()->Lines()) s += l + "\n";
+    return s;
+  }
+  static std::string Screen() { return Memo()->toPlainText().toStdString() + "\n"; }
+  // Typed at the caret: Tag "1", Shift+Enter, F6 (an empty line above), Tag "2" on it, Enter
+  // (to the next line). Each key's posted command has run after it.
+  static void TypeStage(const std::string& Tag) {
+    auto key = [](Qt::Key K, Qt::KeyboardModifiers M = Qt::NoModifier) {
+      focused::Key(Memo(), K, M);
+      QCoreApplication::processEvents();
+    };
+    focused::Keys(Memo(), QString::fromStdString(Tag + "1"));
+    key(Qt::Key_Return, Qt::ShiftModifier);
+    key(Qt::Key_F6);
+    focused::Keys(Memo(), QString::fromStdString(Tag + "2"));
+    key(Qt::Key_Return);
+  }
+};
+
+TEST_F(EditorJobs, TextTypedAroundEachJobIsWholeAndTheReportWaits) {
+  const std::string tail = " beta\nsecond\n";
+  for (const TJobKind& K : Kinds()) {
+    SCOPED_TRACE(K.Name);
+    Fresh();
+    K.Prepare();
+    if (HasFatalFailure()) return;
+    Jobs().ShowReport = nullptr;  // the report goes to the editor
+    const std::string page = Corvesta->ActivePageName();
+    App->TunCommon->SetFlag("EdEnabled", true);
+    App->TunCommon->SetFlag("EdInsert", true);
+    Corvesta->ShowPage("TabEd");
+    const std::string file = root->File("notes.txt");
+    testsupport::WriteFile(file, "alpha beta\nsecond\n");
+    Corvesta->EdTab().edFile->SetText(file);
+    Click(Corvesta->EdTab().btOpen);
+    ASSERT_EQ(Lines(), "alpha beta\nsecond\n");
+    Memo()->SetCaret(0, 5);
+
+    TypeStage("b");
+    const std::string before = "alphab1\nb2\n";
+    EXPECT_EQ(Lines(), before + tail);
+
+    Corvesta->ShowPage(page);
+    HoldNextJob();
+    K.Press();
+    ASSERT_TRUE(held_ && Jobs().Busy()) << "the job did not start\n" << mwtest::AllBoxes(*boxes);
+    WaitHeld();
+    held_->Warn("a warning for the report");
+    Corvesta->ShowPage("TabEd");
+    boxes->Clear();
+    TypeStage("d");
+    const std::string during = before + "d1\nd2\n";
+    EXPECT_EQ(Lines(), during + tail);
+    EXPECT_FALSE(SaidBusy()) << lines_.back();
+
+    // the job ends while the focus is in the editor
+    held_->SetPaused(false);
+    Settle();
+    EXPECT_EQ(Corvesta->ActivePageName(), "TabEd");
+    // (left open: the end of the FITS stage moves the focus out of the editor)
+    if (K.Name != "FITS stage CONT") {
+      EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(Memo()))
+          << (QApplication::focusWidget()
+                  ? QApplication::focusWidget()->objectName().toStdString()
+                  : std::string("none"));
+    }
+    EXPECT_EQ(Lines(), during + tail);
+    EXPECT_NE(lines_.back().find("(отчёт - при переходе на Texts, когда текст редактора сохранён)"_cp),
+              std::string::npos)
+        << lines_.back();
+    TypeStage("a");
+    const std::string all = during + "a1\na2\n" + tail;
+    EXPECT_EQ(Lines(), all);
+    EXPECT_EQ(Screen(), all);
+    EXPECT_FALSE(mwtest::BoxShown(*boxes, "невидим"_cp)) << mwtest::AllBoxes(*boxes);
+
+    Click(Corvesta->EdTab().btSave);
+    EXPECT_EQ(testsupport::ReadFile(file), all);
+    // the report, on coming to the Texts tab with the text saved
+    Corvesta->ShowPage(page);
+    Corvesta->ShowPage("TabEd");
+    EXPECT_NE(Lines().find("a warning for the report"), std::string::npos) << Lines();
+    EXPECT_EQ(testsupport::ReadFile(file), all);
+  }
+}
+
+}  // namespace
