@@ -279,7 +279,8 @@ void TMapWinState::Square() {
 
 void TMapWinState::Profile(const std::string& ComponentName) {
   if (!FITSMapCtls().PrepPictPlotter()) return;
-  TFIOut* M = CurrentMap();
+  // (a window that shows no map says only that)
+  TFIOut* M = Scans().LFOPIdx < 0 ? nullptr : CurrentMap();
   if (!M) {
     WARNAbs("Текущая карта не задана!"_cp);
     return;

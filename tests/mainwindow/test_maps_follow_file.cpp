@@ -24,10 +24,12 @@
 #include "mainwindow/TabEd.h"
 #include "mainwindow/TabFITS.h"
 #include "mainwindow/support/ProgramEnv.h"
+#include "platform/CodePage.h"
 #include "plotting/qt/cvFMap.h"
 #include "scans/cvFIOut.h"
 #include "scans/cvLFIOut.h"
 #include "scans/cvMapView.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -182,8 +184,24 @@ TEST_F(MapsFollowFile, ARecomputedMapIsRedrawnInItsPlaceAndAFailedSaveKeepsTheLo
   }();
   T.edKRC->SetText("1");
   RunCase("CONT*");
+  // the harness on the same file says what the window says
+  int status = -1;
+  const std::string harness = platform::Utf8ToCp1251(testsupport::RunShell(
+      std::string("'") + CORVESTA_BATCH + "' fits-run '" +
+          root->File("FITS/2019_06/20190622_164505") + "' LFIO CONT 2>&1",
+      &status));
   fs::permissions(own, fs::perms::owner_write, fs::perm_options::add);
   const std::string failed = LastReport("RUN CONT* 20190622_164505");
+  auto line = [](const std::string& Text, const std::string& Part) {
+    const size_t p = Text.find(Part);
+    if (p == std::string::npos) return std::string();
+    const size_t b = Text.rfind('\n', p) + 1, e = Text.find_first_of("\r\n", p);
+    return Text.substr(b, e == std::string::npos ? std::string::npos : e - b);
+  };
+  EXPECT_EQ(status, 1) << harness;
+  EXPECT_NE(harness.find("case CONT stopped"), std::string::npos) << harness;
+  EXPECT_NE(harness.find("RUN CONT 20190622_164505: не выполнено"_cp), std::string::npos) << harness;
+  EXPECT_EQ(line(harness, "не записаны"_cp), line(failed, "не записаны"_cp)) << harness << failed;
   EXPECT_NE(failed.find("RUN CONT* 20190622_164505: не выполнено"_cp), std::string::npos) << failed;
   EXPECT_NE(failed.find("Рассчитанные карты CONT"_cp), std::string::npos) << failed;
   EXPECT_NE(failed.find("в списке карт остались карты из файла"_cp), std::string::npos) << failed;
@@ -199,7 +217,7 @@ TEST_F(MapsFollowFile, ARecomputedMapIsRedrawnInItsPlaceAndAFailedSaveKeepsTheLo
 }
 
 // "Erase" of the map shown: the window shows none ("Map 0(..)", no map name), its "Cut X" says
-// there is no map, and RUN runs on the highlighted session.
+// once that there is no map, and RUN runs on the highlighted session.
 TEST_F(MapsFollowFile, EraseOfTheShownMapEmptiesTheWindowAndRunTakesTheSession) {
   LoadedAndShown();
   TTabFITS& T = Tab();
@@ -213,6 +231,11 @@ TEST_F(MapsFollowFile, EraseOfTheShownMapEmptiesTheWindowAndRunTakesTheSession) 
   EXPECT_EQ(Caption().rfind("Map 0(", 0), 0u) << Caption();
   EXPECT_TRUE(CurFOName.empty());
   EXPECT_EQ(FMap->State().ShownSerial, 0u);
+  boxes->Clear();
+  FMap->Item("MapCutX")->trigger();
+  QApplication::processEvents();
+  ASSERT_EQ(boxes->Shown().size(), 1u) << mwtest::AllBoxes(*boxes);
+  EXPECT_TRUE(mwtest::BoxShown(*boxes, "Текущая карта не задана!"_cp));
 
   boxes->Clear();
   RunCase("LIV");
