@@ -31,6 +31,7 @@
 #include "platform/FileErr.h"
 #include "platform/Memo.h"
 #include "platform/qt/QtCanvas.h"
+#include "plotting/qt/cvFMap.h"
 #include "scans/cvFIOut.h"
 #include "scans/cvFITSRuns.h"
 #include "scans/cvFOOps.h"
@@ -165,6 +166,8 @@ std::shared_ptr<TStringList> gRunErrors;
 // The source character of the current map, read by the map runs on a job's thread.
 std::atomic<char> gCurSrc{' '};
 
+void FollowMaps(TTabFITS& T, bool EmptyWhenGone);
+
 // /proc/meminfo in bytes: total and free memory, total and free swap.
 void MemInfo(int64_t& Total, int64_t& Free, int64_t& VTotal, int64_t& VFree) {
   Total = Free = VTotal = VFree = 0;
@@ -283,6 +286,7 @@ void TTabFITS::RegisterMapListHandlers(platform::THandlerRegistry& H) {
                   FIOSelectRow(r);
                 }
             }
+          FollowMaps(*this, false);
         });
   });
   MAP_HANDLER(btLoadRefinedClick, {
@@ -332,6 +336,9 @@ void TTabFITS::RegisterMapListHandlers(platform::THandlerRegistry& H) {
 }
 
 namespace {
+// The serial of the map whose figures TakeCurrentMap put on the panel.
+uint64_t gPanelSerial = 0;
+
 // M the current map of the list: its key and name, the list's caption, its figures on the panel,
 // its session the one the map operations work on.
 void TakeCurrentMap(TTabFITS& T, TFIOut& M) {
@@ -341,7 +348,28 @@ void TakeCurrentMap(TTabFITS& T, TFIOut& M) {
   T.gbLFIO->SetCaption("LFIO " + M.Name + " " + IntStr(reg.IndexOfFO(&M)) + "/" +
                        IntStr(reg.Count()));
   M.InfoToPanel();
+  gPanelSerial = M.Serial;
   T.FOSession = M.DTKey();
+}
+
+// The line under the list: the text of the map the window shows.
+void ShowShownMapText(TTabFITS& T) {
+  TLFIOut* reg = LFIOOrNull();
+  TFIOut* shown = reg && !CurFOName.empty() ? reg->FindByKey(CurFOName) : nullptr;
+  if (!FIOutAssigned(shown)) return;
+  T.HintFIOutName = shown->DisplayName();
+  T.lbFO->SetCaption(shown->Com);
+}
+
+// After the maps changed under the list and the window (a job's maps taken in, maps erased): the
+// list's current map made again under its key has its figures on the panel; the window's is drawn
+// again with its figures, or the window shows none when its map is gone and EmptyWhenGone.
+void FollowMaps(TTabFITS& T, bool EmptyWhenGone) {
+  if (TFIOut* c = T.CurFIOut();
+      c && c->Serial != gPanelSerial && c->DTKey() == T.CurFIOKey && c->Name == T.CurFIOName)
+    TakeCurrentMap(T, *c);
+  if (FMap) FMap->State().FollowMaps(EmptyWhenGone);
+  ShowShownMapText(T);
 }
 }  // namespace
 
@@ -636,10 +664,12 @@ void TTabFITS::RegisterMapOperationHandlers(platform::THandlerRegistry& H) {
       WARNAbs("Эта карта отсутствует в файле \r\n<"_cp + m->FileName() + ">");
       LFIOReg().Remove(m);
       FillFIO();
+      FollowMaps(*this, true);
       return;
     }
     foops::EraseMaps({m}, cbBakFile->Checked());
     FillFIO();
+    FollowMaps(*this, true);
   });
   MAP_HANDLER(btCalcMapClick, {
     // the "Ld" road (the scan summary, the slit files, the header keys that vary), then the
@@ -660,6 +690,7 @@ void TTabFITS::RegisterMapOperationHandlers(platform::THandlerRegistry& H) {
                 if (scan != CurLFITS) return;
                 ShowScanInfo();
                 FillFIO();
+                FollowMaps(*this, false);
               });
         }))
       return;
@@ -687,7 +718,10 @@ void TTabFITS::RegisterMapExpressionHandlers(platform::THandlerRegistry& H) {
     StartMapJob(
         Jobs, std::make_shared<TJob>("New FOs"),
         [lines, da, ti](TJob& J) { foops::RunFOLines(J, *lines, da, ti, true); },
-        [this](TJob&) { FillFIO(); });
+        [this](TJob&) {
+          FillFIO();
+          FollowMaps(*this, false);
+        });
   });
   MAP_HANDLER(btAutoFOClick, {
     std::string da, ti;
@@ -703,7 +737,10 @@ void TTabFITS::RegisterMapExpressionHandlers(platform::THandlerRegistry& H) {
     StartMapJob(
         Jobs, std::make_shared<TJob>("Auto FOs"),
         [lines, da, ti](TJob& J) { foops::RunFOLines(J, *lines, da, ti, false); },
-        [this](TJob&) { FillFIO(); });
+        [this](TJob&) {
+          FillFIO();
+          FollowMaps(*this, false);
+        });
   });
   MAP_HANDLER(btEraseFOsClick, {
     TLFIOut* reg = LFIOOrNull();
@@ -719,6 +756,7 @@ void TTabFITS::RegisterMapExpressionHandlers(platform::THandlerRegistry& H) {
     if (maps.empty()) return;
     foops::EraseMaps(maps, cbBakFile->Checked());
     FillFIO();
+    FollowMaps(*this, true);
   });
   MAP_HANDLER(cbMapsChange, {
     const std::string l = foops::FODefinition(FOLines, Trim(cbMaps->Text()));
@@ -933,7 +971,9 @@ void TTabFITS::FIOOnShownMap() {
   // to the map it shows
   TLFIOut* reg = LFIOOrNull();
   TFIOut* shown = reg && !CurFOName.empty() ? reg->FindByKey(CurFOName) : nullptr;
-  if (!FIOutAssigned(shown) || CurFIOut() == shown) return;
+  if (!FIOutAssigned(shown)) return;
+  ShowShownMapText(*this);
+  if (CurFIOut() == shown) return;
   for (int r = 0; r < ngFIO->RowCount(); ++r)
     if (FIOutOfRow(r) == shown) return FIOSelectRow(r);
 }
@@ -1072,6 +1112,7 @@ void TTabFITS::ShowMapOfFIOut(TFIOut* Map) {
   Map->SetCursorXY();
   Map->InfoToPanel();
   FillFIO();
+  ShowShownMapText(*this);
 }
 
 bool TTabFITS::FO_Pict(TFIOut* Map) {
@@ -1304,6 +1345,7 @@ void TTabFITS::AfterRun() {
     ngFITS_YMCellClick(e);
   }
   FillFIO();
+  FollowMaps(*this, false);
   if (errors && errors->Count() > 0) ShowInEditor("ERROR", *errors);
   if (byJob) FillSessions(choice);
 }

@@ -104,11 +104,27 @@ bool TMapWinState::ShowCurrent() {
   return true;
 }
 
+void TMapWinState::FollowMaps(bool EmptyWhenGone) {
+  if (CurFOName.empty()) return;
+  TFIOut* M = MapOf(CurFOName);
+  if (!M) {
+    if (EmptyWhenGone) ShowNone();
+    return;
+  }
+  if (M->Serial == ShownSerial) return;
+  const int32_t i = IndexOfEntry(CurFOName);
+  if (i < 0) return;
+  Scans().LFOPIdx = i;
+  // (a map made again that cannot be drawn leaves no picture of the map it replaced)
+  if (!ShowCurrent()) ShowNone();
+}
+
 void TMapWinState::EmptyList() { ShowNone(); }
 
 void TMapWinState::ShowNone() {
   const auto& L = Scans().LFOP;
   Scans().LFOPIdx = -1;
+  ShownSerial = 0;
   FreeFOBitmap();
   CurFOName.clear();
   if (SetCaption) SetCaption("Map 0(" + IntStr(L ? L->Count() : 0) + ")");
@@ -263,7 +279,8 @@ void TMapWinState::Square() {
 
 void TMapWinState::Profile(const std::string& ComponentName) {
   if (!FITSMapCtls().PrepPictPlotter()) return;
-  TFIOut* M = CurrentMap();
+  // (a window that shows no map says only that)
+  TFIOut* M = Scans().LFOPIdx < 0 ? nullptr : CurrentMap();
   if (!M) {
     WARNAbs("Текущая карта не задана!"_cp);
     return;

@@ -27,6 +27,8 @@ class TMapWinState {
   std::function<void()> Repaint;
   // The plotter the profile graphs go to (nullptr: PLOTTER).
   TPLOTTER* Plotter = nullptr;
+  // The serial of the map drawn last (0: none).
+  uint64_t ShownSerial = 0;
 
   void SetMapGeom(int32_t NX, int32_t NY, int32_t Width, int32_t Height);
   // The client size for a map at a scale: w = round(nX * scale) (+ 20 from 300 on), h =
@@ -39,6 +41,10 @@ class TMapWinState {
   void Prev();
   void Next();
   void Del();
+  // The window after the maps changed under it (a job's maps taken in, maps erased): the map
+  // shown, made again under its key, is drawn anew with its figures on the panel; when it is gone
+  // and EmptyWhenGone, the window shows none.
+  void FollowMaps(bool EmptyWhenGone);
 
   void MouseMove(int32_t X, int32_t Y);
   void Click();

@@ -97,20 +97,26 @@ class TStageMaps {
     return true;
   }
   // (a map computed again and written over its place in the file stays when the window holds a
-  // map of its name: the window takes it in that map's place after the job)
-  void Drop() {
+  // map of its name: the window takes it in that map's place after the job. Not Saved: none
+  // stays, the window keeps the maps the file holds, and the job says which.)
+  void Drop(TJob& Job, bool Saved) {
     TLFIOut* r = LFIOOrNull();
     if (!r) return;
+    std::string kept;
     for (TFIOut* m : New()) {
       const bool rewritten = (m->kLoad & 8) && m->nb0 != 0 && r->Base && !r->BaseCleared &&
                              r->Base->GetFIOutDT(m->Da, m->Ti, m->Name);
-      if ((m->kLoad & 8 || m->nb0 == 0) && !rewritten) r->Remove(m);
+      if (rewritten && !Saved) kept += (kept.empty() ? "" : ", ") + m->Name;
+      if ((m->kLoad & 8 || m->nb0 == 0) && (!rewritten || !Saved)) r->Remove(m);
     }
+    if (!kept.empty() && !Job.Cancelled())
+      Job.Warn("Рассчитанные карты "_cp + kept +
+               " не записаны в файл - в списке карт остались карты из файла"_cp);
   }
   // The stage's end: its maps saved unless Ok is false, then dropped.
   bool Finish(TJob& Job, TRunCtx& Ctx, bool Ok, bool WarnEmpty = false) {
     if (Ok && !Job.Cancelled()) Ok = Save(Job, Ctx, WarnEmpty);
-    Drop();
+    Drop(Job, Ok);
     return Ok && !Job.Cancelled();
   }
 
@@ -119,11 +125,22 @@ class TStageMaps {
   std::set<uint64_t> before_;
 };
 
-// A stage whose result maps are registered already is not run again: it says so.
-void AlreadyThere(const std::string& Who, const std::string& Maps, const std::string& Session) {
+// A stage whose result maps are registered already is not run again: it says so, and what to do
+// to run it again.
+void AlreadyThere(const std::string& Who, const std::string& Maps, const std::string& Session,
+                  const std::string& Remedy = "очистите список карт"_cp) {
   WARNAbs(Who + ": " + Maps + " сеанса "_cp + Session +
-          " уже есть в LFIO - расчёт не выполнялся"_cp +
-          " (очистите список карт, чтобы рассчитать заново)"_cp);
+          " уже есть в LFIO - расчёт не выполнялся"_cp + " (" + Remedy +
+          ", чтобы рассчитать заново)"_cp);
+}
+
+bool FileHoldsMap(const std::string& File, const std::string& Name) {
+  if (!IsFile(File)) return false;
+  std::vector<TMapExt> dir;
+  ReadMapDir(File, dir, nullptr, true);
+  for (const TMapExt& e : dir)
+    if (e.Name == Name) return true;
+  return false;
 }
 
 // Loads the named maps of the session from its own output file (only those names).
@@ -344,10 +361,18 @@ bool StageLdxx(TJob& Job, TRunCtx& Ctx) {
   bool ok = true;
   // a level whose maps are registered is not computed again; one only in the file is computed
   // anew with the options of now and rewritten there
-  if (!reg.GetFIOutDT(da, ti, "LC" + L + "1"))
+  const std::string lc1 = "LC" + L + "1", lc2 = "LC" + L + "2";
+  if (!reg.GetFIOutDT(da, ti, lc1)) {
     ok = s.CalcBisLC(Job, level);
-  else
-    AlreadyThere("btLdXX", "карты LC"_cp + L + "1, LC" + L + "2", Ctx.Session);
+  } else if (FileHoldsMap(OwnFile(s), lc1)) {
+    // (the stage reads the session's maps from its file when CONT is not listed: a cleared list
+    // brings them back, only their erasing lets the level be computed again)
+    AlreadyThere("btLdXX", "карты "_cp + lc1 + ", " + lc2, Ctx.Session,
+                 "удалите карты "_cp + lc1 + ", " + lc2 +
+                     " из файла сеанса (\"Erase\" в списке карт)"_cp);
+  } else {
+    AlreadyThere("btLdXX", "карты "_cp + lc1 + ", " + lc2, Ctx.Session);
+  }
   return maps.Finish(Job, Ctx, ok);
 }
 
@@ -478,8 +503,8 @@ bool StageKVI(TJob& Job, TRunCtx& Ctx) {
     for (int l = 1; l <= 2; ++l)
       if (const TFIOut* m = s.OuAny.At(k, l).Get(); m && m->nb0 != 0)
         Ctx.Saved.push_back(m->Name);
-  kvi.Drop();
-  maps.Drop();
+  kvi.Drop(Job, ok);
+  maps.Drop(Job, true);
   return ok && !Job.Cancelled();
 }
 

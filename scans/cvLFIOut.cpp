@@ -320,17 +320,24 @@ void TLFIOut::Adopt(TLFIOut& Job) {
   for (auto& m : Job.Items) {
     // a copy the job read stays the window's map
     if (!FIOutAssigned(m.get()) || m->CopyOf != 0) continue;
-    // a map the job computed and wrote into its file replaces the one of its name and file
+    // a map the job computed and wrote into its file replaces the one of its name and file, in
+    // its place in the list
     const bool written = (m->kLoad & 8) && m->nb0 != 0;
+    int32_t place = -1;
     for (int32_t i = Count() - 1; i >= 0; --i) {
       TFIOut* old = Item(i);
       if (FIOutAssigned(old) && old->Name == m->Name && old->Da == m->Da && old->Ti == m->Ti &&
           ((old->kSoft == 1 && old->nb0 == 0 && (old->kLoad & 8)) ||
-           (written && old->kSoft == m->kSoft)))
+           (written && old->kSoft == m->kSoft))) {
         Remove(old);
+        place = i;
+      }
     }
     if (GetFIOut(m->Da, m->Ti, m->Name, m->Ver)) continue;
-    Add(std::move(m));
+    if (place >= 0 && place <= Count())
+      Items.insert(Items.begin() + place, std::move(m));
+    else
+      Add(std::move(m));
   }
   Job.Items.clear();
 }

@@ -194,7 +194,9 @@ void CreateMapWindow(QWidget* MainWindow) {
   FMap = new TFMap();
   FMap->Anchor = MainWindow;
   MapViewLinks().ShowInMapWin.Install([](TFIOut& M) {
-    if (FMap) FMap->ShowMap(M.nX, M.nY);
+    if (!FMap) return;
+    FMap->State().ShownSerial = M.Serial;
+    FMap->ShowMap(M.nX, M.nY);
   });
   MapViewLinks().FitClientToMap.Install([](int32_t NX, int32_t NY, double Scale) {
     if (FMap) FMap->FitClientToMap(NX, NY, Scale);

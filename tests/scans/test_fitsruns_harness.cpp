@@ -155,6 +155,49 @@ TEST(FitsRunHarness, TheQueueInOneProcessKeepsEveryMap) {
   }
 }
 
+// A case that stops is never reported done: its report says "не выполнено", its case line
+// "stopped", the status is 1. Stopped by the session constants without the maps they read, and
+// by a save the read-only own file refused after "LFIO" (the loaded maps said to stay, the file
+// byte for byte as it was).
+TEST(FitsRunHarness, AStoppedCaseIsNeverReportedDone) {
+  testsupport::TempDir dir;
+  fs::copy(testsupport::SourceRoot() + "/data/FITS", dir.str(), fs::copy_options::recursive);
+  const std::string scan = dir.str() + "/2019_06/20190622_164505";
+  const std::string own = dir.str() + "/2019_06/20190622_1645/20190622_1645.fits";
+  auto bytes = [&] {
+    std::ifstream f(own, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  struct TCase {
+    const char* Args;
+    const char* Case;
+    const char* Said;  // a warning the stop gives ("" none to check)
+  };
+  const TCase cases[] = {
+      {"23_CB0", "23_CB0", ""},
+      {"LFIO CONT", "CONT", "Рассчитанные карты CONT, CONT2, LCONT, LCONT2 не записаны в файл - в "
+                            "списке карт остались карты из файла"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Args);
+    const bool readOnly = std::string(c.Case) == "CONT";
+    if (readOnly) {
+      ASSERT_EQ(Batch("fits-run " + scan + " CONT").status, 0);
+      fs::permissions(own, fs::perms::owner_write, fs::perm_options::remove);
+    }
+    const std::string was = bytes();
+    const TOut r = Batch("fits-run " + scan + " " + c.Args);
+    if (readOnly) fs::permissions(own, fs::perms::owner_write, fs::perm_options::add);
+    const std::string job = std::string("RUN ") + c.Case + " 20190622_164505: ";
+    EXPECT_EQ(r.status, 1) << r.out;
+    EXPECT_TRUE(Has(r, std::string("case ") + c.Case + " stopped\n")) << r.out;
+    EXPECT_FALSE(Has(r, job + "выполнено")) << r.out;
+    EXPECT_TRUE(Has(r, job + "не выполнено")) << r.out;
+    EXPECT_TRUE(Has(r, c.Said)) << r.out;
+    EXPECT_EQ(bytes(), was);
+  }
+}
+
 // An unknown case is a bad argument: its text named, the usage printed, nothing run.
 // The demo scan holds four pixels without a line (its truth file: iX 1, iY 76 and iX 12, iY 2 flat,
 // iX 2, iY 39 and iX 21, iY 4 empty). The stages that meet them name them in their warnings, each

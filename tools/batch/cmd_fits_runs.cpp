@@ -138,6 +138,10 @@ int FitsRun(const std::vector<std::string>& Args) {
         ok = fitsruns::ContForAll(J, ctx, month);
       else
         ok = fitsruns::RunCase(J, ctx, c);
+      // a case that stops says so, as the window's stages do: the report names it, its warnings
+      // say why
+      if (!ok && !J.Cancelled() && J.State() != TJobState::Failed)
+        J.Fail(J.Name() + ": не выполнено"_cp);
       ctx.Session = session;
       // a case done over part of the scan (its report says so too)
       unread = 0;
