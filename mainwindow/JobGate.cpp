@@ -1,7 +1,6 @@
 #include "mainwindow/JobGate.h"
 
 #include <QAbstractButton>
-#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -195,6 +194,10 @@ const std::map<std::string, TOwner>& OwnedControls() {
       {"cbHistScale", {"the map shown (its histogram's cut)", ShownMap}},
       {"cbMapMiMa", {"the map shown (its range)", ShownMap}},
       {"cbHistMiMa", {"the map shown (its histogram's range)", ShownMap}},
+      {"udXCut", {"the map shown (its cut's column)", ShownMap}},
+      {"udYCut", {"the map shown (its cut's row)", ShownMap}},
+      {"ed_IX1", {"the map shown (its cut's column)", ShownMap}},
+      {"ed_IY1", {"the map shown (its cut's row)", ShownMap}},
   };
   return m;
 }
@@ -250,6 +253,18 @@ const std::map<std::string, std::string>& OwnerFreeControls() {
       {"cb_FiltSet", chooses},
       {"cbMaps", "puts a map's formula into the formula memo"},
       {"cbOper", "puts an operation into the formula memo"},
+      {"cb_MemTrand", "the program's memory trend switch"},
+      {"cbFilt1", setting},
+      {"cbFilt2", setting},
+      {"cbFilt3", setting},
+      {"edFilt11", setting},
+      {"edFilt21", setting},
+      {"edFilt31", setting},
+      {"cb_OpX", setting},
+      {"cb_OpY", setting},
+      {"cb_OpC", setting},
+      {"edFOFiltCur", setting},
+      {"udFilt", setting},
   };
   return m;
 }
@@ -346,25 +361,10 @@ void SayRefused(const std::string& Job, const std::string& Lines) {
 }
 bool g_putBackQueued = false;
 void PutBackTyped();
-// Work for when the window's event loop has nothing left to do: what the job's end, the kept
-// events and the refreshes queued (calls, zero timers, fills, a tab's show) has run by then.
-void WhenIdle(std::function<void()> Work) {
-  auto* d = QAbstractEventDispatcher::instance(qApp->thread());
-  if (!d) {
-    QTimer::singleShot(0, qApp, std::move(Work));
-    return;
-  }
-  auto once = std::make_shared<QMetaObject::Connection>();
-  *once = QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, qApp,
-                           [once, Work = std::move(Work)] {
-                             QObject::disconnect(*once);
-                             QTimer::singleShot(0, qApp, Work);
-                           });
-}
 void QueuePutBack() {
   if (g_putBackQueued || Typed().empty()) return;
   g_putBackQueued = true;
-  WhenIdle([] { PutBackTyped(); });
+  QTimer::singleShot(0, qApp, [] { PutBackTyped(); });
 }
 const TJob* RunningJob();
 
@@ -385,8 +385,8 @@ void PutBack(QObject* O, const TTypedField& F) {
   }
 }
 
-// Puts the values back when no job runs, nothing kept waits and the event loop has run what
-// they queued; a job still running is looked at again a little later.
+// Puts the values back when no job runs and nothing kept waits (queued after what the kept
+// events and the refreshes queued); a job still running is looked at again a little later.
 void PutBackTyped() {
   g_putBackQueued = false;
   if (JobRuns() || g_flushQueued) {
