@@ -368,10 +368,11 @@ void QueuePutBack() {
 }
 const TJob* RunningJob();
 
-// The user's value back in the field as a change of the program's: the field's own change
-// handler runs with it, so that what the program holds and every later refresh show it. A
-// choice no longer offered stays as the program has it.
+// The user's value back in the field (its handler does not run again: putting one field back
+// must not write the others the user typed). A choice no longer offered stays as the program
+// has it.
 void PutBack(QObject* O, const TTypedField& F) {
+  const QSignalBlocker hold(O);
   if (auto* c = qobject_cast<QComboBox*>(O)) {
     if (c->isEditable()) {
       if (c->currentText() != F.Value) c->setEditText(F.Value);
