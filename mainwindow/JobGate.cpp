@@ -20,7 +20,14 @@
 #include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
+#include "foundation/cvStr.h"
 #include "foundation/cvWarnBox.h"
+#include "mainwindow/Corvesta.h"
+#include "mainwindow/TabFITS.h"
+#include "mainwindow/TabVARI.h"
+#include "models/variator/cvVari.h"
+#include "models/variator/cvVariContext.h"
+#include "scans/cvFIOut.h"
 
 namespace jobgate {
 
@@ -146,6 +153,125 @@ const std::map<std::string, std::string>& JobFreeWindows() {
   return m;
 }
 
+namespace {
+// The objects the tabs show, in words.
+std::string ShownVariator() {
+  if (!Corvesta) return {};
+  const std::string shown = Corvesta->VARITab().lbVARI_Name->Caption();
+  const TVARIATOR* V = VariCtx().VARI;
+  const std::string working = V ? V->QUEST + " " + IntStr(V->IQ) : std::string("-");
+  // (the handlers act on the working variator: a tab not refilled since shows another)
+  return "вариатор "_cp + shown + (working == shown ? "" : " (рабочий "_cp + working + ")");
+}
+std::string ShownSession() {
+  return Corvesta ? "сеанс "_cp + Corvesta->FITSTab().CurSession : std::string();
+}
+std::string ShownMap() {
+  if (!Corvesta) return {};
+  TTabFITS& F = Corvesta->FITSTab();
+  const TFIOut* m = F.CurFIOut();
+  return "сеанс "_cp + F.CurSession + ", карта "_cp + (m ? m->DisplayName() : std::string("-"));
+}
+}  // namespace
+
+const std::map<std::string, TOwner>& OwnedControls() {
+  static const std::map<std::string, TOwner> m = {
+      // the VARI tab: the variator it shows (its handlers act on the working one)
+      {"edVARI_K", {"the variator shown", ShownVariator}},
+      {"ngParam", {"the variator shown; a parameter by its key", ShownVariator}},
+      // the VEMO tab: a vector by its row's id
+      {"ngVEMO", {"the vector of its row (its id)", {}}},
+      // the Unno tab: a profile by its row
+      {"ngUnno", {"the profile of its row (the row's texts)", {}}},
+      // the FITS tab: the session shown, its pixel and the map shown
+      {"ngFITS_YM", {"the session of its row", {}}},
+      {"ngFITS", {"the session shown; a scan by its row", ShownSession}},
+      {"edFITSiX", {"the session and the map shown (the pixel's column)", ShownMap}},
+      {"edFITSiY", {"the session and the map shown (the pixel's row)", ShownMap}},
+      {"udFITSiX", {"the session and the map shown (the pixel's column)", ShownMap}},
+      {"udFITSiY", {"the session and the map shown (the pixel's row)", ShownMap}},
+      {"ngFIO", {"the map of its row", {}}},
+      {"cbMapScale", {"the map shown (its scale)", ShownMap}},
+      {"cbMapVal", {"the map shown (its range by values)", ShownMap}},
+      {"cbMapHist", {"the map shown (its range by the histogram)", ShownMap}},
+      {"cbHistScale", {"the map shown (its histogram's cut)", ShownMap}},
+      {"cbMapMiMa", {"the map shown (its range)", ShownMap}},
+      {"cbHistMiMa", {"the map shown (its histogram's range)", ShownMap}},
+      {"udXCut", {"the map shown (its cut's column)", ShownMap}},
+      {"udYCut", {"the map shown (its cut's row)", ShownMap}},
+      {"ed_IX1", {"the map shown (its cut's column)", ShownMap}},
+      {"ed_IY1", {"the map shown (its cut's row)", ShownMap}},
+  };
+  return m;
+}
+
+const std::map<std::string, std::string>& OwnerFreeControls() {
+  static const std::string chooses = "chooses by name what the tab shows";
+  static const std::string setting = "a setting a later press or fill reads";
+  static const std::string filter = "a filter stored by the name in its row";
+  static const std::map<std::string, std::string> m = {
+      // the sheets' own show and hide: they refill the tab from the program
+      {"TabVARI", "the sheet: shows the working variator"},
+      {"TabVEMO", "the sheet: shows the keeper's vectors"},
+      {"TabModels", "the sheet: shows the model files"},
+      {"TabUnno", "the sheet: shows the profile list"},
+      {"TabFITS", "the sheet: shows the sessions"},
+      // the VARI tab
+      {"cbVARI_Name", chooses},
+      // the VEMO tab
+      {"cbCalcVEMO", "shows or hides the derivatives' box"},
+      {"ngFMOD", filter},
+      {"ngKDER", filter},
+      {"ngMod", filter},
+      {"ngSID", filter},
+      // the Models tab
+      {"cbModNam", chooses},
+      {"cbVeLines", chooses},
+      {"cbVeCTETA", chooses},
+      {"cbSMod", chooses},
+      {"cbFMOD", chooses},
+      {"cbName", chooses},
+      {"cbSID", chooses},
+      {"cbSMod2", chooses},
+      {"cbFMOD2", chooses},
+      {"cbName2", chooses},
+      {"cbSID2", chooses},
+      {"cbNameX", chooses},
+      // the Unno tab
+      {"edLam0_for_Pu", setting},
+      {"edngUNNOpage", "the page of the table shown, a view of whatever list is shown"},
+      {"cbUnnoBlur", setting},
+      {"ngQUEST", filter},
+      {"ngULIN", filter},
+      {"ngUPARAM", filter},
+      // the FITS tab
+      {"edFITSpath", chooses},
+      {"cbFITS_YM", chooses},
+      {"edLamShift", setting},
+      {"ed_NCut", setting},
+      {"cbArrPlotNN", "the number of curves the picture shows"},
+      {"ngFO_Filt", "puts a map's name into the formula memo"},
+      {"rbCV", chooses},
+      {"rbME", chooses},
+      {"cb_FiltSet", chooses},
+      {"cbMaps", "puts a map's formula into the formula memo"},
+      {"cbOper", "puts an operation into the formula memo"},
+      {"cb_MemTrand", "the program's memory trend switch"},
+      {"cbFilt1", setting},
+      {"cbFilt2", setting},
+      {"cbFilt3", setting},
+      {"edFilt11", setting},
+      {"edFilt21", setting},
+      {"edFilt31", setting},
+      {"cb_OpX", setting},
+      {"cb_OpY", setting},
+      {"cb_OpC", setting},
+      {"edFOFiltCur", setting},
+      {"udFilt", setting},
+  };
+  return m;
+}
+
 TWhile WhileAJobRuns(const platform::TGateEvent& E) {
   if (JobFree().count(E.Handler) || JobFreeWindows().count(E.Window)) return TWhile::Run;
   const std::string& ev = E.Event;
@@ -183,11 +309,21 @@ bool g_flushQueued = false;
 // started included). A field a step of the job (a series drawing on the window) wrote after the
 // user keeps the job's value, and a box says so.
 struct TTypedField {
-  platform::TPlaceCheck Put;
+  bool Taken = false;            // the value is taken (its job has ended)
+  QString Value;                 // the text (a list's choice) the field showed then
+  int Number = 0;                // a spin box's value then
   const TJob* During = nullptr;  // the job that ran when the user typed (only compared)
   std::string WrittenBy;         // the job whose step wrote the field after the user ("": none)
   QString Before;                // what the field showed when a step began
+  platform::TPlaceOwner Owner;   // the object the field's tab shows (none: empty)
+  std::string OwnerThen;         // that object when the user typed
+  std::string Job;               // the job's name
 };
+// Controls whose kept events were refused with words (their typed text is not named again).
+std::set<std::string>& RefusedControls() {
+  static std::set<std::string> r;
+  return r;
+}
 std::map<QObject*, TTypedField>& Typed() {
   static std::map<QObject*, TTypedField> t;
   return t;
@@ -211,7 +347,11 @@ void WatchJobs() {
   w.Ended = [](const TJob& J) {
     for (auto& [o, f] : Typed())
       if (f.During == &J) {
-        if (f.WrittenBy.empty()) f.Put = platform::KeepPlace(o, {});
+        if (f.WrittenBy.empty()) {
+          f.Taken = true;
+          f.Value = Shows(o);
+          if (auto* n = qobject_cast<QSpinBox*>(o)) f.Number = n->value();
+        }
         f.During = nullptr;
       }
   };
@@ -231,6 +371,24 @@ void QueuePutBack() {
 }
 const TJob* RunningJob();
 
+// The user's value back in the field (its handler does not run again: putting one field back
+// must not write the others the user typed). A choice no longer offered stays as the program
+// has it.
+void PutBack(QObject* O, const TTypedField& F) {
+  const QSignalBlocker hold(O);
+  if (auto* c = qobject_cast<QComboBox*>(O)) {
+    if (c->isEditable()) {
+      if (c->currentText() != F.Value) c->setEditText(F.Value);
+    } else if (const int i = c->findText(F.Value); i >= 0 && i != c->currentIndex()) {
+      c->setCurrentIndex(i);
+    }
+  } else if (auto* e = qobject_cast<QLineEdit*>(O)) {
+    if (e->text() != F.Value) e->setText(F.Value);
+  } else if (auto* n = qobject_cast<QSpinBox*>(O)) {
+    if (n->value() != F.Number) n->setValue(F.Number);
+  }
+}
+
 // Puts the values back when no job runs and nothing kept waits (queued after what the kept
 // events and the refreshes queued); a job still running is looked at again a little later.
 void PutBackTyped() {
@@ -241,24 +399,34 @@ void PutBackTyped() {
     return;
   }
   std::string written, job;
+  const std::set<std::string> said = std::exchange(RefusedControls(), {});
   for (auto& [o, f] : std::exchange(Typed(), {})) {
     if (f.During) continue;  // (its job is gone without an end: nothing is known of it)
+    const std::string name = o->objectName().toStdString();
     if (!f.WrittenBy.empty()) {
       job = f.WrittenBy;
-      written += "\r\n" + o->objectName().toStdString() + ": "_cp + f.WrittenBy +
-                 " записал в поле своё значение"_cp;
+      written += "\r\n" + name + ": "_cp + f.WrittenBy + " записал в поле своё значение"_cp;
       continue;
     }
-    platform::TFormEventArgs a;
-    std::string why;  // (a choice no longer offered stays as the program has it)
-    if (f.Put) f.Put(a, why);
+    // typed for an object the tab no longer shows: not put back onto another one
+    if (f.Owner) {
+      const std::string now = f.Owner();
+      if (now != f.OwnerThen) {
+        if (!said.count(name)) {
+          if (job.empty()) job = f.Job;
+          written += "\r\n" + name + ": показан теперь "_cp + now + ", а не "_cp + f.OwnerThen;
+        }
+        continue;
+      }
+    }
+    if (f.Taken) PutBack(o, f);
   }
   if (!written.empty()) SayRefused(job, written);
 }
 
 // The events kept for the job's end, in order; one per control and event (a cell's edit each).
 struct TKept {
-  std::string Key, What, Job;
+  std::string Key, What, Job, Control;
   platform::TReplay Replay;
 };
 std::deque<TKept>& Kept() {
@@ -275,6 +443,7 @@ void Flush() {
     std::string why;
     if (!e.Replay || e.Replay(why)) continue;
     refused += "\r\n" + e.What + ": " + why;
+    RefusedControls().insert(e.Control);
   }
   QueuePutBack();
   if (!refused.empty()) SayRefused(k.front().Job, refused);
@@ -345,7 +514,7 @@ bool Gate(const platform::TGateEvent& E, const std::function<void()>& Run,
   what.append(" (").append(E.Handler).append(")");
   const TQtJobRunner* running = TQtJobRunner::Active();
   const TJob* job = running && running->Current() ? running->Current() : g_jobs->Current();
-  k.push_back({key, what, job ? job->Name() : std::string(), Keep()});
+  k.push_back({key, what, job ? job->Name() : std::string(), E.Control, Keep()});
   // (the panel says each kept control once)
   if (!g_flushQueued) {
     g_flushQueued = true;
@@ -391,7 +560,16 @@ class TTypingWatch : public QObject {
         Typed().erase(field);
         return;
       }
-      Typed()[field] = {{}, RunningJob(), {}, Shows(field)};
+      const TJob* j = RunningJob();
+      platform::TPlaceOwner owner = platform::PlaceOwnerOf(field);
+      const std::string then = owner ? owner() : std::string();
+      TTypedField f;
+      f.During = j;
+      f.Before = Shows(field);
+      f.Owner = std::move(owner);
+      f.OwnerThen = then;
+      f.Job = j ? j->Name() : std::string();
+      Typed()[field] = std::move(f);
       if (!g_flushQueued && g_jobs) {
         g_flushQueued = true;
         g_jobs->AfterJob(field->objectName().toStdString(), [] { Flush(); });
@@ -420,6 +598,13 @@ void Install(TQtJobRunner& Jobs) {
   qApp->installEventFilter(g_typing.get());
   WatchJobs();
   g_timers = std::make_unique<platform::TActionSource>("Timers");
+  platform::SetPlaceOwners([](QObject* C) -> platform::TPlaceOwner {
+    if (!Corvesta || !C) return {};
+    const std::string name = C->objectName().toStdString();
+    const auto it = OwnedControls().find(name);
+    if (it == OwnedControls().end() || Corvesta->Registry.Find(name) != C) return {};
+    return it->second.Shows;
+  });
   platform::SetEventGate(Gate);
 }
 
@@ -427,9 +612,11 @@ void Uninstall() {
   if (g_typing) qApp->removeEventFilter(g_typing.get());
   g_typing.reset();
   Typed().clear();
+  RefusedControls().clear();
   g_putBackQueued = false;
   TQtJobRunner::Watch() = {};
   platform::SetEventGate(nullptr);
+  platform::SetPlaceOwners(nullptr);
   g_jobs = nullptr;
   g_timers.reset();
   Kept().clear();

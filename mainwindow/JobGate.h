@@ -28,6 +28,18 @@ const std::map<std::string, std::string>& JobFree();
 // The windows whose every event runs beside a job, each with its reason.
 const std::map<std::string, std::string>& JobFreeWindows();
 
+// The main window's controls whose change acts on an object their tab shows, each with that
+// object: a change kept while a job runs (an event or typed text) acts at the job's end only on
+// the object shown when the user made it, else it is refused with both named. Shows gives the
+// object in words; empty, the grid finds its row's object by the row's key (PlaceRowKey).
+struct TOwner {
+  std::string What;
+  std::function<std::string()> Shows;
+};
+const std::map<std::string, TOwner>& OwnedControls();
+// The controls of those tabs whose change belongs to no object shown, each with its reason.
+const std::map<std::string, std::string>& OwnerFreeControls();
+
 // Installs the gate over the runner's jobs (any runner's); Uninstall removes it.
 void Install(TQtJobRunner& Jobs);
 void Uninstall();

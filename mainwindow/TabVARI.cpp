@@ -65,8 +65,8 @@ int32_t TTabVARI::AddVARIName(const std::string& Entry) {
 }
 
 void TTabVARI::FormBuilt() {
-  // an edit kept while a job runs acts on the variator shown then, on its key's line
-  ngParam->PlaceOwner = [this] { return lbVARI_Name->Caption(); };
+  // an edit kept while a job runs acts on the variator shown then (the gate's declarations), on
+  // its key's line
   ngParam->PlaceRowKey = [this](int R) { return CellText(ngParam, "gxParKey", R); };
 }
 
@@ -133,9 +133,17 @@ void TTabVARI::cbVARI_NameSelect(TSender) {
 
 void TTabVARI::edVARI_KChange(TSender) {
   if (Filling_ || !TimeSup) return;
-  TimeSup->ArmTimer("variK", 901, [this](int32_t) {
+  // the step is set on the variator shown now, or not at all (a job may end meanwhile)
+  const platform::TPlaceOwner owner = platform::PlaceOwnerOf(edVARI_K);
+  const std::string then = owner ? owner() : std::string();
+  TimeSup->ArmTimer("variK", 901, [this, owner, then](int32_t) {
     TimeSup->DelTimer("variK");
-    jobgate::PassTimer("variK", [this] {
+    jobgate::PassTimer("variK", [this, owner, then] {
+      if (owner && owner() != then) {
+        WARNAbs("edVARI_K: показан теперь "_cp + owner() + ", а не "_cp + then +
+                " - шаг не изменён"_cp);
+        return;
+      }
       BusStop();
       struct TRestart {
         ~TRestart() { BusStart(); }

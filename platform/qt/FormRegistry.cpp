@@ -231,7 +231,40 @@ std::string Said(const char* Utf8, const QString& Arg) {
 }
 }  // namespace
 
+namespace {
+std::function<TPlaceOwner(QObject*)>& OwnerFinder() {
+  static std::function<TPlaceOwner(QObject*)> f;
+  return f;
+}
+TPlaceCheck KeepValue(QObject* Control, const TFormEventArgs& A);
+}  // namespace
+
+void SetPlaceOwners(std::function<TPlaceOwner(QObject* Control)> Find) {
+  OwnerFinder() = std::move(Find);
+}
+
+TPlaceOwner PlaceOwnerOf(QObject* Control) {
+  return Control && OwnerFinder() ? OwnerFinder()(Control) : TPlaceOwner();
+}
+
 TPlaceCheck KeepPlace(QObject* Control, const TFormEventArgs& A) {
+  TPlaceCheck value = KeepValue(Control, A);
+  TPlaceOwner owner = PlaceOwnerOf(Control);
+  if (!owner) return value;
+  // the object shown then, compared before the value is put back
+  const std::string then = owner();
+  return [owner, then, value](TFormEventArgs& E, std::string& Why) {
+    const std::string now = owner();
+    if (now != then) {
+      Why = Said("показан теперь ") + now + Said(", а не ") + then;
+      return false;
+    }
+    return !value || value(E, Why);
+  };
+}
+
+namespace {
+TPlaceCheck KeepValue(QObject* Control, const TFormEventArgs& A) {
   if (!Control) return {};
   for (const TPlaceKeeper& k : Keepers())
     if (TPlaceCheck c = k(Control, A)) return c;
@@ -333,6 +366,7 @@ TPlaceCheck KeepPlace(QObject* Control, const TFormEventArgs& A) {
   }
   return {};
 }
+}  // namespace
 
 TKeep KeepEvent(std::function<QObject*()> Find, TFormEventArgs Args,
                 std::function<void(const TFormEventArgs&)> Again) {

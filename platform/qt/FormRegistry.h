@@ -137,8 +137,16 @@ using TPlaceCheck = std::function<bool(TFormEventArgs& A, std::string& Why)>;
 using TPlaceKeeper = std::function<TPlaceCheck(QObject* Control, const TFormEventArgs& A)>;
 void AddPlaceKeeper(TPlaceKeeper Keeper);
 // The check for an event of Control (the keepers first, then Qt's widgets); empty when the
-// control holds nothing to find again.
+// control holds nothing to find again. A control with an owner (SetPlaceOwners) is checked first
+// for it: what its tab shows then must be what it shows at the check, else the check fails with
+// both named.
 TPlaceCheck KeepPlace(QObject* Control, const TFormEventArgs& A);
+// What a control's value belongs to: the object its tab shows (a variator, a profile, a map), in
+// words (code page 1251). The program gives the way to find a control's owner (its declarations);
+// a control without one gets an empty function.
+using TPlaceOwner = std::function<std::string()>;
+void SetPlaceOwners(std::function<TPlaceOwner(QObject* Control)> Find);
+TPlaceOwner PlaceOwnerOf(QObject* Control);
 // The keep of an event of a control found by Find (nullptr: gone) with arguments Args: at the
 // job's end the control's place is checked and Again runs with the arguments it gives.
 TKeep KeepEvent(std::function<QObject*()> Find, TFormEventArgs Args,
