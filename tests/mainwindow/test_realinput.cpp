@@ -868,9 +868,9 @@ class RealInput : public HeldJobTest {
     }
     return w;
   }
-  // The program's windows as it has them now, shown or not: every top-level widget and every
-  // window a control of an event source stands on, but popups, tooltips and dialogs (the walk
-  // answers those).
+  // The program's windows as it has them now: every top-level widget shown or titled (a hidden
+  // one without a title is a part waiting for its page) and every window a control of an event
+  // source stands on, but popups, tooltips and dialogs (the walk answers those).
   static std::vector<QWidget*> ProgramWindows() {
     std::set<QWidget*> s;
     auto add = [&](QWidget* W) {
@@ -880,7 +880,8 @@ class RealInput : public HeldJobTest {
         return;
       s.insert(W);
     };
-    for (QWidget* t : QApplication::topLevelWidgets()) add(t);
+    for (QWidget* t : QApplication::topLevelWidgets())
+      if (t->isVisible() || !t->windowTitle().isEmpty()) add(t);
     for (platform::TEventSource* src : platform::EventSources())
       for (const platform::TGateEvent& e : src->GateEvents())
         if (e.Sender) add(HostWindow(e.Sender));
