@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -54,19 +55,35 @@
 #include "foundation/cvStr.h"
 #include "grid/qt/cvGxForm.h"
 #include "mainwindow/Corvesta.h"
+#include "mainwindow/FFiltr.h"
+#include "mainwindow/FTAnalize.h"
 #include "mainwindow/TabCOPI.h"
 #include "mainwindow/TabCORA.h"
+#include "mainwindow/TabEd.h"
 #include "mainwindow/TabFITS.h"
 #include "mainwindow/TabGraf.h"
+#include "mainwindow/TabModels.h"
 #include "mainwindow/TabProj.h"
 #include "mainwindow/TabVARI.h"
+#include "mainwindow/TabVEMO.h"
 #include "mainwindow/support/HeldJobs.h"
 #include "mainwindow/support/ProgramEnv.h"
 #include "models/variator/cvLVari.h"
 #include "models/variator/cvVari.h"
 #include "models/variator/cvVariContext.h"
+#include "models/vectors/cvCalcContext.h"
+#include "models/vectors/cvLVemo.h"
+#include "models/vectors/cvVePa.h"
+#include "models/vectors/cvVemo.h"
 #include "platform/Memo.h"
+#include "platform/qt/FormRegistry.h"
+#include "plotting/qt/cvFCalc.h"
+#include "plotting/qt/cvFMap.h"
+#include "plotting/qt/cvFPicTool.h"
+#include "plotting/qt/cvFPict.h"
+#include "plotting/qt/cvPictWindows.h"
 #include "support/FocusedInput.h"
+#include "synthesis/fit/cvDialogCalc.h"
 #include "synthesis/profiles/cvLUnno.h"
 
 namespace {
@@ -275,7 +292,10 @@ class RealInput : public HeldJobTest {
   }
   void NoteValue(QWidget* W) {
     std::string v;
-    if (QWidget* o = ValueOwner(W, v); o && values_.count(o)) values_[o].Last = v;
+    if (QWidget* o = ValueOwner(W, v); o && values_.count(o)) {
+      values_[o].Last = v;
+      if (v != values_[o].Before) NoteOwner(o);
+    }
   }
 
   // The input one widget gets (all of it, or a left click only once the time is up).
@@ -497,9 +517,11 @@ class RealInput : public HeldJobTest {
       for (const QPointer<QWidget>& t : tops) {
         if (!t) continue;
         windows.insert(t);
+        reached_.insert(t);
         Walk(t, Name(t));
       }
     }
+    if (everyWindow_) CheckReached("every window");
   }
 
   // ---------------------------------------------------------------- the checks
@@ -691,6 +713,7 @@ class RealInput : public HeldJobTest {
                                       << "differ from a clean run's\n" << Parting(Clean, afterKept);
     }
     EXPECT_GT(Clean.size(), 20u) << K.Name << ": the clean run gave no results";
+    CheckOwners(K.Name);
     CheckChanges(K.Name);
     auto ms = [](auto a, auto b) {
       return (long long)std::chrono::duration_cast<std::chrono::milliseconds>(b - a).count();
@@ -830,6 +853,253 @@ class RealInput : public HeldJobTest {
     Answer();
     NoteValue(B);
   }
+
+  // ---------------------------------------------------------------- every window
+
+  // The window a control stands on, through the menus it opens from.
+  static QWidget* HostWindow(QObject* O) {
+    QWidget* w = qobject_cast<QWidget*>(O);
+    if (!w)
+      if (auto* a = qobject_cast<QAction*>(O)) w = qobject_cast<QWidget*>(a->parent());
+    for (int i = 0; w && i < 8; ++i) {
+      w = w->window();
+      if (w->windowType() != Qt::Popup || !w->parentWidget()) break;
+      w = w->parentWidget();
+    }
+    return w;
+  }
+  // The program's windows as it has them now: every top-level widget shown or titled (a hidden
+  // one without a title is a part waiting for its page) and every window a control of an event
+  // source stands on, but popups, tooltips and dialogs (the walk answers those).
+  static std::vector<QWidget*> ProgramWindows() {
+    std::set<QWidget*> s;
+    auto add = [&](QWidget* W) {
+      if (!W) return;
+      const Qt::WindowType t = W->windowType();
+      if (t == Qt::Popup || t == Qt::ToolTip || t == Qt::Desktop || qobject_cast<QDialog*>(W))
+        return;
+      s.insert(W);
+    };
+    for (QWidget* t : QApplication::topLevelWidgets())
+      if (t->isVisible() || !t->windowTitle().isEmpty()) add(t);
+    for (platform::TEventSource* src : platform::EventSources())
+      for (const platform::TGateEvent& e : src->GateEvents())
+        if (e.Sender) add(HostWindow(e.Sender));
+    return {s.begin(), s.end()};
+  }
+  // Every program window is one the walk reached (walked while shown).
+  void CheckReached(const std::string& Where) {
+    std::string missing, reached;
+    for (QWidget* w : ProgramWindows())
+      if (!reached_.count(w))
+        missing += " " + Path(w) + (w->isVisible() ? " (shown)" : " (hidden)");
+    for (QWidget* w : reached_) reached += " " + Name(w);
+    EXPECT_TRUE(missing.empty()) << Where << ": windows of the program the walk did not reach:"
+                                 << missing << "\nreached:" << reached;
+    std::printf("[real input %s] windows reached:%s\n", Where.c_str(), reached.c_str());
+  }
+
+  // Row of G whose Column shows Text and whose key column (KeyCol) holds Part.
+  static int RowWith(TCvGrid* G, const char* Column, const std::string& Text, const char* KeyCol,
+                     const std::string& Part) {
+    const int c = G->ColumnByName(Column)->Index(), k = G->ColumnByName(KeyCol)->Index();
+    for (int r = 0; r < G->RowCount(); ++r)
+      if (G->CellAt(c, r)->GetAsText() == Text &&
+          G->CellAt(k, r)->GetAsText().find(Part) != std::string::npos)
+        return r;
+    return -1;
+  }
+  // A cell of Column clicked as the user does.
+  void ClickCell(TCvGrid* G, const char* Column, int Row) {
+    const int c = G->ColumnByName(Column)->Index();
+    G->ScrollRowIntoView(Row);
+    QApplication::processEvents();
+    const TGxRect rc = G->GetCellRect(c, Row);
+    focused::Click(G->viewport(), Qt::LeftButton, {},
+                   QPoint((rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2));
+    Answer();
+  }
+
+  // Every window of the program opened through the control that opens it, on the state it
+  // needs: the June session's maps loaded and CONT shown in the map window; HSRA in the keeper,
+  // its T drawn over X in the picture window and opened in the temperature window; the picture
+  // tool from the picture window's menu; the calculator and the filters from the Texts tab.
+  void OpenWindows() {
+    NoReports();
+    TTabFITS& F = Corvesta->FITSTab();
+    RunCont();
+    if (HasFatalFailure()) return;
+    F.pmYM_Load->trigger();
+    Settle();
+    ASSERT_TRUE(mwtest::ShowMap("CONT")) << mwtest::AllBoxes(*boxes);
+    ASSERT_TRUE(FMap && FMap->isVisible()) << "the map window did not open";
+
+    Corvesta->ShowPage("TabModels");
+    Settle();
+    Corvesta->ModelsTab().cbModNam->SetText("HSRA");
+    Click(Corvesta->ModelsTab().btVeMoLoad);
+    Settle();
+    Corvesta->ShowPage("TabVEMO");
+    QApplication::processEvents();
+    TTabVEMO& V = Corvesta->VEMOTab();
+    const int t = RowWith(V.ngVEMO, "GxVEMOName", "T", "GxVEMOsId", "HSRA");
+    ASSERT_GE(t, 0) << mwtest::AllBoxes(*boxes);
+    ClickCell(V.ngVEMO, "GxVEMOName", t);
+    Click(V.btPicVEMO);
+    ASSERT_TRUE(FPict && FPict->isVisible()) << "the picture window did not open\n"
+                                             << mwtest::AllBoxes(*boxes);
+    ClickCell(V.ngVEMO, "GxVEMOName", t);
+    Click(V.btTAnalize);
+    ASSERT_TRUE(FTAnalize && FTAnalize->isVisible()) << "the temperature window did not open\n"
+                                                     << mwtest::AllBoxes(*boxes);
+    QAction* tools = FPict->Item("MShowTools");
+    ASSERT_TRUE(tools);
+    tools->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(FPicTool && FPicTool->isVisible()) << "the picture tool did not open";
+
+    Corvesta->ShowPage("TabEd");
+    QApplication::processEvents();
+    Click(Corvesta->EdTab().btShowCalculator);
+    ASSERT_TRUE(FCalc && FCalc->isVisible()) << "the calculator did not open";
+    Click(Corvesta->EdTab().btFilt);
+    ASSERT_TRUE(FFiltr && FFiltr->isVisible()) << "the filters did not open";
+    Settle();
+  }
+
+  // The job run clean, then held on a fresh program, both with every window opened first; the
+  // walk over every window beside the held job; the walk's checks; every window reached.
+  void RunEveryWindow(const TJobKind& K) {
+    const auto t0 = std::chrono::steady_clock::now();
+    Fresh();
+    OpenWindows();
+    if (HasFatalFailure()) return;
+    K.Prepare();
+    if (HasFatalFailure()) return;
+    K.Press();
+    Jobs().Wait();
+    QApplication::processEvents();
+    const std::string clean = K.Results();
+    Settle();
+    Fresh();
+    OpenWindows();
+    if (HasFatalFailure()) return;
+    K.Prepare();
+    if (HasFatalFailure()) return;
+    HoldNextJob();
+    K.Press();
+    ASSERT_TRUE(held_ && Jobs().Busy()) << K.Name << ": the job did not start\n"
+                                        << mwtest::AllBoxes(*boxes);
+    WaitHeld();
+    everyWindow_ = true;
+    Walked(K, clean, t0);
+  }
+
+  // ---- kept changes checked on the object they belong to
+
+  // A control whose value belongs to the object its tab shows: that object's key now, and
+  // whether the object holds the value Left the user left in the control (Seen: what it holds).
+  struct TOwned {
+    std::string Control;
+    std::function<std::string()> Shown;
+    std::function<bool(const std::string& Key, const std::string& Left, std::string& Seen)> Holds;
+  };
+  static TVARIATOR* VariatorNamed(const std::string& Shown) {
+    std::string q;
+    int32_t step = 1;
+    VariNameSplit(Shown, q, step);
+    return VariCtx().LVARI && !q.empty() ? VariCtx().LVARI->GetIQuestVARI(q, step) : nullptr;
+  }
+  static const std::vector<TOwned>& Owned() {
+    static const std::vector<TOwned> o = {
+        // the VARI tab's step box: the current combination of the variator the tab shows
+        {"edVARI_K", [] { return Corvesta->VARITab().cbVARI_Name->Text(); },
+         [](const std::string& Key, const std::string& Left, std::string& Seen) {
+           TVARIATOR* V = VariatorNamed(Key);
+           if (!V) {
+             Seen = "(no variator)";
+             return false;
+           }
+           Seen = "K " + IntStr(V->KIdx) + " of " + IntStr(V->NK);
+           return V->KIdx == std::clamp(ValIntOr0(Left), 1, std::max(1, V->NK));
+         }},
+    };
+    return o;
+  }
+  static const TOwned* OwnedOf(const QWidget* W) {
+    for (const QWidget* p = W; p; p = p->parentWidget()) {
+      for (const TOwned& o : Owned())
+        if (p->objectName().toStdString() == o.Control) return &o;
+      if (p->isWindow()) break;
+    }
+    return nullptr;
+  }
+  // After an input: the object the control's value belongs to, as the tab shows it now.
+  void NoteOwner(QWidget* W) {
+    if (const TOwned* o = OwnedOf(W)) owners_[W] = o->Shown();
+  }
+  // A vector of the keeper by its key (nullptr: gone).
+  static TVEMO* VectorByKey(const std::string& Id) {
+    for (int32_t i = 0; i < Keeper().Count(); ++i)
+      if (TVEMO* v = Keeper().Items(i); v && v->sId == Id) return v;
+    return nullptr;
+  }
+  // A report-format field of the VEMO table as the vector holds it ("" for another column).
+  static std::string RepField(const TVEMO& V, const std::string& Column) {
+    if (!V.RepSet) return "(no format)";
+    const TModREP& r = *V.RepSet;
+    if (Column == "GxKOut") return IntStr(r.KOut);
+    if (Column == "GxKMul") return Num(r.Mul);
+    if (Column == "GxNDig") return IntStr(r.Dig);
+    if (Column == "GxNW") return IntStr(r.W0);
+    return "";
+  }
+  // Each kept change on the object it belongs to: the value left in an owned control on the
+  // object the tab showed then, a VEMO table's format cell on its row's vector (by its key); or
+  // words naming the control. The object's value is waited for (a control's timer runs its
+  // handler a little after the job).
+  void CheckOwners(const std::string& Where) {
+    int checked = 0;
+    for (const auto& [w, key] : owners_) {
+      auto v = values_.find(w);
+      if (v == values_.end() || !v->second.W || v->second.Last == v->second.Before) continue;
+      const TOwned* o = OwnedOf(v->second.W);
+      if (!o) continue;
+      ++checked;
+      const std::string left = v->second.Last;
+      std::string seen;
+      const bool holds = QTest::qWaitFor([&] { return o->Holds(key, left, seen); }, 5000);
+      EXPECT_TRUE(holds || Said(o->Control))
+          << Where << ": " << v->second.Place << " left as \"" << left << "\" while the tab showed "
+          << key << "; that object holds " << seen << ", and nothing named the control\n"
+          << SaidAfter();
+    }
+    // (the last change of each vector's cell counts)
+    std::map<std::string, const TChange*> last;
+    for (const TChange& c : changes_)
+      if (c.Kind == TChange::Cell && !c.RowKey.empty() &&
+          c.Control.data() == Corvesta->VEMOTab().ngVEMO)
+        last[c.RowKey + "|" + std::to_string(c.Col)] = &c;
+    for (const auto& [k, pc] : last) {
+      const TChange& c = *pc;
+      auto* g = dynamic_cast<TCvGrid*>(c.Control.data());
+      if (!g) continue;
+      const std::string col = g->Columns().Column(c.Col)->Name;
+      TVEMO* vec = VectorByKey(c.RowKey);
+      if (vec && RepField(*vec, col).empty()) continue;
+      ++checked;
+      const std::string held = vec ? RepField(*vec, col) : "(vector gone)";
+      EXPECT_TRUE((vec && SameValue(held, c.Shown)) || Said(Name(g)))
+          << Where << ": " << col << " of the vector " << c.RowKey << " typed to " << c.Shown
+          << "; the vector holds " << held << ", and nothing named the grid\n" << SaidAfter();
+    }
+    std::printf("[real input %s] kept changes checked on their objects: %d\n", Where.c_str(),
+                checked);
+  }
+
+  bool everyWindow_ = false;       // the walk checks that it reached every program window
+  std::set<QWidget*> reached_;     // windows walked
+  std::map<QWidget*, std::string> owners_;  // an owned control: the object shown at its input
 
   uint32_t seed_ = 0;
   std::mt19937 rng_;
@@ -1066,6 +1336,132 @@ TEST_F(RealInput, KeptChangesLandOnWhatTheUserSaw) {
       << SaidAfter();
   EXPECT_EQ(others.find("777"), std::string::npos)
       << "777 typed over #H of " << shown << " landed on another variator:\n" << others;
+}
+
+// Every window of the program opened through its control (the map, picture, picture tool,
+// calculator, temperature and filters windows beside the main one) and walked while a job is
+// held; a window of the program the walk did not reach fails the walk.
+TEST_F(RealInput, EveryWindowDuringARun) { RunEveryWindow(Kind("Project RUN")); }
+TEST_F(RealInput, EveryWindowDuringAMapJob) { RunEveryWindow(Kind("Load LFIO")); }
+TEST_F(RealInput, EveryWindowDuringAKeeperLoad) { RunEveryWindow(Kind("keeper load")); }
+
+// Changes on controls whose value belongs to the object the tab shows, made while a RUN of
+// fe6302 is held (its end makes fe6302's objects current): 2 typed into the VARI tab's step box
+// showing pair.1; 7 typed into "Dig" of HSRA's T in the VEMO table. After the RUN the object
+// the user saw holds the value, or the change is refused with words naming the control; no other
+// object takes it (as a RUN with no typing leaves them).
+TEST_F(RealInput, KeptChangesActOnTheObjectShown) {
+  auto steps = [] {
+    std::map<std::string, int32_t> m;
+    TLVARI* L = VariCtx().LVARI;
+    for (int32_t i = 0; L && i < L->Count(); ++i)
+      if (TVARIATOR* V = L->Items(i)) m[V->QUEST + " " + IntStr(V->IQ)] = V->KIdx;
+    return m;
+  };
+  auto digs = [] {
+    std::map<std::string, std::string> m;
+    for (int32_t i = 0; i < Keeper().Count(); ++i)
+      if (TVEMO* v = Keeper().Items(i)) m[v->sId] = RepField(*v, "GxNDig");
+    return m;
+  };
+  auto pairThenHeldRun = [this](bool Hold) {
+    NoReports();
+    RunQuest("pair");
+    ASSERT_EQ(LUNNO->Count(), 6) << mwtest::AllBoxes(*boxes);
+    Corvesta->ShowPage("TabVARI");
+    QApplication::processEvents();
+    ASSERT_EQ(Corvesta->VARITab().cbVARI_Name->Text(), "pair 1");
+    ChooseQuest("fe6302");
+    if (Hold) HoldNextJob();
+    Click(Corvesta->ProjTab().btRUN);
+  };
+  auto hsraThenHeldRun = [this](bool Hold) {
+    NoReports();
+    Corvesta->ShowPage("TabModels");
+    Settle();
+    Corvesta->ModelsTab().cbModNam->SetText("HSRA");
+    Click(Corvesta->ModelsTab().btVeMoLoad);
+    Settle();
+    Corvesta->ShowPage("TabVEMO");
+    QApplication::processEvents();
+    TTabVEMO& V = Corvesta->VEMOTab();
+    if (!V.btVEMORep->Down()) Click(V.btVEMORep);
+    ASSERT_TRUE(V.ngVEMO->ColumnByName("GxNDig")->Visible());
+    ChooseQuest("fe6302");
+    if (Hold) HoldNextJob();
+    Click(Corvesta->ProjTab().btRUN);
+  };
+  auto release = [this] {
+    held_->SetPaused(false);
+    Settle();
+    Answer();
+    Settle();
+  };
+
+  // the step box: the clean RUN's steps, then the typing on pair.1
+  pairThenHeldRun(false);
+  if (HasFatalFailure()) return;
+  Settle();
+  const auto cleanSteps = steps();
+  Fresh();
+  pairThenHeldRun(true);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(held_ && Jobs().Busy());
+  WaitHeld();
+  Jobs().AfterJob("marks", [&] {
+    lineMark_ = lines_.size();
+    boxMark_ = boxes->Shown().size();
+  });
+  Corvesta->ShowPage("TabVARI");
+  QApplication::processEvents();
+  const std::string shown = Corvesta->VARITab().cbVARI_Name->Text();
+  auto* k = Corvesta->findChild<QSpinBox*>("edVARI_K");
+  ASSERT_TRUE(k);
+  QLineEdit* ke = k->findChild<QLineEdit*>();
+  NoteValueBefore(ke);
+  focused::Focus(ke);
+  ke->selectAll();
+  focused::Keys(ke, "2");
+  NoteValue(ke);
+  ASSERT_EQ(owners_.count(ke), 1u) << "the step box took no typing";
+  release();
+  CheckOwners("step box");
+  for (const auto& [v, kidx] : steps()) {
+    if (v == shown || !cleanSteps.count(v)) continue;
+    EXPECT_EQ(kidx, cleanSteps.at(v)) << "2 typed into the step box while it showed " << shown
+                                      << " changed the step of " << v << "\n" << SaidAfter();
+  }
+
+  // Dig of HSRA's T, the clean RUN's formats first
+  Fresh();
+  hsraThenHeldRun(false);
+  if (HasFatalFailure()) return;
+  Settle();
+  const auto cleanDigs = digs();
+  Fresh();
+  hsraThenHeldRun(true);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(held_ && Jobs().Busy());
+  WaitHeld();
+  Jobs().AfterJob("marks", [&] {
+    lineMark_ = lines_.size();
+    boxMark_ = boxes->Shown().size();
+  });
+  Corvesta->ShowPage("TabVEMO");
+  QApplication::processEvents();
+  TTabVEMO& V = Corvesta->VEMOTab();
+  const int t = RowWith(V.ngVEMO, "GxVEMOName", "T", "GxVEMOsId", "HSRA");
+  ASSERT_GE(t, 0);
+  TypeIntoCell(V.ngVEMO, "GxNDig", t, "7");
+  const std::string id = changes_.back().RowKey;
+  ASSERT_FALSE(id.empty());
+  release();
+  CheckOwners("VEMO Dig");
+  for (const auto& [v, dig] : digs()) {
+    if (v == id || !cleanDigs.count(v)) continue;
+    EXPECT_EQ(dig, cleanDigs.at(v)) << "7 typed into Dig of " << id << " changed Dig of " << v
+                                    << "\n" << SaidAfter();
+  }
 }
 
 }  // namespace
