@@ -613,21 +613,16 @@ void TTabGraf::btNewGrafClick(TSender) {
   const int32_t L0 = Ed->Line;
   int32_t T1 = Ed->TabTop, T2 = Ed->TabBottom;
   if (!(T1 < T2)) Ed->TabBounds(T1, T2);
-  if (App) App->qStop = false;
   PlayGraphic(TPlaySource::Panel);
   if (Step <= 0 || T2 - T1 >= Step) return;
-  // the tables after it, one per step of a job on the window's thread (Esc ends the series,
-  // Space pauses it)
+  // the tables after it, one per step of a job on the window's thread (the runner's Esc ends
+  // the series, its Space pauses it; Esc in a field and another tab shown leave it running)
   int32_t n = 0;
   for (int32_t e = L0 + Step; e - 1 < Ed->Memo->LineCount(); e += Step) ++n;
   if (n == 0) return;
   auto next = std::make_shared<int32_t>(L0 + Step);
   Jobs.StartSteps(std::make_shared<TJob>("New Graf"), [this, next, L0, Step, n](TJob& J) {
     if (!EdAssigned(Ed) || !Ed->Memo || *next - 1 >= Ed->Memo->LineCount()) return false;
-    if ((App && App->qStop) || !Active()) {
-      J.Cancel();
-      return false;
-    }
     int CL = 0, CC = 0;
     Ed->Memo->CaretPos(CL, CC);
     Ed->Memo->SetCaret(*next - 1, CC);
