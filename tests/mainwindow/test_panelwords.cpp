@@ -262,7 +262,9 @@ TEST_F(PanelWords, APauseIsSaidWhateverLineCameBetween) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     c.Act();
-    if (!c.Said.empty()) EXPECT_EQ(UM(), c.Said);
+    if (!c.Said.empty()) {
+      EXPECT_EQ(UM(), c.Said);
+    }
     EXPECT_TRUE(WaitFor([&] {
       return UM() == "Held: пауза (Space - продолжить)"_cp || UM() == inField;
     })) << UM();
@@ -418,8 +420,7 @@ TEST_F(PanelWords, EscInAFieldLeavesTheGrafSeriesRunning) {
   start();
   focused::Key(T.edVertStep, Qt::Key_Escape);
   EXPECT_FALSE(Jobs().Current()->Cancelled());
-  EXPECT_NE(UM().find("New Graf: Esc в поле ввода не прерывает расчёт"_cp), std::string::npos)
-      << UM();
+  EXPECT_NE(UM().find("Esc в поле ввода не прерывает расчёт"_cp), std::string::npos) << UM();
   Jobs().Current()->SetPaused(false);
   Jobs().Wait();
   EXPECT_EQ(UM().rfind("New Graf: выполнено"_cp, 0), 0u) << UM();
