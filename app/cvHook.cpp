@@ -8,6 +8,7 @@
 #include "app/cvInf.h"
 #include "app/cvKeyb.h"
 #include "foundation/cvClock.h"
+#include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvSayer.h"
 #include "foundation/cvStr.h"
@@ -136,11 +137,14 @@ void KeyDown(TMsg& Msg, bool& Handled) {
   if (!Ctrl && !Alt && !Shift) {
     // Space and Esc: the frame's pause and stop requests. A running job of the window is
     // paused and cancelled by the window's job runner alone, which takes these keys before the
-    // hook unless the focus is in a control that takes typed text.
-    if (K == VK_SPACE) {
-      App->qPause = !App->qPause;
-    } else if (K == VK_ESCAPE) {
-      App->qStop = true;
+    // hook unless the focus is in a control that takes typed text; there they are the
+    // control's, and no request is left for later.
+    if (!ForegroundJob()) {
+      if (K == VK_SPACE) {
+        App->qPause = !App->qPause;
+      } else if (K == VK_ESCAPE) {
+        App->qStop = true;
+      }
     }
     App->qKeyDone = false;
     if (HookMemo) {
@@ -483,6 +487,7 @@ TPageInput GrafPageInput() {
     BackToTexts(nullptr);
     return true;
   };
+  I.Keys = {VK_ESCAPE};
   return I;
 }
 
@@ -493,6 +498,7 @@ TPageInput CORAPageInput(TCORATabLink& Tab) {
     BackToTexts([&Tab] { Tab.SetViewTimer(false); });
     return true;
   };
+  I.Keys = {VK_ESCAPE};
   return I;
 }
 
@@ -527,6 +533,7 @@ TPageInput UnnoPageInput(TUnnoTabLink& Tab) {
       Tab.UnnoPageNext();
     return true;
   };
+  I.Keys = {VK_PRIOR, VK_NEXT};
   return I;
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/cvMsg.h"
 #include "app/cvWinLink.h"
@@ -51,6 +52,9 @@ bool EditorMemoSelfServed();
 // mouse moves, LButtonDown the left-button presses.
 struct TPageInput {
   std::function<bool(uint16_t Key)> KeyDown;
+  // The keys KeyDown may act on (empty: any key); another key passes it by, so a key typed into
+  // a field of the page while a job runs is the field's alone.
+  std::vector<uint16_t> Keys;
   std::function<void(const TMsg& Msg)> MouseMove;
   std::function<void(const TMsg& Msg)> LButtonDown;
   bool Empty() const { return !KeyDown && !MouseMove && !LButtonDown; }

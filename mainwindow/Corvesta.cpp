@@ -1,5 +1,6 @@
 #include "mainwindow/Corvesta.h"
 
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <thread>
@@ -197,7 +198,9 @@ TPageInput TCorvesta::GatedInput(const std::string& Page, TPageInput I) {
   if (I.KeyDown) {
     auto k = I.KeyDown;
     a->Add("Key", "OnKeyDown", "", [k] { k(0); });
-    I.KeyDown = [a, k](uint16_t Key) {
+    I.KeyDown = [a, k, keys = I.Keys](uint16_t Key) {
+      // (a key the page does not act on passes by: nothing refused, nothing said)
+      if (!keys.empty() && std::find(keys.begin(), keys.end(), Key) == keys.end()) return false;
       bool done = false;
       a->Pass("Key", "OnKeyDown", "", [&done, k, Key] { done = k(Key); });
       return done;

@@ -3,6 +3,7 @@
 #include <QThread>
 #include <utility>
 
+#include "foundation/cvLit.h"
 #include "mainwindow/Corvesta.h"
 
 TCorvestaTab::TCorvestaTab(TCorvesta& Shell, std::string PageName)
@@ -61,6 +62,8 @@ std::set<std::string>& JobFreeHandlerNames() {
 
 bool TCorvestaTab::ShowAfterJob() {
   if (!Jobs.Busy() && !TQtJobRunner::Active()) return false;
+  // (the panel says why the tab shows nothing new until then)
+  Jobs.AfterJob("Вкладка "_cp + Caption() + " (заполнение)"_cp, [] {});
   showPending_ = true;
   if (!showListening_ && Sheet()) {
     showListening_ = true;

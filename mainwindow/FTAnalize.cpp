@@ -118,7 +118,7 @@ void TFTAnalize::Refresh() {
   if ((Runner || Corvesta) && Jobs().Busy()) {
     if (!refreshPending_) {
       refreshPending_ = true;
-      Jobs().AfterJob("FTAnalize", [this] {
+      Jobs().AfterJob("", [this] {
         refreshPending_ = false;
         Refresh();
       });

@@ -686,11 +686,11 @@ void TTabGraf::btNewGrafClick(TSender) {
   const int32_t L0 = Ed->Line;
   int32_t T1 = Ed->TabTop, T2 = Ed->TabBottom;
   if (!(T1 < T2)) Ed->TabBounds(T1, T2);
-  if (App) App->qStop = false;
   PlayGraphic(TPlaySource::Panel);
   if (Step <= 0 || T2 - T1 >= Step) return;
-  // the tables after it, one per step of a job on the window's thread (Esc ends the series,
-  // Space pauses it), read from what the series takes now
+  // the tables after it, one per step of a job on the window's thread, read from what the series
+  // takes now (the runner's Esc ends the series, its Space pauses it; Esc in a field and another
+  // tab shown leave it running)
   auto S = std::make_shared<TGrafSeries>();
   for (const std::string& L : Ed->Memo->Lines()) S->Text.Add(L);
   S->Sep = Ed->Sep;
@@ -712,10 +712,6 @@ void TTabGraf::btNewGrafClick(TSender) {
   auto next = std::make_shared<int32_t>(L0 + Step);
   Jobs.StartSteps(std::make_shared<TJob>("New Graf"), [this, S, next, L0, Step, n](TJob& J) {
     if (*next - 1 >= S->Text.Count()) return false;
-    if ((App && App->qStop) || !Active()) {
-      J.Cancel();
-      return false;
-    }
     AttachTool();
     PlaySeriesTable(*S, *next);
     const int32_t k = (*next - L0) / Step;

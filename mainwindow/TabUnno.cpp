@@ -291,7 +291,7 @@ TUnnoFillIn TTabUnno::FillInput() {
 void TTabUnno::ngUnnoFill() {
   if (!LUNNO) return;
   if (Jobs.Busy()) {
-    Jobs.AfterJob("Unno", [this] { ngUnnoFill(); });
+    Jobs.AfterJob("", [this] { ngUnnoFill(); });
     return;
   }
   UnnoPaged = btngUNNOPages->Down();

@@ -280,7 +280,7 @@ void TTabVEMO::ngVEMOFill() {
     // once per job: the table refills when the keeper is the window's again
     if (!fillPending_) {
       fillPending_ = true;
-      Jobs.AfterJob("ngVEMOFill", [this] {
+      Jobs.AfterJob("", [this] {
         fillPending_ = false;
         ngVEMOFill();
       });

@@ -73,6 +73,18 @@ bool TakesText(QObject* w) {
 }
 }  // namespace
 
+void TQtJobRunner::LeaveTextField(QObject* Pressed) {
+  auto* w = qobject_cast<QWidget*>(Pressed);
+  QWidget* f = QApplication::focusWidget();
+  if (!w || !f || w->window() != f->window() || !TakesText(f)) return;
+  // (what the press gives the focus to, the way the application looks for it)
+  for (QWidget* p = w; p; p = p->isWindow() ? nullptr : p->parentWidget()) {
+    const QWidget* to = p->focusProxy() ? p->focusProxy() : p;
+    if (p->isEnabled() && (to->focusPolicy() & Qt::ClickFocus)) return;
+  }
+  f->clearFocus();
+}
+
 bool TQtJobRunner::TypingInFocus(QObject* Receiver) {
   // a field of the information panel being edited takes the keys as well
   if (App && App->Inf && App->Inf->Selected >= 0 && App->Inf->Editing) return true;
@@ -85,18 +97,21 @@ std::string TQtJobRunner::KeyWord(const char* Key) {
 }
 
 std::string TQtJobRunner::PauseWords() const {
-  return "пауза ("_cp + KeyWord("Space") + " - продолжить)"_cp;
+  // (the key first: a narrow panel cuts the line's end)
+  if (!TypingInFocus()) return "пауза (Space - продолжить)"_cp;
+  return "пауза (Space - продолжить; в поле ввода сначала щёлкните вне его)"_cp;
 }
 
 void TQtJobRunner::SayBusy() {
   TQtJobRunner* running = g_active && g_active->job_ ? g_active : this;
   const std::string name = running->job_ ? running->job_->Name() : std::string();
-  if (running->job_ && running->job_->Paused())
-    running->Say("Идёт расчёт "_cp + name + ": " + running->PauseWords() +
-                 " или прервите его ("_cp + KeyWord("Esc") + ")");
-  else
-    running->Say("Идёт расчёт "_cp + name + ": дождитесь конца или прервите его ("_cp +
-                 KeyWord("Esc") + ")");
+  running->Say([running, name] {
+    if (running->PausedNow())
+      return "Идёт расчёт "_cp + name + ": " + running->PauseWords() + " или прервите его ("_cp +
+             KeyWord("Esc") + ")";
+    return "Идёт расчёт "_cp + name + ": дождитесь конца или прервите его ("_cp +
+           KeyWord("Esc") + ")";
+  });
 }
 
 bool TQtJobRunner::AfterJob(const std::string& What, std::function<void()> Action) {
@@ -106,9 +121,8 @@ bool TQtJobRunner::AfterJob(const std::string& What, std::function<void()> Actio
     return true;
   }
   running->after_.push_back(std::move(Action));
-  std::string line = What + ": будет выполнено после окончания "_cp + running->job_->Name();
-  if (running->job_->Paused()) line += " - " + running->PauseWords();
-  running->Say(line);
+  if (!What.empty())
+    running->Say(What + ": будет выполнено после окончания "_cp + running->job_->Name());
   return false;
 }
 
@@ -127,9 +141,44 @@ void TQtJobRunner::Progress(const std::string& Text) {
     DefaultProgress(Text);
 }
 
-void TQtJobRunner::Say(const std::string& Text) {
-  Progress(Text);
+void TQtJobRunner::Say(std::function<std::string()> Make) {
+  said_ = std::move(Make);
   if (job_) holdUntil_ = std::chrono::steady_clock::now() + HoldTime;
+  Progress(SaidLine());
+  if (!job_) return;
+  if (!keepTimer_) {
+    keepTimer_ = new QTimer(this);
+    keepTimer_->setInterval(100);
+    QObject::connect(keepTimer_, &QTimer::timeout, this, [this] { KeepSaid(); });
+  }
+  keepTimer_->start();
+}
+
+std::string TQtJobRunner::SaidLine() const {
+  const bool holding = std::chrono::steady_clock::now() < holdUntil_;
+  std::string line = said_ && (holding || !PausedNow()) ? said_() : std::string();
+  if (!PausedNow()) return line;
+  const std::string pause = job_->Name() + ": " + PauseWords();
+  if (line.empty()) return pause;
+  if (line.find(PauseWords()) != std::string::npos) return line;
+  // (the job named once)
+  if (const std::string own = job_->Name() + ": "; line.rfind(own, 0) == 0)
+    line.erase(0, own.size());
+  return pause + " | " + line;
+}
+
+void TQtJobRunner::KeepSaid() {
+  const bool holding = std::chrono::steady_clock::now() < holdUntil_;
+  if (!job_ || finishing_ || !(holding || PausedNow())) {
+    if (keepTimer_) keepTimer_->stop();
+    return;
+  }
+  const std::string want = SaidLine();
+  const std::string shown = CurrentLine();
+  if (shown == want) return;
+  // a line written into the field past the runner is the job's progress, shown after the hold
+  if (shown != lastLine_) JobProgress(shown);
+  Progress(want);
 }
 
 void TQtJobRunner::JobProgress(const std::string& Text) {
@@ -230,6 +279,7 @@ void TQtJobRunner::RunStep() {
     if (Watch().StepEnded) Watch().StepEnded(J);
     stepping_ = false;
     if (job_ != job) return;  // shut down meanwhile
+    KeepSaid();  // (before the panel paints what the step wrote into it)
   }
   if (more && !J.Cancelled() && J.State() != TJobState::Failed) {
     stepTimer_->start(0);
@@ -412,7 +462,7 @@ bool TQtJobRunner::eventFilter(QObject* Watched, QEvent* Event) {
       if (K->key() == Qt::Key_Space && !stepping_) {
         job_->SetPaused(!job_->Paused());
         if (job_->Paused()) {
-          Say(job_->Name() + ": " + PauseWords());
+          Say([this, name = job_->Name()] { return name + ": " + PauseWords(); });
         } else {
           holdUntil_ = {};
           Progress(job_->Name() + ": продолжается"_cp);
@@ -426,7 +476,12 @@ bool TQtJobRunner::eventFilter(QObject* Watched, QEvent* Event) {
     // Esc stays the field's: the panel says how to stop the job from here
     auto* K = static_cast<QKeyEvent*>(Event);
     if (K->key() == Qt::Key_Escape && K->modifiers() == Qt::NoModifier && !K->isAutoRepeat())
-      Say(job_->Name() + ": Esc в поле ввода не прерывает расчёт ("_cp + KeyWord("Esc") + ")");
+      Say([name = job_->Name()] {
+        return name + ": Esc в поле ввода не прерывает расчёт ("_cp + KeyWord("Esc") + ")";
+      });
   }
+  if (job_ && g_active == this && Event->type() == QEvent::MouseButtonPress &&
+      !QApplication::activeModalWidget())
+    LeaveTextField(Watched);
   return QObject::eventFilter(Watched, Event);
 }

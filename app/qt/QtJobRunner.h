@@ -18,8 +18,11 @@
 // rules (busy, Esc, Space, progress, report, Done).
 //
 // The panel's words: a line the runner says itself (a refused press, a kept change, Esc taken)
-// stays at least HoldTime before progress takes the field again; while the job is paused the
-// panel says so until it goes on; the job's end line is shown again after what the actions kept
+// stays at least HoldTime before progress (the job's, or a line a step or a handler wrote into
+// the field itself) takes the field again; while the job is paused every line begins with the
+// pause and its key, said again should the focus move or another line take the field, until the
+// job goes on. A click on what takes no focus (a label, empty space, a tab's header) takes the
+// focus out of a text field while a job runs, so that Space and Esc reach the job. The job's end line is shown again after what the actions kept
 // for its end wrote; a report shown at the end while the user types into a field leaves the
 // tab and the focus as they are and the end line says where the report is.
 #pragma once
@@ -65,6 +68,8 @@ class TQtJobRunner : public QObject {
   void SayBusy();
   // Runs Action now when no job runs; else keeps it until the running job has ended (after its
   // Done) and says so in the panel: "<What>: ... после окончания <job>". True when it ran now.
+  // An empty What keeps it without a word: a refresh the program queued, which no control the
+  // user touched names (the gate names the control that was).
   bool AfterJob(const std::string& What, std::function<void()> Action);
   // Cancels the running job, waits for its thread and drops its Done and the kept actions (the
   // window closing).
@@ -108,14 +113,27 @@ class TQtJobRunner : public QObject {
 
  private:
   void Progress(const std::string& Text);
-  // A line of the runner's own, kept HoldTime against progress.
-  void Say(const std::string& Text);
+  // A line of the runner's own, kept HoldTime against progress; Make is asked again while the
+  // line is shown (the words for the keys follow the focus).
+  void Say(std::function<std::string()> Make);
+  void Say(const std::string& Text) {
+    Say([Text] { return Text; });
+  }
+  // What the said line shows now: while the job is paused, the pause and its key first (after
+  // the hold, the pause alone).
+  std::string SaidLine() const;
+  // Shows the said line again when another took the field during its hold or the pause (that
+  // line then comes as the job's progress), and when its words changed.
+  void KeepSaid();
   // A progress line of the job: held back while a said line stands or the job is paused.
   void JobProgress(const std::string& Text);
   void ShowPending();
   // How Key reaches the job from where the focus is ("Esc", or how to leave a text field first).
   static std::string KeyWord(const char* Key);
   std::string PauseWords() const;
+  bool PausedNow() const { return job_ && job_->Paused() && !job_->Cancelled(); }
+  // A press on what takes no focus takes it out of a text field.
+  static void LeaveTextField(QObject* Pressed);
   // The text the panel's field shows now (the last line when ShowProgress is set).
   std::string CurrentLine() const;
   bool Begin(std::shared_ptr<TJob>& Job, TDone& Done);
@@ -128,6 +146,8 @@ class TQtJobRunner : public QObject {
   QTimer* stepTimer_ = nullptr;
   bool stepping_ = false;
   std::chrono::steady_clock::time_point holdUntil_{};
+  std::function<std::string()> said_;
+  QTimer* keepTimer_ = nullptr;
   std::string pending_;
   bool hasPending_ = false;
   QTimer* pendingTimer_ = nullptr;

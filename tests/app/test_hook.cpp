@@ -258,13 +258,16 @@ TEST_F(Hook, SpaceTogglesPauseAndEscStops) {
   EXPECT_TRUE(App->qStop);
   EXPECT_EQ(PostedMessageCount(), 0u);  // no editor: "MemoEd" is not focused
   // a running job is the job runner's: the hook never pauses or cancels it (a Space typed into
-  // a field reaches the hook too)
+  // a field reaches the hook too), and leaves no request behind for what reads them
   TJob job;
+  App->qStop = false;
   SetForegroundJob(&job);
   Down(VK_SPACE);
   Down(VK_ESCAPE);
   EXPECT_FALSE(job.Paused());
   EXPECT_FALSE(job.Cancelled());
+  EXPECT_FALSE(App->qPause);
+  EXPECT_FALSE(App->qStop);
   SetForegroundJob(nullptr);
 }
 

@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QElapsedTimer>
 #include <QTest>
 #include <atomic>
@@ -21,13 +25,19 @@
 #include "app/cvApp.h"
 #include "app/cvEd.h"
 #include "app/cvInf.h"
+#include "app/qt/QtInfWidget.h"
 #include "app/qt/QtJobRunner.h"
 #include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
+#include "foundation/cvStr.h"
 #include "mainwindow/Corvesta.h"
+#include "mainwindow/PictPlotter.h"
+#include "mainwindow/TabGraf.h"
 #include "mainwindow/TabProj.h"
+#include "mainwindow/TabVEMO.h"
 #include "mainwindow/support/ProgramEnv.h"
 #include "platform/Memo.h"
+#include "plotting/cvPLOT.h"
 #include "support/FocusedInput.h"
 
 namespace {
@@ -80,6 +90,17 @@ class PanelWords : public mwtest::ProgramTest {
           s && (QTest::qWait(150), true))  // (the window painted and the X server's copy with it)
         s->grabWindow(0).save(QString(d) + "/panel-" + QString::fromStdString(Name) + ".png");
   }
+  // Checks that Holds stays true for Ms, looking every few milliseconds.
+  static testing::AssertionResult Stays(const std::function<bool()>& Holds, int Ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < Ms) {
+      if (!Holds()) return testing::AssertionFailure() << "after " << t.elapsed() << " ms: " << UM();
+      QTest::qWait(10);
+    }
+    return testing::AssertionSuccess();
+  }
+  static bool SaysPause() { return UM().rfind("Held: пауза (Space - продолжить"_cp, 0) == 0; }
   std::atomic<bool> release_{false};
 };
 
@@ -123,8 +144,8 @@ TEST_F(PanelWords, ARefusedPressAndAKeptChangeStandBeforeProgress) {
 // goes on.
 TEST_F(PanelWords, APausedJobSaysSoUntilItGoesOn) {
   std::shared_ptr<TJob> job = Held();
-  // (no hold: only the pause keeps the line)
-  Jobs().HoldTime = std::chrono::milliseconds(0);
+  // (a short hold: after it only the pause keeps the line)
+  Jobs().HoldTime = std::chrono::milliseconds(300);
   const std::string pause = "Held: пауза (Space - продолжить)"_cp;
   focused::Key(Proj().btRUN, Qt::Key_Space);
   ASSERT_TRUE(job->Paused());
@@ -135,8 +156,8 @@ TEST_F(PanelWords, APausedJobSaysSoUntilItGoesOn) {
   Click(Proj().btRUN);
   EXPECT_EQ(UM(), "Идёт расчёт Held: пауза (Space - продолжить) или прервите его (Esc)"_cp);
   Click(Proj().cbAppendRes);
-  EXPECT_EQ(UM(), "cbAppendRes (cbAppendResClick): будет выполнено после окончания Held - "_cp +
-                      "пауза (Space - продолжить)"_cp);
+  EXPECT_EQ(UM(), "Held: пауза (Space - продолжить) | cbAppendRes (cbAppendResClick): будет "_cp +
+                      "выполнено после окончания Held"_cp);
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
   EXPECT_NE(UM().find("пауза (Space - продолжить)"_cp), std::string::npos) << UM();
   focused::Key(Proj().btRUN, Qt::Key_Space);
@@ -207,6 +228,272 @@ TEST_F(PanelWords, AReportAtTheEndLeavesTheFieldBeingTypedInto) {
   EXPECT_EQ(UM().rfind("Held: выполнено"_cp, 0), 0u) << UM();
   // (no box at the report's arrival on the hidden tab)
   EXPECT_FALSE(mwtest::BoxShown(*boxes, "невидим"_cp)) << mwtest::AllBoxes(*boxes);
+}
+
+// While paused, every line begins with the pause and its key, and the pause alone comes back
+// after the hold: Esc in a field, a refused press, a kept change and a line written into the
+// field past the runner. The words follow the focus (a field first needs a click outside it).
+TEST_F(PanelWords, APauseIsSaidWhateverLineCameBetween) {
+  std::shared_ptr<TJob> job = Held();
+  Jobs().HoldTime = std::chrono::milliseconds(300);
+  platform::TEdit* field = Proj().edBasePath;
+  focused::Key(Proj().btRUN, Qt::Key_Space);
+  ASSERT_TRUE(job->Paused());
+  const std::string inField =
+      "Held: пауза (Space - продолжить; в поле ввода сначала щёлкните вне его)"_cp;
+  struct TCase {
+    const char* Name;
+    std::function<void()> Act;
+    std::string Said;  // (after the pause's words)
+  };
+  const TCase cases[] = {
+      {"Esc in a field", [&] { focused::Key(field, Qt::Key_Escape); },
+       inField + " | Esc в поле ввода не прерывает расчёт (щёлкните вне поля ввода, затем Esc)"_cp},
+      {"refused press", [&] { Click(Proj().btRUN); },
+       "Идёт расчёт Held: пауза (Space - продолжить) или прервите его (Esc)"_cp},
+      {"kept change", [&] { Click(Proj().cbAppendRes); },
+       "Held: пауза (Space - продолжить) | cbAppendRes (cbAppendResClick): будет выполнено "_cp +
+           "после окончания Held"_cp},
+      {"written past the runner",
+       [&] {
+         App->Inf->LogStr("UM", "a line of a handler");
+         App->Inf->RedrawIfDirty();
+       },
+       ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Act();
+    if (!c.Said.empty()) {
+      EXPECT_EQ(UM(), c.Said);
+    }
+    EXPECT_TRUE(WaitFor([&] {
+      return UM() == "Held: пауза (Space - продолжить)"_cp || UM() == inField;
+    })) << UM();
+    EXPECT_TRUE(Stays(SaysPause, 700));
+  }
+  // the focus into a field and out again: the words follow
+  focused::Focus(field);
+  EXPECT_TRUE(WaitFor([&] { return UM() == inField; })) << UM();
+  focused::Focus(Proj().btRUN);
+  EXPECT_TRUE(WaitFor([&] { return UM() == "Held: пауза (Space - продолжить)"_cp; })) << UM();
+  EXPECT_TRUE(job->Paused());
+  EXPECT_FALSE(job->Cancelled());
+  focused::Key(Proj().btRUN, Qt::Key_Space);
+  EXPECT_TRUE(WaitFor(Progressing)) << UM();
+}
+
+// The way out the pause names works from every place the user can click: a press on a label, on
+// empty space of the tab and on the current tab's header takes the focus out of the field, and
+// Space then goes on (and pauses again) without typing into the field.
+TEST_F(PanelWords, AClickOutsideTheFieldHandsSpaceToTheJob) {
+  std::shared_ptr<TJob> job = Held();
+  platform::TEdit* field = Proj().edBasePath;
+  QWidget* sheet = field->window()->findChild<QWidget*>("TabProj");
+  ASSERT_TRUE(sheet);
+  QLabel* label = nullptr;
+  for (QLabel* l : sheet->findChildren<QLabel*>())
+    if (l->isVisible() && !l->text().isEmpty()) {
+      label = l;
+      break;
+    }
+  ASSERT_TRUE(label);
+  QPoint empty(-1, -1);
+  for (int y = 5; y < sheet->height() && empty.x() < 0; y += 7)
+    for (int x = 5; x < sheet->width() && empty.x() < 0; x += 7)
+      if (!sheet->childAt(x, y)) empty = QPoint(x, y);
+  ASSERT_GE(empty.x(), 0);
+  QTabWidget* pages = nullptr;
+  for (QTabWidget* t : Corvesta->findChildren<QTabWidget*>())
+    if (t->indexOf(sheet) >= 0) pages = t;
+  ASSERT_TRUE(pages);
+  QTabBar* bar = pages->tabBar();
+  struct TCase {
+    const char* Name;
+    QWidget* Where;
+    QPoint At;
+  };
+  const TCase cases[] = {
+      {"label", label, QPoint()},
+      {"empty space", sheet, empty},
+      {"the current tab", bar, bar->tabRect(pages->indexOf(sheet)).center()},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    field->SetText("");
+    focused::Keys(field, "5");
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(field));
+    focused::Click(c.Where, Qt::LeftButton, Qt::NoModifier, c.At);
+    EXPECT_NE(QApplication::focusWidget(), static_cast<QWidget*>(field));
+    const bool was = job->Paused();
+    focused::KeyToWindow(Corvesta, Qt::Key_Space);
+    EXPECT_EQ(job->Paused(), !was);
+    EXPECT_EQ(field->Text(), "5");
+    EXPECT_EQ(Corvesta->ActivePageName(), "TabProj");
+  }
+  EXPECT_FALSE(job->Cancelled());
+}
+
+// The pause's key stands where the panel shows it, at both screen widths: the pause line in a
+// field whole, and a kept change said in a pause up to the key.
+TEST_F(PanelWords, ThePauseKeyFitsThePanel) {
+  std::shared_ptr<TJob> job = Held();
+  auto* strip = Corvesta->findChild<QtInfWidget*>();
+  ASSERT_TRUE(strip);
+  TInfField* um = App->Inf->FindFld("UM");
+  ASSERT_TRUE(um);
+  focused::Key(Proj().btRUN, Qt::Key_Space);
+  ASSERT_TRUE(job->Paused());
+  focused::Focus(Proj().edBasePath);
+  Click(Proj().cbAppendRes);
+  focused::Focus(Proj().edBasePath);
+  const std::string key = "Space - продолжить"_cp;
+  ASSERT_TRUE(WaitFor([&] { return UM().find("щёлкните вне его"_cp) != std::string::npos; }));
+  for (const int width : {1366, 1920}) {
+    SCOPED_TRACE(width);
+    Corvesta->resize(width, 700);
+    ASSERT_TRUE(WaitFor([&] { return Corvesta->width() == width && strip->width() <= width; }));
+    QApplication::processEvents();
+    platform::TCanvas& C = strip->Surface().Canvas();
+    C.Font = App->Inf->Fonts[static_cast<size_t>(um->iFont)];
+    const int room = strip->MessageRect().width();
+    const std::string line = UM();
+    const size_t k = line.find(key);
+    ASSERT_NE(k, std::string::npos) << line;
+    EXPECT_LE(C.TextWidth(line.substr(0, k + key.size())), room) << line;
+    const std::string pause = line.substr(0, line.find(" | "));
+    EXPECT_LE(C.TextWidth(pause), room) << pause;
+    Shot("pause-" + std::to_string(width));
+  }
+  focused::Key(Proj().btRUN, Qt::Key_Space);
+}
+
+// A line said while a job steps on the window's thread stands the whole hold, though each step
+// writes the panel itself; the step's line comes after.
+TEST_F(PanelWords, TheBusyLineHoldsAgainstAStepThatWritesThePanel) {
+  auto job = std::make_shared<TJob>("Stepped");
+  int n = 0;
+  ASSERT_TRUE(Jobs().StartSteps(job, [&n, this](TJob& J) {
+    App->Inf->LogStr("UM", "Stepped frame " + std::to_string(++n));
+    App->Inf->RedrawIfDirty();
+    J.Step(n, 0, "Stepped step");
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return !release_;
+  }));
+  ASSERT_TRUE(WaitFor([] { return UM().rfind("Stepped ", 0) == 0; })) << UM();
+  const auto hold = std::chrono::duration_cast<std::chrono::milliseconds>(Jobs().HoldTime);
+  ASSERT_GE(hold.count(), 2000);
+  Click(Proj().btRUN);
+  const std::string said = UM();
+  EXPECT_EQ(said.rfind("Идёт расчёт Stepped:"_cp, 0), 0u) << said;
+  EXPECT_TRUE(Stays([&] { return UM() == said; }, static_cast<int>(hold.count()) - 100));
+  EXPECT_TRUE(WaitFor([] { return UM().rfind("Stepped ", 0) == 0; })) << UM();
+  release_ = true;
+  Jobs().Wait();
+  EXPECT_EQ(job->State(), TJobState::Done);
+}
+
+// Esc in a field during the Graf series stops nothing: the panel says so and the series draws
+// every table (the tab's own Esc shows the Texts tab meanwhile); Esc outside a field stops it.
+TEST_F(PanelWords, EscInAFieldLeavesTheGrafSeriesRunning) {
+  std::vector<std::string> lines;
+  for (int t = 0; t < 3; ++t) {
+    lines.push_back("Lambda[A] I[cont]");
+    for (int i = 0; i < 14; ++i)
+      lines.push_back(FSt(9, 3, 6301.0 + 0.01 * i) + " " + FSt(7, 4, 1 - 0.1 * t - 0.01 * i));
+    for (int i = 0; i < 5; ++i) lines.push_back("");
+  }
+  TTabGraf& T = Corvesta->GrafTab();
+  auto start = [&] {
+    PLOTTER->ClearAll();
+    Ed->Memo->SetLines(lines);
+    Ed->Memo->SetCaret(1, 11);
+    Ed->UpdateStatus();
+    Ed->TabTop = Ed->TabBottom = 0;
+    App->Inf->LogInt("nX", 1);
+    Corvesta->ShowPage("TabGraf");
+    QApplication::processEvents();
+    T.edVertStep->SetText("20");
+    Click(T.btNewGraf);
+    ASSERT_TRUE(Jobs().Busy());
+    // (held while the keys are given)
+    Jobs().Current()->SetPaused(true);
+  };
+  start();
+  focused::Key(T.edVertStep, Qt::Key_Escape);
+  EXPECT_FALSE(Jobs().Current()->Cancelled());
+  EXPECT_NE(UM().find("Esc в поле ввода не прерывает расчёт"_cp), std::string::npos) << UM();
+  Jobs().Current()->SetPaused(false);
+  Jobs().Wait();
+  EXPECT_EQ(UM().rfind("New Graf: выполнено"_cp, 0), 0u) << UM();
+  EXPECT_EQ(PLOTTER->GraphCount(), 3);
+  EXPECT_FALSE(App->qStop);
+
+  start();
+  focused::Key(T.btNewGraf, Qt::Key_Escape);
+  Jobs().Wait();
+  EXPECT_EQ(UM().rfind("New Graf: прервано"_cp, 0), 0u) << UM();
+  EXPECT_LT(PLOTTER->GraphCount(), 3);
+}
+
+// A kept change is named once, by the control the user touched: digits typed into fields of the
+// Unno tab say no busy line per key and name the field with a handler once; a refresh the
+// program queued for the job's end (the VEMO table's, after a refused "VARI") says nothing.
+TEST_F(PanelWords, AKeptChangeIsNamedOnceByTheTouchedControl) {
+  std::vector<std::string> said;
+  Jobs().ShowProgress = [&said](const std::string& L) {
+    said.push_back(L);
+    App->Inf->LogStr("UM", L);
+  };
+  Held();
+  said.clear();
+  Corvesta->ShowPage("TabUnno");
+  QApplication::processEvents();
+  auto* step = Corvesta->findChild<QLineEdit*>("edUnnoRStep");
+  auto* lam0 = Corvesta->findChild<QLineEdit*>("edLam0_for_Pu");
+  ASSERT_TRUE(step && lam0);
+  focused::Keys(step, "12");
+  focused::Keys(lam0, "6302");
+  Corvesta->ShowPage("TabProj");
+  QApplication::processEvents();
+  Click(Proj().btLoadVARI);
+  Corvesta->VEMOTab().ngVEMOFill();
+  int busy = 0, lam = 0;
+  std::string all;
+  for (const std::string& l : said) {
+    all += l + "\n";
+    busy += l.rfind("Идёт расчёт "_cp, 0) == 0;
+    lam += l.find("edLam0_for_Pu") != std::string::npos;
+    EXPECT_EQ(l.find("ngVEMOFill"), std::string::npos) << l;
+  }
+  EXPECT_EQ(busy, 1) << all;  // (the "VARI" press)
+  EXPECT_EQ(lam, 1) << all;
+  EXPECT_TRUE(step->text().contains("12")) << step->text().toStdString();
+  release_ = true;
+  Jobs().Wait();
+  Jobs().ShowProgress = nullptr;
+}
+
+// A tab shown for the first time during a job says why it shows nothing yet, and is filled when
+// the job has ended.
+TEST_F(PanelWords, ATabShownDuringAJobSaysWhyItIsEmpty) {
+  TTabVEMO& vemo = Corvesta->VEMOTab();
+  ASSERT_FALSE(vemo.VEMOTabShown);
+  Held();
+  QWidget* sheet = Corvesta->findChild<QWidget*>("TabVEMO");
+  QTabWidget* pages = nullptr;
+  for (QTabWidget* t : Corvesta->findChildren<QTabWidget*>())
+    if (t->indexOf(sheet) >= 0) pages = t;
+  ASSERT_TRUE(pages);
+  focused::Click(pages->tabBar(), Qt::LeftButton, Qt::NoModifier,
+                 pages->tabBar()->tabRect(pages->indexOf(sheet)).center());
+  ASSERT_EQ(Corvesta->ActivePageName(), "TabVEMO");
+  EXPECT_EQ(UM(), "TabVEMO (TabVEMOShow): будет выполнено после окончания Held"_cp);
+  EXPECT_FALSE(vemo.VEMOTabShown);
+  release_ = true;
+  Jobs().Wait();
+  EXPECT_TRUE(WaitFor([&] { return vemo.VEMOTabShown; }));
+  EXPECT_EQ(UM().rfind("Held: выполнено"_cp, 0), 0u) << UM();
 }
 
 }  // namespace
