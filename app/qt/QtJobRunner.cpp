@@ -351,9 +351,10 @@ void TQtJobRunner::Finish() {
   hasPending_ = false;
   holdUntil_ = {};
   Progress(line);
-  // The user's text and keys stay theirs. While they type into the editor, or its text has
-  // changes not saved, what the job's end would load into the editor is kept for the Texts tab.
-  // While they type into another field, it is loaded without its tab shown or the focus taken.
+  // The user's text and keys stay theirs. While the editor's text has changes not saved (what
+  // they typed there, during the job too), what the job's end would load into the editor is kept
+  // for the Texts tab. While they type into another field, it is loaded without its tab shown or
+  // the focus taken.
   // The end line says where the report is.
   bool reported = false;
   struct TQuietEditor {
@@ -369,7 +370,7 @@ void TQtJobRunner::Finish() {
     heldBefore = Ed->HeldLoads();
     const bool inEditor =
         Ed->Memo && dynamic_cast<platform::Memo*>(QApplication::focusWidget()) == Ed->Memo;
-    if (!Ed->HoldLoads && (Ed->Changes > 0 || (inEditor && TypingInFocus()))) {
+    if (!Ed->HoldLoads && Ed->Changes > 0) {
       quiet.Hold = true;
       Ed->HoldLoads = true;
     } else if (!inEditor && TypingInFocus()) {

@@ -79,8 +79,11 @@ class LabelsFit : public ProgramTest {
       Seen.push_back(W);
       const QString whole = platform::CutText(W);
       if (whole.isEmpty()) continue;
-      // the map's comment is a free text in a column of figures: cut there, whole in its hint
-      if (W->objectName() == "lbFIOCom" && platform::HintShown(W).startsWith(whole)) continue;
+      // a map's description (the panel's comment, the line under the map list) is a free text:
+      // cut there, whole in its hint
+      if ((W->objectName() == "lbFIOCom" || W->objectName() == "lbFO") &&
+          platform::HintShown(W).startsWith(whole))
+        continue;
       Cut.push_back({Window, Utf8(W->objectName()), Utf8(whole), platform::TextWidthNeeded(W),
                      W->width()});
     }

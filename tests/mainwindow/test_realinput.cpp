@@ -1064,7 +1064,8 @@ class RealInput : public HeldJobTest {
       auto v = values_.find(w);
       if (v == values_.end() || !v->second.W || v->second.Last == v->second.Before) continue;
       const TOwned* o = OwnedOf(v->second.W);
-      if (!o) continue;
+      // (a tab that showed no object has nothing to act on, with a job or without)
+      if (!o || key.empty()) continue;
       ++checked;
       const std::string left = v->second.Last;
       std::string seen;
