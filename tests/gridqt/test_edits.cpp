@@ -123,9 +123,9 @@ TEST(GridEdits, NumberPasteIsCleanedAndSpinButtonsRepeat) {
   focused::Press(e.Buttons(), Qt::LeftButton, {}, QPoint(b.center().x(), 2));
   EXPECT_EQ(e.text(), "1");
   EXPECT_TRUE(e.Buttons()->DelayTimer().isActive());
-  QTest::qWait(480);
+  // (held until it has repeated, however slowly the timers run)
+  EXPECT_TRUE(QTest::qWaitFor([&] { return spins > 1; }, 10000)) << spins;
   focused::Release(e.Buttons(), Qt::LeftButton, {}, QPoint(b.center().x(), 2));
-  EXPECT_GT(spins, 1);
   EXPECT_FALSE(e.Buttons()->RepeatTimer().isActive());
   const double v = e.Value();
   focused::Click(e.Buttons(), Qt::LeftButton, {}, QPoint(b.center().x(), b.height() - 2));
