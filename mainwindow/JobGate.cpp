@@ -390,15 +390,11 @@ void PutBack(QObject* O, const TTypedField& F) {
 }
 
 // Puts the values back when no job runs and nothing kept waits (queued after what the kept
-// events and the refreshes queued). A job still running (one the end's kept events or refreshes
-// started) is followed: the put-back comes after its end has run, not a while later.
+// events and the refreshes queued); a job still running is looked at again a little later.
 void PutBackTyped() {
   g_putBackQueued = false;
   if (JobRuns() || g_flushQueued) {
-    if (!JobRuns()) return;
-    if (g_jobs && RunningJob())
-      g_jobs->AfterJob("", [] { QueuePutBack(); });
-    else
+    if (JobRuns())
       QTimer::singleShot(50, qApp, [] { QueuePutBack(); });
     return;
   }
@@ -438,17 +434,6 @@ std::deque<TKept>& Kept() {
   return k;
 }
 
-// A field whose own kept handler has run on the user's value shows the program's answer to it
-// (a page beyond the last one is the last one): that answer is what is put back, as the same
-// typed with no job leaves it.
-void TakeAnswer(const std::string& Control) {
-  for (auto& [o, f] : Typed())
-    if (f.Taken && o->objectName().toStdString() == Control) {
-      f.Value = Shows(o);
-      if (auto* n = qobject_cast<QSpinBox*>(o)) f.Number = n->value();
-    }
-}
-
 // Each kept event runs on what the user acted on; one that cannot says why, all in one box.
 void Flush() {
   g_flushQueued = false;
@@ -456,11 +441,7 @@ void Flush() {
   std::string refused;
   for (TKept& e : k) {
     std::string why;
-    if (!e.Replay) continue;
-    if (e.Replay(why)) {
-      TakeAnswer(e.Control);
-      continue;
-    }
+    if (!e.Replay || e.Replay(why)) continue;
     refused += "\r\n" + e.What + ": " + why;
     RefusedControls().insert(e.Control);
   }

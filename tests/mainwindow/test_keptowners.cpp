@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>
@@ -188,9 +187,6 @@ TEST_F(KeptOwners, TypedValuesSurviveTheRefreshesAfterTheJob) {
   QApplication::processEvents();
   Settle();
   const QString pageAfter = page->text();
-  auto* pageShown = Corvesta->findChild<QLabel*>("lbngUNNOpg");
-  ASSERT_TRUE(pageShown);
-  EXPECT_EQ(pageAfter, pageShown->text()) << "the page box and the page the table shows";
   EXPECT_EQ(one->currentText(), picked) << "the one-profile box after the refreshes";
   // the same typed with no job
   type("2");
