@@ -149,10 +149,9 @@ namespace {
 // Values typed and chosen while a job runs stay after its end, whatever refreshes follow it and
 // whenever they come: the Unno tab's page box and the one-profile box, each refreshed again after
 // the put-back (the tab's fill, its show, the profile box's refill), show what the user left, as
-// they do when the same is typed with no job.
-// Off for now: the one-profile box shows the row the Unno table selects when it is filled after
-// the job ("5" for the pick "3"), a write that comes after the put-back.
-TEST_F(KeptOwners, DISABLED_TypedValuesSurviveTheRefreshesAfterTheJob) {
+// they do when the same is typed with no job. (The page typed first: its kept change selects a
+// row of the table, which writes the one-profile box before the pick is put back.)
+TEST_F(KeptOwners, TypedValuesSurviveTheRefreshesAfterTheJob) {
   StartHeld(Kind("Unno B"));
   if (HasFatalFailure()) return;
   TTabUnno& U = Corvesta->UnnoTab();
