@@ -24,6 +24,7 @@
 #include "mainwindow/TabFITS.h"
 #include "mainwindow/support/PictScreen.h"
 #include "mainwindow/support/ProgramEnv.h"
+#include "platform/qt/FormControls.h"
 #include "platform/qt/QtFrame.h"
 #include "plotting/qt/cvFMap.h"
 #include "support/FocusedInput.h"
@@ -64,6 +65,9 @@ std::vector<std::string> CutControls(QWidget* Sheet, const QRect& Client, const 
                     At(Avail));
       continue;
     }
+    // the line under the map list is a map's description, a free text: cut there, whole in its hint
+    if (W->objectName() == "lbFO" && platform::HintShown(W).startsWith(platform::CutText(W)))
+      continue;
     int need = 0, have = W->width();
     if (auto* L = qobject_cast<QLabel*>(W); L && !L->wordWrap() && !L->text().isEmpty()) {
       need = L->fontMetrics().horizontalAdvance(L->text());
