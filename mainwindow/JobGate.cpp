@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -428,6 +429,8 @@ void PutBackTyped() {
 struct TKept {
   std::string Key, What, Job, Control;
   platform::TReplay Replay;
+  QPointer<QObject> Sender;  // the control, when known
+  QString Then;              // what it showed when the event was kept
 };
 std::deque<TKept>& Kept() {
   static std::deque<TKept> k;
@@ -441,7 +444,19 @@ void Flush() {
   std::string refused;
   for (TKept& e : k) {
     std::string why;
-    if (!e.Replay || e.Replay(why)) continue;
+    if (!e.Replay) continue;
+    if (e.Replay(why)) {
+      // what the field's own handler made of the value the user left is what stays (a page
+      // number stepped, a value bounded)
+      if (e.Sender)
+        if (const auto t = Typed().find(e.Sender.data());
+            t != Typed().end() && t->second.Taken && t->second.WrittenBy.empty() &&
+            t->second.Value == e.Then) {
+          t->second.Value = Shows(e.Sender);
+          if (auto* n = qobject_cast<QSpinBox*>(e.Sender.data())) t->second.Number = n->value();
+        }
+      continue;
+    }
     refused += "\r\n" + e.What + ": " + why;
     RefusedControls().insert(e.Control);
   }
@@ -514,7 +529,8 @@ bool Gate(const platform::TGateEvent& E, const std::function<void()>& Run,
   what.append(" (").append(E.Handler).append(")");
   const TQtJobRunner* running = TQtJobRunner::Active();
   const TJob* job = running && running->Current() ? running->Current() : g_jobs->Current();
-  k.push_back({key, what, job ? job->Name() : std::string(), E.Control, Keep()});
+  k.push_back({key, what, job ? job->Name() : std::string(), E.Control, Keep(), E.Sender,
+               E.Sender ? Shows(E.Sender) : QString()});
   // (the panel says each kept control once)
   if (!g_flushQueued) {
     g_flushQueued = true;

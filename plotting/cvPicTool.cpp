@@ -392,6 +392,56 @@ bool TPicTool::ValidCur() { return P && P->ChkCurPic(); }
 
 TOneGraph* TPicTool::CurGraph() { return P ? P->CurPict() : nullptr; }
 
+const std::map<std::string, char>& TPicTool::Owned() {
+  static const std::map<std::string, char> m = {
+      {"cbGraVisible", 'G'},  {"edPicTitle", 'G'},    {"edsXTit", 'G'},      {"edsYTit", 'G'},
+      {"cbPixBold", 'G'},     {"edLineStyle", 'G'},   {"cbMark", 'G'},       {"cbLineStile", 'G'},
+      {"cbForeColor", 'G'},   {"edMarkSize", 'G'},    {"edLineSize", 'G'},   {"edDashGap", 'G'},
+      {"edDashWide", 'G'},    {"edDashDot", 'G'},     {"edNX", 'A'},         {"edNY", 'A'},
+      {"edNT", 'A'},          {"edMargX", 'A'},       {"edMargY", 'A'},      {"edTileX", 'A'},
+      {"edTileY", 'A'},       {"cbOXXDigitPos", 'X'}, {"edOXXPos", 'X'},     {"edOXXMSize", 'X'},
+      {"edNMrkX", 'X'},       {"edWX1", 'X'},         {"edWX2", 'X'},        {"edVX1", 'X'},
+      {"edVX2", 'X'},         {"cbOXYDigitPos", 'Y'}, {"edOXYPos", 'Y'},     {"edOXYMSize", 'Y'},
+      {"edNMrkY", 'Y'},       {"edWY1", 'Y'},         {"edWY2", 'Y'},        {"edVY1", 'Y'},
+      {"edVY2", 'Y'},
+  };
+  return m;
+}
+
+const std::map<std::string, std::string>& TPicTool::OwnerFree() {
+  static const std::string chooses = "chooses what the tool shows";
+  static const std::string setting = "a setting of the tool";
+  static const std::string mouse = "the mouse's place and step";
+  static const std::string readout = "read only: says which curve and windows are shown";
+  static const std::map<std::string, std::string> m = {
+      {"edLineStyleNumber", chooses}, {"edArrPlot", chooses},     {"edAPk", chooses},
+      {"edKLayOut", chooses},         {"edKPoint", chooses},      {"cbActivePoint", setting},
+      {"cbZoomX", setting},           {"cbZoomY", setting},       {"sbScalesRounding", setting},
+      {"edDV", setting},              {"edOperand", setting},     {"cbOperator", setting},
+      {"cbSmooth", setting},          {"edNInterval", setting},   {"cbAutoDel", setting},
+      {"btClipBrdSrc", setting},      {"edXCol", setting},        {"edYCol", setting},
+      {"edMouseVX", mouse},           {"edMouseVY", mouse},       {"edMouseWX", mouse},
+      {"edMouseWY", mouse},           {"edMouseDnX", mouse},      {"edMouseDnY", mouse},
+      {"edMouseWheelDelta", mouse},   {"btMouseHold", mouse},     {"edKPic", readout},
+      {"edKPic0", readout},           {"edKXY", readout},         {"edKWX", readout},
+      {"edKWY", readout},
+  };
+  return m;
+}
+
+std::string TPicTool::ShownFor(const std::string& Control) const {
+  const auto it = Owned().find(Control);
+  if (it == Owned().end()) return "";
+  const int32_t n = P ? P->GraphCount() : 0;
+  const std::string curve = "кривая "_cp + Get("edKPic") + " из "_cp + IntStr(n);
+  if (it->second == 'G') return curve;
+  if (it->second == 'A')
+    return "область "_cp + Get("edArrPlot") + " раскладки "_cp + IntStr(P ? P->kLayOut : 0) +
+           " (" + curve + ")";
+  const bool x = it->second == 'X';
+  return "окно "_cp + (x ? "X " : "Y ") + Get(x ? "edKWX" : "edKWY") + " (" + curve + ")";
+}
+
 TWorldWin* TPicTool::ToolWin(bool IsX) {
   int32_t w = 0;
   if (!P || !P->LWorldWin || !IsInt(Get(IsX ? "edKWX" : "edKWY"), w) || w <= 0) return nullptr;

@@ -85,6 +85,14 @@ class TPicTool : public TPlotHost {
     Changed(Name);
   }
 
+  // The controls whose value is one of an object the tool shows, with that object: 'G' the
+  // current curve (its style and titles), 'A' its plot area, 'X' and 'Y' its scale windows. The others
+  // are settings or choose what the tool shows (OwnerFree, with why).
+  static const std::map<std::string, char>& Owned();
+  static const std::map<std::string, std::string>& OwnerFree();
+  // The object a control's value belongs to, in words ("" for a control not owned).
+  std::string ShownFor(const std::string& Control) const;
+
   // ---- host ----
   void ToolsRefresh() override;
   bool GetMargins(double& MargX, double& MargY, double& MargX2, double& MargY2, double& TileX,

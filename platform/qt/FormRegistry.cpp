@@ -244,7 +244,12 @@ void SetPlaceOwners(std::function<TPlaceOwner(QObject* Control)> Find) {
 }
 
 TPlaceOwner PlaceOwnerOf(QObject* Control) {
-  return Control && OwnerFinder() ? OwnerFinder()(Control) : TPlaceOwner();
+  if (!Control) return {};
+  if (OwnerFinder())
+    if (TPlaceOwner o = OwnerFinder()(Control)) return o;
+  for (TEventSource* s : Sources())
+    if (TPlaceOwner o = s->OwnerOf(Control)) return o;
+  return {};
 }
 
 TPlaceCheck KeepPlace(QObject* Control, const TFormEventArgs& A) {
@@ -429,14 +434,23 @@ bool TActionSource::Run(const std::string& Control, const std::string& Event) {
 bool TActionSource::Pass(const std::string& Control, const std::string& Event,
                          const std::string& Kind, std::function<void()> Act,
                          QObject* Sender) {
-  // kept: the same action with the arguments it was given (its own values, not the control's)
-  TKeep keep = [self = std::weak_ptr<TActionSource*>(self_), Control, Event, Kind,
-                Act]() -> TReplay {
-    return [self, Control, Event, Kind, Act](std::string& Why) {
+  // kept: the same action with the arguments it was given (its own values, not the control's),
+  // on the object the control showed then
+  TKeep keep = [self = std::weak_ptr<TActionSource*>(self_), Control, Event, Kind, Act,
+                owner = owners_ ? owners_(Control) : TPlaceOwner()]() -> TReplay {
+    const std::string then = owner ? owner() : std::string();
+    return [self, Control, Event, Kind, Act, owner, then](std::string& Why) {
       const auto p = self.lock();
       if (!p || !*p) {
         Why = Said("окно закрыто");
         return false;
+      }
+      if (owner) {
+        const std::string now = owner();
+        if (now != then) {
+          Why = Said("показан теперь ") + now + Said(", а не ") + then;
+          return false;
+        }
       }
       (*p)->Pass(Control, Event, Kind, Act);
       return true;
@@ -445,6 +459,13 @@ bool TActionSource::Pass(const std::string& Control, const std::string& Event,
   return PassEventGate(
       {window_, Control, Event, window_ + "." + Control + "." + Event, Kind, Sender}, Act,
       std::move(keep));
+}
+
+TPlaceOwner TActionSource::OwnerOf(QObject* Control) const {
+  if (!owners_ || !Control) return {};
+  for (const TAction& a : actions_)
+    if (a.Sender == Control) return owners_(a.Control);
+  return {};
 }
 
 std::vector<TGateEvent> TActionSource::GateEvents() const {

@@ -160,6 +160,8 @@ class TEventSource {
   virtual std::vector<TGateEvent> GateEvents() const = 0;
   // Raises the event through the gate; false when the source has no such event now.
   virtual bool Raise(const TGateEvent& E) = 0;
+  // The object a control of the source shows a value of (none: empty).
+  virtual TPlaceOwner OwnerOf(QObject* /*Control*/) const { return {}; }
 };
 // The living sources, in the order they were made (each adds itself while it lives).
 std::vector<TEventSource*> EventSources();
@@ -187,8 +189,15 @@ class TActionSource : public TEventSource {
             std::function<void()> Act, QObject* Sender = nullptr);
   std::vector<TGateEvent> GateEvents() const override;
   bool Raise(const TGateEvent& E) override { return Run(E.Control, E.Event); }
+  // The object whose value a control shows, by the control's name (none: empty). A kept event
+  // of a control with an owner runs again only on the object shown when the user acted.
+  void SetOwners(std::function<TPlaceOwner(const std::string& Control)> Owners) {
+    owners_ = std::move(Owners);
+  }
+  TPlaceOwner OwnerOf(QObject* Control) const override;
 
  private:
+  std::function<TPlaceOwner(const std::string& Control)> owners_;
   struct TAction {
     std::string Control, Event, Kind;
     std::function<void()> Act;

@@ -213,6 +213,10 @@ TFPicTool::TFPicTool(QWidget* Parent) : TToolWidgets(Parent) {
   setFont(F);
   Model.OnSet = [this](const std::string& N, const std::string& V) { Show(N, V); };
   Model.OnShowTool = [this] { show(); };
+  Actions_.SetOwners([this](const std::string& Control) -> platform::TPlaceOwner {
+    if (!TPicTool::Owned().count(Control)) return {};
+    return [this, Control] { return Model.ShownFor(Control); };
+  });
   // The background label is white until a colour is chosen.
   Show("lbColorBk.Color", IntStr(static_cast<int32_t>(Model.ColorBk)));
 }
@@ -272,9 +276,9 @@ void TFPicTool::Build() {
           B.setBold(true);
           E->setFont(B);
         }
-        Actions_.Add(Name, "OnChange", "TEdit", [this, Name, E] { Model.Input(Name, ToCp(E->text())); });
-        QObject::connect(E, &QLineEdit::textEdited, this, [this, Name](const QString& T) {
-          Actions_.Pass(Name, "OnChange", "TEdit", [this, Name, V = ToCp(T)] { Model.Input(Name, V); });
+        Actions_.Add(Name, "OnChange", "TEdit", [this, Name, E] { Model.Input(Name, ToCp(E->text())); }, E);
+        QObject::connect(E, &QLineEdit::textEdited, this, [this, Name, E](const QString& T) {
+          Actions_.Pass(Name, "OnChange", "TEdit", [this, Name, V = ToCp(T)] { Model.Input(Name, V); }, E);
         });
         W = E;
         break;
@@ -287,14 +291,14 @@ void TFPicTool::Build() {
         B->setCheckable(D.Kind == 'T');
         if (B->isCheckable()) {
           Actions_.Add(Name, "OnClick", "TCheckBox",
-                       [this, Name, B] { Model.Input(Name, B->isChecked() ? "1" : "0"); });
+                       [this, Name, B] { Model.Input(Name, B->isChecked() ? "1" : "0"); }, B);
         } else {
-          Actions_.Add(Name, "OnClick", "TButton", [this, Name] { Model.Changed(Name); });
+          Actions_.Add(Name, "OnClick", "TButton", [this, Name] { Model.Changed(Name); }, B);
         }
         QObject::connect(B, &QToolButton::clicked, this, [this, Name, B](bool On) {
           if (B->isCheckable())
             Actions_.Pass(Name, "OnClick", "TCheckBox",
-                          [this, Name, On] { Model.Input(Name, On ? "1" : "0"); });
+                          [this, Name, On] { Model.Input(Name, On ? "1" : "0"); }, B);
           else
             Actions_.Run(Name, "OnClick");
         });
@@ -304,10 +308,10 @@ void TFPicTool::Build() {
       case 'C': {
         auto* C = new QCheckBox(Text, this);
         Actions_.Add(Name, "OnClick", "TCheckBox",
-                     [this, Name, C] { Model.Input(Name, C->isChecked() ? "1" : "0"); });
-        QObject::connect(C, &QCheckBox::clicked, this, [this, Name](bool On) {
+                     [this, Name, C] { Model.Input(Name, C->isChecked() ? "1" : "0"); }, C);
+        QObject::connect(C, &QCheckBox::clicked, this, [this, Name, C](bool On) {
           Actions_.Pass(Name, "OnClick", "TCheckBox",
-                        [this, Name, On] { Model.Input(Name, On ? "1" : "0"); });
+                        [this, Name, On] { Model.Input(Name, On ? "1" : "0"); }, C);
         });
         W = C;
         break;
@@ -324,17 +328,17 @@ void TFPicTool::Build() {
             Model.Input(Name, T);
           };
           Actions_.Add(Name, "OnChange", "TComboBox",
-                       [C, pick] { pick(C->currentIndex(), ToCp(C->currentText())); });
+                       [C, pick] { pick(C->currentIndex(), ToCp(C->currentText())); }, C);
           QObject::connect(C, &QComboBox::activated, this, [this, Name, C, pick](int I) {
             Actions_.Pass(Name, "OnChange", "TComboBox",
-                          [pick, I, T = ToCp(C->currentText())] { pick(I, T); });
+                          [pick, I, T = ToCp(C->currentText())] { pick(I, T); }, C);
           });
         } else {
           Actions_.Add(Name, "OnChange", "TComboBox",
-                       [this, Name, C] { Model.Input(Name, ToCp(C->currentText())); });
-          QObject::connect(C, &QComboBox::textActivated, this, [this, Name](const QString& T) {
+                       [this, Name, C] { Model.Input(Name, ToCp(C->currentText())); }, C);
+          QObject::connect(C, &QComboBox::textActivated, this, [this, Name, C](const QString& T) {
             Actions_.Pass(Name, "OnChange", "TComboBox",
-                          [this, Name, V = ToCp(T)] { Model.Input(Name, V); });
+                          [this, Name, V = ToCp(T)] { Model.Input(Name, V); }, C);
           });
         }
         W = C;
@@ -351,7 +355,7 @@ void TFPicTool::Build() {
           auto* B = new QToolButton(U);
           B->setArrowType(*Side == '-' ? Qt::LeftArrow : Qt::RightArrow);
           B->setObjectName(QString::fromStdString(Arrow));
-          Actions_.Add(Arrow, "OnClick", "TButton", [this, Arrow] { Model.Changed(Arrow); });
+          Actions_.Add(Arrow, "OnClick", "TButton", [this, Arrow] { Model.Changed(Arrow); }, B);
           QObject::connect(B, &QToolButton::clicked, this,
                            [this, Arrow] { Actions_.Run(Arrow, "OnClick"); });
           L->addWidget(B);
@@ -366,9 +370,9 @@ void TFPicTool::Build() {
                     Name == "edYCol" ? 999 : 99);
         S->setValue(std::stoi(D.Text));
         Actions_.Add(Name, "OnChange", "TSpinEdit",
-                     [this, Name, S] { Model.Input(Name, IntStr(S->value())); });
-        QObject::connect(S, &QSpinBox::valueChanged, this, [this, Name](int V) {
-          Actions_.Pass(Name, "OnChange", "TSpinEdit", [this, Name, V] { Model.Input(Name, IntStr(V)); });
+                     [this, Name, S] { Model.Input(Name, IntStr(S->value())); }, S);
+        QObject::connect(S, &QSpinBox::valueChanged, this, [this, Name, S](int V) {
+          Actions_.Pass(Name, "OnChange", "TSpinEdit", [this, Name, V] { Model.Input(Name, IntStr(V)); }, S);
         });
         W = S;
         break;

@@ -30,6 +30,8 @@
 #include "models/variator/cvVari.h"
 #include "models/variator/cvVariContext.h"
 #include "platform/qt/FormRegistry.h"
+#include "plotting/qt/cvFPicTool.h"
+#include "plotting/qt/cvPictWindows.h"
 #include "support/FocusedInput.h"
 
 namespace {
@@ -133,6 +135,37 @@ TEST_F(KeptOwners, EveryKeptControlOfTheObjectTabsIsDeclared) {
       else
         EXPECT_TRUE(dynamic_cast<TFormCvGrid*>(e.Sender))
             << e.Control << ": an owner by the row is a grid's";
+    }
+  }
+  EXPECT_GT(kept, 30);
+  for (const auto& [name, o] : owned)
+    EXPECT_TRUE(seen.count(name)) << name << ": declared with an owner, but no such kept control";
+  for (const auto& [name, why] : free)
+    EXPECT_TRUE(seen.count(name)) << name << ": declared owner-free, but no such kept control";
+}
+
+// The picture tool's kept controls likewise: each belongs to the curve shown (its style, plot
+// area or scale window), found for its widget, or to none.
+TEST_F(KeptOwners, EveryKeptControlOfThePictureToolIsDeclared) {
+  mwtest::WaitStartupEnd();
+  ASSERT_TRUE(FPicTool);
+  FPicTool->BuildWidgets();
+  const auto& owned = TPicTool::Owned();
+  const auto& free = TPicTool::OwnerFree();
+  int kept = 0;
+  std::set<std::string> seen;
+  for (platform::TEventSource* s : platform::EventSources()) {
+    const std::vector<platform::TGateEvent> events = s->GateEvents();
+    for (const platform::TGateEvent& e : events) {
+      if (e.Window != "PicTool" || jobgate::WhileAJobRuns(e) != jobgate::TWhile::Keep) continue;
+      ++kept;
+      seen.insert(e.Control);
+      const bool isOwned = owned.count(e.Control), isFree = free.count(e.Control);
+      EXPECT_TRUE(isOwned != isFree) << e.Control << ": " << (isOwned ? "declared twice" : "not declared");
+      if (isOwned) {
+        const platform::TPlaceOwner o = platform::PlaceOwnerOf(e.Sender);
+        EXPECT_TRUE(o && !o().empty()) << e.Control << ": its owner is not found";
+      }
     }
   }
   EXPECT_GT(kept, 30);

@@ -77,6 +77,9 @@
 #include "models/vectors/cvVemo.h"
 #include "platform/Memo.h"
 #include "platform/qt/FormRegistry.h"
+#include "plotting/cvGraph.h"
+#include "plotting/cvPLOT.h"
+#include "plotting/cvWorldWin.h"
 #include "plotting/qt/cvFCalc.h"
 #include "plotting/qt/cvFMap.h"
 #include "plotting/qt/cvFPicTool.h"
@@ -339,11 +342,15 @@ class RealInput : public HeldJobTest {
       }
       if (alive() && Chance(share_)) {
         focused::Key(w, Qt::Key_Return);
+        if (std::string v; w)
+          if (QWidget* o = ValueOwner(w, v)) entered_.insert(o);
         ++count_.Events["Enter"];
         Answer();
       }
       if (alive() && Chance(share_)) {
         focused::Key(w, Qt::Key_Return, Qt::ControlModifier);
+        if (std::string v; w)
+          if (QWidget* o = ValueOwner(w, v)) entered_.insert(o);
         ++count_.Events["Ctrl+Enter"];
         Answer();
       }
@@ -548,10 +555,43 @@ class RealInput : public HeldJobTest {
     return s;
   }
 
+  // Text typed into a grid's cell with no job running (the cell's text replaced, then Enter), as
+  // the walk types: what the cell shows then.
+  std::string RetypeCell(TCvGrid* G, int Col, int Row, const std::string& Text) {
+    if (JobRuns() || Text.empty() || !Usable(G)) return "(not typed again)";
+    QPointer<TCvGrid> g(G);
+    G->ScrollRowIntoView(Row);
+    QApplication::processEvents();
+    const TGxRect rc = G->GetCellRect(Col, Row);
+    QWidget* vp = G->viewport();
+    focused::Click(vp, Qt::LeftButton, {}, QPoint((rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2));
+    Answer();
+    if (!g) return "(gone)";
+    auto holder = [&]() -> QWidget* {
+      QWidget* f = QApplication::focusWidget();
+      return f && g && f->window() == g->window() ? f : vp;
+    };
+    // the first key opens the cell's editor; its text is then replaced
+    focused::Key(holder(), Text[0]);
+    if (auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget())) e->selectAll();
+    for (char ch : Text)
+      if (g) focused::Key(holder(), ch);
+    if (g) focused::Key(holder(), Qt::Key_Return);
+    Answer();
+    Settle();
+    if (!g || Row >= g->RowCount()) return "(gone)";
+    TCell* cell = g->CellAt(Col, Row);
+    return cell ? cell->GetAsText() : "(no cell)";
+  }
+
   // Each change landed on what the user saw when making it, or was refused with words naming
   // the control; never applied to another object, never lost without a word. (The last change of
   // each cell, row choice or value counts: a later one replaces it.)
   void CheckChanges(const std::string& Where) {
+    // (what every control shows is read before any cell or field is typed into again)
+    std::map<QWidget*, std::string> shows;
+    for (const auto& [key, v] : values_)
+      if (v.W) ValueOwner(v.W, shows[key]);
     std::map<std::string, const TChange*> last;
     for (const TChange& c : changes_) {
       const std::string key = c.Control_ + "|" + std::to_string(c.Kind) +
@@ -585,10 +625,14 @@ class RealInput : public HeldJobTest {
             found = static_cast<int>(r);
         if (found >= 0) {
           const std::string v = now[static_cast<size_t>(found)][static_cast<size_t>(c.Col)];
-          EXPECT_TRUE(SameValue(v, c.Shown) || Said(Name(g)))
+          if (SameValue(v, c.Shown) || Said(Name(g))) continue;
+          // typed again with no job: where the program keeps it then, the job's end lost it
+          const std::string idle = RetypeCell(g, c.Col, found, c.Shown);
+          EXPECT_FALSE(SameValue(idle, c.Shown))
               << Where << ": " << c.Control_ << " cell (" << c.Col << ", " << c.Row
               << "): typed to " << c.Shown << " (was " << c.Before << "); after the job its row "
-              << found << " shows " << v << ", and nothing named the grid\n" << SaidAfter();
+              << found << " shows " << v << ", and nothing named the grid; typed again with no "
+              << "job: " << idle << "\n" << SaidAfter();
         } else if (c.Row < static_cast<int>(now.size())) {
           const std::string v = now[static_cast<size_t>(c.Row)][static_cast<size_t>(c.Col)];
           EXPECT_FALSE(SameValue(v, c.Shown) && !SameValue(c.Before, c.Shown))
@@ -611,9 +655,6 @@ class RealInput : public HeldJobTest {
     // it then, the job's end lost it.
     // (what every control shows is read before any is typed into again: typing into one runs
     // its handler, which may write others)
-    std::map<QWidget*, std::string> shows;
-    for (const auto& [key, v] : values_)
-      if (v.W) ValueOwner(v.W, shows[key]);
     int values = 0, replayed = 0;
     for (const auto& [key, v] : values_) {
       if (!v.W || v.Last == v.Before) continue;
@@ -628,10 +669,14 @@ class RealInput : public HeldJobTest {
         if (auto* tw = qobject_cast<QTabWidget*>(p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr))
           if (tw->indexOf(p) >= 0) tw->setCurrentWidget(p);
       QApplication::processEvents();
+      // (a tab's show may start its own job: typed again once it has ended)
+      Settle();
       // (QTest types ASCII only)
       const bool ascii = std::all_of(v.Last.begin(), v.Last.end(),
                                      [](char ch) { return ch >= 0x20 && ch < 0x7f; });
       if (!ascii) idle = "(not typed again: not ASCII)";
+      else if (le && !Usable(le)) idle = "(not typed again: not shown)";
+      else if (le && JobRuns()) idle = "(not typed again: a job runs)";
       if (ascii && le && Usable(le) && !JobRuns()) {
         ++replayed;
         QPointer<QWidget> w = v.W;
@@ -641,6 +686,10 @@ class RealInput : public HeldJobTest {
           focused::Key(le, Qt::Key_Delete);
         else
           focused::Keys(le, QString::fromStdString(v.Last));
+        // the entry ended as the walk ended it: Enter where it pressed Enter, then the field left
+        if (w && entered_.count(w.data())) focused::Key(le, Qt::Key_Return);
+        Answer();
+        if (w && le->hasFocus()) le->clearFocus();
         Answer();
         Settle();
         if (!w) continue;
@@ -1012,8 +1061,13 @@ class RealInput : public HeldJobTest {
   }
   static const std::vector<TOwned>& Owned() {
     static const std::vector<TOwned> o = {
-        // the VARI tab's step box: the current combination of the variator the tab shows
-        {"edVARI_K", [] { return Corvesta->VARITab().cbVARI_Name->Text(); },
+        // the VARI tab's step box: the current combination of the variator the tab shows (its
+        // caption; the name box above it is typed into too)
+        {"edVARI_K",
+         [] {
+           const std::string shown = Corvesta->VARITab().lbVARI_Name->Caption();
+           return VariatorNamed(shown) ? shown : std::string();
+         },
          [](const std::string& Key, const std::string& Left, std::string& Seen) {
            TVARIATOR* V = VariatorNamed(Key);
            if (!V) {
@@ -1116,6 +1170,7 @@ class RealInput : public HeldJobTest {
     std::string Place, Before, Last;
   };
   std::map<QWidget*, TValue> values_;
+  std::set<QWidget*> entered_;  // value controls the walk pressed Enter (or Ctrl+Enter) on
   size_t lineMark_ = 0, boxMark_ = 0;
 };
 
@@ -1124,12 +1179,7 @@ TEST_F(RealInput, StartTabD0) { Run(Kind("d0")); }
 TEST_F(RealInput, FITSStage) { Run(Kind("FITS stage CONT")); }
 TEST_F(RealInput, MapJob) { Run(Kind("Load LFIO")); }
 TEST_F(RealInput, KeeperJob) { Run(Kind("keeper load")); }
-// Open: the Unno page box typed during the job ("0", "402") can show "1" after the job's refreshes
-// at some timings, and the picture tool's edNMrkX another value.
-TEST_F(RealInput, UnnoB) {
-  GTEST_SKIP() << "open: the Unno page box typed during Unno B can show 1 after the job's refreshes";
-  Run(Kind("Unno B"));
-}
+TEST_F(RealInput, UnnoB) { Run(Kind("Unno B")); }
 TEST_F(RealInput, LineDatabase) { Run(Kind("Load VALD Line Short")); }
 
 // The CORA tab's "Save GIF" draws its frames (the demo quest "pair" with H on the frames); a RUN
@@ -1347,20 +1397,13 @@ TEST_F(RealInput, KeptChangesLandOnWhatTheUserSaw) {
 // Every window of the program opened through its control (the map, picture, picture tool,
 // calculator, temperature and filters windows beside the main one) and walked while a job is
 // held; a window of the program the walk did not reach fails the walk.
-// Open: at some timings a value typed during the job shows another after the job's refreshes
-// (the picture tool's edNMrkX "5" -> "7" or "44", edNY "1" -> "3", the Unno page box -> "1"), and a
-// Graf scale cell typed during a keeper load shows the scale's old value.
 TEST_F(RealInput, EveryWindowDuringARun) {
-  GTEST_SKIP() << "open: the picture tool's edNMrkX typed during a RUN can show another value after it";
   RunEveryWindow(Kind("Project RUN"));
 }
 TEST_F(RealInput, EveryWindowDuringAMapJob) {
-  GTEST_SKIP() << "open: edNMrkX and edNY typed during Load LFIO can show other values after it";
   RunEveryWindow(Kind("Load LFIO"));
 }
 TEST_F(RealInput, EveryWindowDuringAKeeperLoad) {
-  GTEST_SKIP() << "open: edNY, the Unno page box and a Graf scale cell typed during a keeper load can "
-                  "show other values after it";
   RunEveryWindow(Kind("keeper load"));
 }
 
@@ -1481,6 +1524,91 @@ TEST_F(RealInput, KeptChangesActOnTheObjectShown) {
     EXPECT_EQ(dig, cleanDigs.at(v)) << "7 typed into Dig of " << id << " changed Dig of " << v
                                     << "\n" << SaidAfter();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The picture tool's fields belong to the curve it shows (its style, its plot area, its scale
+// windows). A value typed for one curve while a RUN runs, the tool then moved on to the next
+// curve (a view control, free during the job): at the end the typed curve's Y window holds the
+// value or the change is refused with words naming the field; no other window takes it.
+TEST_F(RealInput, PictureToolValueActsOnTheCurveItWasTypedFor) {
+  NoReports();
+  Corvesta->ShowPage("TabModels");
+  Settle();
+  Corvesta->ModelsTab().cbModNam->SetText("HSRA");
+  Click(Corvesta->ModelsTab().btVeMoLoad);
+  Settle();
+  Corvesta->ShowPage("TabVEMO");
+  QApplication::processEvents();
+  TTabVEMO& V = Corvesta->VEMOTab();
+  // two curves: T and another row of HSRA drawn
+  const int t = RowWith(V.ngVEMO, "GxVEMOName", "T", "GxVEMOsId", "HSRA");
+  ASSERT_GE(t, 0) << mwtest::AllBoxes(*boxes);
+  ClickCell(V.ngVEMO, "GxVEMOName", t);
+  Click(V.btPicVEMO);
+  ClickCell(V.ngVEMO, "GxVEMOName", t + 1);
+  Click(V.btPicVEMO);
+  ASSERT_TRUE(FPict && FPict->isVisible()) << mwtest::AllBoxes(*boxes);
+  QAction* tools = FPict->Item("MShowTools");
+  ASSERT_TRUE(tools);
+  tools->trigger();
+  QApplication::processEvents();
+  ASSERT_TRUE(FPicTool && FPicTool->isVisible());
+  TPLOTTER* P = FPicTool->Model.P;
+  ASSERT_TRUE(P && P->GraphCount() >= 2) << "curves: " << (P ? P->GraphCount() : 0);
+  // the curve the tool shows and its Y window, as the tool has them
+  auto shown = [] { return FPicTool->Model.Get("edKPic"); };
+  auto window = [&]() -> TWorldWin* {
+    const int32_t w = ValIntOr0(FPicTool->Model.Get("edKWY"));
+    return w > 0 && P->LWorldWin ? P->LWorldWin->GetWin(w) : nullptr;
+  };
+  auto marks = [&] {
+    std::map<TWorldWin*, int32_t> m;
+    for (int32_t i = 1; P->LWorldWin && i < P->LWorldWin->Count(); ++i)
+      if (TWorldWin* w = P->LWorldWin->GetWin(i)) m[w] = w->NMrk;
+    return m;
+  };
+
+  ChooseQuest("fe6302");
+  HoldNextJob();
+  Click(Corvesta->ProjTab().btRUN);
+  ASSERT_TRUE(held_ && Jobs().Busy());
+  WaitHeld();
+  Jobs().AfterJob("marks", [&] {
+    lineMark_ = lines_.size();
+    boxMark_ = boxes->Shown().size();
+  });
+  const std::string k = shown();
+  TWorldWin* typedFor = window();
+  ASSERT_TRUE(typedFor);
+  const auto before = marks();
+  auto* box = qobject_cast<QSpinBox*>(FPicTool->Control("edNMrkY"));
+  ASSERT_TRUE(box && box->isVisible());
+  const int typed = typedFor->NMrk == 9 ? 8 : 9;
+  QLineEdit* e = box->findChild<QLineEdit*>();
+  focused::Focus(e);
+  e->selectAll();
+  focused::Keys(e, QString::number(typed));
+  ASSERT_EQ(box->value(), typed);
+  QWidget* next = FPicTool->Control("btKGraInc");
+  ASSERT_TRUE(next && next->isVisible());
+  focused::Click(next, Qt::LeftButton, {}, next->rect().center());
+  QApplication::processEvents();
+  ASSERT_NE(shown(), k) << "the next curve was not made current during the job";
+  ASSERT_NE(window(), typedFor) << "the two curves share their Y window";
+
+  held_->SetPaused(false);
+  Settle();
+  EXPECT_TRUE(typedFor->NMrk == typed || Said("edNMrkY"))
+      << "curve " << k << "'s Y window has " << typedFor->NMrk << " marks, " << typed
+      << " typed, and no word\n" << SaidAfter();
+  for (const auto& [w, n] : marks())
+    if (w != typedFor && before.count(w))
+      EXPECT_EQ(n, before.at(w)) << typed << " typed for curve " << k
+                                 << " landed on another window\n" << SaidAfter();
 }
 
 }  // namespace
