@@ -162,10 +162,11 @@ void TTabGraf::FormBuilt() {
         k += gx_WindList->CellAt(gx_WindList->Columns().IndexOf(col), R)->GetAsText() + '\t';
     return k;
   };
-  // and one kept for a curve's row acts on that curve: its number and what it was drawn from
+  // and one kept for a curve's row acts on that curve: its number and its points' count (its
+  // windows may be given it anew meanwhile)
   gx_PicList->PlaceRowKey = [this](int R) {
     std::string k;
-    for (const char* c : {"gxPL_Num", "gxPL_kYs", "gxPL_kXs", "gxPL_NPoint"})
+    for (const char* c : {"gxPL_Num", "gxPL_NPoint"})
       if (TGxCustomColumn* col = gx_PicList->ColumnByName(c))
         k += gx_PicList->CellAt(gx_PicList->Columns().IndexOf(col), R)->GetAsText() + '\t';
     return k;

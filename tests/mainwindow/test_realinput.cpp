@@ -633,7 +633,9 @@ class RealInput : public HeldJobTest {
               << "): typed to " << c.Shown << " (was " << c.Before << "); after the job its row "
               << found << " shows " << v << ", and nothing named the grid; typed again with no "
               << "job: " << idle << "\n" << SaidAfter();
-        } else if (c.Row < static_cast<int>(now.size())) {
+        } else if (c.RowKey.empty() && c.Row < static_cast<int>(now.size())) {
+          // (by the row's other texts: a row the program knows by its key is no longer there,
+          // which says nothing of where the value went)
           const std::string v = now[static_cast<size_t>(c.Row)][static_cast<size_t>(c.Col)];
           EXPECT_FALSE(SameValue(v, c.Shown) && !SameValue(c.Before, c.Shown))
               << Where << ": " << c.Control_ << " cell (" << c.Col << ", " << c.Row
@@ -661,6 +663,16 @@ class RealInput : public HeldJobTest {
       ++values;
       const std::string now = shows[key];
       if (now == v.Last || Said(Name(v.W))) continue;
+      // a field of the picture tool shows the curve the tool shows, and is written again from it
+      // at each refresh: what it shows after the job is the curve's own when a refresh writes
+      // the same (where the value went is checked on the curve by its own test)
+      if (FPicTool && v.W && v.W->window() == FPicTool) {
+        if (FPicTool->Model.P) FPicTool->Model.P->ToolsRefresh();
+        QApplication::processEvents();
+        std::string again;
+        ValueOwner(v.W, again);
+        if (again == now) continue;
+      }
       QLineEdit* le = qobject_cast<QLineEdit*>(v.W.data());
       if (auto* cb = qobject_cast<QComboBox*>(v.W.data())) le = cb->lineEdit();
       std::string idle = "(not typed again: a list without an edit)";
@@ -686,14 +698,39 @@ class RealInput : public HeldJobTest {
           focused::Key(le, Qt::Key_Delete);
         else
           focused::Keys(le, QString::fromStdString(v.Last));
-        // the entry ended as the walk ended it: Enter where it pressed Enter, then the field left
-        if (w && entered_.count(w.data())) focused::Key(le, Qt::Key_Return);
+        // the entry ended as the walk ended it: Enter where it pressed Enter (an editable list
+        // takes its text on Enter: its handler ran on the typed text only so), then the field
+        // left
+        if (w && (entered_.count(w.data()) || qobject_cast<QComboBox*>(w.data())))
+          focused::Key(le, Qt::Key_Return);
         Answer();
-        if (w && le->hasFocus()) le->clearFocus();
+        // (left for the next control of its window, as the walk went on to another)
+        if (w && le->hasFocus())
+          for (QWidget* n = le->nextInFocusChain(); n && n != le; n = n->nextInFocusChain())
+            if (n->window() == le->window() && Usable(n) && n->focusPolicy() != Qt::NoFocus &&
+                !n->isAncestorOf(le) && !le->isAncestorOf(n) && n != v.W.data()) {
+              focused::Focus(n);
+              break;
+            }
         Answer();
         Settle();
         if (!w) continue;
+        // (a field's handler may act a little after the last key, by its timer: the value is
+        // read once it has stood for longer than such a wait)
         ValueOwner(w, idle);
+        QElapsedTimer all, stood;
+        all.start();
+        stood.start();
+        while (w && all.elapsed() < 10000 && stood.elapsed() < 1500) {
+          QTest::qWait(50);
+          std::string now;
+          if (w) ValueOwner(w, now);
+          if (w && now != idle) {
+            idle = now;
+            stood.restart();
+          }
+        }
+        if (!w) continue;
         if (idle != v.Last) continue;  // the program's own answer to the value, job or not
       }
       ADD_FAILURE() << Where << ": " << v.Place << " was left by the user as \"" << v.Last
