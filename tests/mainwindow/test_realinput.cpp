@@ -1642,10 +1642,11 @@ TEST_F(RealInput, PictureToolValueActsOnTheCurveItWasTypedFor) {
   EXPECT_TRUE(typedFor->NMrk == typed || Said("edNMrkY"))
       << "curve " << k << "'s Y window has " << typedFor->NMrk << " marks, " << typed
       << " typed, and no word\n" << SaidAfter();
-  for (const auto& [w, n] : marks())
-    if (w != typedFor && before.count(w))
-      EXPECT_EQ(n, before.at(w)) << typed << " typed for curve " << k
-                                 << " landed on another window\n" << SaidAfter();
+  for (const auto& [w, n] : marks()) {
+    if (w == typedFor || !before.count(w)) continue;
+    EXPECT_EQ(n, before.at(w)) << typed << " typed for curve " << k << " landed on another window\n"
+                               << SaidAfter();
+  }
 }
 
 }  // namespace
