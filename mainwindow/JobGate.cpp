@@ -445,13 +445,20 @@ void Flush() {
   for (TKept& e : k) {
     std::string why;
     if (!e.Replay) continue;
+    // a field typed into whose handler runs on the value the user left: the field shows that
+    // value while its handler runs (a window's own action carries the value, not the field), and
+    // what the handler makes of it is what stays (a page number stepped, a value bounded)
+    bool own = false;
+    if (e.Sender)
+      if (const auto t = Typed().find(e.Sender.data());
+          t != Typed().end() && t->second.Taken && t->second.WrittenBy.empty() &&
+          t->second.Value == e.Then) {
+        own = true;
+        PutBack(e.Sender, t->second);
+      }
     if (e.Replay(why)) {
-      // what the field's own handler made of the value the user left is what stays (a page
-      // number stepped, a value bounded)
-      if (e.Sender)
-        if (const auto t = Typed().find(e.Sender.data());
-            t != Typed().end() && t->second.Taken && t->second.WrittenBy.empty() &&
-            t->second.Value == e.Then) {
+      if (own && e.Sender)
+        if (const auto t = Typed().find(e.Sender.data()); t != Typed().end()) {
           t->second.Value = Shows(e.Sender);
           if (auto* n = qobject_cast<QSpinBox*>(e.Sender.data())) t->second.Number = n->value();
         }

@@ -704,14 +704,13 @@ class RealInput : public HeldJobTest {
         if (w && (entered_.count(w.data()) || qobject_cast<QComboBox*>(w.data())))
           focused::Key(le, Qt::Key_Return);
         Answer();
-        // (left for the next control of its window, as the walk went on to another)
-        if (w && le->hasFocus())
-          for (QWidget* n = le->nextInFocusChain(); n && n != le; n = n->nextInFocusChain())
-            if (n->window() == le->window() && Usable(n) && n->focusPolicy() != Qt::NoFocus &&
-                !n->isAncestorOf(le) && !le->isAncestorOf(n) && n != v.W.data()) {
-              focused::Focus(n);
-              break;
-            }
+        // (left by Tab, as the walk went on to another control: the field had the focus)
+        if (w && !le->hasFocus()) {
+          focused::Focus(le);
+          QTest::qWaitFor([&] { return !w || le->hasFocus(); }, 5000);
+        }
+        if (w && le->hasFocus()) focused::Key(le, Qt::Key_Tab);
+        if (w && le->hasFocus()) le->clearFocus();
         Answer();
         Settle();
         if (!w) continue;
