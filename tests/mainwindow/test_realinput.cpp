@@ -707,7 +707,7 @@ class RealInput : public HeldJobTest {
         // (left by Tab, as the walk went on to another control: the field had the focus)
         if (w && !le->hasFocus()) {
           focused::Focus(le);
-          QTest::qWaitFor([&] { return !w || le->hasFocus(); }, 5000);
+          static_cast<void>(QTest::qWaitFor([&] { return !w || le->hasFocus(); }, 5000));
         }
         if (w && le->hasFocus()) focused::Key(le, Qt::Key_Tab);
         if (w && le->hasFocus()) le->clearFocus();
