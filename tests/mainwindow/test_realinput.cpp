@@ -675,6 +675,7 @@ class RealInput : public HeldJobTest {
       }
       QLineEdit* le = qobject_cast<QLineEdit*>(v.W.data());
       if (auto* cb = qobject_cast<QComboBox*>(v.W.data())) le = cb->lineEdit();
+      std::string how;  // how the field was left when typed again
       std::string idle = "(not typed again: a list without an edit)";
       // the tabs it stands on shown, as the user reaches it
       for (QWidget* p = le; p; p = p->parentWidget())
@@ -709,8 +710,11 @@ class RealInput : public HeldJobTest {
           focused::Focus(le);
           static_cast<void>(QTest::qWaitFor([&] { return !w || le->hasFocus(); }, 5000));
         }
+        const bool had = w && le->hasFocus();
         if (w && le->hasFocus()) focused::Key(le, Qt::Key_Tab);
         if (w && le->hasFocus()) le->clearFocus();
+        const bool left = had && w && !le->hasFocus();
+        const bool during = JobRuns();
         Answer();
         Settle();
         if (!w) continue;
@@ -731,11 +735,14 @@ class RealInput : public HeldJobTest {
         }
         if (!w) continue;
         if (idle != v.Last) continue;  // the program's own answer to the value, job or not
+        how = had ? (left ? " (the field left by Tab" : " (the field kept the focus")
+                  : " (the field had no focus";
+        how += during ? ", a job ran then)" : ")";
       }
       ADD_FAILURE() << Where << ": " << v.Place << " was left by the user as \"" << v.Last
                     << "\" (was \"" << v.Before << "\"); after the job it shows \"" << now
                     << "\", and nothing named the control; typed again with no job: \"" << idle
-                    << "\"\n" << SaidAfter();
+                    << "\"" << how << "\n" << SaidAfter();
     }
     std::printf("[real input %s] changes checked: cells %d, session rows %d, values %d (typed "
                 "again with no job %d)\n",
