@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
@@ -557,9 +558,27 @@ namespace {
 class TTypingWatch : public QObject {
  public:
   bool eventFilter(QObject* O, QEvent* E) override {
-    if ((E->type() == QEvent::KeyPress || E->type() == QEvent::MouseButtonPress) && JobRuns() &&
-        QThread::currentThread() == qApp->thread())
+    if (QThread::currentThread() != qApp->thread()) return false;
+    const bool press = E->type() == QEvent::KeyPress || E->type() == QEvent::MouseButtonPress;
+    if (press && JobRuns()) {
       Watch(O);
+    } else if (!JobRuns() && !Typed().empty()) {
+      // the user's own act on a field after its job has ended (a key, a click, leaving it by Tab
+      // or the mouse): the field is the user's again and nothing is put back into it
+      const bool left = E->type() == QEvent::FocusOut && [&] {
+        const Qt::FocusReason r = static_cast<QFocusEvent*>(E)->reason();
+        return r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::MouseFocusReason;
+      }();
+      if (press || left) {
+        QObject* field = O;
+        if (auto* e = qobject_cast<QLineEdit*>(O)) {
+          if (auto* c = qobject_cast<QComboBox*>(e->parent()); c && c->lineEdit() == e) field = c;
+          if (auto* n = qobject_cast<QSpinBox*>(e->parent())) field = n;
+        }
+        if (const auto t = Typed().find(field); t != Typed().end() && t->second.Taken)
+          Typed().erase(t);
+      }
+    }
     return false;
   }
   void Watch(QObject* O) {
