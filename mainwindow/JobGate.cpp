@@ -330,6 +330,14 @@ std::map<QObject*, TTypedField>& Typed() {
   static std::map<QObject*, TTypedField> t;
   return t;
 }
+// The field a widget is the edit of (an editable list's or a spin box's line edit), else itself.
+QObject* FieldOf(QObject* O) {
+  if (auto* e = qobject_cast<QLineEdit*>(O)) {
+    if (auto* c = qobject_cast<QComboBox*>(e->parent()); c && c->lineEdit() == e) return c;
+    if (auto* n = qobject_cast<QSpinBox*>(e->parent())) return n;
+  }
+  return O;
+}
 QString Shows(QObject* O) {
   if (auto* c = qobject_cast<QComboBox*>(O)) return c->currentText();
   if (auto* e = qobject_cast<QLineEdit*>(O)) return e->text();
@@ -570,25 +578,15 @@ class TTypingWatch : public QObject {
         return r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::MouseFocusReason;
       }();
       if (press || left) {
-        QObject* field = O;
-        if (auto* e = qobject_cast<QLineEdit*>(O)) {
-          if (auto* c = qobject_cast<QComboBox*>(e->parent()); c && c->lineEdit() == e) field = c;
-          if (auto* n = qobject_cast<QSpinBox*>(e->parent())) field = n;
-        }
-        if (const auto t = Typed().find(field); t != Typed().end() && t->second.Taken)
+        if (const auto t = Typed().find(FieldOf(O)); t != Typed().end() && t->second.Taken)
           Typed().erase(t);
       }
     }
     return false;
   }
   void Watch(QObject* O) {
-    QObject* field = O;
-    if (auto* e = qobject_cast<QLineEdit*>(O)) {
-      if (auto* c = qobject_cast<QComboBox*>(e->parent()); c && c->lineEdit() == e) field = c;
-      if (auto* n = qobject_cast<QSpinBox*>(e->parent())) field = n;
-    } else if (!qobject_cast<QComboBox*>(O)) {
-      return;
-    }
+    if (!qobject_cast<QLineEdit*>(O) && !qobject_cast<QComboBox*>(O)) return;
+    QObject* field = FieldOf(O);
     if (watched_.count(field)) return;
     watched_.insert(field);
     QObject::connect(field, &QObject::destroyed, this, [this, field] {

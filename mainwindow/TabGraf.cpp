@@ -152,25 +152,24 @@ void TTabGraf::MainSet(const TCtlValues& Values) {
   }
 }
 
+namespace {
+// A grid row's key: the texts of the named columns.
+std::function<std::string(int)> KeyOfColumns(TFormCvGrid* G, std::vector<const char*> Columns) {
+  return [G, Columns = std::move(Columns)](int R) {
+    std::string k;
+    for (const char* c : Columns) k += formcells::CellText(G, c, R) + '\t';
+    return k;
+  };
+}
+}  // namespace
+
 void TTabGraf::FormBuilt() {
   // an edit kept while a job runs acts on the scale it was typed for: its number in the
   // plotter's list, its chain and its axis
-  gx_WindList->PlaceRowKey = [this](int R) {
-    std::string k;
-    for (const char* c : {"gxWL_Num", "gxWL_sChain", "gxWL_kxy"})
-      if (TGxCustomColumn* col = gx_WindList->ColumnByName(c))
-        k += gx_WindList->CellAt(gx_WindList->Columns().IndexOf(col), R)->GetAsText() + '\t';
-    return k;
-  };
+  gx_WindList->PlaceRowKey = KeyOfColumns(gx_WindList, {"gxWL_Num", "gxWL_sChain", "gxWL_kxy"});
   // and one kept for a curve's row acts on that curve: its number and its points' count (its
   // windows may be given it anew meanwhile)
-  gx_PicList->PlaceRowKey = [this](int R) {
-    std::string k;
-    for (const char* c : {"gxPL_Num", "gxPL_NPoint"})
-      if (TGxCustomColumn* col = gx_PicList->ColumnByName(c))
-        k += gx_PicList->CellAt(gx_PicList->Columns().IndexOf(col), R)->GetAsText() + '\t';
-    return k;
-  };
+  gx_PicList->PlaceRowKey = KeyOfColumns(gx_PicList, {"gxPL_Num", "gxPL_NPoint"});
 }
 
 int32_t TTabGraf::GridCol(const char* Name) {

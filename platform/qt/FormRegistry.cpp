@@ -229,6 +229,14 @@ std::string Said(const char* Utf8) { return FromQtStr(QString::fromUtf8(Utf8)); 
 std::string Said(const char* Utf8, const QString& Arg) {
   return FromQtStr(QString::fromUtf8(Utf8).arg(Arg));
 }
+// True while the owner shows the object it showed then (no owner: always); else why not.
+bool StillShown(const TPlaceOwner& Owner, const std::string& Then, std::string& Why) {
+  if (!Owner) return true;
+  const std::string now = Owner();
+  if (now == Then) return true;
+  Why = Said("показан теперь ") + now + Said(", а не ") + Then;
+  return false;
+}
 }  // namespace
 
 namespace {
@@ -259,12 +267,7 @@ TPlaceCheck KeepPlace(QObject* Control, const TFormEventArgs& A) {
   // the object shown then, compared before the value is put back
   const std::string then = owner();
   return [owner, then, value](TFormEventArgs& E, std::string& Why) {
-    const std::string now = owner();
-    if (now != then) {
-      Why = Said("показан теперь ") + now + Said(", а не ") + then;
-      return false;
-    }
-    return !value || value(E, Why);
+    return StillShown(owner, then, Why) && (!value || value(E, Why));
   };
 }
 
@@ -445,13 +448,7 @@ bool TActionSource::Pass(const std::string& Control, const std::string& Event,
         Why = Said("окно закрыто");
         return false;
       }
-      if (owner) {
-        const std::string now = owner();
-        if (now != then) {
-          Why = Said("показан теперь ") + now + Said(", а не ") + then;
-          return false;
-        }
-      }
+      if (!StillShown(owner, then, Why)) return false;
       (*p)->Pass(Control, Event, Kind, Act);
       return true;
     };

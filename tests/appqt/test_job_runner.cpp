@@ -3,10 +3,9 @@
 // warnings come once as one report; a question is answered on the window's thread.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include <QApplication>

@@ -301,6 +301,13 @@ class RealInput : public HeldJobTest {
     }
   }
 
+  // Enter pressed on a value control (its entry ended so).
+  void NoteEntered(QWidget* W) {
+    std::string v;
+    if (W)
+      if (QWidget* o = ValueOwner(W, v)) entered_.insert(o);
+  }
+
   // The input one widget gets (all of it, or a left click only once the time is up).
   void Give(QWidget* W, bool Full) {
     QPointer<QWidget> w(W);
@@ -342,20 +349,25 @@ class RealInput : public HeldJobTest {
       }
       if (alive() && Chance(share_)) {
         focused::Key(w, Qt::Key_Return);
-        if (std::string v; w)
-          if (QWidget* o = ValueOwner(w, v)) entered_.insert(o);
+        NoteEntered(w);
         ++count_.Events["Enter"];
         Answer();
       }
       if (alive() && Chance(share_)) {
         focused::Key(w, Qt::Key_Return, Qt::ControlModifier);
-        if (std::string v; w)
-          if (QWidget* o = ValueOwner(w, v)) entered_.insert(o);
+        NoteEntered(w);
         ++count_.Events["Ctrl+Enter"];
         Answer();
       }
     }
     if (w) NoteValue(w);
+  }
+
+  // Where a key typed into a grid's cell goes: what holds the focus in the grid's window (the
+  // editor the first key opened), else the grid.
+  static QWidget* KeysTo(TCvGrid* G) {
+    QWidget* f = QApplication::focusWidget();
+    return f && f->window() == G->window() ? f : G->viewport();
   }
 
   // A grid: a few of its shown cells clicked, double-clicked, right-clicked and typed into; a
@@ -404,14 +416,9 @@ class RealInput : public HeldJobTest {
         const std::string rowKey = ProgramRowKey(g, r);
         const std::string digits = Chance(0.5) ? "7" : "40";
         focused::Click(vp, Qt::LeftButton, {}, p);
-        // each key to what holds the focus in the grid's window (an editor the first opened)
-        auto holder = [&]() -> QWidget* {
-          QWidget* f = QApplication::focusWidget();
-          return f && g && f->window() == g->window() ? f : vp;
-        };
         for (char d : digits)
-          if (g) focused::Key(holder(), d);
-        if (g) focused::Key(holder(), Qt::Key_Return);
+          if (g) focused::Key(KeysTo(g), d);
+        if (g) focused::Key(KeysTo(g), Qt::Key_Return);
         ++count_.Events["cell typed"];
         Answer();
         if (g && r < g->RowCount() && r < static_cast<int>(then.size())) {
@@ -567,16 +574,12 @@ class RealInput : public HeldJobTest {
     focused::Click(vp, Qt::LeftButton, {}, QPoint((rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2));
     Answer();
     if (!g) return "(gone)";
-    auto holder = [&]() -> QWidget* {
-      QWidget* f = QApplication::focusWidget();
-      return f && g && f->window() == g->window() ? f : vp;
-    };
     // the first key opens the cell's editor; its text is then replaced
-    focused::Key(holder(), Text[0]);
+    focused::Key(KeysTo(g), Text[0]);
     if (auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget())) e->selectAll();
     for (char ch : Text)
-      if (g) focused::Key(holder(), ch);
-    if (g) focused::Key(holder(), Qt::Key_Return);
+      if (g) focused::Key(KeysTo(g), ch);
+    if (g) focused::Key(KeysTo(g), Qt::Key_Return);
     Answer();
     Settle();
     if (!g || Row >= g->RowCount()) return "(gone)";
@@ -588,7 +591,8 @@ class RealInput : public HeldJobTest {
   // the control; never applied to another object, never lost without a word. (The last change of
   // each cell, row choice or value counts: a later one replaces it.)
   void CheckChanges(const std::string& Where) {
-    // (what every control shows is read before any cell or field is typed into again)
+    // (what every control shows is read before any cell or field is typed into again: typing
+    // into one runs its handler, which may write others)
     std::map<QWidget*, std::string> shows;
     for (const auto& [key, v] : values_)
       if (v.W) ValueOwner(v.W, shows[key]);
@@ -655,8 +659,6 @@ class RealInput : public HeldJobTest {
     // values of edits and combo boxes: the user's last one shown, or words naming the control.
     // Where it is not, the same value is typed again with no job running: when the program keeps
     // it then, the job's end lost it.
-    // (what every control shows is read before any is typed into again: typing into one runs
-    // its handler, which may write others)
     int values = 0, replayed = 0;
     for (const auto& [key, v] : values_) {
       if (!v.W || v.Last == v.Before) continue;
@@ -906,12 +908,8 @@ class RealInput : public HeldJobTest {
     QWidget* vp = G->viewport();
     focused::Click(vp, Qt::LeftButton, {}, QPoint((rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2));
     Answer();
-    auto holder = [&]() -> QWidget* {
-      QWidget* f = QApplication::focusWidget();
-      return f && f->window() == G->window() ? f : vp;
-    };
-    for (char d : Text) focused::Key(holder(), d);
-    focused::Key(holder(), Qt::Key_Return);
+    for (char d : Text) focused::Key(KeysTo(G), d);
+    focused::Key(KeysTo(G), Qt::Key_Return);
     Answer();
     TChange e;
     e.Kind = TChange::Cell;
