@@ -23,6 +23,7 @@
 #include "mainwindow/MainLinks.h"
 #include "mainwindow/TabEd.h"
 #include "mainwindow/TabModels.h"
+#include "app/qt/QtJobRunner.h"
 #include "mainwindow/support/ProgramEnv.h"
 #include "platform/Clipboard.h"
 #include "platform/Controls.h"
@@ -346,12 +347,20 @@ class TextsTabPlaces : public TextsTab {
                                            Corvesta->property("designWidth").toInt(),
                                            Corvesta->property("designHeight").toInt(),
                                            Corvesta->property("designFontHeight").toInt());
-    Corvesta->resize(QSize(r.Width, r.Height).expandedTo(Corvesta->minimumSize()));
+    const QSize want = QSize(r.Width, r.Height).expandedTo(Corvesta->minimumSize());
+    Corvesta->resize(want);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Corvesta->size() == want; }, 10000))
+        << "the window did not take its size";
     Settle();
   }
+  // No job runs (the Models tab's first show registers its models in one) and what was
+  // posted (layouts, the tab's show) has run.
   static void Settle() {
     QApplication::processEvents();
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return !Corvesta->Jobs.Busy() && TQtJobRunner::Active() == nullptr; }, 60000))
+        << "a job still runs";
+    QApplication::sendPostedEvents();
     QApplication::processEvents();
   }
   static QRect At(const QWidget* W) { return QRect(W->mapTo(Corvesta, QPoint(0, 0)), W->size()); }
