@@ -473,7 +473,7 @@ void Flush() {
         }
       continue;
     }
-    refused += "\r\n" + e.What + ": " + why;
+    refused += "\r\n" + (e.What.empty() ? e.Control : e.What) + ": " + why;
     RefusedControls().insert(e.Control);
   }
   QueuePutBack();
@@ -502,6 +502,18 @@ bool JobRuns() {
   // (a runner ending its job is still the active one while it shows the report: not running)
   const TQtJobRunner* a = TQtJobRunner::Active();
   return (g_jobs && g_jobs->Busy()) || (a && a->Busy());
+}
+
+// How the panel names a kept event: by the control and its handler; a tab by its caption, as
+// the user sees it (its hiding, which follows a press on another tab, is not named).
+std::string KeptWhat(const platform::TGateEvent& E) {
+  if ((E.Event == "OnShow" || E.Event == "OnHide") && Corvesta)
+    if (const TCorvestaTab* t = Corvesta->Tab(E.Control))
+      return E.Event == "OnHide" ? std::string()
+                                 : "Вкладка "_cp + t->Caption() + " (заполнение)"_cp;
+  std::string what = E.Control;
+  what.append(" (").append(E.Handler).append(")");
+  return what;
 }
 
 bool Gate(const platform::TGateEvent& E, const std::function<void()>& Run,
@@ -541,8 +553,7 @@ bool Gate(const platform::TGateEvent& E, const std::function<void()>& Run,
       was = true;
       break;
     }
-  std::string what = E.Control;
-  what.append(" (").append(E.Handler).append(")");
+  const std::string what = KeptWhat(E);
   const TQtJobRunner* running = TQtJobRunner::Active();
   const TJob* job = running && running->Current() ? running->Current() : g_jobs->Current();
   k.push_back({key, what, job ? job->Name() : std::string(), E.Control, Keep(), E.Sender,

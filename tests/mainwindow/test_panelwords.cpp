@@ -488,7 +488,7 @@ TEST_F(PanelWords, ATabShownDuringAJobSaysWhyItIsEmpty) {
   focused::Click(pages->tabBar(), Qt::LeftButton, Qt::NoModifier,
                  pages->tabBar()->tabRect(pages->indexOf(sheet)).center());
   ASSERT_EQ(Corvesta->ActivePageName(), "TabVEMO");
-  EXPECT_EQ(UM(), "TabVEMO (TabVEMOShow): будет выполнено после окончания Held"_cp);
+  EXPECT_EQ(UM(), "Вкладка VEMO (заполнение): будет выполнено после окончания Held"_cp);
   EXPECT_FALSE(vemo.VEMOTabShown);
   release_ = true;
   Jobs().Wait();
