@@ -111,7 +111,7 @@ class TCorvestaLink : public TMainWindowLink {
   std::string ActivePageName() override { return F_->ActivePageName(); }
   void ShowPage(const std::string& Name) override { F_->ShowPage(Name); }
   void FocusControl(const std::string& Name) override {
-    if (auto* W = qobject_cast<QWidget*>(F_->Control(Name))) W->setFocus();
+    if (auto* W = qobject_cast<QWidget*>(F_->Control(Name))) FocusByProgram(W);
   }
   // A hidden control keeps its place: the control switch asks for the rectangle of the panel
   // that its list covers while the panel is hidden.

@@ -1,8 +1,10 @@
 #include "mainwindow/CorvestaTab.h"
 
 #include <QThread>
+#include <QWidget>
 #include <utility>
 
+#include "app/qt/QtJobRunner.h"
 #include "foundation/cvLit.h"
 #include "mainwindow/Corvesta.h"
 
@@ -53,6 +55,12 @@ bool TCorvestaTab::JobHoldsData() {
   if (!Jobs.Busy() && !TQtJobRunner::Active()) return false;
   Jobs.SayBusy();
   return true;
+}
+
+void FocusByProgram(QWidget* W) {
+  if (!W || !W->isVisible()) return;
+  if (TQtJobRunner::Ending() && TQtJobRunner::TypingInFocus()) return;
+  W->setFocus();
 }
 
 std::set<std::string>& JobFreeHandlerNames() {

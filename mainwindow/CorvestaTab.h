@@ -43,6 +43,10 @@ using TSender = const platform::TFormEventArgs&;
 // The names registered with CV_JOB_FREE_HANDLER (the window tests press each during a job).
 std::set<std::string>& JobFreeHandlerNames();
 
+// The program gives W the focus: never to a control not on the screen, and not at a job's end
+// while the user types into a field or the editor (the keys they type go where they type).
+void FocusByProgram(QWidget* W);
+
 class TCorvestaTab {
  public:
   TCorvestaTab(TCorvesta& Shell, std::string PageName);

@@ -222,7 +222,7 @@ void TFTAnalize::btVEMOReturnClick() {
   double d = 0;
   if (!Number(edC_dTETA->Text(), d)) {
     WARNAbs("Неправильное число <"_cp + edC_dTETA->Text() + ">!");
-    edC_dTETA->setFocus();
+    FocusByProgram(edC_dTETA);
     return;
   }
   TVEMO* v = VectorOrSay();

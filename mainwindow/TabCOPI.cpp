@@ -421,7 +421,7 @@ std::unique_ptr<TStringList> TTabCOPI::MadePict() {
     S.NPar = ValIntCode(TrimSp(np.substr(2)), code);
     if (code != 0 || TrimSp(np.substr(2)).empty()) {
       lbNPar->SetCaption("N=?");
-      ngStoPar->setFocus();
+      FocusByProgram(ngStoPar);
       return nullptr;
     }
   }
@@ -439,17 +439,17 @@ std::unique_ptr<TStringList> TTabCOPI::MadePict() {
       // a count below 1: the frame count divides by the counts' product
       if (code == 0 && !TrimSp(E->Text()).empty()) {
         WARNAbs(CoPiCountMessage(bad));
-        E->setFocus();
+        FocusByProgram(E);
         return nullptr;
       }
     }
     E->SetText(bad >= 5 && bad <= 10 ? "0" : "");
-    E->setFocus();
+    FocusByProgram(E);
     return nullptr;
   }
   if (S.DI == 0) {
     WARNAbs("Размах графика по шкале инт-тей не должен быть нулевым!"_cp);
-    edCORAdI->setFocus();
+    FocusByProgram(edCORAdI);
     return nullptr;
   }
   S.Scale = sbView_O->Down() ? 'O' : sbView_M->Down() ? 'M' : sbView_P->Down() ? 'P' : 'O';

@@ -309,7 +309,7 @@ void TTabDi::ed_ModP2Change(TSender) {
   for (int k = 0; k < 3; ++k)
     if (!ReadReal(eds[k]->Text(), p[k])) {
       WARNAbs("Это не число: <"_cp + eds[k]->Text() + ">!");
-      eds[k]->setFocus();
+      FocusByProgram(eds[k]);
       return;
     }
   p[0] = 100 - (p[1] + p[2]);
@@ -326,7 +326,7 @@ void TTabDi::ModEdit(TSender E, double TDiMod::*Field) {
   double v = 0;
   if (!ReadReal(e->Text(), v)) {
     WARNAbs("В поле редактирования значение <"_cp + e->Text() + "> не является числом!"_cp);
-    e->setFocus();
+    FocusByProgram(e);
     return;
   }
   TDi& D = Di();

@@ -152,7 +152,7 @@ void TTabEd::OpenEdFile() {
 
 void TTabEd::ShowEdTab() {
   Shell.ShowPage("TabEd");
-  MemoEd->setFocus();
+  FocusByProgram(MemoEd);
 }
 
 void TTabEd::NoteEdReturnTab() {
@@ -291,7 +291,7 @@ bool TTabEd::SearchMemo(bool Down) {
         return true;
       }
   }
-  MemoEd->setFocus();
+  FocusByProgram(MemoEd);
   WARNAbs("шаблон <"_cp + P + (Down ? "> вниз по тексту не найден!"_cp : "> ввверх по тексту не найден!"_cp));
   return false;
 }

@@ -417,7 +417,7 @@ void TTabFITS::FillSessions(const std::string& Choice) {
   sessions::TSessionFill out;
   sessions::FillSessions(root, Choice, out, nullptr);
   ShowSessionRows(out.Rows);
-  if (out.MissingMonth) cbFITS_YM->setFocus();
+  if (out.MissingMonth) FocusByProgram(cbFITS_YM);
   AfterFill(Choice);
 }
 
@@ -461,7 +461,7 @@ void TTabFITS::AfterFill(const std::string& Choice) {
   for (int r = 0; r < ngFITS_YM->RowCount(); ++r)
     if (ngFITS_YM->CellAt(dc, r)->GetAsText() == CurSession && !CurSession.empty()) {
       ngFITS_YM->SelectCell(YMCol, r, 0);
-      ngFITS_YM->setFocus();
+      FocusByProgram(ngFITS_YM);
       ngFITS_YM->ScrollRowIntoView(r);
       YMRow = r;
       break;
@@ -543,7 +543,7 @@ void TTabFITS::ngFITS_YMCellClick(TSender E) {
   ShowCalcState();
   if (cbAutoMap->Checked() && !job) ShowSessionMap();
   if (!before.empty() && before != "ngFITS_YM") PrevClickGrid = before;
-  if (!ngFITS_YM->hasFocus()) ngFITS_YM->setFocus();
+  if (!ngFITS_YM->hasFocus()) FocusByProgram(ngFITS_YM);
 }
 
 void TTabFITS::ngFITS_YMExit(TSender) { ngFITS_YM->update(); }
@@ -665,7 +665,7 @@ bool TTabFITS::GetLFITSOptions(double& W1, double& W2, double& KRC, double& Smoo
   const int bad = ScanOptionsFromTexts({e[0]->Text(), e[1]->Text(), e[2]->Text(), e[3]->Text()}, o);
   if (bad >= 0) {
     WARNAbs("Ошибка в числе!"_cp);
-    e[bad]->setFocus();
+    FocusByProgram(e[bad]);
     return false;
   }
   W1 = o.W1;
@@ -848,7 +848,7 @@ bool TTabFITS::GetFITSiX(int32_t& IX) {
   IX = ValIntCode(x, code);
   if (code == 0 && !x.empty()) return true;
   WARNAbs("Ошибка в числе "_cp + edFITSiX->Text());
-  edFITSiX->setFocus();
+  FocusByProgram(edFITSiX);
   return false;
 }
 
@@ -858,13 +858,13 @@ bool TTabFITS::GetFITSiXiY(int32_t& IX, int32_t& IY) {
   IX = ValIntCode(x, code);
   if (code != 0 || x.empty()) {
     WARNAbs("Ошибка в числе в поле iX <"_cp + edFITSiX->Text() + ">");
-    edFITSiX->setFocus();
+    FocusByProgram(edFITSiX);
     return false;
   }
   IY = ValIntCode(y, code);
   if (code != 0 || y.empty()) {
     WARNAbs("Ошибка в числе в поле iY <"_cp + edFITSiY->Text() + ">");
-    edFITSiY->setFocus();
+    FocusByProgram(edFITSiY);
     return false;
   }
   return true;

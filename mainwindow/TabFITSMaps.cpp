@@ -282,7 +282,7 @@ void TTabFITS::RegisterMapListHandlers(platform::THandlerRegistry& H) {
             if (TFIOut* m = LFIOReg().GetFIOutDT(da, ti, curName)) {
               for (int r = 0; r < ngFIO->RowCount(); ++r)
                 if (FIOutOfRow(r) == m) {
-                  ngFIO->setFocus();
+                  FocusByProgram(ngFIO);
                   FIOSelectRow(r);
                 }
             }
@@ -325,7 +325,7 @@ void TTabFITS::RegisterMapListHandlers(platform::THandlerRegistry& H) {
       ngFITS_YM->SelectCell(YMCol, YMRow + 1, 0);
       YMRow = YMRow + 1;
     }
-    ngFITS_YM->setFocus();
+    FocusByProgram(ngFITS_YM);
   });
   MAP_HANDLER(btRefineClick, {
     TLFIOut& reg = LFIOReg();
@@ -771,11 +771,11 @@ void TTabFITS::RegisterMapExpressionHandlers(platform::THandlerRegistry& H) {
   MAP_HANDLER(cbOperSelect, {
     const std::string o = Trim(cbOper->Text());
     if (!cbAutoFill->Checked() || o.empty()) return;
-    memoFIOut->setFocus();
+    FocusByProgram(memoFIOut);
     memoFIOut->InsertText(o + "(");
   });
   MAP_HANDLER(btTestStripCharsClick, {
-    memoFIOut->setFocus();
+    FocusByProgram(memoFIOut);
     memoFIOut->InsertText("CONT");
   });
 }
@@ -1004,7 +1004,7 @@ void TTabFITS::ShowMemoryLabels() {
 }
 
 void TTabFITS::InsertAutoFill(const std::string& Name) {
-  memoFIOut->setFocus();
+  FocusByProgram(memoFIOut);
   memoFIOut->InsertText(Name);
 }
 
@@ -1013,7 +1013,7 @@ void TTabFITS::InsertAutoFill(const std::string& Name) {
 bool TTabFITS::ComboWordReal(platform::TComboBox* Box, int32_t N, double& Value) {
   const std::vector<std::string> w = Words(Trim(Box->Text()));
   if (static_cast<int32_t>(w.size()) < N) {
-    Box->setFocus();
+    FocusByProgram(Box);
     WARNAbs("Число слов в поле = "_cp + IntStr(static_cast<int32_t>(w.size())) +
             " Запрошено слово "_cp + IntStr(N) + "!");
     return false;
@@ -1021,7 +1021,7 @@ bool TTabFITS::ComboWordReal(platform::TComboBox* Box, int32_t N, double& Value)
   int32_t code = 0;
   Value = ValRealCode(w[static_cast<size_t>(N - 1)], code);
   if (code != 0) {
-    Box->setFocus();
+    FocusByProgram(Box);
     WARNAbs("Проверь число в фокусе ввода в слове номер "_cp + IntStr(N) + "!");
     return false;
   }
@@ -1076,7 +1076,7 @@ void TTabFITS::btMapClick(TSender E) {
   ShowMapOfFIOut(m);
   cbMap->SetChecked(mapWas);
   if (LastClickGrid == "ngFIO") {
-    ngFIO->setFocus();
+    FocusByProgram(ngFIO);
     FIOSelectRow(FIORow);
   }
 }
@@ -1098,7 +1098,7 @@ void TTabFITS::ShowMapOfFIOut(TFIOut* Map) {
     WARNAbs("Масштаб карты <"_cp + Trim(cbMapScale->Text()) + ">: рисунок карты "_cp +
             IntStr(Map->nX) + "x" + IntStr(Map->nY) + " с ним недопустим (нужно от 1 до "_cp +
             I64Str(kMaxMapPixels) + " точек)"_cp);
-    cbMapScale->setFocus();
+    FocusByProgram(cbMapScale);
     return;
   }
   FOZoom = zoom;

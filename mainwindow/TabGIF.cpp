@@ -122,7 +122,7 @@ void TTabGIF::btCORAgifClick(TSender) {
   double k = 0;
   for (platform::TEdit* E : {edGIFkX, edGIFkY})
     if (!ReadReal(E->Text(), k)) {
-      E->setFocus();
+      FocusByProgram(E);
       E->SetText("0.5");
       return;
     }

@@ -353,19 +353,19 @@ void TTabModels::btVeDrawClick(TSender) {
   const bool draw2 = !TrimCtl(rows[1].Model).empty() && !TrimCtl(rows[1].FMOD).empty();
   if (!draw1 && !draw2) return;
   if (!IntText(cbVeColor->Text(), rows[0].Color)) {
-    cbVeColor->setFocus();
+    FocusByProgram(cbVeColor);
     return;
   }
   if (!IntText(cbVeColor2->Text(), rows[1].Color)) {
-    cbVeColor2->setFocus();
+    FocusByProgram(cbVeColor2);
     return;
   }
   if (!RealText(edVeXL->Text())) {
-    edVeXL->setFocus();
+    FocusByProgram(edVeXL);
     return;
   }
   if (!RealText(edVeXR->Text())) {
-    edVeXR->setFocus();
+    FocusByProgram(edVeXR);
     return;
   }
   auto find = [&](const TModDrawRow& r, bool Orig) -> TVEMO* {

@@ -127,11 +127,11 @@ void TTabStart::InstallLambFields() {
                            },
                            [this] {
                              Ready();
-                             edLamb1->setFocus();
+                             FocusByProgram(edLamb1);
                            },
                            [this] {
                              Ready();
-                             edLamb2->setFocus();
+                             FocusByProgram(edLamb2);
                            }};
 }
 
@@ -437,7 +437,7 @@ void TTabStart::btCancelWdLClick(TSender) {
 namespace {
 void FocusAtlasField(TTabStart& T, const std::string& Name) {
   if (Name.empty()) return;
-  if (QWidget* w = T.Sheet()->findChild<QWidget*>(QString::fromStdString(Name))) w->setFocus();
+  if (QWidget* w = T.Sheet()->findChild<QWidget*>(QString::fromStdString(Name))) FocusByProgram(w);
 }
 }  // namespace
 

@@ -57,7 +57,7 @@ bool TTabStart::GetLineIdx(int32_t (&Idx)[6]) {
     Idx[i] = ValIntCode(t, code);
     if (code != 0 || t.empty() || Idx[i] < 1 || Idx[i] > 112) {
       WARNAbs("Ошибка в числе!"_cp);
-      e[i]->setFocus();
+      FocusByProgram(e[i]);
       return false;
     }
   }

@@ -317,16 +317,16 @@ void TTabUnno::ngUnnoFill() {
   if (out.SplitMax != in.SplitMax) edSplitMax->SetText(out.SplitMax);
   if (out.Stop == TUnnoStop::BadDLam) {
     edUnnoDLam->SetText("0");
-    edUnnoDLam->setFocus();
+    FocusByProgram(edUnnoDLam);
     return;
   }
   ngUnno->ClearRows();
   if (out.Stop == TUnnoStop::BadLevelMode) {
-    cbUnnoLevel->setFocus();
+    FocusByProgram(cbUnnoLevel);
     return;
   }
   if (out.Stop == TUnnoStop::BadLevel) {
-    edUnnoLevel->setFocus();
+    FocusByProgram(edUnnoLevel);
     return;
   }
   if (!out.FirstRowText.empty()) edngUNNOstr1->SetText(out.FirstRowText);
@@ -396,14 +396,14 @@ void TTabUnno::GroupClick(TUnnoSwitch S) {
     if (!NumText(edUnnoRStep->Text(), step)) {
       WARNAbs("Неправильное число в поле \"Шаг для бисектора\" <"_cp + edUnnoRStep->Text() +
               "> - не число!"_cp);
-      edUnnoRStep->setFocus();
+      FocusByProgram(edUnnoRStep);
       return;
     }
     if (!UnnoStepBounded(step)) {
       WARNAbs("Шаг для бисектора <"_cp + edUnnoRStep->Text() + "> %: нужен 0 (шаг 0.5 %) или от "_cp +
               ShortSt(5, 100.0 / kUnnoMaxLevels) + " % (уровней не больше "_cp +
               IntStr(kUnnoMaxLevels) + ")");
-      edUnnoRStep->setFocus();
+      FocusByProgram(edUnnoRStep);
       return;
     }
     CopiesJob(
@@ -643,7 +643,7 @@ void TTabUnno::edngUNNOpageChange(TSender) {
   ngUnnoFill();
   if (sel >= 0 && sel < ngUnno->RowCount()) {
     ngUnno->SelectCell(Page.CurCol, sel, 0);
-    ngUnno->setFocus();
+    FocusByProgram(ngUnno);
   }
   SyncUnnoPage();
 }
@@ -874,12 +874,12 @@ void TTabUnno::btBlurClick(TSender) {
   double width = 0;
   if (!NumText(edUnnoBlur->Text(), width)) {
     WARNAbs("<" + edUnnoBlur->Text() + "> не является числом!"_cp);
-    edUnnoBlur->setFocus();
+    FocusByProgram(edUnnoBlur);
     return;
   }
   if (width == 0 &&
       !AskYesNo("Размытие (Blur) с нулевой шириной не изменит профили!\r\nСоздать точные копии профилей?"_cp)) {
-    edUnnoBlur->setFocus();
+    FocusByProgram(edUnnoBlur);
     return;
   }
   TLVARI* L = VariCtx().LVARI;
@@ -951,7 +951,7 @@ void TTabUnno::ApplyBlurTo(bool AllRows) {
   for (auto [e, x] : {std::pair{edBlurKm, &vma}, std::pair{edBlurMa, &w}})
     if (!NumText(e->Text(), *x)) {
       WARNAbs("Ошибка в числе <"_cp + e->Text() + ">");
-      e->setFocus();
+      FocusByProgram(e);
       return;
     }
   const int32_t i = CurrentProfile();
@@ -1012,7 +1012,7 @@ void TTabUnno::btUNsetWLClick(TSender) {
   double m = 0, p = 0;
   for (auto [e, x] : {std::pair{edSplitMin, &m}, std::pair{edSplitMax, &p}})
     if (!UnnoFieldNumber("slit", e->Text(), *x)) {
-      e->setFocus();
+      FocusByProgram(e);
       return;
     }
   if (m > p) std::swap(m, p);  // swapped edits, as the fill takes them

@@ -328,9 +328,19 @@ bool TQtJobRunner::Start(std::shared_ptr<TJob> Job, TWork Work, TDone Done) {
   return true;
 }
 
+namespace {
+int g_ending = 0;
+}  // namespace
+
+bool TQtJobRunner::Ending() { return g_ending > 0; }
+
 void TQtJobRunner::Finish() {
   if (!job_ || finishing_) return;
   finishing_ = true;
+  struct TEnding {
+    TEnding() { ++g_ending; }
+    ~TEnding() { --g_ending; }
+  } ending;
   if (worker_.joinable()) worker_.join();
   qApp->removeEventFilter(this);
   if (ForegroundJob() == job_.get()) SetForegroundJob(nullptr);

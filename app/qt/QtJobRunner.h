@@ -107,6 +107,8 @@ class TQtJobRunner : public QObject {
   // True when the focused control (or Receiver, the widget a key goes to) takes typed text:
   // Space and Esc are then its keys.
   static bool TypingInFocus(QObject* Receiver = nullptr);
+  // True while a job's end runs its report and what was kept for it.
+  static bool Ending();
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;

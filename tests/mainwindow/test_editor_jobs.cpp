@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <string>
 #include <vector>
 
@@ -90,13 +91,9 @@ TEST_F(EditorJobs, TextTypedAroundEachJobIsWholeAndTheReportWaits) {
     held_->SetPaused(false);
     Settle();
     EXPECT_EQ(Corvesta->ActivePageName(), "TabEd");
-    // (left open: the end of the FITS stage moves the focus out of the editor)
-    if (K.Name != "FITS stage CONT") {
-      EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(Memo()))
-          << (QApplication::focusWidget()
-                  ? QApplication::focusWidget()->objectName().toStdString()
-                  : std::string("none"));
-    }
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(Memo()))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                        : std::string("none"));
     EXPECT_EQ(Lines(), during + tail);
     EXPECT_NE(lines_.back().find("(отчёт - при переходе на Texts, когда текст редактора сохранён)"_cp),
               std::string::npos)
@@ -115,6 +112,38 @@ TEST_F(EditorJobs, TextTypedAroundEachJobIsWholeAndTheReportWaits) {
     EXPECT_NE(Lines().find("a warning for the report"), std::string::npos) << Lines();
     EXPECT_EQ(testsupport::ReadFile(file), all);
   }
+}
+
+// The user clicks the scan's iY field during a FITS stage and types on through the stage's end:
+// the refresh after it (the sessions refilled, the session's row selected again) leaves the focus
+// in the field, and every digit lands there.
+TEST_F(EditorJobs, AStageEndLeavesTheFocusInTheFieldBeingTypedInto) {
+  StartHeld(Kind("FITS stage CONT"));
+  if (HasFatalFailure()) return;
+  Corvesta->ShowPage("TabFITS");
+  auto* iy = Corvesta->FITSTab().edFITSiY;
+  focused::Click(iy, Qt::LeftButton);
+  focused::Key(iy, Qt::Key_A, Qt::ControlModifier);
+  focused::Keys(iy, "1");
+  // (the field never loses the focus in between: its leaving would act on the "1")
+  struct TFocusOuts : QObject {
+    int N = 0;
+    bool eventFilter(QObject*, QEvent* E) override {
+      if (E->type() == QEvent::FocusOut) ++N;
+      return false;
+    }
+  } outs;
+  iy->installEventFilter(&outs);
+  held_->SetPaused(false);
+  Settle();
+  focused::Keys(iy, "2");
+  iy->removeEventFilter(&outs);
+  EXPECT_EQ(outs.N, 0);
+  EXPECT_EQ(Corvesta->ActivePageName(), "TabFITS");
+  EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(iy))
+      << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                      : std::string("none"));
+  EXPECT_EQ(iy->Text(), "12");
 }
 
 }  // namespace
