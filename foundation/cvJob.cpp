@@ -34,11 +34,13 @@ TJobProgress TJob::LastProgress() const {
 void TJob::Warn(const std::string& Text, int32_t Times) {
   if (Times <= 0) return;
   std::lock_guard<std::mutex> lock(mutex_);
-  for (TWarning& w : warnings_)
-    if (w.Text == Text) {
-      w.Count += Times;
-      return;
-    }
+  // (a warning said again counts on its first place: looked up by its text, a job that warns at
+  // every pixel stays as fast as one that does not)
+  const auto [at, added] = warningAt_.try_emplace(Text, warnings_.size());
+  if (!added) {
+    warnings_[at->second].Count += Times;
+    return;
+  }
   warnings_.push_back({Text, Times});
 }
 
@@ -51,6 +53,7 @@ std::vector<TJob::TWarning> TJob::TakeWarnings() {
   std::lock_guard<std::mutex> lock(mutex_);
   std::vector<TWarning> w;
   w.swap(warnings_);
+  warningAt_.clear();
   return w;
 }
 

@@ -15,6 +15,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 enum class TJobState { Ready, Running, Done, Cancelled, Failed };
@@ -112,6 +113,7 @@ class TJob {
   std::atomic<TJobState> state_{TJobState::Ready};
   TJobProgress progress_;
   std::vector<TWarning> warnings_;
+  std::unordered_map<std::string, size_t> warningAt_;  // a warning's place in warnings_
   std::vector<std::string> questions_;
   std::vector<std::function<void()>> windowActions_;
   std::string error_;
