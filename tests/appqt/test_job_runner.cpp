@@ -124,8 +124,11 @@ TEST_F(JobRunnerTest, RestoreShowsProgressRepaintsAndStopsOnEsc) {
   while (t.elapsed() < 20000 && !lineCount() && runner.Busy()) QTest::qWait(5);
   ASSERT_NE(UM().find("LGGF"), std::string::npos) << UM();
   const std::string firstUM = UM();
-  QTest::qWait(150);
-  EXPECT_NE(UM(), firstUM);  // it keeps changing while the job runs
+  // it keeps changing while the job runs, the window repainted meanwhile
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return UM() != firstUM && canvas->paints > paintsBefore + 3; }, 30000))
+      << UM() << ", " << canvas->paints - paintsBefore << " paints";
+  EXPECT_NE(UM(), firstUM);
   EXPECT_GT(canvas->paints, paintsBefore + 3);
   ASSERT_TRUE(runner.Busy());
 

@@ -179,7 +179,9 @@ TEST(GridInput, TypeAheadSearchWithinHalfASecond) {
   g.SelectCell(0, 0, 0);
   focused::Keys(f.G.get(), "ab");
   EXPECT_EQ(g.SelectedRow(), 1);
-  QTest::qWait(600);
+  // half a second later the search starts again
+  ASSERT_TRUE(QTest::qWaitFor([&] { return g.SearchText().empty(); }, 30000))
+      << "the search text was kept";
   focused::Keys(f.G.get(), "b");
   EXPECT_EQ(g.SelectedRow(), 2);
   EXPECT_EQ(g.SearchText(), u"b");

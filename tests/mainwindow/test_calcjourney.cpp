@@ -66,9 +66,9 @@ TEST_F(CalcJourney, CalculatorOnTheEditorsTable) {
   App->Inf->LogInt("nX", 1);
   CaretAt(2, 2);
   Click(Corvesta->EdTab().btShowCalculator);
-  Wait(20);
   ASSERT_NE(FCalc, nullptr);
-  EXPECT_TRUE(FCalc->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([] { return FCalc->isVisible(); }, 30000))
+      << "the calculator did not open";
   EXPECT_EQ(FCalc->windowTitle().toStdString(), "Calculator");
   EXPECT_EQ(CalcText("edX"), "1");
   Click(FCalc->Control("btRegress"));
@@ -94,7 +94,8 @@ TEST_F(CalcJourney, CalculatorOnTheEditorsTable) {
   Click(FCalc->Control("btGr2"));
   EXPECT_EQ(PLOTTER->GraphCount(), n);
   FPict->show();
-  Wait(20);
+  ASSERT_TRUE(QTest::qWaitFor([] { return FPict->isVisible(); }, 30000))
+      << "the picture window is not shown";
   Click(FCalc->Control("btGr2"));
   ASSERT_EQ(PLOTTER->GraphCount(), n + 1);
   EXPECT_EQ(PLOTTER->CurPict()->Name, "Line(2*X+1)");
@@ -127,11 +128,11 @@ TEST_F(CalcJourney, PictureToolOutputs) {
   TInfField* TG = App->Inf->FindFld("TG");
   ASSERT_NE(TG, nullptr);
   TG->OnCmd(TG);
-  Wait(20);
-  ASSERT_TRUE(FPicTool->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([] { return FPicTool->isVisible(); }, 30000))
+      << "the picture tool did not open";
   Click(FPicTool->Control("btShowPic"));
-  Wait(20);
-  ASSERT_TRUE(FPict->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([] { return FPict->isVisible(); }, 30000))
+      << "the picture window did not open";
   ASSERT_TRUE(PLOTTER->CheckArrPlot());
   PLOTTER->NewGraph(TARe{0, 1, 2, 3}, TARe{0, 10, 100, 1000}, 1, 0, "-K", "I(x)", "X", "I", "", "");
   PLOTTER->SetCurPic(PLOTTER->GraphCount());
@@ -151,8 +152,8 @@ TEST_F(CalcJourney, PictureToolOutputs) {
   EXPECT_EQ(PLOTTER->CurPict()->Name, "mirror(lg(I(x)))");
   // "R": statistics into the calculator.
   Click(FPicTool->Control("btPicStat"));
-  Wait(20);
-  EXPECT_TRUE(FCalc->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([] { return FCalc->isVisible(); }, 30000))
+      << "the calculator did not open";
   EXPECT_EQ(CalcText("edN"), "3");
   EXPECT_EQ(CalcText("edY"), "-1");
   // "P": the current graph's points in the editor.

@@ -189,9 +189,7 @@ TEST_F(ModalBoxes, ABoxOpensOnTopOfTheWindowThatRaisedIt) {
   Corvesta->resize(1200, 800);
   Corvesta->ShowPage("TabDB");
   QApplication::processEvents();
-  Corvesta->activateWindow();
-  Corvesta->raise();
-  QTest::qWait(50);
+  ASSERT_TRUE(focused::Activate(Corvesta));
   platform::MsgBoxHandler scripted = platform::SetMsgBoxHandler({});
   platform::InstallQtMsgBoxes();
   std::string text;
@@ -199,10 +197,13 @@ TEST_F(ModalBoxes, ABoxOpensOnTopOfTheWindowThatRaisedIt) {
       [&](QMessageBox* B) {
         text = B->text().toStdString();
         EXPECT_EQ(B->parentWidget(), Corvesta->window());
-        QTRY_VERIFY_WITH_TIMEOUT(B->isVisible(), 2000);
-        QTest::qWait(100);  // the server's stacking settles
+        QTRY_VERIFY_WITH_TIMEOUT(B->isVisible(), 30000);
         const QPoint c = B->mapToGlobal(B->rect().center());
         if (QGuiApplication::platformName() == "xcb") {
+          // the server's stacking settles
+          EXPECT_TRUE(QTest::qWaitFor(
+              [&] { return QGuiApplication::topLevelAt(c) == B->windowHandle(); }, 30000))
+              << "the box is not on top at its centre";
           EXPECT_EQ(QGuiApplication::topLevelAt(c), B->windowHandle());
           QWidget* at = QApplication::widgetAt(c);
           EXPECT_TRUE(at && at->window() == B);

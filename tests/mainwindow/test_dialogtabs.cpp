@@ -270,7 +270,7 @@ TEST_F(DialogTabs, DialogCalculationOfTheDemoQuest) {
   const int before = T.CalcsDrawn;
   for (int p : {40, 45, 50}) {
     T.tbKey1->SetValue(p);
-    QTest::qWait(40);
+    QApplication::processEvents();
   }
   ASSERT_TRUE(WaitFor([&] { return T.CalcsDrawn > before && !T.Jobs.Busy(); }, 60000))
       << mwtest::AllBoxes(*boxes) << EdText();

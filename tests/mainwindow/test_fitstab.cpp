@@ -373,7 +373,7 @@ TEST_P(FITSTabDamaged, APixelClickGivesOneMessageNamingTheFileAndDrawsNothing) {
   ASSERT_EQ(PLOTTER->GraphCount(), before + 2);
   EXPECT_EQ(Corvesta->TestTab().lb_iX->Caption(), IntStr(kFile + 1));
   ASSERT_TRUE(FPict->isVisible());
-  QTest::qWait(50);
+  mwtest::Replayed(FPict);
   EXPECT_TRUE(mwtest::CurvesWhereValuesPutThem(mwtest::OnScreen(FPict), *PLOTTER));
   mwtest::Shot("fitstab-damaged-" + std::to_string(GetParam()));
 }

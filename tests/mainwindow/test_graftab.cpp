@@ -413,8 +413,10 @@ TEST_F(GrafTab, AWarningOfTheReplayUnderItsOpenBoxRaisesNoSecondBox) {
   Corvesta->EdTab().pmedGr->trigger();
   QApplication::processEvents();
   ASSERT_EQ(PLOTTER->GraphCount(), 1) << mwtest::AllBoxes(*boxes);
-  FPict->activateWindow();  // the picture's blink timer on, as when a user clicked it
-  QTest::qWait(100);
+  // the picture's blink timer on, as when a user clicked it
+  ASSERT_TRUE(focused::Activate(FPict));
+  ASSERT_TRUE(QTest::qWaitFor([] { return FPict->State().BlinkTimerOn; }, 30000))
+      << "the picture's blink timer is off";
   Corvesta->ShowPage("TabGraf");
   Corvesta->activateWindow();
   QApplication::processEvents();
@@ -454,6 +456,9 @@ TEST_F(GrafTab, AWarningOfTheReplayUnderItsOpenBoxRaisesNoSecondBox) {
   const int col = Col("gxPL_YUnits");
   T.gx_PicList->EditCell(col, 0, gx::W("km"));
   focused::Key(T.gx_PicList->Editor(), Qt::Key_Return);
+  // the warning's box, answered; then the replays go on a while
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !seen.empty() && open == 0; }, 30000))
+      << seen.size() << " boxes seen, " << open << " open";
   QTest::qWait(2000);
   answer = platform::MsgResult::Yes;
   QTest::qWait(1500);
@@ -486,8 +491,10 @@ TEST_F(GrafTab, CorrectingOneOfAGraphsTwoBadCellsBoxesNothingForTheOther) {
   Corvesta->EdTab().pmedGr->trigger();
   QApplication::processEvents();
   ASSERT_EQ(PLOTTER->GraphCount(), 1) << mwtest::AllBoxes(*boxes);
-  FPict->activateWindow();  // the picture's blink timer on, as when a user clicked it
-  QTest::qWait(100);
+  // the picture's blink timer on, as when a user clicked it
+  ASSERT_TRUE(focused::Activate(FPict));
+  ASSERT_TRUE(QTest::qWaitFor([] { return FPict->State().BlinkTimerOn; }, 30000))
+      << "the picture's blink timer is off";
   Corvesta->ShowPage("TabGraf");
   Corvesta->activateWindow();
   QApplication::processEvents();
@@ -516,7 +523,10 @@ TEST_F(GrafTab, CorrectingOneOfAGraphsTwoBadCellsBoxesNothingForTheOther) {
   boxes->Clear();
   Type("gxPL_XUnits", "km");
   Type("gxPL_YUnits", "km");
-  QTest::qWait(800);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return Boxed("X1 = XN") >= 1 && Boxed("Y1 = YN") >= 1; }, 30000))
+      << mwtest::AllBoxes(*boxes);
+  mwtest::Replayed(FPict, 2);  // (the replays after them box neither again)
   EXPECT_EQ(Boxed("X1 = XN"), 1) << mwtest::AllBoxes(*boxes);
   EXPECT_EQ(Boxed("Y1 = YN"), 1) << mwtest::AllBoxes(*boxes);
   EXPECT_EQ(boxes->Shown().size(), 2u) << mwtest::AllBoxes(*boxes);
@@ -524,7 +534,9 @@ TEST_F(GrafTab, CorrectingOneOfAGraphsTwoBadCellsBoxesNothingForTheOther) {
   boxes->Clear();
   logged.clear();
   Type("gxPL_XUnits", x0);
-  QTest::qWait(800);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return Count(logged, "Graf.WINDOW(6301.000,6301.130:0,0)\r\nY1 = YN") > 1; }, 30000))
+      << logged.size() << " lines logged";
   mwtest::Shot("graf-one-of-two-corrected-" + std::to_string(FPict->screen()->size().width()));
   EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
   EXPECT_GT(Count(logged, "Graf.WINDOW(6301.000,6301.130:0,0)\r\nY1 = YN"), 1);
@@ -537,12 +549,16 @@ TEST_F(GrafTab, CorrectingOneOfAGraphsTwoBadCellsBoxesNothingForTheOther) {
     focused::Click(FPict, Qt::LeftButton, {}, At);
     QTest::qWait(150);
   }
-  QTest::qWait(400);
+  mwtest::Replayed(FPict);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Count(logged, "Y1 = YN") > 1; }, 30000))
+      << logged.size() << " lines logged";
   EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
   EXPECT_GT(Count(logged, "Y1 = YN"), 1);
 
   Type("gxPL_XUnits", "km");
-  QTest::qWait(800);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Boxed("X1 = XN") >= 1; }, 30000))
+      << mwtest::AllBoxes(*boxes);
+  mwtest::Replayed(FPict, 2);  // (the replays after it box nothing more)
   EXPECT_EQ(Boxed("X1 = XN"), 1) << mwtest::AllBoxes(*boxes);
   EXPECT_EQ(boxes->Shown().size(), 1u) << mwtest::AllBoxes(*boxes);
   Type("gxPL_XUnits", x0);

@@ -224,8 +224,10 @@ TEST_F(JobGuards, XxxDuringDHLeavesTheSavedMapsAsARunWithoutIt) {
   T.bt_HCalc->Click();
   ASSERT_TRUE(Jobs().Busy());
   Jobs().Current()->SetPaused(true);
-  // (the progress the worker sent before it paused is shown first)
-  QTest::qWait(300);
+  // (the progress the worker sent before it paused is shown first; a later one waits behind the
+  // busy line's hold)
+  QApplication::sendPostedEvents();
+  QApplication::processEvents();
   ASSERT_EQ(Corvesta->ActivePageName(), "TabTest");
   Click(Corvesta->TestTab().bt_DHk);
   const TInfField* um = App->Inf->FindFld("UM");

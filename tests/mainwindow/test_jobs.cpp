@@ -181,7 +181,15 @@ TEST_F(WindowJobs, KeysTypedIntoAFieldDuringAJobStayTheFields) {
   // outside a field Space pauses and resumes, Esc cancels
   Press(S.btAutoLoad, Qt::Key_Space);
   EXPECT_TRUE(job->Paused());
-  QTest::qWait(50);  // the step under way ends and the job waits at the next
+  // the step under way ends and the job waits at the next: its progress moves once (unless the
+  // pause came between a step's progress and its check, when it stays)
+  const TJobProgress atPause = job->LastProgress();
+  [[maybe_unused]] const bool moved = QTest::qWaitFor(
+      [&] {
+        const TJobProgress p = job->LastProgress();
+        return p.Done != atPause.Done || p.Text != atPause.Text;
+      },
+      5000);
   const std::string paused = job->LastProgress().Text;
   QTest::qWait(100);
   EXPECT_EQ(job->LastProgress().Text, paused);  // it waits

@@ -68,6 +68,7 @@
 #include "app/cvApp.h"
 #include "app/cvInf.h"
 #include "app/qt/QtInfWidget.h"
+#include "app/qt/QtJobRunner.h"
 #include "app/cvGLib.h"
 #include "foundation/cvLit.h"
 #include "foundation/cvStr.h"
@@ -83,6 +84,7 @@
 #include "mainwindow/TabTest.h"
 #include "mainwindow/TabUnno.h"
 #include "mainwindow/TabZee.h"
+#include "mainwindow/support/PictScreen.h"
 #include "mainwindow/support/ProgramEnv.h"
 #include "platform/qt/FormControls.h"
 #include "platform/qt/QtCanvas.h"
@@ -335,16 +337,11 @@ std::vector<std::string> OwnNames(QWidget* Root) {
 QImage GrabWindow() {
   QApplication::processEvents();
   QImage img;
-  if (QScreen* S = Corvesta->screen()) {
-    if (QGuiApplication::platformName() == "xcb") {
-      // what reaches the X server's screen, the main window above the tool windows a journey
-      // opened (there is no window manager to place them aside)
-      Corvesta->raise();
-      Corvesta->activateWindow();
-      QTest::qWait(100);
-      const QPoint o = Corvesta->mapToGlobal(QPoint(0, 0));
-      img = S->grabWindow(0, o.x(), o.y(), Corvesta->width(), Corvesta->height()).toImage();
-    }
+  if (Corvesta->screen() && QGuiApplication::platformName() == "xcb") {
+    // what reaches the X server's screen, the main window raised above the tool windows a
+    // journey opened (there is no window manager to place them aside), once the screen shows
+    // what it paints
+    img = mwtest::OnScreen(Corvesta);
   }
   if (img.isNull()) img = Corvesta->grab().toImage();
   return img.convertToFormat(QImage::Format_RGB32);
@@ -641,9 +638,18 @@ class Layout : public ProgramTest, public ::testing::WithParamInterface<const ch
     Corvesta->resize(want);
     QApplication::processEvents();
     // under xcb the server confirms a top-level's new size later, a loaded machine much later
-    [[maybe_unused]] const bool sized =
-        QTest::qWaitFor([&] { return Corvesta->size() == want; }, 3000);
-    QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Corvesta->size() == want; }, 30000))
+        << "the window is " << Corvesta->width() << " x " << Corvesta->height() << ", not "
+        << want.width() << " x " << want.height();
+    Settle();
+  }
+  // No job runs (a tab's first show may start one) and what was posted (layouts, shows) has run.
+  static void Settle() {
+    QApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return !Corvesta->Jobs.Busy() && TQtJobRunner::Active() == nullptr; }, 60000))
+        << "a job still runs";
+    QApplication::sendPostedEvents();
     QApplication::processEvents();
   }
 };
@@ -907,8 +913,7 @@ TEST_F(Layout, TheEndStatusReadsOnTheStrip) {
   RunQuest("pair");
   SizeFor(1920, 1080, false);
   Corvesta->ShowPage("TabProj");
-  QTest::qWait(100);
-  QApplication::processEvents();
+  Settle();
 
   TInfField* um = App->Inf->FindFld("UM");
   ASSERT_TRUE(um);
@@ -968,7 +973,7 @@ TEST_F(Layout, SelectedRowsReadOnTheScreen) {
   TCvGrid* G = Corvesta->FITSTab().ngFITS_YM;
   for (bool focus : {false, true}) {
     ASSERT_TRUE(focused::Focus(focus ? static_cast<QWidget*>(G) : Corvesta->FITSTab().edLamShift));
-    QTest::qWait(20);
+    QApplication::processEvents();
     G->update();
     const QImage img = GrabWindow();
     // the session's name: the grid's first column, in view
@@ -999,7 +1004,11 @@ TEST_F(Layout, TheUnnoTablesChosenCellReads) {
   const QRect cell = CellInWindow(G, "GxU1Vari", 1);
   focused::Click(G->viewport(), Qt::LeftButton, {},
                     G->viewport()->mapFrom(Corvesta, cell.center()));
-  QTest::qWait(20);
+  const int chosen = G->ColumnByName("GxU1Vari")->Index();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return G->SelectedColumn() == chosen && G->SelectedRow() == 1; }, 30000))
+      << "the click chose column " << G->SelectedColumn() << ", row " << G->SelectedRow();
+  QApplication::processEvents();
   const QImage img = GrabWindow();
   const TReading r = ReadRegion(img, CellInWindow(G, "GxU1Vari", 1));
   EXPECT_GT(r.TextPixels, 3);

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTest>
 
 #include "app/cvApp.h"
 #include "app/cvInf.h"
@@ -90,8 +91,8 @@ TEST_F(MapCalcSteps, MapWindowCaptionFollowsTheShownMap) {
 TEST_F(MapCalcSteps, CalculatorTakesThePanelsXColumnWhenActivated) {
   App->Inf->LogInt("nX", 1);
   focused::Click(Corvesta->EdTab().btShowCalculator, Qt::LeftButton);
-  Wait(20);
-  ASSERT_TRUE(FCalc && FCalc->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([] { return FCalc && FCalc->isVisible(); }, 30000))
+      << "the calculator did not open";
   auto* edX = qobject_cast<QLineEdit*>(FCalc->Control("edX"));
   ASSERT_NE(edX, nullptr);
   EXPECT_EQ(edX->text(), "1");

@@ -117,7 +117,9 @@ TEST_F(ModelWindows, TemperatureWindowOutlivesItsVectorAndFindsItAgain) {
   ASSERT_TRUE(FTAnalize && FTAnalize->isVisible()) << mwtest::AllBoxes(*boxes);
   TFTAnalize& W = *FTAnalize;
   W.raise();
-  QTest::qWait(50);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&W, 30000)) << "the window is not on the screen";
+  QApplication::sendPostedEvents();
+  QApplication::processEvents();
   // the model's name and grid whole on the screen
   for (platform::TLabel* L : {W.LModName, W.LFMOD}) {
     EXPECT_TRUE(L->isVisible());
@@ -263,12 +265,14 @@ TEST_F(ModelWindows, APointMoveWithAAddsACopyOfTheOldVector) {
     EXPECT_EQ(V().EditedVectors.ByFullName(Keeper(), t->FullName()), t);
   }
   // the table shows the copy 601 ms later
-  Wait(900);
-  int rows = 0;
-  for (int r = 0; r < V().ngVEMO->RowCount(); ++r)
-    rows += Cell(V().ngVEMO, "GxVEMOName", r) == "T" && Cell(V().ngVEMO, "GxModel", r) == "HSRA" &&
-            Cell(V().ngVEMO, "GxVFMOD", r) == "0";
-  EXPECT_EQ(rows, 2);
+  auto rows = [&] {
+    int n = 0;
+    for (int r = 0; r < V().ngVEMO->RowCount(); ++r)
+      n += Cell(V().ngVEMO, "GxVEMOName", r) == "T" && Cell(V().ngVEMO, "GxModel", r) == "HSRA" &&
+           Cell(V().ngVEMO, "GxVFMOD", r) == "0";
+    return n;
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return rows() == 2; }, 30000)) << rows() << " rows of T";
   Click(V().btVEMODELClear);
 }
 

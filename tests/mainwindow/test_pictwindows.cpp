@@ -31,14 +31,14 @@ TEST_F(ProgramTest, PanelFieldTGOpensThePictureTool) {
   ASSERT_NE(F, nullptr);
   ASSERT_TRUE(F->OnCmd);
   F->OnCmd(F);
-  Wait(20);
-  EXPECT_TRUE(FPicTool->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([] { return FPicTool->isVisible(); }, 30000))
+      << "the picture tool did not open";
   EXPECT_EQ(FPicTool->windowTitle().toStdString(), "PictureTool");
   auto* Show = qobject_cast<QToolButton*>(FPicTool->Control("btShowPic"));
   ASSERT_NE(Show, nullptr);
   focused::Click(Show, Qt::LeftButton);
-  Wait(20);
-  EXPECT_TRUE(FPict->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([] { return FPict->isVisible(); }, 30000))
+      << "the picture window did not open";
   EXPECT_TRUE(FPict->State().PlotterOn);
   EXPECT_TRUE(FPict->BlinkTimer.isActive());
   // Its own button turns the plotter off again.

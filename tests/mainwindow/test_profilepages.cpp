@@ -127,9 +127,9 @@ TEST_F(ProfilePages, PlotTakesThePictureToolsLineStyle) {
     TInfField* tg = App->Inf->FindFld("TG");
     ASSERT_NE(tg, nullptr);
     tg->OnCmd(tg);
-    Wait(20);
   }
-  ASSERT_TRUE(FPicTool->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([] { return FPicTool->isVisible(); }, 30000))
+      << "the picture tool did not open";
   for (const char* style : {"-R", ":B", "-oG"}) {
     auto* box = qobject_cast<QComboBox*>(FPicTool->Control("edLineStyle"));
     ASSERT_NE(box, nullptr);

@@ -23,6 +23,7 @@
 #include "plotting/cvGraph.h"
 #include "plotting/cvPLOT.h"
 #include "plotting/cvWorldWin.h"
+#include "plotting/qt/cvPictWindows.h"
 #include "support/FocusedInput.h"
 
 namespace {
@@ -80,7 +81,7 @@ TEST_F(RedrawAxes, MatrixAfterANewZeroPoint) {
   }
   const TWorldWin* W = PLOTTER->LWorldWin->GetWin(PLOTTER->Graph(again)->WinX);
   EXPECT_LT(std::min(W->P1, W->P2), lo0) << "the window kept the old wavelengths";
-  Wait(400);
+  mwtest::Replayed(FPict);
   mwtest::Shot("matrix-lamshift");
   EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
 }
@@ -127,7 +128,7 @@ TEST_F(RedrawAxes, VemoDrawAfterTheVectorChanged) {
   EXPECT_TRUE(Holds(g, false));
   const TWorldWin* W1 = PLOTTER->LWorldWin->GetWin(PLOTTER->Graph(g)->WinY);
   EXPECT_GT(std::max(W1->P1, W1->P2), 5 * std::max(W0.P1, W0.P2));
-  Wait(400);
+  mwtest::Replayed(FPict);
   mwtest::Shot("vemo-draw-remeasured");
   // drawn again unchanged: the scales stay
   const TWorldWin Kept = *W1;

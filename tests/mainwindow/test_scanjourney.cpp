@@ -183,8 +183,8 @@ TEST_F(ScanJourney, MonthsSessionPixelStagesAndFieldMapsSavedAndReadBack) {
   EXPECT_TRUE(bar->isVisible());
   const int top = T.ngFIO->TopRow();
   focused::Click(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - bar->width() - 4));
-  QTest::qWait(50);
-  EXPECT_GT(T.ngFIO->TopRow(), top);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return T.ngFIO->TopRow() > top; }, 30000))
+      << "a click in the track left the list at row " << T.ngFIO->TopRow();
   const int paged = T.ngFIO->TopRow();
   bar->setSliderDown(true);
   bar->setSliderPosition(bar->maximum());

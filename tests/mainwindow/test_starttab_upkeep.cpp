@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -206,7 +207,14 @@ TEST_F(ProgramTest, TestBenchStopsOnCancel) {
   S.btTest->click();
   ASSERT_TRUE(S.Jobs.Busy());
   // let it reach the clock check, then Esc's cancel
-  Wait(600);
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        const TJob* J = S.Jobs.Current();
+        return !J || J->LastProgress().Text.rfind("Time= ", 0) == 0;
+      },
+      30000))
+      << "the bench did not reach its clock check";
+  ASSERT_NE(S.Jobs.Current(), nullptr) << "the bench ended before its clock check";
   S.Jobs.Current()->Cancel();
   S.Jobs.Wait();
   QApplication::processEvents();

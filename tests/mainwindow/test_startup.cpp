@@ -82,8 +82,9 @@ TEST_F(ProgramTest, StartsInTheDocumentedOrder) {
   EXPECT_EQ(TimeSup->Slot(3)->Name, "test");
   EXPECT_TRUE(Corvesta->MainTimer->isActive());
   // The main timer's ticks put the time of day into "TT".
-  Wait(700);
-  EXPECT_TRUE(std::regex_match(FieldText("TT"), std::regex(R"(\d\d:\d\d:\d\d)"))) << FieldText("TT");
+  EXPECT_TRUE(QTest::qWaitFor(
+      [] { return std::regex_match(FieldText("TT"), std::regex(R"(\d\d:\d\d:\d\d)")); }, 30000))
+      << "no time of day in TT: " << FieldText("TT");
 
   // The sink follows the project's Common settings; its log lands in the project folder.
   EXPECT_TRUE(Sayer->qBoxes);
@@ -186,8 +187,12 @@ TEST_F(ProgramTest, ASetThatCannotBeSavedIsReportedAndTheOthersAreSaved) {
 }
 
 TEST_F(ProgramTest, PictureOfTheWholeWindow) {
-  Corvesta->resize(1241, 756);
-  Wait(100);
+  const QSize want = QSize(1241, 756).expandedTo(Corvesta->minimumSize());
+  Corvesta->resize(want);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Corvesta->size() == want; }, 30000))
+      << "the window did not take its size";
+  QApplication::sendPostedEvents();
+  QApplication::processEvents();
   const QImage img = Corvesta->grab().toImage();
   ASSERT_FALSE(img.isNull());
   EXPECT_TRUE(img.save("mainwindow_window.png"));
@@ -220,8 +225,8 @@ TEST_F(ProgramTest, RightReleaseOnTheStripOpensTheGroupMenu) {
   focused::Click(strip, Qt::RightButton, {}, QPoint(5, strip->height() / 2));
   EXPECT_EQ(TimeSup->Find("popup") > 0, true);
   EXPECT_FALSE(Corvesta->PopupMenuInf->isVisible());
-  Wait(600);
-  ASSERT_TRUE(Corvesta->PopupMenuInf->isVisible());
+  ASSERT_TRUE(QTest::qWaitFor([] { return Corvesta->PopupMenuInf->isVisible(); }, 30000))
+      << "the group menu did not open";
   EXPECT_FALSE(Corvesta->MainTimer->isActive());
   EXPECT_EQ(TimeSup->Find("popup"), 0);
   const auto actions = Corvesta->PopupMenuInf->actions();
@@ -371,8 +376,8 @@ class FailingStart : public ProgramTest {
 };
 
 TEST_F(FailingStart, TheProgramSurvivesAFailingInitialisation) {
-  Wait(50);
-  EXPECT_TRUE(mwtest::BoxShown(*boxes, "Система Corvesta сообщает об ошибке:"_cp))
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return mwtest::BoxShown(*boxes, "Система Corvesta сообщает об ошибке:"_cp); }, 30000))
       << mwtest::AllBoxes(*boxes);
   ASSERT_NE(Corvesta, nullptr);
   EXPECT_TRUE(Corvesta->isVisible());

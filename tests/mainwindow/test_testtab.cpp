@@ -267,7 +267,7 @@ TEST_F(TestTab, BothCOGFieldsInsideTheirTile) {
   Click(T.btB2Gra);
   ASSERT_EQ(PLOTTER->GraphCount(), before + 2) << mwtest::AllBoxes(*boxes);
   ASSERT_NE(FPict, nullptr);
-  Wait(400);
+  mwtest::Replayed(FPict);
   const QImage I = mwtest::OnScreen(FPict);
   mwtest::Shot("testtab-cog-fields");
   const TGRAF& D = *PLOTTER->Gra;

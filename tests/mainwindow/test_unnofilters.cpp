@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/AppLinks.h"
+#include "app/qt/QtJobRunner.h"
 #include "grid/qt/cvGxForm.h"
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/FormScale.h"
@@ -39,11 +40,19 @@ class UnnoFilters : public mwtest::ProgramTest {
       s = QSize(r.Width, r.Height).expandedTo(Corvesta->minimumSize());
     }
     Corvesta->resize(s);
+    // (under xcb the server confirms a top-level's new size later, a loaded machine much later)
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Corvesta->size() == s; }, 30000))
+        << "the window is " << Corvesta->width() << " x " << Corvesta->height() << ", not "
+        << s.width() << " x " << s.height();
     Settle();
   }
+  // No job runs and what was posted (layouts, the panel's show) has run.
   static void Settle() {
     QApplication::processEvents();
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return !Corvesta->Jobs.Busy() && TQtJobRunner::Active() == nullptr; }, 60000))
+        << "a job still runs";
+    QApplication::sendPostedEvents();
     QApplication::processEvents();
   }
   // Every shown button, edit, list and label of the tab outside the panel and the table, with its

@@ -306,7 +306,9 @@ TEST_F(VemoTabs, ModelsThenVemoJourney) {
   Plotting().EditedGraph(t->FullName(), ay);
   EXPECT_TRUE(V().VEMODirty);
   EXPECT_EQ(Cell("GxVEMOTime", Row("T")), time0);
-  Wait(900);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return !V().VEMODirty && Cell("GxVEMOTime", Row("T")) != time0; }, 30000))
+      << "the row was not refilled";
   EXPECT_FALSE(V().VEMODirty);
   EXPECT_NE(Cell("GxVEMOTime", Row("T")), time0);
   EXPECT_EQ(t->A[10], ay[10]);
@@ -379,7 +381,14 @@ TEST_F(VemoTabs, RedrawAfterARunKeepsTheVectorsOnTheirOwnScales) {
 
   // RUN of a quest: its refill draws the edited vectors again
   RunQuest("pair");
-  Wait(100);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (const std::string& n : names)
+          if (PLOTTER->FindPicByTitle(n) <= 0) return false;
+        return true;
+      },
+      30000))
+      << "the edited vectors were not drawn again" << mwtest::AllBoxes(*boxes);
   Corvesta->ShowPage("TabGraf");
   QApplication::processEvents();
   TFormCvGrid* L = Corvesta->GrafTab().gx_PicList;
@@ -396,7 +405,7 @@ TEST_F(VemoTabs, RedrawAfterARunKeepsTheVectorsOnTheirOwnScales) {
   }
   // the curve of T on the screen: every point inside its tile, ink along every step
   ASSERT_NE(FPict, nullptr);
-  Wait(400);
+  mwtest::Replayed(FPict);
   const QImage I = mwtest::OnScreen(FPict);
   mwtest::Shot("vemo-redraw-after-run");
   const int n = PLOTTER->FindPicByTitle(names[0]);

@@ -76,7 +76,8 @@ double DistToPath(const std::vector<TPointRe>& Path, double x, double y) {
 
 TEST_F(Journey, ModelsAndProfileInThePictureWindow) {
   ASSERT_TRUE(PlotModelDemo(*P, ModelDir));
-  QTest::qWait(20);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return P->NDrawn == 5; }, 30000))
+      << P->NDrawn << " graphs drawn";
   ASSERT_EQ(P->GraphCount(), 5);
   EXPECT_EQ(P->NDrawn, 5);
   // Both temperatures share one Y window in "K"; the pressures have their own.
@@ -167,8 +168,8 @@ TEST_F(Journey, BlinkTimerReplaysAndClearAllResetsTheCaption) {
   P->Graph(2)->ToPicTool(W->Host(), W->Host(), *P->LWorldWin);
   EXPECT_EQ(W->windowTitle().toStdString(), "T HolMu 25");
   const int32_t Phase = W->State().Phase;
-  QTest::qWait(800);
-  EXPECT_NE(W->State().Phase, Phase);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return W->State().Phase != Phase; }, 30000))
+      << "the blink did not replay the picture";
   P->ClearAll();
   EXPECT_EQ(W->windowTitle().toStdString(), "CV Picture");
   EXPECT_FALSE(W->State().PlotterOn);
