@@ -74,7 +74,7 @@ class JobGuards : public ProgramTest {
         return true;
     return false;
   }
-  // The demo quest chosen on the Project tab and its RUN pressed (the job left running).
+  // The demo quest chosen on the Project tab and its RUN pressed (the job left paused).
   void StartRun(const std::string& Quest) {
     TTabProj& P = Corvesta->ProjTab();
     Corvesta->ShowPage("TabProj");
@@ -85,7 +85,12 @@ class JobGuards : public ProgramTest {
     emit P.cbQuestName->activated(i);
     QApplication::processEvents();
     Jobs().ShowReport = [](const std::string&, const std::vector<std::string>&) {};
+    // (paused at its first line, before its worker can end it)
+    Jobs().ShowProgress = [this](const std::string&) {
+      if (TJob* j = Jobs().Current()) j->SetPaused(true);
+    };
     Click(P.btRUN);
+    Jobs().ShowProgress = nullptr;
   }
   // The sheet a control lies on ("" for none).
   static std::string SheetOf(QObject* O) {
