@@ -489,6 +489,7 @@ TEST_F(PanelWords, ATabShownDuringAJobSaysWhyItIsEmpty) {
                  pages->tabBar()->tabRect(pages->indexOf(sheet)).center());
   ASSERT_EQ(Corvesta->ActivePageName(), "TabVEMO");
   EXPECT_EQ(UM(), "Вкладка VEMO (заполнение): будет выполнено после окончания Held"_cp);
+  Shot("tab-shown-during-a-job");
   EXPECT_FALSE(vemo.VEMOTabShown);
   release_ = true;
   Jobs().Wait();
