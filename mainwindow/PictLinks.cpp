@@ -3,6 +3,7 @@
 
 #include "app/cvApp.h"
 #include "app/cvEd.h"
+#include "app/qt/QtJobRunner.h"
 #include "foundation/cvStrList.h"
 #include "foundation/cvTunes.h"
 #include "mainwindow/CalcLinks.h"
@@ -15,6 +16,8 @@
 
 void InstallPictLinks() {
   mainlinks::THooks& H = mainlinks::Hooks();
+  // a window a job's end opens leaves the focus in the field the user types into
+  KeepFocusOnShow() = [] { return TQtJobRunner::Ending() && TQtJobRunner::TypingInFocus(); };
   H.CreateMapWindow.Install([](QWidget* Main) { CreateMapWindow(Main); });
   H.CreateToolWindows.Install([](QWidget* Main) {
     CreatePictWindows(Main);

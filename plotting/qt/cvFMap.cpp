@@ -130,8 +130,7 @@ void TFMap::ShowMap(int32_t NX, int32_t NY) {
   const int32_t w = B.Width() * View_, h = B.Height() * View_;
   if (width() < w || height() < h) resize(std::max(width(), w), std::max(height(), h));
   PlaceBesideAnchor();
-  if (isMinimized()) showNormal();
-  else show();
+  ShowToolWindow(*this);
   KeepOnScreen(*this);
   // over the main window (the offscreen platform has no stacking)
   if (QGuiApplication::platformName() != "offscreen") raise();

@@ -179,10 +179,7 @@ void TFPict::Bind(TPLOTTER& Plotter, double Size) {
 
 // ---------------------------------------------------------------- TPictWin
 
-void TFPict::ShowWindow() {
-  if (isMinimized()) showNormal();
-  else show();
-}
+void TFPict::ShowWindow() { ShowToolWindow(*this); }
 
 void TFPict::SetCaption(const std::string& C) { setWindowTitle(platform::QtStr(C)); }
 

@@ -45,7 +45,7 @@ void ShowPictTools() {
   if (!FPicTool) return;
   // the first time where it covers neither the main window nor the picture or map window
   const bool first = !FPicTool->property("placed").toBool();
-  FPicTool->show();
+  ShowToolWindow(*FPicTool);
   if (first) {
     // placed at the size it shows with (its controls are built by the showing)
     FPicTool->setProperty("placed", true);
@@ -174,3 +174,14 @@ void PlaceClear(QWidget& W, const QWidget* Anchor, bool Top) {
 void PlaceBeside(QWidget& W, const QWidget& Anchor, bool Top) { PlaceClear(W, &Anchor, Top); }
 
 void KeepOnScreen(QWidget& W) { platform::KeepFrameOnScreen(W); }
+
+std::function<bool()>& KeepFocusOnShow() {
+  static std::function<bool()> keep;
+  return keep;
+}
+
+void ShowToolWindow(QWidget& W) {
+  W.setAttribute(Qt::WA_ShowWithoutActivating, KeepFocusOnShow() && KeepFocusOnShow()());
+  if (W.isMinimized()) W.showNormal();
+  else W.show();
+}

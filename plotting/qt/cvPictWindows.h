@@ -1,6 +1,7 @@
 // The program's picture window FPict and picture tool FPicTool: made once at start-up over the
 // program's plotter, ended at shut-down.
 #pragma once
+#include <functional>
 
 class QWidget;
 class TFPict;
@@ -29,3 +30,8 @@ void PlaceBeside(QWidget& W, const QWidget& Anchor, bool Top);
 // size; looked at again once the window manager has framed it, where it was reckoned with the
 // frame of the program's other windows.
 void KeepOnScreen(QWidget& W);
+// True while a window the program opens now must leave the focus where it is (the user types
+// into a field at a job's end); installed by the main window.
+std::function<bool()>& KeepFocusOnShow();
+// A tool window shown (restored when minimised), taking the focus unless KeepFocusOnShow says.
+void ShowToolWindow(QWidget& W);

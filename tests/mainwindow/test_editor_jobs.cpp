@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QTest>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@
 #include "foundation/cvTunes.h"
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/TabEd.h"
+#include "plotting/qt/cvFMap.h"
+#include "mainwindow/TabFITS.h"
+#include "mainwindow/support/PictScreen.h"
 #include "mainwindow/support/HeldJobs.h"
 #include "mainwindow/support/ProgramEnv.h"
 #include "support/FocusedInput.h"
@@ -144,6 +148,40 @@ TEST_F(EditorJobs, AStageEndLeavesTheFocusInTheFieldBeingTypedInto) {
       << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
                                       : std::string("none"));
   EXPECT_EQ(iy->Text(), "12");
+}
+
+// The same under a window manager, with the FITS tab's AutoMap on: the map window the stage's end
+// opens does not take the focus from the field either.
+class WmJobEnd : public EditorJobs {};
+
+TEST_F(WmJobEnd, AMapOpenedAtAStageEndLeavesTheFocusInTheField) {
+  if (!mwtest::OnXcb() || qgetenv("CORVESTA_WM").isEmpty())
+    GTEST_SKIP() << "needs the xcb platform under a window manager (scripts/under-wm)";
+  Fresh();
+  const TJobKind K = Kind("FITS stage CONT");
+  K.Prepare();
+  if (HasFatalFailure()) return;
+  Corvesta->FITSTab().cbAutoMap->SetChecked(true);
+  if (FMap) FMap->hide();
+  HoldNextJob();
+  K.Press();
+  ASSERT_TRUE(held_ && Jobs().Busy());
+  WaitHeld();
+  Corvesta->ShowPage("TabFITS");
+  auto* iy = Corvesta->FITSTab().edFITSiY;
+  focused::Click(iy, Qt::LeftButton);
+  focused::Key(iy, Qt::Key_A, Qt::ControlModifier);
+  focused::Keys(iy, "1");
+  held_->SetPaused(false);
+  Settle();
+  ASSERT_TRUE(FMap && QTest::qWaitFor([] { return FMap->isVisible(); }, 30000))
+      << "the map window did not open";
+  // (the manager maps the window and may hand it the focus a while after)
+  QTest::qWait(1000);
+  EXPECT_TRUE(Corvesta->isActiveWindow());
+  EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(iy))
+      << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                      : std::string("none"));
 }
 
 }  // namespace
