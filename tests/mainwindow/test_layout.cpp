@@ -624,34 +624,11 @@ class Layout : public ProgramTest, public ::testing::WithParamInterface<const ch
 
   // The window at a size: the rule's size for a screen (no smaller than the controls need), or
   // the whole screen (maximised).
-  void SizeFor(int ScreenW, int ScreenH, bool Maximised) {
-    Corvesta->showNormal();
-    QSize s(ScreenW, ScreenH);
-    if (!Maximised) {
-      const TFormScale r = ScaleFormToScreen(
-          ScreenW, ScreenH, 96, Corvesta->property("designWidth").toInt(),
-          Corvesta->property("designHeight").toInt(),
-          Corvesta->property("designFontHeight").toInt());
-      s = QSize(r.Width, r.Height);
-    }
-    const QSize want = s.expandedTo(Corvesta->minimumSize());
-    Corvesta->resize(want);
-    QApplication::processEvents();
-    // under xcb the server confirms a top-level's new size later, a loaded machine much later
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Corvesta->size() == want; }, 30000))
-        << "the window is " << Corvesta->width() << " x " << Corvesta->height() << ", not "
-        << want.width() << " x " << want.height();
-    Settle();
+  static void SizeFor(int ScreenW, int ScreenH, bool Maximised) {
+    if (Maximised) mwtest::ResizeAndSettle(QSize(ScreenW, ScreenH));
+    else mwtest::SizeForScreen(ScreenW, ScreenH);
   }
-  // No job runs (a tab's first show may start one) and what was posted (layouts, shows) has run.
-  static void Settle() {
-    QApplication::processEvents();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [] { return !Corvesta->Jobs.Busy() && TQtJobRunner::Active() == nullptr; }, 60000))
-        << "a job still runs";
-    QApplication::sendPostedEvents();
-    QApplication::processEvents();
-  }
+  static void Settle() { mwtest::SettleJobsAndPosted(); }
 };
 
 TEST_P(Layout, EveryTextOfTheTabFitsAtEachSize) {

@@ -341,28 +341,8 @@ namespace {
 
 class TextsTabPlaces : public TextsTab {
  protected:
-  void SizeFor(int ScreenW, int ScreenH) {
-    Corvesta->showNormal();
-    const TFormScale r = ScaleFormToScreen(ScreenW, ScreenH, 96,
-                                           Corvesta->property("designWidth").toInt(),
-                                           Corvesta->property("designHeight").toInt(),
-                                           Corvesta->property("designFontHeight").toInt());
-    const QSize want = QSize(r.Width, r.Height).expandedTo(Corvesta->minimumSize());
-    Corvesta->resize(want);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Corvesta->size() == want; }, 10000))
-        << "the window did not take its size";
-    Settle();
-  }
-  // No job runs (the Models tab's first show registers its models in one) and what was
-  // posted (layouts, the tab's show) has run.
-  static void Settle() {
-    QApplication::processEvents();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [] { return !Corvesta->Jobs.Busy() && TQtJobRunner::Active() == nullptr; }, 60000))
-        << "a job still runs";
-    QApplication::sendPostedEvents();
-    QApplication::processEvents();
-  }
+  static void SizeFor(int ScreenW, int ScreenH) { mwtest::SizeForScreen(ScreenW, ScreenH); }
+  static void Settle() { mwtest::SettleJobsAndPosted(); }
   static QRect At(const QWidget* W) { return QRect(W->mapTo(Corvesta, QPoint(0, 0)), W->size()); }
 };
 

@@ -29,32 +29,8 @@ class UnnoFilters : public mwtest::ProgramTest {
  protected:
   // The window at the size the program gives it on a screen (no smaller than its layout needs);
   // 0 x 0: its smallest size.
-  void SizeFor(int ScreenW, int ScreenH) {
-    Corvesta->showNormal();
-    QSize s = Corvesta->minimumSize();
-    if (ScreenW > 0) {
-      const TFormScale r = ScaleFormToScreen(
-          ScreenW, ScreenH, 96, Corvesta->property("designWidth").toInt(),
-          Corvesta->property("designHeight").toInt(),
-          Corvesta->property("designFontHeight").toInt());
-      s = QSize(r.Width, r.Height).expandedTo(Corvesta->minimumSize());
-    }
-    Corvesta->resize(s);
-    // (under xcb the server confirms a top-level's new size later, a loaded machine much later)
-    EXPECT_TRUE(QTest::qWaitFor([&] { return Corvesta->size() == s; }, 30000))
-        << "the window is " << Corvesta->width() << " x " << Corvesta->height() << ", not "
-        << s.width() << " x " << s.height();
-    Settle();
-  }
-  // No job runs and what was posted (layouts, the panel's show) has run.
-  static void Settle() {
-    QApplication::processEvents();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [] { return !Corvesta->Jobs.Busy() && TQtJobRunner::Active() == nullptr; }, 60000))
-        << "a job still runs";
-    QApplication::sendPostedEvents();
-    QApplication::processEvents();
-  }
+  static void SizeFor(int ScreenW, int ScreenH) { mwtest::SizeForScreen(ScreenW, ScreenH); }
+  static void Settle() { mwtest::SettleJobsAndPosted(); }
   // Every shown button, edit, list and label of the tab outside the panel and the table, with its
   // place in the window.
   std::map<std::string, QRect> Places() {

@@ -13,8 +13,10 @@
 
 #include "app/AppLinks.h"
 #include "app/cvApp.h"
+#include "app/qt/QtJobRunner.h"
 #include "foundation/cvSayer.h"
 #include "mainwindow/Corvesta.h"
+#include "mainwindow/FormScale.h"
 #include "mainwindow/MainLinks.h"
 #include "mainwindow/Program.h"
 #include "mainwindow/TabFITS.h"
@@ -252,6 +254,33 @@ void ProgramTest::RunQuest(const std::string& Quest) {
   Click(P.btRUN);
   P.Jobs.Wait();
   QApplication::processEvents();
+}
+
+void SettleJobsAndPosted() {
+  QApplication::processEvents();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [] { return !Corvesta->Jobs.Busy() && TQtJobRunner::Active() == nullptr; }, 60000))
+      << "a job still runs";
+  QApplication::sendPostedEvents();
+  QApplication::processEvents();
+}
+
+void ResizeAndSettle(QSize Want) {
+  Corvesta->showNormal();
+  const QSize s = Want.expandedTo(Corvesta->minimumSize());
+  Corvesta->resize(s);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Corvesta->size() == s; }, 30000))
+      << "the window is " << Corvesta->width() << " x " << Corvesta->height() << ", not "
+      << s.width() << " x " << s.height();
+  SettleJobsAndPosted();
+}
+
+void SizeForScreen(int W, int H) {
+  if (W <= 0) return ResizeAndSettle(QSize());
+  const TFormScale r = ScaleFormToScreen(W, H, 96, Corvesta->property("designWidth").toInt(),
+                                         Corvesta->property("designHeight").toInt(),
+                                         Corvesta->property("designFontHeight").toInt());
+  ResizeAndSettle(QSize(r.Width, r.Height));
 }
 
 }  // namespace mwtest

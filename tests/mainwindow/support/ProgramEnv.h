@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QPalette>
+#include <QSize>
 
 #include <memory>
 #include <string>
@@ -70,6 +71,15 @@ std::string ControlsState(const QWidget* Root, QPalette::ColorRole Role);
 // Waits until the start-up has ended: the window painted and the tabs left to after its first
 // paint built (Corvesta->TabsBuilt()).
 void WaitStartupEnd();
+// No job runs (a tab's first show may start one; at most a minute) and what was posted (layouts,
+// shows) has run.
+void SettleJobsAndPosted();
+// The main window (not maximised) resized to Want, no smaller than its layout needs, that size
+// waited for (under xcb the server confirms a top-level's new size later, a loaded machine much
+// later), then settled.
+void ResizeAndSettle(QSize Want);
+// The same at the size the program gives the window on a screen W x H (0 x 0: its smallest).
+void SizeForScreen(int W, int H);
 
 // The program started (window shown) before each test and shut down after it.
 class ProgramTest : public ::testing::Test {
