@@ -52,6 +52,8 @@ class PanelWords : public mwtest::ProgramTest {
   }
   void TearDown() override {
     release_ = true;
+    // (a test may leave its job paused: its worker would wait at the next step for ever)
+    if (held_) held_->SetPaused(false);
     if (Corvesta) Corvesta->Jobs.Wait();
     ProgramTest::TearDown();
   }
@@ -79,6 +81,7 @@ class PanelWords : public mwtest::ProgramTest {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     });
     EXPECT_TRUE(started);
+    held_ = job;
     EXPECT_TRUE(WaitFor(Progressing)) << UM();
     return job;
   }
@@ -102,6 +105,7 @@ class PanelWords : public mwtest::ProgramTest {
   }
   static bool SaysPause() { return UM().rfind("Held: пауза (Space - продолжить"_cp, 0) == 0; }
   std::atomic<bool> release_{false};
+  std::shared_ptr<TJob> held_;  // the last job Held started
 };
 
 // A refused press and a kept change: the line stands the hold time against the progress that
