@@ -93,7 +93,7 @@ TEdCalcEditor& Editor() {
 
 void ShowCalc() {
   if (!FCalc) return;
-  FCalc->show();
+  ShowToolWindow(*FCalc);
   FCalc->raise();
 }
 

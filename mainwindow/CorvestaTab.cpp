@@ -59,7 +59,7 @@ bool TCorvestaTab::JobHoldsData() {
 
 void FocusByProgram(QWidget* W) {
   if (!W || !W->isVisible()) return;
-  if (TQtJobRunner::Ending() && TQtJobRunner::TypingInFocus()) return;
+  if (TQtJobRunner::KeepsUsersFocus()) return;
   W->setFocus();
 }
 

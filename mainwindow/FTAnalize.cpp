@@ -14,6 +14,7 @@
 #include "models/vectors/cvCalcContext.h"
 #include "models/vectors/cvLVemo.h"
 #include "models/vectors/cvVemo.h"
+#include "plotting/qt/cvPictWindows.h"
 #include "synthesis/drivers/cvTAnalize.h"
 
 TFTAnalize* FTAnalize = nullptr;
@@ -274,7 +275,7 @@ bool OpenTAnalize(TVEMO* V) {
   if (!FTAnalize) FTAnalize = new TFTAnalize(Corvesta);
   FTAnalize->SetVector(*V);
   FTAnalize->FillQLamb();
-  FTAnalize->show();
+  ShowToolWindow(*FTAnalize);
   FTAnalize->raise();
   return true;
 }

@@ -17,7 +17,7 @@
 void InstallPictLinks() {
   mainlinks::THooks& H = mainlinks::Hooks();
   // a window a job's end opens leaves the focus in the field the user types into
-  KeepFocusOnShow() = [] { return TQtJobRunner::Ending() && TQtJobRunner::TypingInFocus(); };
+  KeepFocusOnShow() = &TQtJobRunner::KeepsUsersFocus;
   H.CreateMapWindow.Install([](QWidget* Main) { CreateMapWindow(Main); });
   H.CreateToolWindows.Install([](QWidget* Main) {
     CreatePictWindows(Main);

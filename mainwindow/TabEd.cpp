@@ -25,6 +25,7 @@
 #include "platform/Clipboard.h"
 #include "platform/CodePage.h"
 #include "platform/FileErr.h"
+#include "plotting/qt/cvPictWindows.h"
 
 void TTabEd::RegisterHandlers(platform::THandlerRegistry& H) {
   TCorvestaTab::RegisterHandlers(H);
@@ -307,7 +308,7 @@ void TTabEd::btACEClick(TSender) { testlinks::Hooks().AceOnEdTable(); }
 
 void TTabEd::btFiltClick(TSender) {
   if (!FFiltr) return;
-  FFiltr->show();
+  ShowToolWindow(*FFiltr);
   FFiltr->raise();
 }
 

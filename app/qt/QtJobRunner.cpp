@@ -332,7 +332,7 @@ namespace {
 int g_ending = 0;
 }  // namespace
 
-bool TQtJobRunner::Ending() { return g_ending > 0; }
+bool TQtJobRunner::KeepsUsersFocus() { return g_ending > 0 && TypingInFocus(); }
 
 void TQtJobRunner::Finish() {
   if (!job_ || finishing_) return;

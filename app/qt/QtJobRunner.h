@@ -107,8 +107,9 @@ class TQtJobRunner : public QObject {
   // True when the focused control (or Receiver, the widget a key goes to) takes typed text:
   // Space and Esc are then its keys.
   static bool TypingInFocus(QObject* Receiver = nullptr);
-  // True while a job's end runs its report and what was kept for it.
-  static bool Ending();
+  // True while a job's end runs (its report and what was kept for it) and the user types into a
+  // field or the editor: the program then moves no focus and opens no window that takes it.
+  static bool KeepsUsersFocus();
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;

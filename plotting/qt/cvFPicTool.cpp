@@ -19,6 +19,7 @@
 #include "plotting/cvGraph.h"
 #include "plotting/cvPLOT.h"
 #include "plotting/qt/cvFPict.h"
+#include "plotting/qt/cvPictWindows.h"
 
 namespace {
 
@@ -212,7 +213,7 @@ TFPicTool::TFPicTool(QWidget* Parent) : TToolWidgets(Parent) {
   F.setPixelSize(11);
   setFont(F);
   Model.OnSet = [this](const std::string& N, const std::string& V) { Show(N, V); };
-  Model.OnShowTool = [this] { show(); };
+  Model.OnShowTool = [this] { ShowToolWindow(*this); };
   Actions_.SetOwners([this](const std::string& Control) -> platform::TPlaceOwner {
     if (!TPicTool::Owned().count(Control)) return {};
     return [this, Control] { return Model.ShownFor(Control); };

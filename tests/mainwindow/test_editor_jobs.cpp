@@ -176,7 +176,9 @@ TEST_F(WmJobEnd, AMapOpenedAtAStageEndLeavesTheFocusInTheField) {
   Settle();
   ASSERT_TRUE(FMap && QTest::qWaitFor([] { return FMap->isVisible(); }, 30000))
       << "the map window did not open";
-  // (the manager maps the window and may hand it the focus a while after)
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(FMap, 30000)) << "the map window is not on the screen";
+  // (a manager that hands a new window the focus does so once it is mapped: looked at a second
+  // later)
   QTest::qWait(1000);
   EXPECT_TRUE(Corvesta->isActiveWindow());
   EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(iy))

@@ -44,13 +44,13 @@ class FrameJourney : public mwtest::ProgramTest {
   // The pointer rests over a field until the panel's hover tick has selected it.
   bool HoverOver(const char* Code) {
     if (!focused::Move(Corvesta->InfStrip, FieldCentre(Code))) return false;
-    (void)QTest::qWaitFor([&] { return !(App->Inf->HoverCode != Code); }, 30000);
+    (void)QTest::qWaitFor([&] { return App->Inf->HoverCode == Code; }, 30000);
     return App->Inf->HoverCode == Code;
   }
   // The pointer leaves the strip into the window until the hover tick has seen it.
   bool LeaveStrip() {
     if (!focused::Move(memo, QPoint(20, 20))) return false;
-    (void)QTest::qWaitFor([&] { return !(App->Inf->HoverCode != "  "); }, 30000);
+    (void)QTest::qWaitFor([&] { return App->Inf->HoverCode == "  "; }, 30000);
     return App->Inf->HoverCode == "  ";
   }
   void ClickField(const char* Code) {
