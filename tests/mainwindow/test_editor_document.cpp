@@ -341,7 +341,7 @@ TEST_F(EditorDocument, ClosingWithUnsavedTextAsks) {
 // ---- every press of every tab
 
 // Every button of a tab (taken from the tab's widgets) pressed over unsaved typing in the editor,
-// with a file, a list and the start text as the text typed into: the typing stays in the editor,
+// with a file, a list or the start text as the text typed into (a test for each): the typing stays in the editor,
 // is in the file's file, or (a list, the start text) is in a file of its own that Esc brings back.
 // A job a press starts is stopped at once (what its end would load waits, as the report does);
 // menus and dialogs a press opens are closed.
@@ -349,8 +349,11 @@ class EditorFills : public EditorDocument, public ::testing::WithParamInterface<
 
 TEST_P(EditorFills, EveryPressOfTheTabKeepsTheUsersTyping) {
   ASSERT_EQ(Corvesta->Tabs().size(), 18u);
-  const std::string page = Corvesta->Tabs()[static_cast<size_t>(GetParam())]->PageName();
-  SCOPED_TRACE(page);
+  const std::string page = Corvesta->Tabs()[static_cast<size_t>(GetParam() / 3)]->PageName();
+  enum TKind { File, List, Start };
+  const auto K = static_cast<TKind>(GetParam() % 3);
+  const char* kindName = K == File ? "a file" : K == List ? "a list" : "the start text";
+  SCOPED_TRACE(page + " over " + kindName);
   const std::string notes = root->File("notes.txt");
   // menus and dialogs opened by a press are closed (a nested loop runs this too)
   QTimer closer;
@@ -359,7 +362,6 @@ TEST_P(EditorFills, EveryPressOfTheTabKeepsTheUsersTyping) {
     if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
   });
   closer.start(20);
-  enum TKind { File, List, Start };
   bool startShown = true;  // the program shows its start text
   int n = 0, filled = 0, presses = 0;
   auto make = [&](TKind K) {
@@ -388,39 +390,41 @@ TEST_P(EditorFills, EveryPressOfTheTabKeepsTheUsersTyping) {
   };
   const std::vector<std::string> all = buttons();
   ASSERT_FALSE(all.empty());
-  for (const std::string& name : all)
-    for (TKind K : {File, List, Start}) {
-      SCOPED_TRACE(name + " over " + (K == File ? "a file" : K == List ? "a list" : "the start text"));
-      make(K);
-      const char kind = Ed->Kind;
-      const std::string file = Ed->CurName;
-      const std::string note = "NOTE" + std::to_string(++n);
-      TypeLine(note);
-      ASSERT_TRUE(Shows(note)) << Text();
-      Corvesta->ShowPage(page);
-      auto* b = Corvesta->findChild<QAbstractButton*>(QString::fromStdString(name));
-      if (!b || !b->isVisible() || !b->isEnabled()) continue;
-      for (int i = 0; i < 4; ++i) boxes->Answer(platform::MsgResult::Cancel);
-      ++presses;
-      Click(b);
-      if (TJob* j = Jobs().Current()) j->Cancel();
-      Settle();
-      Corvesta->ShowPage("TabEd");
-      if (Shows(note)) continue;
-      startShown = false;
-      ++filled;
-      if (kind == 'F') {
-        EXPECT_NE(testsupport::ReadFile(file).find(note), std::string::npos);
-        continue;
-      }
-      // (Esc itself leaves it in its file, with the way back gone)
-      bool inFile = false;
-      for (const std::string& f : KeptFiles())
-        inFile = inFile || testsupport::ReadFile(f).find(note) != std::string::npos;
-      EXPECT_TRUE(inFile);
+  for (const std::string& name : all) {
+    SCOPED_TRACE(name);
+    make(K);
+    if (K == Start) {
+      EXPECT_EQ(Ed->Kind, 'N');
     }
-  std::printf("[editor fills %s] %zu buttons, %d presses, %d replaced the text\n", page.c_str(),
-              all.size(), presses, filled);
+    const char kind = Ed->Kind;
+    const std::string file = Ed->CurName;
+    const std::string note = "NOTE" + std::to_string(++n);
+    TypeLine(note);
+    ASSERT_TRUE(Shows(note)) << Text();
+    Corvesta->ShowPage(page);
+    auto* b = Corvesta->findChild<QAbstractButton*>(QString::fromStdString(name));
+    if (!b || !b->isVisible() || !b->isEnabled()) continue;
+    for (int i = 0; i < 4; ++i) boxes->Answer(platform::MsgResult::Cancel);
+    ++presses;
+    Click(b);
+    if (TJob* j = Jobs().Current()) j->Cancel();
+    Settle();
+    Corvesta->ShowPage("TabEd");
+    if (Shows(note)) continue;
+    startShown = false;
+    ++filled;
+    if (kind == 'F') {
+      EXPECT_NE(testsupport::ReadFile(file).find(note), std::string::npos);
+      continue;
+    }
+    // (Esc itself leaves it in its file, with the way back gone)
+    bool inFile = false;
+    for (const std::string& f : KeptFiles())
+      inFile = inFile || testsupport::ReadFile(f).find(note) != std::string::npos;
+    EXPECT_TRUE(inFile);
+  }
+  std::printf("[editor fills %s over %s] %zu buttons, %d presses, %d replaced the text\n",
+              page.c_str(), kindName, all.size(), presses, filled);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tabs, EditorFills, ::testing::Range(0, 18));
+INSTANTIATE_TEST_SUITE_P(Tabs, EditorFills, ::testing::Range(0, 18 * 3));
