@@ -388,6 +388,14 @@ TEST_P(EditorFills, EveryPressOfTheTabKeepsTheUsersTyping) {
         names.push_back(b->objectName().toStdString());
     return names;
   };
+  // with data loaded, so that the presses that list a scan's or the profiles' data have some: the
+  // demo quest run and the demo scan loaded (the start text stays as the program shows it)
+  RunQuest("pair");
+  ASSERT_GT(mwtest::LoadScan(root->File("FITS")), 0);
+  Settle();
+  if (K == Start) {
+    ASSERT_EQ(Ed->Kind, 'N');
+  }
   const std::vector<std::string> all = buttons();
   ASSERT_FALSE(all.empty());
   for (const std::string& name : all) {
