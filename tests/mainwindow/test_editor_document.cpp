@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/TabEd.h"
 #include "mainwindow/support/HeldJobs.h"
+#include "mainwindow/support/PictScreen.h"
 #include "mainwindow/support/ProgramEnv.h"
 #include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtMemo.h"
@@ -130,8 +132,7 @@ TEST_F(EditorDocument, EveryRoadIntoTheMemoIsAnEditThatTheWriteLockStops) {
        [&](const QString& T) {
          if (!QGuiApplication::clipboard()->supportsSelection()) return false;
          QGuiApplication::clipboard()->setText(T, QClipboard::Selection);
-         QTest::mouseClick(Memo()->viewport(), Qt::MiddleButton, {}, viewPoint());
-         return true;
+         return focused::Click(Memo()->viewport(), Qt::MiddleButton, {}, viewPoint());
        }},
       {"an input method",
        [](const QString& T) {
@@ -150,7 +151,10 @@ TEST_F(EditorDocument, EveryRoadIntoTheMemoIsAnEditThatTheWriteLockStops) {
     ASSERT_EQ(Text(), "first\nsecond\n");
     ASSERT_TRUE(Unchanged());
     Memo()->SetCaret(1, 6);
-    if (!r.Put("MIDDLE")) continue;
+    if (!r.Put("MIDDLE")) {
+      std::printf("[editor roads] %s: not on this platform\n", r.Name);
+      continue;
+    }
     QCoreApplication::processEvents();
     EXPECT_EQ(Text(), "first\nsecondMIDDLE\n");
     EXPECT_EQ(Memo()->toPlainText().toStdString() + "\n", Text());
@@ -228,6 +232,7 @@ TEST_F(EditorDocument, APressThatFillsTheEditorKeepsTheTypingOfEveryKindOfText) 
       // a list's or the start text's typing is in a file of its own that Esc brings back, and
       // the panel said so
       EXPECT_NE(said.find("записан в "_cp), std::string::npos) << said;
+      if (n == 6) mwtest::Shot("editor-kept-panel");
       Esc();
       EXPECT_TRUE(Shows(note)) << Text();
       bool inFile = false;
@@ -275,6 +280,7 @@ TEST_F(EditorDocument, AKeptReportNeverLandsOverWhatTheUserOpens) {
   Corvesta->ShowPage("TabEd");
   EXPECT_TRUE(Shows("a warning for the report")) << Text();
   EXPECT_EQ(Ed->HeldLoads(), 0u);
+  mwtest::Shot("editor-kept-report");
   Esc();
   EXPECT_EQ(Ed->CurName, opened);
 }

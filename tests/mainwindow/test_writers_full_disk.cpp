@@ -366,7 +366,6 @@ const TSite kSites[] = {
     {"linedata/cvTable.cpp", "text-rewrite", 2, "database: a row"},
     {"linedata/cvTable.h", "text-rewrite", 2, "database: a row"},
     {"linedata/cvUpkeep.cpp", "text-rewrite", 3, "database: a row"},
-    {"mainwindow/TabEd.cpp", "list-save", 1, "StringList"},
     {"mainwindow/TabProj.cpp", "file-routine", 1, "CopyTxtFile"},
     {"mainwindow/TabProj.cpp", "text-rewrite", 2, "database: a row"},
     {"models/cvModelsTab.cpp", "text-rewrite", 1, "database: a row"},
