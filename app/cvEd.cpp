@@ -314,14 +314,18 @@ bool TcvEd::KeepAsFile(bool WillPush) {
   }
   Say("Ed: изменённый текст "_cp + (CurName.empty() ? std::string("(начальный)"_cp) : CurName) +
       " записан в "_cp + name + (WillPush ? " (Esc - вернуться к нему)"_cp : std::string()));
-  CurName = name;
-  SetText(EdFile, name);
-  Kind = 'F';
-  ListMode = false;
+  NameText(name, 'F');
+  return true;
+}
+
+void TcvEd::NameText(const std::string& Name, char AKind) {
+  CurName = Name;
+  SetText(EdFile, Name);
+  Kind = AKind;
+  ListMode = AKind == 'M' || (AKind == 'F' && HasExt(Name, "DIR"));
   Changes = 0;
   ShowChanged();
   ShowKind();
-  return true;
 }
 
 void TcvEd::Say(const std::string& Text) {
@@ -337,14 +341,8 @@ bool TcvEd::Held(std::function<void()> Load, bool Pushes) {
 bool TcvEd::SaveAs(const std::string& Name, std::string& Error) {
   if (!Memo) return false;
   if (!WriteLinesSafely(Memo->Lines(), Name, Error)) return false;
-  const std::string full = ExpandFileName(Name);
-  CurName = full;
-  Kind = 'F';
-  ListMode = HasExt(full, "DIR");
+  NameText(ExpandFileName(Name), 'F');
   SetPathCol();
-  Changes = 0;
-  ShowChanged();
-  ShowKind();
   return true;
 }
 
@@ -487,12 +485,7 @@ void TcvEd::EdAddSL(const std::string& Title, const TStringList* List, bool Appe
   const int32_t first = Memo->LineCount() + 1;
   for (int i = 0; i < List->Count(); ++i) Memo->AddLine((*List)[i]);
   TabBounds(TabTop, TabBottom);
-  CurName = Title;
-  SetText(EdFile, Title);
-  Kind = 'L';
-  ListMode = false;
-  Changes = 0;
-  ShowChanged();
+  NameText(Title, 'L');
   Memo->EndUpdate();
   GotoCaret(first, 1);
   ShowKind();
@@ -673,15 +666,9 @@ void TcvEd::ExitFile() {
       Memo->SetLines(listLines);
       Memo->EndUpdate();
     }
-    CurName = name;
-    SetText(EdFile, name);
+    NameText(name, 'L');
     Reply = "EXIT FILE";
     SetText(EdReply, Reply);
-    Kind = 'L';
-    ListMode = false;
-    Changes = 0;
-    ShowChanged();
-    ShowKind();
     ResetTable();
     GotoCaret(rec->Line, rec->Column);
     UpdateStatus();

@@ -267,6 +267,8 @@ class TcvEd : public platform::MemoHandler {
   // WillPush: the caller puts the text on the stack next (Esc then brings it back).
   bool KeepEdits(bool WillPush = false, bool* Kept = nullptr);
   bool KeepAsFile(bool WillPush);
+  // The text's name (shown in edFile) and kind, with nothing unsaved.
+  void NameText(const std::string& Name, char AKind);
   void Say(const std::string& Text);
   // True (and the load kept) while loads are held; Pushes: the load puts the text it replaces on
   // the stack itself.
