@@ -241,6 +241,8 @@ TCorvesta::TCorvesta(QWidget* Parent) : QWidget(Parent) {
   }
   // every event of the program's windows passes one gate while a job runs
   jobgate::Install(Jobs);
+  // a job's end leaves the user's tab, sheets and focus while they work elsewhere
+  InstallUserPlace();
   InfStrip->installEventFilter(this);
   Link_ = std::make_unique<TCorvestaLink>(this);
   SetMainWindowLink(Link_.get());

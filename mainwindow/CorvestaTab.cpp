@@ -1,5 +1,6 @@
 #include "mainwindow/CorvestaTab.h"
 
+#include <QTabWidget>
 #include <QThread>
 #include <QWidget>
 #include <utility>
@@ -7,6 +8,8 @@
 #include "app/qt/QtJobRunner.h"
 #include "foundation/cvLit.h"
 #include "mainwindow/Corvesta.h"
+#include "platform/qt/FormControls.h"
+#include "platform/qt/UserPlace.h"
 
 TCorvestaTab::TCorvestaTab(TCorvesta& Shell, std::string PageName)
     : Jobs(Shell.Jobs), Shell(Shell), page_(std::move(PageName)) {}
@@ -61,6 +64,35 @@ void FocusByProgram(QWidget* W) {
   if (!W || !W->isVisible()) return;
   if (TQtJobRunner::KeepsUsersFocus()) return;
   W->setFocus();
+}
+
+namespace {
+// "на вкладке FITS, лист LFIO": Sheet of Pages as the user finds it.
+std::string WhereSheet(const QTabWidget& Pages, const QWidget& Sheet) {
+  auto caption = [](const QWidget& S) {
+    const auto* T = dynamic_cast<const platform::TTabSheet*>(&S);
+    return T ? T->Caption() : S.objectName().toStdString();
+  };
+  if (!Corvesta || &Pages == Corvesta->PageControl) return "на вкладке "_cp + caption(Sheet);
+  for (const QWidget* W = Pages.parentWidget(); W; W = W->parentWidget())
+    if (const auto* T = dynamic_cast<const platform::TTabSheet*>(W);
+        T && T->PageControl() == Corvesta->PageControl)
+      return "на вкладке "_cp + T->Caption() + ", лист "_cp + caption(Sheet);
+  return "на листе "_cp + caption(Sheet);
+}
+}  // namespace
+
+void InstallUserPlace() {
+  TQtJobRunner::UsersPlace() = [] {
+    return Corvesta && Corvesta->PageControl ? Corvesta->ActivePageName() : std::string();
+  };
+  platform::TUserPlace& P = platform::UserPlace();
+  P.KeepFocus = &TQtJobRunner::KeepsUsersFocus;
+  P.KeepSheet = [](QTabWidget& Pages, QWidget& Sheet) {
+    if (!TQtJobRunner::KeepsUsersFocus()) return false;
+    TQtJobRunner::Withheld(WhereSheet(Pages, Sheet));
+    return true;
+  };
 }
 
 std::set<std::string>& JobFreeHandlerNames() {

@@ -46,6 +46,10 @@ std::set<std::string>& JobFreeHandlerNames();
 // The program gives W the focus: never to a control not on the screen, and not at a job's end
 // while the user types into a field or the editor (the keys they type go where they type).
 void FocusByProgram(QWidget* W);
+// The same rule for every focus the program gives through the platform's controls (the editor's
+// memo too) and every tab or sheet it shows (TPageControl::SetActivePage): at a job's end while
+// the user works elsewhere the sheet stays and the job's end line says where the result is.
+void InstallUserPlace();
 
 class TCorvestaTab {
  public:

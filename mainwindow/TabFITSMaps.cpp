@@ -277,7 +277,7 @@ void TTabFITS::RegisterMapListHandlers(platform::THandlerRegistry& H) {
         },
         [this, da, ti, curName](TJob&) {
           FillFIO();
-          pcFITSMaps->setCurrentWidget(tsLFIO);
+          pcFITSMaps->SetActivePage(tsLFIO);
           if (!curName.empty())
             if (TFIOut* m = LFIOReg().GetFIOutDT(da, ti, curName)) {
               for (int r = 0; r < ngFIO->RowCount(); ++r)

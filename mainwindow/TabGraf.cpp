@@ -579,11 +579,14 @@ bool PlayRangeOk(int32_t T1, int32_t T2, int32_t Line) {
   return false;
 }
 
-// Lines T1..T2 of Text, columns ColX and ColY, as one curve in the picture window.
+// Lines T1..T2 of Text, columns ColX and ColY, as one curve in the picture window. A table of a
+// series draws into the window as it is: never shown, restored or activated (one the user closed
+// during the series stays closed and gets nothing).
 void PlotTableText(const TStringList& Text, int32_t T1, int32_t T2, int32_t ColX, int32_t ColY,
-                   const std::string& Style, const double M[4]) {
+                   const std::string& Style, const double M[4], bool Series = false) {
   if (!FPict || !PLOTTER) return;
-  FPict->ShowWindow();
+  if (!Series) FPict->ShowWindow();
+  else if (!FPict->isVisible()) return;
   if (!FPict->State().PlotterOn || PLOTTER->Window != &FPict->Host()) FPict->State().RestartPlotter();
   FPict->Bind(*PLOTTER);
   graf::PlotTable(*PLOTTER, Text, T1, T2, ColX, ColY, Style, M);
@@ -639,7 +642,7 @@ void PlaySeriesTable(TGrafSeries& S, int32_t Line) {
   int32_t T1 = 0, T2 = 0;
   TabRowsByChar(&S.Text, Line, S.Sep, S.Quote, T1, T2);
   if (!PlayRangeOk(T1, T2, Line)) return;
-  PlotTableText(S.Text, T1, T2, S.ColX, Cur, S.Style, S.M);
+  PlotTableText(S.Text, T1, T2, S.ColX, Cur, S.Style, S.M, true);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <algorithm>
 
 #include "app/cvApp.h"
 #include "app/cvEd.h"
@@ -24,6 +25,12 @@ namespace {
 TQtJobRunner* g_active = nullptr;
 // the end line of a job while the actions kept for its end run (a job they start shows it)
 std::string g_echo;
+// how many jobs' ends run now
+int g_ending = 0;
+// the user's place when the running job started
+std::string g_startPlace;
+// where the results are that a job's end did not show (the user works elsewhere)
+std::vector<std::string> g_withheld;
 
 std::string ProgressText(const TJobProgress& P) {
   if (P.Total <= 0) return P.Text;
@@ -230,6 +237,7 @@ bool TQtJobRunner::Begin(std::shared_ptr<TJob>& Job, TDone& Done) {
   hasPending_ = false;
   echo_ = g_echo;
   g_active = this;
+  g_startPlace = UsersPlace() ? UsersPlace()() : std::string();
   qApp->installEventFilter(this);
   SetForegroundJob(job_.get());
   Progress(job_->Name() + "...");
@@ -328,11 +336,20 @@ bool TQtJobRunner::Start(std::shared_ptr<TJob> Job, TWork Work, TDone Done) {
   return true;
 }
 
-namespace {
-int g_ending = 0;
-}  // namespace
+bool TQtJobRunner::KeepsUsersFocus() {
+  if (g_ending == 0) return false;
+  return TypingInFocus() || (UsersPlace() && UsersPlace()() != g_startPlace);
+}
 
-bool TQtJobRunner::KeepsUsersFocus() { return g_ending > 0 && TypingInFocus(); }
+std::function<std::string()>& TQtJobRunner::UsersPlace() {
+  static std::function<std::string()> place;
+  return place;
+}
+
+void TQtJobRunner::Withheld(const std::string& Where) {
+  if (std::find(g_withheld.begin(), g_withheld.end(), Where) == g_withheld.end())
+    g_withheld.push_back(Where);
+}
 
 void TQtJobRunner::Finish() {
   if (!job_ || finishing_) return;
@@ -341,6 +358,7 @@ void TQtJobRunner::Finish() {
     TEnding() { ++g_ending; }
     ~TEnding() { --g_ending; }
   } ending;
+  if (g_ending == 1) g_withheld.clear();
   if (worker_.joinable()) worker_.join();
   qApp->removeEventFilter(this);
   if (ForegroundJob() == job_.get()) SetForegroundJob(nullptr);
@@ -363,9 +381,9 @@ void TQtJobRunner::Finish() {
   Progress(line);
   // The user's text and keys stay theirs. While the editor's text has changes not saved (what
   // they typed there, during the job too), what the job's end would load into the editor is kept
-  // for the Texts tab. While they type into another field, it is loaded without its tab shown or
-  // the focus taken.
-  // The end line says where the report is.
+  // for the Texts tab. While they work elsewhere (type into another field, or are on another tab
+  // than the job's), it is loaded without its tab shown or the focus taken.
+  // The end line says where the report is, and where a result is that the end did not show.
   bool reported = false;
   struct TQuietEditor {
     bool On = false, Hold = false;
@@ -383,7 +401,7 @@ void TQtJobRunner::Finish() {
     if (!Ed->HoldLoads && Ed->Changes > 0) {
       quiet.Hold = true;
       Ed->HoldLoads = true;
-    } else if (!inEditor && TypingInFocus()) {
+    } else if (!inEditor && KeepsUsersFocus()) {
       quiet.On = true;
       quiet.Shown = std::exchange(Ed->OnAfterLoad, [&reported] { reported = true; });
     }
@@ -397,6 +415,9 @@ void TQtJobRunner::Finish() {
       Ed->EdLoadSL(job->Name(), &list);
     }
   }
+  // (what the end loads into the editor after the report is a result on the Texts tab)
+  if (quiet.On && EdAssigned(Ed))
+    Ed->OnAfterLoad = [] { Withheld("на вкладке Texts"_cp); };
   if (g_active == this) g_active = nullptr;
   TDone done = std::move(done_);
   done_ = nullptr;
@@ -427,6 +448,11 @@ void TQtJobRunner::Finish() {
   std::string own = CurrentLine();
   if (reported) own += " (отчёт - на вкладке Texts)"_cp;
   if (held) own += " (отчёт - при переходе на Texts, когда текст редактора сохранён)"_cp;
+  size_t said = 0;
+  auto whereResults = [&own, &said] {
+    for (; said < g_withheld.size(); ++said) own += " (результат - "_cp + g_withheld[said] + ")";
+  };
+  whereResults();
   if (!echo_.empty()) own = echo_ + " | " + own;
   echo_.clear();
   if (own != CurrentLine()) Progress(own);
@@ -437,6 +463,7 @@ void TQtJobRunner::Finish() {
   const auto ended = ended_;
   for (const auto& [ctx, a] : ended)
     if (ctx && !job_) guarded(a);
+  whereResults();
   g_echo.clear();
   const bool next = job_ || (g_active && g_active->job_);
   if (!next && CurrentLine() != own) Progress(own);

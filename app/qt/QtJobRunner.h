@@ -23,8 +23,9 @@
 // pause and its key, said again should the focus move or another line take the field, until the
 // job goes on. A click on what takes no focus (a label, empty space, a tab's header) takes the
 // focus out of a text field while a job runs, so that Space and Esc reach the job. The job's end line is shown again after what the actions kept
-// for its end wrote; a report shown at the end while the user types into a field leaves the
-// tab and the focus as they are and the end line says where the report is.
+// for its end wrote; a report or a result shown at the end while the user works elsewhere (types
+// into a field, or is on another tab than the job's) leaves the tab, the sheets and the focus as
+// they are and the end line says where the report or the result is.
 #pragma once
 #include <QObject>
 #include <QPointer>
@@ -107,9 +108,15 @@ class TQtJobRunner : public QObject {
   // True when the focused control (or Receiver, the widget a key goes to) takes typed text:
   // Space and Esc are then its keys.
   static bool TypingInFocus(QObject* Receiver = nullptr);
-  // True while a job's end runs (its report and what was kept for it) and the user types into a
-  // field or the editor: the program then moves no focus and opens no window that takes it.
+  // True while a job's end runs (its report and what was kept for it) and the user works
+  // elsewhere: types into a field or the editor, or shows another tab than the one the job
+  // started from (UsersPlace). The program then moves no focus, opens no window that takes it
+  // and shows no other tab or sheet.
   static bool KeepsUsersFocus();
+  // Where the user is (the main window's tab shown); installed by the main window.
+  static std::function<std::string()>& UsersPlace();
+  // A result the job's end did not show (Where: "на вкладке Texts"): its end line names it.
+  static void Withheld(const std::string& Where);
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;

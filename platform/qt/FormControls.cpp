@@ -16,6 +16,7 @@
 #include <type_traits>
 
 #include "platform/qt/QtCanvas.h"
+#include "platform/qt/UserPlace.h"
 
 namespace platform {
 
@@ -425,7 +426,7 @@ std::string TPageControl::ActivePageName() const {
   return S ? S->objectName().toStdString() : std::string();
 }
 void TPageControl::SetActivePage(TTabSheet* Sheet) {
-  if (Sheet && indexOf(Sheet) >= 0) setCurrentWidget(Sheet);
+  if (Sheet) ProgramShowsSheet(*this, *Sheet);
 }
 TTabSheet* TPageControl::PageByName(const std::string& Name) const {
   for (int i = 0; i < count(); ++i)

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "platform/qt/QtCanvas.h"
+#include "platform/qt/UserPlace.h"
 
 namespace platform {
 
@@ -113,7 +114,7 @@ class QtControl : public TControl {
     }
   }
   void SetFocus() override {
-    if (W_) W_->setFocus();
+    if (W_ && ProgramMayFocus()) W_->setFocus();
   }
   std::string Hint() const override { return W_ ? FromQtStr(W_->toolTip()) : ""; }
   void SetHint(const std::string& H) override {
@@ -164,7 +165,7 @@ class QtControl : public TControl {
   void SetActivePage(TControl* P) override {
     auto* T = qobject_cast<QTabWidget*>(W_);
     QWidget* PW = QtWidgetOf(P);
-    if (T && PW && T->indexOf(PW) >= 0) T->setCurrentWidget(PW);
+    if (T && PW) ProgramShowsSheet(*T, *PW);
   }
   int32_t ClientWidth() const override { return W_ ? W_->width() : 0; }
   int32_t ClientHeight() const override { return W_ ? W_->height() : 0; }

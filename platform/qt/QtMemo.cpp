@@ -16,6 +16,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/SysInfo.h"
+#include "platform/qt/UserPlace.h"
 
 namespace platform {
 
@@ -364,7 +365,9 @@ void QtMemo::SetFont(const std::string& Name, int Charset, int Height) {
 
 bool QtMemo::Focused() const { return hasFocus(); }
 
-void QtMemo::SetFocus() { setFocus(); }
+void QtMemo::SetFocus() {
+  if (ProgramMayFocus()) setFocus();
+}
 
 void QtMemo::Post(std::function<void()> Fn) {
   QMetaObject::invokeMethod(

@@ -292,6 +292,76 @@ TEST_F(GrafTab, TheSeriesDrawsTheTablesTheEditorHeldAtItsStart) {
   EXPECT_EQ(Ed->Memo->Lines(), edited);
 }
 
+// The series draws into the picture window as it is: one the user closed while the series ran
+// stays closed (its tables are not drawn), no table takes the keyboard from the field the user
+// types into on another tab, and the series ends done.
+class GrafSeries : public GrafTab {
+ protected:
+  // A series of three tables held after its first, the picture window closed and "ab" typed into
+  // the Project tab's base path; then the series' end waited for. The field typed into.
+  platform::TEdit* SeriesWithThePictureClosed() {
+    Ed->Memo->SetLines(Tables());
+    Caret(2, 12, 1);
+    Corvesta->ShowPage("TabGraf");
+    QApplication::processEvents();
+    TTabGraf& T = Tab();
+    T.edVertStep->SetText("20");
+    TQtJobRunner& J = T.Jobs;
+    J.ShowProgress = [this, &J](const std::string& L) {
+      lines_.push_back(L);
+      if (lines_.size() == 1 && J.Current()) J.Current()->SetPaused(true);
+    };
+    ProgramTest::Click(T.btNewGraf);
+    EXPECT_TRUE(J.Busy());
+    EXPECT_TRUE(FPict && FPict->isVisible());
+    EXPECT_EQ(PLOTTER->GraphCount(), 1);
+    if (!J.Busy() || !FPict) return nullptr;
+    FPict->close();
+    QApplication::processEvents();
+    platform::TEdit* field = Corvesta->ProjTab().edBasePath;
+    Corvesta->ShowPage("TabProj");
+    focused::Click(field);
+    focused::Key(field, Qt::Key_A, Qt::ControlModifier);
+    focused::Keys(field, "ab");
+    J.Current()->SetPaused(false);
+    J.Wait();
+    J.ShowProgress = nullptr;
+    return field;
+  }
+  void ExpectTheUsersPlace(platform::TEdit* Field) {
+    EXPECT_FALSE(FPict->isVisible());
+    EXPECT_EQ(PLOTTER->GraphCount(), 1);
+    EXPECT_TRUE(Corvesta->isActiveWindow());
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(Field));
+    focused::KeyToWindow(Corvesta, Qt::Key_C);
+    EXPECT_EQ(Field->Text(), "abc");
+    ASSERT_FALSE(lines_.empty());
+    EXPECT_EQ(lines_.back(), "New Graf: выполнено, предупреждений: 0"_cp);
+  }
+  std::vector<std::string> lines_;
+};
+
+TEST_F(GrafSeries, AClosedPictureWindowStaysClosed) {
+  platform::TEdit* field = SeriesWithThePictureClosed();
+  ASSERT_NE(field, nullptr);
+  ExpectTheUsersPlace(field);
+}
+
+// The same under a window manager, which hands a window shown anew the focus.
+class WmGrafSeries : public GrafSeries {};
+
+TEST_F(WmGrafSeries, NoTableTakesTheKeyboard) {
+  if (!mwtest::OnXcb() || qgetenv("CORVESTA_WM").isEmpty())
+    GTEST_SKIP() << "needs the xcb platform under a window manager (scripts/under-wm)";
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Corvesta, 30000));
+  platform::TEdit* field = SeriesWithThePictureClosed();
+  ASSERT_NE(field, nullptr);
+  // (a manager that hands a new window the focus does so once it is mapped: looked at a second
+  // later)
+  QTest::qWait(1000);
+  ExpectTheUsersPlace(field);
+}
+
 TEST_F(GrafTab, FieldsTheToolReadsScaleAndAnimation) {
   Corvesta->ShowPage("TabGraf");
   QApplication::processEvents();

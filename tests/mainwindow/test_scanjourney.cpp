@@ -154,9 +154,7 @@ TEST_F(ScanJourney, MonthsSessionPixelStagesAndFieldMapsSavedAndReadBack) {
 
   // the session's maps read back from its own file, a field map shown in the map window
   ClickSession();
-  const auto* load = Corvesta->Handlers.Find("btLoadAllClick");
-  ASSERT_TRUE(load);
-  (*load)(platform::TFormEventArgs{});
+  ASSERT_TRUE(mwtest::ChooseLoadLFIO());
   T.Jobs.Wait();
   QApplication::processEvents();
   EXPECT_GT(T.ngFIO->RowCount(), 40);

@@ -1,0 +1,210 @@
+// A job's end leaves the user where they work: the user goes to a field on another tab or sheet
+// (or only to another tab) while a job runs and types on through its end; after it the active
+// tab, every page control's sheet and the focus are as the user left them, every key landed in
+// the field, and the panel's end line says where the result the end would have shown is. The
+// Texts tab's own fields keep the focus from the report the end loads into the editor.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/cvEd.h"
+#include "app/qt/QtJobRunner.h"
+#include "foundation/cvJob.h"
+#include "foundation/cvLit.h"
+#include "mainwindow/Corvesta.h"
+#include "mainwindow/TabEd.h"
+#include "mainwindow/TabFITS.h"
+#include "mainwindow/TabModels.h"
+#include "mainwindow/TabProj.h"
+#include "mainwindow/TabStart.h"
+#include "mainwindow/TabTest.h"
+#include "mainwindow/support/HeldJobs.h"
+#include "platform/qt/FormControls.h"
+#include "support/FocusedInput.h"
+
+namespace {
+
+using namespace heldjob;
+
+std::string NameOf(const QWidget* W) { return W ? W->objectName().toStdString() : "none"; }
+
+std::string FieldText(QWidget* W) {
+  auto* e = qobject_cast<QLineEdit*>(W);
+  return e ? e->text().toStdString() : std::string();
+}
+
+// The sheet each page control of the main window shows.
+std::vector<std::string> Sheets() {
+  std::vector<std::string> s;
+  for (const QTabWidget* P : Corvesta->findChildren<QTabWidget*>())
+    s.push_back(NameOf(P) + ":" + NameOf(P->currentWidget()));
+  return s;
+}
+
+// The user shows the sheets W stands on, outermost first, by their tabs.
+void GoTo(QWidget* W) {
+  std::vector<platform::TTabSheet*> path;
+  for (QWidget* p = W; p; p = p->parentWidget())
+    if (auto* s = dynamic_cast<platform::TTabSheet*>(p)) path.insert(path.begin(), s);
+  for (platform::TTabSheet* s : path) {
+    platform::TPageControl* pages = s->PageControl();
+    if (!pages || pages->currentWidget() == s) continue;
+    QTabBar* bar = pages->tabBar();
+    focused::Click(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(pages->indexOf(s)).center());
+    QApplication::processEvents();
+    ASSERT_EQ(pages->currentWidget(), s) << NameOf(s);
+  }
+}
+
+class JobEndPlace : public HeldJobTest {};
+
+// Where a job's end would move the user: the job, the place the user goes to while it runs (a
+// field typed into, or a button on another tab) and where the end line says the result is.
+struct TPlace {
+  std::string Name;
+  std::function<void()> Prepare;
+  std::function<void()> Press;
+  std::function<QWidget*()> Field;  // typed into; nullptr: the user goes to Other
+  std::function<QWidget*()> Other;  // a control that takes no typing
+  std::string Where;
+};
+
+TEST_F(JobEndPlace, AJobsEndLeavesTheTabTheSheetTheFocusAndTheTypedText) {
+  auto proj = [] { return static_cast<QWidget*>(Corvesta->ProjTab().edBasePath); };
+  const TPlace places[] = {
+      // the FITS filters' "List": its end loads the table into the editor and shows Texts
+      {"List",
+       [this] {
+         NoReports();
+         RunCont();
+         Corvesta->FITSTab().pmYM_Load->trigger();
+         Settle();
+         TTabFITS& F = Corvesta->FITSTab();
+         F.cbFilt1->SetText("CONT");
+         F.edFilt11->SetText("0 100000");
+         Corvesta->Events.Fire("edFilt11", "OnExit");
+         QApplication::processEvents();
+         F.cb_OpX->SetText("CONT");
+       },
+       [] { Corvesta->FITSTab().bt_List->Click(); }, proj, nullptr, "на вкладке Texts"_cp},
+      // the Test tab's "Gauss Cores": its end shows the FITS tab (the user only shows Models, the
+      // focus on its "Load")
+      {"Gauss Cores",
+       [this] {
+         NoReports();
+         OpenFITS("2019_06");
+         ClickSession(kJune);
+       },
+       [] { Corvesta->TestTab().btGaussCalcClick(platform::TFormEventArgs{}); }, nullptr,
+       [] { return static_cast<QWidget*>(Corvesta->ModelsTab().btVeMoLoad); },
+       "на вкладке FITS"_cp},
+      // a RUN of the demo quest "dia": its end shows the Dialog tab with the page built
+      {"RUN dia", [this] {
+         NoReports();
+         ChooseQuest("dia");
+       },
+       [] { Corvesta->ProjTab().btRUN->Click(); },
+       [] { return static_cast<QWidget*>(Corvesta->StartTab().edLamb1); }, nullptr,
+       "на вкладке Dialog"_cp},
+      // "Load LFIO" of the session: its end shows the map list's sheet of the FITS tab
+      {"Load LFIO", [this] { Kind("Load LFIO").Prepare(); },
+       [] { Corvesta->FITSTab().pmYM_Load->trigger(); },
+       [] { return static_cast<QWidget*>(Corvesta->FITSTab().ed_IX1); }, nullptr,
+       "на вкладке FITS, лист LFIO"_cp},
+  };
+  for (const TPlace& P : places) {
+    SCOPED_TRACE(P.Name);
+    Fresh();
+    P.Prepare();
+    if (HasFatalFailure()) return;
+    HoldNextJob();
+    P.Press();
+    ASSERT_TRUE(held_ && Jobs().Busy())
+        << "the job did not start: " << (lines_.empty() ? "" : lines_.back()) << "\n"
+        << mwtest::AllBoxes(*boxes);
+    WaitHeld();
+    ASSERT_FALSE(held_->Ended());
+    QWidget* field = P.Field ? P.Field() : nullptr;
+    GoTo(field ? field : P.Other());
+    if (HasFatalFailure()) return;
+    if (field) {
+      focused::Click(field);
+      focused::Key(field, Qt::Key_A, Qt::ControlModifier);
+      focused::Keys(field, "ab");
+    } else {
+      focused::Focus(P.Other());
+      ASSERT_FALSE(TQtJobRunner::TypingInFocus());
+    }
+    const std::string tab = Corvesta->ActivePageName();
+    const std::vector<std::string> sheets = Sheets();
+    QWidget* focus = QApplication::focusWidget();
+    held_->SetPaused(false);
+    Settle();
+    EXPECT_EQ(held_->State(), TJobState::Done) << lines_.back();
+    EXPECT_EQ(Corvesta->ActivePageName(), tab);
+    EXPECT_EQ(Sheets(), sheets);
+    EXPECT_EQ(QApplication::focusWidget(), focus) << NameOf(QApplication::focusWidget());
+    if (field) {
+      // the next key goes where the focus is
+      focused::KeyToWindow(Corvesta, Qt::Key_C);
+      EXPECT_EQ(FieldText(field), "abc");
+    }
+    ASSERT_FALSE(lines_.empty());
+    EXPECT_NE(lines_.back().find(" (результат - "_cp + P.Where + ")"), std::string::npos)
+        << lines_.back();
+  }
+}
+
+// On the Texts tab the user types into the search field or the file name while a job ends with
+// a warning: its report goes to the editor, the focus and every key stay in the field.
+TEST_F(JobEndPlace, TheReportLeavesTheTextsTabsOwnFields) {
+  for (const char* name : {"edReply", "edFile"}) {
+    SCOPED_TRACE(name);
+    Fresh();
+    TTabEd& T = Corvesta->EdTab();
+    QWidget* field = std::string(name) == "edReply" ? static_cast<QWidget*>(T.edReply)
+                                                    : static_cast<QWidget*>(T.edFile);
+    Jobs().ShowReport = nullptr;  // the report goes to the editor
+    Corvesta->ShowPage("TabEd");
+    Ed->Memo->SetLines({"alpha", "beta"});
+    HoldNextJob();
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    ASSERT_TRUE(Jobs().Start(std::make_shared<TJob>("Held"), [release](TJob& J) {
+      J.Warn("a warning for the report");
+      for (int i = 1; !*release && J.Step(i, 0, "step"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }));
+    WaitHeld();
+    focused::Click(field);
+    focused::Key(field, Qt::Key_A, Qt::ControlModifier);
+    focused::Keys(field, "ab");
+    *release = true;
+    held_->SetPaused(false);
+    Settle();
+    EXPECT_EQ(Corvesta->ActivePageName(), "TabEd");
+    EXPECT_EQ(QApplication::focusWidget(), field) << NameOf(QApplication::focusWidget());
+    const std::vector<std::string> report = Ed->Memo->Lines();
+    focused::KeyToWindow(Corvesta, Qt::Key_C);
+    EXPECT_EQ(FieldText(field), "abc");
+    EXPECT_EQ(Ed->Memo->Lines(), report);
+    std::string memo;
+    for (const std::string& l : report) memo += l + "\n";
+    EXPECT_NE(memo.find("a warning for the report"), std::string::npos) << memo;
+    ASSERT_FALSE(lines_.empty());
+    EXPECT_NE(lines_.back().find("(отчёт - на вкладке Texts)"_cp), std::string::npos)
+        << lines_.back();
+  }
+}
+
+}  // namespace
