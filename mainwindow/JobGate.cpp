@@ -329,14 +329,10 @@ struct TTypedField {
   bool HasOrig = false;          // what the field showed before the user's first change then:
   QString Orig;                  //   put back when the change is refused
   int OrigNumber = 0;
+  bool Refused = false;          // its kept change was refused (it gets Orig back)
 };
 // The order of the user's kept events and typing while a job runs.
 uint64_t g_seq = 0;
-// Controls whose kept events were refused with words (their typed text is not named again).
-std::set<std::string>& RefusedControls() {
-  static std::set<std::string> r;
-  return r;
-}
 std::map<QObject*, TTypedField>& Typed() {
   static std::map<QObject*, TTypedField> t;
   return t;
@@ -462,7 +458,6 @@ void PutBackTyped() {
     return;
   }
   std::string written, job;
-  const std::set<std::string> said = std::exchange(RefusedControls(), {});
   for (auto& [o, f] : std::exchange(Typed(), {})) {
     if (f.During) continue;  // (its job is gone without an end: nothing is known of it)
     // a memo's text is the user's and the program's both (a job's report shown in the editor):
@@ -478,7 +473,8 @@ void PutBackTyped() {
     if (f.Owner) {
       const std::string now = f.Owner();
       if (now != f.OwnerThen) {
-        if (!said.count(name)) {
+        // (a field whose kept change was refused with words is not named again)
+        if (!f.Refused) {
           if (job.empty()) job = f.Job;
           written += "\r\n" + name + ": показан теперь "_cp + now + ", а не "_cp + f.OwnerThen;
         }
@@ -487,7 +483,7 @@ void PutBackTyped() {
       }
     }
     if (!f.Taken) continue;
-    if (said.count(name))
+    if (f.Refused)
       PutBackOrig(o, f);
     else
       PutBack(o, f);
@@ -522,11 +518,13 @@ void Flush() {
     // what the handler makes of it is what stays (a page number stepped, a value bounded)
     bool own = false;
     TTypedField was;  // what the field showed before (the program's value, a refresh's)
+    QString user;     // the user's value
     if (e.Sender)
       if (const auto t = Typed().find(e.Sender.data());
           t != Typed().end() && t->second.Taken && t->second.WrittenBy.empty() &&
           t->second.Value == e.Then) {
         own = true;
+        user = t->second.Value;
         was.Value = Shows(e.Sender);
         if (auto* n = qobject_cast<QSpinBox*>(e.Sender.data())) was.Number = n->value();
         PutBack(e.Sender, t->second);
@@ -555,12 +553,16 @@ void Flush() {
       why = "заменил бы текст, набранный после него в "_cp + over;
     }
     refused += "\r\n" + (e.What.empty() ? e.Control : e.What) + ": " + why;
-    RefusedControls().insert(e.Control);
     // the refused change leaves its control as the program has it: as it was before the user's
     // change, or as a refresh since wrote it
     if (!e.Sender) continue;
+    const auto t = Typed().find(e.Sender.data());
+    if (t != Typed().end()) t->second.Refused = true;
     if (own) {
-      PutBack(e.Sender, was);
+      if (was.Value != user)
+        PutBack(e.Sender, was);
+      else if (t != Typed().end())
+        PutBackOrig(e.Sender, t->second);
     } else if (auto* b = qobject_cast<QAbstractButton*>(e.Sender.data());
                b && e.Checked >= 0 && b->isChecked() == (e.Checked == 1)) {
       const QSignalBlocker hold(b);
@@ -797,7 +799,6 @@ void Uninstall() {
   g_typing.reset();
   Typed().clear();
   Origs().clear();
-  RefusedControls().clear();
   g_putBackQueued = false;
   TQtJobRunner::Watch() = {};
   platform::SetEventGate(nullptr);
