@@ -2,6 +2,7 @@
 #include "app/cvEd.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "app/cvGLib.h"
 #include "app/cvInf.h"
 #include "app/cvKeyb.h"
+#include "foundation/cvDate.h"
 #include "foundation/cvDirList.h"
 #include "foundation/cvFile.h"
 #include "foundation/cvTempCopy.h"
@@ -25,6 +27,7 @@
 #include "foundation/cvTunes.h"
 #include "platform/CodePage.h"
 #include "platform/FileErr.h"
+#include "platform/MsgBox.h"
 
 TcvEd* Ed = nullptr;
 
@@ -262,20 +265,127 @@ void TcvEd::PutBack(const TStringList& SL) {
   Memo->EndUpdate();
 }
 
-// A modified file text is written before anything replaces it.
-bool TcvEd::KeepEdits() {
-  if (Kind == 'F' && Changes > 0 && !CurName.empty()) return SaveFile();
+bool TcvEd::KeepEdits(bool WillPush, bool* Kept) {
+  if (Kept) *Kept = false;
+  if (Changes <= 0) return true;
+  if (Kind == 'F' && !CurName.empty()) return SaveFile();
+  if (!KeepAsFile(WillPush)) return false;
+  if (Kept) *Kept = true;
   return true;
 }
 
-bool TcvEd::Held(std::function<void()> Load) {
-  if (!HoldLoads) return false;
-  held_.push_back(std::move(Load));
-  return true;
+std::string TcvEd::KeptFolder() const {
+  return (Filer ? Filer->Folder : std::string()) + "EdKept/";
 }
 
-void TcvEd::NoteSaved() {
+namespace {
+// A file name made of a text's title: letters, digits, '-', '_' and '.' kept, the rest '_'.
+std::string SafeName(const std::string& Title) {
+  std::string n;
+  for (char c : Title) {
+    const auto u = static_cast<unsigned char>(c);
+    n += (std::isalnum(u) && u < 128) || c == '-' || c == '_' || c == '.' ? c : '_';
+    if (n.size() >= 40) break;
+  }
+  while (!n.empty() && (n.front() == '.' || n.front() == '_')) n.erase(0, 1);
+  return n.empty() ? std::string("text") : n;
+}
+}  // namespace
+
+bool TcvEd::KeepAsFile(bool WillPush) {
+  if (!Memo) return true;
+  const std::string folder = KeptFolder();
+  std::error_code ec;
+  std::filesystem::create_directories(platform::SysPath(folder), ec);
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0, ms = 0;
+  const double now = NowDateTime();
+  DecodeDate(now, y, mo, d);
+  DecodeTime(now, h, mi, sec, ms);
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", y, mo, d, h, mi, sec);
+  const std::string base = folder + SafeName(CurName.empty() ? "start" : CurName) + "-" + stamp;
+  std::string name = base + ".txt";
+  for (int i = 2; FileExistsEd(name); ++i) name = base + "-" + IntStr(i) + ".txt";
+  std::string err;
+  if (!WriteLinesSafely(Memo->Lines(), name, err)) {
+    WARNAbs("Ed: изменённый текст <"_cp + CurName + "> записать в <"_cp + name +
+            "> не удалось ("_cp + err + "); текст остаётся в редакторе"_cp);
+    return false;
+  }
+  Say("Ed: изменённый текст "_cp + (CurName.empty() ? std::string("(начальный)"_cp) : CurName) +
+      " записан в "_cp + name + (WillPush ? " (Esc - вернуться к нему)"_cp : std::string()));
+  CurName = name;
+  SetText(EdFile, name);
+  Kind = 'F';
+  ListMode = false;
   Changes = 0;
+  ShowChanged();
+  ShowKind();
+  return true;
+}
+
+void TcvEd::Say(const std::string& Text) {
+  if (Inf) Inf->LogStr("UM", Text);
+}
+
+bool TcvEd::Held(std::function<void()> Load, bool Pushes) {
+  if (!HoldLoads) return false;
+  held_.push_back({std::move(Load), Pushes});
+  return true;
+}
+
+bool TcvEd::SaveAs(const std::string& Name, std::string& Error) {
+  if (!Memo) return false;
+  if (!WriteLinesSafely(Memo->Lines(), Name, Error)) return false;
+  const std::string full = ExpandFileName(Name);
+  CurName = full;
+  Kind = 'F';
+  ListMode = HasExt(full, "DIR");
+  SetPathCol();
+  Changes = 0;
+  ShowChanged();
+  ShowKind();
+  return true;
+}
+
+bool TcvEd::MayClose() {
+  if (Changes <= 0 && held_.empty()) return true;
+  std::string q;
+  if (Changes > 0)
+    q = "Текст редактора "_cp + (CurName.empty() ? std::string("(начальный)"_cp) : CurName) +
+        " изменён и не сохранён."_cp +
+        (Kind == 'F' ? std::string() : " Он будет записан в папку "_cp + KeptFolder() + ".");
+  if (!held_.empty())
+    q += std::string(q.empty() ? "" : "\r\n") + "Не показано отчётов для вкладки Texts: "_cp +
+         IntStr(static_cast<int32_t>(held_.size())) + "; при выходе они пропадут."_cp;
+  q += "\r\n\r\nДа - сохранить и выйти, Нет - выйти без сохранения, Отмена - остаться."_cp;
+  const platform::MsgResult r =
+      platform::ShowMsgBox(q, "Выход из программы"_cp, platform::MsgButtons::YesNoCancel);
+  if (r == platform::MsgResult::Cancel) return false;
+  if (r == platform::MsgResult::Yes && Changes > 0) return KeepEdits();
+  return true;
+}
+
+void TcvEd::EditLines(const std::vector<std::string>& Lines) {
+  if (!Memo || Memo->Lines() == Lines) return;
+  int l = 0, c = 0;
+  Memo->CaretPos(l, c);
+  TStringList SL;
+  for (const std::string& s : Lines) SL.Add(s);
+  PutBack(SL);
+  Memo->SetCaret(l, c);
+  ++Changes;
+  ShowChanged();
+}
+
+bool TcvEd::MemoMayEdit(bool Tell) {
+  if (Writable) return true;
+  if (Tell) CanEdit();
+  return false;
+}
+
+void TcvEd::MemoEdited() {
+  ++Changes;
   ShowChanged();
 }
 
@@ -300,6 +410,7 @@ std::string TcvEd::ResolveEdName(const std::string& Name) {
 
 void TcvEd::LoadFile(const std::string& FileName) {
   if (Held([this, FileName] { LoadFile(FileName); })) return;
+  const TLoading loading(*this);
   if (!FileExistsEd(FileName)) return;
   const std::string full = ExpandFileName(FileName);
   TStringList L;
@@ -364,7 +475,10 @@ void TcvEd::EdAddSL(const std::string& Title, const TStringList* List, bool Appe
     Held([this, Title, copy, Append] { EdAddSL(Title, copy.get(), Append); });
     return;
   }
-  if (!KeepEdits()) return;
+  const TLoading loading(*this);
+  // typing in a text that is not a file is kept in a file of its own, reached by Esc
+  bool kept = false;
+  if (!KeepEdits(true, &kept) || (kept && !PushPos())) return;
   CallProc(OnBeforeLoad);
   if (OnAfterLoad) CallProc(OnAfterLoad);
   if (!Memo) return;
@@ -400,8 +514,8 @@ void TcvEd::ListCurDir() {
 // ---------------------------------------------------------------- the stack
 
 bool TcvEd::PushPos() {
+  if (!KeepEdits(true)) return false;
   if (CurName.empty()) return true;
-  if (!KeepEdits()) return false;
   int l = 0, c = 0;
   if (Memo) Memo->CaretPos(l, c);
   TFPosBlock B;
@@ -410,6 +524,16 @@ bool TcvEd::PushPos() {
   B.CRC = StrCRC32(LineText(l + 1));
   B.Flags = Writable ? 1u : 0u;
   Filer->PushFile(Kind, CurName, Memo ? Memo->LineCount() : 0, B);
+  if (Kind == 'L' && Memo && Filer->Stack.Count() > 0) {
+    // (the newest lists only: an older one says that it cannot be rebuilt)
+    const void* rec = Filer->Stack.Items(Filer->Stack.Count() - 1);
+    stackLists_[rec] = Memo->Lines();
+    stackOrder_.push_back(rec);
+    while (stackOrder_.size() > kStackLists) {
+      stackLists_.erase(stackOrder_.front());
+      stackOrder_.pop_front();
+    }
+  }
   return true;
 }
 
@@ -431,8 +555,10 @@ bool TcvEd::NotePos() {
 
 void TcvEd::EnterFile(const std::string& ErrText, const std::string& FileName, int32_t ALine,
                       int32_t Pos) {
-  if (Held([this, ErrText, FileName, ALine, Pos] { EnterFile(ErrText, FileName, ALine, Pos); }))
+  if (Held([this, ErrText, FileName, ALine, Pos] { EnterFile(ErrText, FileName, ALine, Pos); },
+           true))
     return;
+  const TLoading loading(*this);
   WARN("EnterFile " + FileName + " str=" + IntStr(ALine) + " pos=" + IntStr(Pos) +
        " sErr=" + ErrText);
   const std::string name = ResolveEdName(FileName);
@@ -446,7 +572,7 @@ void TcvEd::EnterFile(const std::string& ErrText, const std::string& FileName, i
   const std::string full = ExpandFileName(name);
   // The same name again: what was typed is saved before the file is read back. Another name:
   // the new text is read before anything of the current one changes.
-  const bool same = full == ExpandFileName(TextOf(EdFile));
+  const bool same = !CurName.empty() && full == ExpandFileName(CurName);
   if (same && !KeepEdits()) return;
   TStringList lines;
   if (!isFolder) lines.LoadFromFile(full);
@@ -482,9 +608,10 @@ void TcvEd::EnterFile(const std::string& ErrText, const std::string& FileName, i
 void TcvEd::EnterSL(const std::string& Title, const TStringList* List) {
   if (HoldLoads && List) {
     auto copy = std::make_shared<TStringList>(*List);
-    Held([this, Title, copy] { EnterSL(Title, copy.get()); });
+    Held([this, Title, copy] { EnterSL(Title, copy.get()); }, true);
     return;
   }
+  const TLoading loading(*this);
   CallProc(OnBeforeLoad);
   if (!PushPos()) return;
   EdLoadSL(Title, List);
@@ -502,10 +629,18 @@ void TcvEd::ExitFile() {
   if (!Filer) return;
   std::unique_ptr<TFStackRec> rec = Filer->PopFile();
   if (!rec) return;
+  const TLoading loading(*this);
   if (!NotePos()) {
     // The text could not be saved: it stays, and so does the way back.
     Filer->Stack.Add(std::move(rec));
     return;
+  }
+  std::vector<std::string> listLines;
+  const bool listKept = stackLists_.count(rec.get()) > 0;
+  if (listKept) {
+    listLines = std::move(stackLists_[rec.get()]);
+    stackLists_.erase(rec.get());
+    std::erase(stackOrder_, static_cast<const void*>(rec.get()));
   }
   const std::string name = rec->FileName;
   WARN("ExitFile " + name + " str=" + IntStr(rec->Line) + " pos=" + IntStr(rec->Column) +
@@ -524,10 +659,32 @@ void TcvEd::ExitFile() {
       throw;
     }
   }
-  if (rec->Kind == 'L') {
-    // A generated list cannot be rebuilt: the current text keeps its own name and kind, so that
-    // nothing is ever saved under the list's title.
+  if (rec->Kind == 'L' && !listKept) {
+    // A generated list of an earlier run cannot be rebuilt: the current text keeps its own name
+    // and kind, so that nothing is ever saved under the list's title.
     WARNAbs("Надо доделывать"_cp);
+    Done = true;
+    return;
+  }
+  if (rec->Kind == 'L') {
+    // a list shown in this run: its lines as they were left
+    if (Memo) {
+      Memo->BeginUpdate();
+      Memo->SetLines(listLines);
+      Memo->EndUpdate();
+    }
+    CurName = name;
+    SetText(EdFile, name);
+    Reply = "EXIT FILE";
+    SetText(EdReply, Reply);
+    Kind = 'L';
+    ListMode = false;
+    Changes = 0;
+    ShowChanged();
+    ShowKind();
+    ResetTable();
+    GotoCaret(rec->Line, rec->Column);
+    UpdateStatus();
     Done = true;
     return;
   }
@@ -653,9 +810,21 @@ void TcvEd::Show() {
   Check("IR", Insert);
   if (Memo) Memo->SetColor(Writable ? kWhite : kLightGrey);
   ShowKind();
-  // what a job's end kept, now that the user comes to the text (never over unsaved changes)
-  if (!held_.empty() && !HoldLoads && Changes == 0)
-    for (const std::function<void()>& load : std::exchange(held_, {})) load();
+  // What a job's end kept, now that the user comes to the text: never over unsaved changes nor
+  // over what a load is showing; each over the text before it, which Esc brings back.
+  if (held_.empty() || HoldLoads || Changes != 0 || loading_ > 0) return;
+  const size_t n = held_.size();
+  std::vector<THeldLoad> loads = std::exchange(held_, {});
+  for (size_t i = 0; i < loads.size(); ++i) {
+    if ((!loads[i].Pushes && !PushPos()) || Changes != 0) {
+      // (the text could not be kept: the loads left wait for the next time)
+      held_.insert(held_.begin(), loads.begin() + static_cast<std::ptrdiff_t>(i), loads.end());
+      return;
+    }
+    loads[i].Load();
+  }
+  Say("Ed: показаны отложенные отчёты ("_cp + IntStr(static_cast<int32_t>(n)) +
+      "); Esc - к прежнему тексту"_cp);
 }
 
 void TcvEd::Hide() { Shown = false; }

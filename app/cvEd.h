@@ -6,7 +6,9 @@
 // Lines and columns of the editor count from 1.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -126,6 +128,16 @@ class TcvEd : public platform::MemoHandler {
   void Reload();
   // Writes a file text to its file; false (text and change count kept) when it cannot be written.
   bool SaveFile();
+  // The user's Save under the name Name: the text is written there and from now on is the file
+  // of that name (its name, kind and change count). False with the reason in Error.
+  bool SaveAs(const std::string& Name, std::string& Error);
+  // Before the program closes: with text not saved (or reports still kept for the Texts tab) the
+  // user is asked whether to save it, to close without it, or to stay. True: the program may
+  // close.
+  bool MayClose();
+  // The folder where a changed text that is not a file (a list, a listing, the start text) is
+  // written before another text replaces it (with its trailing separator).
+  std::string KeptFolder() const;
   void ListCurDir();
   // Remembers the current position on the stack before another text replaces this one; a
   // modified file is saved first. False when that save failed (the text must then stay).
@@ -138,11 +150,14 @@ class TcvEd : public platform::MemoHandler {
   // While set (a job's end while the user types in the editor or its text has changes not
   // saved), a list or file that would replace the editor's text is kept instead, in order.
   bool HoldLoads = false;
-  // How many loads are kept; Show (the Texts tab shown) makes them once the text has no change
-  // left unsaved.
+  // How many loads are kept; Show (the user coming to the Texts tab, not a load showing it) makes
+  // them, each over the one before it so that Esc goes back through them to the user's text,
+  // once the text has no change left unsaved.
   size_t HeldLoads() const { return held_.size(); }
-  // The text has been written to its file by the user's Save.
-  void NoteSaved();
+
+  // The text changed by a command of the program's over the whole text (the calculator's, tabs to
+  // blanks): an edit, the caret kept. Nothing when the lines are the same.
+  void EditLines(const std::vector<std::string>& Lines);
 
   // ---- status and the word under the caret ----
   void UpdateStatus();
@@ -226,6 +241,8 @@ class TcvEd : public platform::MemoHandler {
   void MemoClick() override;
   bool MemoDoubleClick() override;
   bool MemoWheel(int Delta) override;
+  bool MemoMayEdit(bool Tell) override;
+  void MemoEdited() override;
 
  private:
   void CallProc(const TEdProc& Proc);
@@ -244,10 +261,34 @@ class TcvEd : public platform::MemoHandler {
   void SetCurDirOf(const std::string& Name, bool IsFolder);
   void ShowFile(const std::string& FullName, const TStringList& L);
   void SetPathCol();
-  bool KeepEdits();
-  // True (and the load kept) while loads are held.
-  bool Held(std::function<void()> Load);
-  std::vector<std::function<void()>> held_;
+  // Before another text replaces this one: a changed file text is saved; a changed text that is
+  // not a file is written to a file of its own in KeptFolder and becomes that file, and the panel
+  // says where (Kept: whether that happened). False when the text could not be written.
+  // WillPush: the caller puts the text on the stack next (Esc then brings it back).
+  bool KeepEdits(bool WillPush = false, bool* Kept = nullptr);
+  bool KeepAsFile(bool WillPush);
+  void Say(const std::string& Text);
+  // True (and the load kept) while loads are held; Pushes: the load puts the text it replaces on
+  // the stack itself.
+  bool Held(std::function<void()> Load, bool Pushes = false);
+  struct THeldLoad {
+    std::function<void()> Load;
+    bool Pushes = false;
+  };
+  std::vector<THeldLoad> held_;
+  // Loads running (a load's own showing of the Texts tab makes no kept load).
+  int loading_ = 0;
+  struct TLoading {
+    explicit TLoading(TcvEd& E) : e(E) { ++e.loading_; }
+    ~TLoading() { --e.loading_; }
+    TLoading(const TLoading&) = delete;
+    TLoading& operator=(const TLoading&) = delete;
+    TcvEd& e;
+  };
+  // The lines of the generated lists on the stack, by their record, so that Esc shows them again.
+  std::map<const void*, std::vector<std::string>> stackLists_;
+  std::deque<const void*> stackOrder_;
+  static constexpr size_t kStackLists = 32;
   std::unique_ptr<TStringList> MemoSL() const;
   void PutBack(const TStringList& SL);
   std::string LineRaw(int32_t N) const;

@@ -274,6 +274,7 @@ bool TcvEd::KeyDown(uint16_t Key, bool Shift, bool Ctrl, bool Alt) {
         SwapBlanks();
         return true;
       case 'V':
+        if (!CanEdit()) return true;
         SyncCaret();
         if (platform::ClipboardHasSpreadsheet())
           ClipboardTableImport();
@@ -283,7 +284,7 @@ bool TcvEd::KeyDown(uint16_t Key, bool Shift, bool Ctrl, bool Alt) {
         UpdateStatus();
         return true;
       case 'W': {
-        if (!Memo) return true;
+        if (!Memo || !CanEdit()) return true;
         Memo->Clear();
         Line = Col = 1;
         std::unique_ptr<TStringList> L =
@@ -303,10 +304,14 @@ bool TcvEd::KeyDown(uint16_t Key, bool Shift, bool Ctrl, bool Alt) {
         return false;
     }
   }
-  // Shift alone: the memo acts on the key itself (Shift+Enter starts a line, under the write
-  // lock), the text counts as changed.
-  if (Key == vk::Return && !CanEdit()) return true;
-  if (Key == vk::Return || Key == vk::Insert || Key == vk::Delete) ++Changes;
+  // Shift alone: the memo acts on the key itself. Shift+Enter starts a line (under the write
+  // lock) and counts here; Shift+Insert and Shift+Delete (a paste, a cut) ask the write lock and
+  // count as every change the memo makes by its own road does (MemoMayEdit, MemoEdited).
+  if (Key == vk::Return) {
+    if (!CanEdit()) return true;
+    ++Changes;
+    ShowChanged();
+  }
   return false;
 }
 

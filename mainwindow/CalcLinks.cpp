@@ -54,11 +54,7 @@ class TEdCalcEditor : public TCalcEditor {
     if (!EdAssigned(Ed) || !Ed->Memo) return;
     std::vector<std::string> V;
     for (int i = 0; i < Text.Count(); ++i) V.push_back(Text[i]);
-    int L = 0, C = 0;
-    Ed->Memo->CaretPos(L, C);
-    Ed->Memo->SetLines(V);
-    Ed->Memo->SetCaret(L, C);
-    ++Ed->Changes;
+    Ed->EditLines(V);
   }
   void InsertAtCurLine(const TStringList& Lines) override {
     if (EdAssigned(Ed)) Ed->SLImport(&Lines, false);

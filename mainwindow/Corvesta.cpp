@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <utility>
 
 #include "linedata/cvDM.h"
 #include "linedata/cvLDServices.h"
@@ -28,6 +29,7 @@
 #include "Corvesta/CorvestaForms.h"
 #include "app/cvInf.h"
 #include "app/cvTimeSup.h"
+#include "app/cvEd.h"
 #include "app/cvWinLink.h"
 #include "app/qt/QtAppHook.h"
 #include "app/qt/QtInfWidget.h"
@@ -389,6 +391,11 @@ bool TCorvesta::TabsBuilt() const {
 }
 
 bool TCorvesta::event(QEvent* Event) {
+  // (the form's OnClose has run before: it may have kept the program open)
+  if (Event->type() == QEvent::Close && std::exchange(StayOpen_, false)) {
+    Event->ignore();
+    return true;
+  }
   // the first paint of the window: the tabs left are built once its cycle has ended
   if (Event->type() == QEvent::Paint && !DeferredPosted_) {
     DeferredPosted_ = true;
@@ -544,6 +551,12 @@ void TCorvesta::KeepWindowSize() {
 }
 
 void TCorvesta::FormClose(TSender) {
+  // Text not saved in the editor: the user says whether it is saved, dropped, or the program
+  // stays (the close is then refused, see event()).
+  if (EdAssigned(Ed) && !Ed->MayClose()) {
+    StayOpen_ = true;
+    return;
+  }
   // The program ends with its main window: the map, picture and tool windows go with it (a
   // window left shown would keep the process running).
   for (QWidget* W : QApplication::topLevelWidgets())

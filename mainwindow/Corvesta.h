@@ -209,6 +209,7 @@ class TCorvesta : public QWidget, public ShellForm {
     return *Tab;
   }
   bool DeferredPosted_ = false;
+  bool StayOpen_ = false;  // the user chose to stay at the close's question
   std::vector<std::function<void()>> afterPaint_;
   // Makes the tabs, builds every form; the forms' bindings.
   std::vector<platform::TFormEvent> BuildTabs();

@@ -243,12 +243,11 @@ void TTabEd::btSysDirsClick(TSender) {
 }
 
 void TTabEd::Button3Click(TSender) {
+  if (!EdAssigned(Ed)) return;
   TStringList L;
-  const std::vector<std::string> lines = MemoEd->Lines();
-  for (const auto& s : lines) L.Add(s);
+  for (const auto& s : MemoEd->Lines()) L.Add(s);
   SLTabsToBlanks(&L);
-  for (int i = 0; i < L.Count(); ++i)
-    if (L[i] != lines[static_cast<size_t>(i)]) MemoEd->SetLine(i, L[i]);
+  Ed->EditLines(L.Lines());
 }
 
 void TTabEd::btEdTestClick(TSender) {
@@ -321,14 +320,14 @@ void TTabEd::btEdExitClick(TSender) {
 }
 
 void TTabEd::SaveMemoToFile() {
-  // The string-list saver writes the one way of every rewrite: a failed write leaves the old
-  // file as it was, a link stays a link, the file keeps its mode.
+  // The editor writes the one way of every rewrite (a failed write leaves the old file as it
+  // was, a link stays a link, the file keeps its mode) and takes the name as its text's own.
   const std::string name = edFile->Text();
   if (TrimSp(name).empty()) throw EInOutError("Save: не задано имя файла (поле edFile пусто)"_cp);
-  TStringList L;
-  for (const auto& s : MemoEd->Lines()) L.Add(s);
-  L.SaveToFile(name);
-  if (EdAssigned(Ed)) Ed->NoteSaved();
+  if (!EdAssigned(Ed)) return;
+  std::string err;
+  if (!Ed->SaveAs(name, err))
+    throw EInOutError("Save: файл <"_cp + name + "> записать не удалось ("_cp + err + ")");
 }
 
 void TTabEd::btSaveClick(TSender) { SaveMemoToFile(); }

@@ -464,12 +464,8 @@ void TTabModels::btModRepClick(TSender) {
         J.Step(0, 1, "PMOD1_REP1");
         *made = PMOD1_REP1To(*out);
       },
-      [this, out, made] {
-        if (!*made) return;
-        // the report replaces the editor's text: no file name stays behind
-        Shell.EdTab().edFile->SetText("");
-        if (!EdAssigned(Ed)) return;
-        Ed->CurName.clear();
-        Ed->EdLoadSL("PMOD1_REP1", out.get());
+      [out, made] {
+        // (the editor names the report as its text when it shows it)
+        if (*made && EdAssigned(Ed)) Ed->EdLoadSL("PMOD1_REP1", out.get());
       });
 }

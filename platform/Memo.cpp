@@ -67,6 +67,13 @@ std::string MemoryMemo::SelectedText() const {
   return s;
 }
 
+bool MemoryMemo::InsertByUser(const std::string& Text) {
+  if (handler_ && !handler_->MemoMayEdit(true)) return false;
+  InsertText(Text);
+  if (handler_ && !Text.empty()) handler_->MemoEdited();
+  return true;
+}
+
 void MemoryMemo::InsertText(const std::string& Text) {
   if (selAll_) {
     lines_.clear();

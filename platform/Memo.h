@@ -35,6 +35,15 @@ class MemoHandler {
     (void)Key, (void)Shift, (void)Ctrl, (void)Alt;
     return false;
   }
+  // Asked before the memo changes its text by a road of its own (a paste, a drop, the mouse's
+  // selection paste, an input method, a key the handler left to it): false refuses the change.
+  // Tell: the refusal may be said (false while a drag only passes over the memo).
+  virtual bool MemoMayEdit(bool Tell) {
+    (void)Tell;
+    return true;
+  }
+  // The memo's text was changed by a road of its own (not by the calls below).
+  virtual void MemoEdited() {}
   // A key went up (after the memo has acted on it).
   virtual void MemoKeyUp(uint16_t Key, bool Shift, bool Ctrl, bool Alt) {
     (void)Key, (void)Shift, (void)Ctrl, (void)Alt;
@@ -139,6 +148,9 @@ class MemoryMemo : public Memo {
   std::string SelectedText() const override;
   void SelectAll() override { selAll_ = !lines_.empty(); }
   void InsertText(const std::string& Text) override;
+  // Text put in at the caret by a road of the memo's own (a paste or a drop): asked of the
+  // handler and reported to it as the window's memo does. False when refused.
+  bool InsertByUser(const std::string& Text);
 
   int TopLine() const override { return top_; }
   void SetTopLine(int Line) override;

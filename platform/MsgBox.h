@@ -10,8 +10,8 @@
 
 namespace platform {
 
-enum class MsgButtons { Ok, YesNo };
-enum class MsgResult { Ok, Yes, No };
+enum class MsgButtons { Ok, YesNo, YesNoCancel };
+enum class MsgResult { Ok, Yes, No, Cancel };
 
 using MsgBoxHandler =
     std::function<MsgResult(const std::string& text, const std::string& caption, MsgButtons)>;

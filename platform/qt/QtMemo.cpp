@@ -1,5 +1,6 @@
 #include "platform/qt/QtMemo.h"
 
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMetaObject>
@@ -11,6 +12,7 @@
 #include <QTextDocument>
 #include <QWheelEvent>
 #include <algorithm>
+#include <optional>
 
 #include "platform/CodePage.h"
 #include "platform/SysInfo.h"
@@ -158,6 +160,10 @@ QtMemo::QtMemo(QWidget* Parent) : QPlainTextEdit(Parent) {
   connect(document(), &QTextDocument::contentsChanged, this, [this] {
     if (!document()->isEmpty()) oneEmptyLine_ = false;
   });
+  // every change of the text by a road of the widget's own is the user's edit
+  connect(document(), &QTextDocument::contentsChange, this, [this](int, int Removed, int Added) {
+    if (program_ == 0 && handler_ && (Removed != 0 || Added != 0)) handler_->MemoEdited();
+  });
   SetFont(fontName_, fontCharset_, fontHeight_);
 }
 
@@ -182,6 +188,7 @@ void QtMemo::KeepCaret(int L, int C) {
 }
 
 void QtMemo::SetLine(int Index, const std::string& Text) {
+  const TProgramEdit program(*this);
   if (Index < 0 || Index >= LineCount()) return;
   int l = 0, c = 0;
   CaretPos(l, c);
@@ -197,6 +204,7 @@ void QtMemo::SetLine(int Index, const std::string& Text) {
 }
 
 void QtMemo::InsertLine(int Index, const std::string& Text) {
+  const TProgramEdit program(*this);
   const int n = LineCount();
   if (Index < 0 || Index > n) Index = n;
   int l = 0, c = 0;
@@ -218,6 +226,7 @@ void QtMemo::InsertLine(int Index, const std::string& Text) {
 }
 
 void QtMemo::DeleteLine(int Index) {
+  const TProgramEdit program(*this);
   const int n = LineCount();
   if (Index < 0 || Index >= n) return;
   if (n == 1) {
@@ -253,6 +262,7 @@ std::vector<std::string> QtMemo::Lines() const {
 }
 
 void QtMemo::SetLines(const std::vector<std::string>& Lines) {
+  const TProgramEdit program(*this);
   std::string all;
   size_t total = 0;
   for (const std::string& s : Lines) total += s.size() + 1;
@@ -288,6 +298,7 @@ std::string QtMemo::SelectedText() const {
 void QtMemo::SelectAll() { selectAll(); }
 
 void QtMemo::InsertText(const std::string& Text) {
+  const TProgramEdit program(*this);
   textCursor().insertText(ToLf(Text));
   ensureCursorVisible();
 }
@@ -381,6 +392,19 @@ bool TypingKey(const QKeyEvent* E) {
   const QString t = E->text();
   return t.size() == 1 && t.at(0).isPrint();
 }
+// A key the widget itself would answer by changing the text.
+bool EditingKey(QKeyEvent* E) {
+  for (QKeySequence::StandardKey k :
+       {QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Undo, QKeySequence::Redo,
+        QKeySequence::Delete, QKeySequence::Backspace, QKeySequence::DeleteStartOfWord,
+        QKeySequence::DeleteEndOfWord, QKeySequence::DeleteEndOfLine,
+        QKeySequence::DeleteCompleteLine, QKeySequence::InsertParagraphSeparator,
+        QKeySequence::InsertLineSeparator})
+    if (E->matches(k)) return true;
+  const QString t = E->text();
+  return !t.isEmpty() && (t.at(0).isPrint() || t.at(0) == QChar('\t')) &&
+         !(E->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
 }  // namespace
 
 void QtMemo::SetHandler(MemoHandler* Handler) {
@@ -422,12 +446,19 @@ void QtMemo::keyPressEvent(QKeyEvent* E) {
       return;
     }
   }
-  // Shift+Enter: a new line of the memo (the widget's own would be a separator inside the line)
+  // Shift+Enter: a new line of the memo (the widget's own would be a separator inside the line;
+  // the handler has counted it)
   if ((E->key() == Qt::Key_Return || E->key() == Qt::Key_Enter) && shift && !ctrl && !alt) {
     if (!isReadOnly()) {
+      const TProgramEdit counted(*this);
       textCursor().insertText(QStringLiteral("\n"));
       ensureCursorVisible();
     }
+    E->accept();
+    return;
+  }
+  // a key the handler left to the widget that would change the text (a cut, an undo, a paste)
+  if (handler_ && !isReadOnly() && EditingKey(E) && !MayEdit(true)) {
     E->accept();
     return;
   }
@@ -435,6 +466,8 @@ void QtMemo::keyPressEvent(QKeyEvent* E) {
 }
 
 void QtMemo::insertFromMimeData(const QMimeData* Source) {
+  // (a paste, a drop and the mouse's selection paste all come here)
+  if (Source && !isReadOnly() && !MayEdit(true)) return;
   if (!Source || !Source->hasText() || isReadOnly()) {
     QPlainTextEdit::insertFromMimeData(Source);
     return;
@@ -443,7 +476,34 @@ void QtMemo::insertFromMimeData(const QMimeData* Source) {
   ensureCursorVisible();
 }
 
+template <class F> void QtMemo::Locked(F&& Fn) {
+  const Qt::TextInteractionFlags flags = textInteractionFlags();
+  const bool lock = handler_ && (flags & Qt::TextEditable) && !MayEdit(false);
+  if (lock) setTextInteractionFlags(flags & ~Qt::TextEditable);
+  Fn();
+  if (lock) setTextInteractionFlags(flags);
+}
+
+void QtMemo::mouseMoveEvent(QMouseEvent* E) {
+  Locked([&] { QPlainTextEdit::mouseMoveEvent(E); });
+}
+
+void QtMemo::contextMenuEvent(QContextMenuEvent* E) {
+  Locked([&] { QPlainTextEdit::contextMenuEvent(E); });
+}
+
 void QtMemo::inputMethodEvent(QInputMethodEvent* E) {
+  // A committed text is typed text: under the handler's lock only the composition is shown. The
+  // composition alone changes no text (the widget marks its line changed all the same).
+  const bool commits = E && (!E->commitString().isEmpty() || E->replacementLength() != 0);
+  if (commits && handler_ && !isReadOnly() && !MayEdit(true)) {
+    QInputMethodEvent e(E->preeditString(), E->attributes());
+    const TProgramEdit composition(*this);
+    QPlainTextEdit::inputMethodEvent(&e);
+    return;
+  }
+  std::optional<TProgramEdit> composition;
+  if (!commits) composition.emplace(*this);
   // (a committed text with a line break starts lines as typed text does)
   if (E && (E->commitString().contains(QChar(QChar::LineSeparator)) ||
             E->commitString().contains(QChar(QChar::ParagraphSeparator)))) {

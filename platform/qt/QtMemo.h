@@ -67,9 +67,25 @@ class QtMemo : public QPlainTextEdit, public Memo {
   void wheelEvent(QWheelEvent* E) override;
   void insertFromMimeData(const QMimeData* Source) override;
   void inputMethodEvent(QInputMethodEvent* E) override;
+  void mouseMoveEvent(QMouseEvent* E) override;
+  void contextMenuEvent(QContextMenuEvent* E) override;
 
  private:
   void KeepCaret(int Line, int Column);
+  // Whether the handler lets the memo change its own text (Tell: a refusal is said).
+  bool MayEdit(bool Tell) const { return !handler_ || handler_->MemoMayEdit(Tell); }
+  // Runs Fn with the widget's own editing off when the handler refuses edits (a drag out of the
+  // memo then copies, the context menu offers no edit).
+  template <class F> void Locked(F&& Fn);
+  // Changes made through the calls of Memo (the program's), not reported to the handler.
+  int program_ = 0;
+  struct TProgramEdit {
+    explicit TProgramEdit(QtMemo& M) : m(M) { ++m.program_; }
+    ~TProgramEdit() { --m.program_; }
+    TProgramEdit(const TProgramEdit&) = delete;
+    TProgramEdit& operator=(const TProgramEdit&) = delete;
+    QtMemo& m;
+  };
 
   MemoHandler* handler_ = nullptr;
   // the handler's keys and mouse as events of the window "Ed", through the event gate

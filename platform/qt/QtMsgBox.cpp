@@ -129,6 +129,18 @@ void InstallQtMsgBoxes() {
     KeepOnTopWhenShown(box);
     box.setWindowTitle(ToQt(caption));
     box.setText(ToQt(text));
+    if (buttons == MsgButtons::YesNoCancel) {
+      box.setIcon(QMessageBox::Question);
+      box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+      box.setDefaultButton(QMessageBox::Cancel);
+      box.setEscapeButton(QMessageBox::Cancel);
+      FitToScreen(box);
+      const TLoopTurn turn;
+      const int r = box.exec();
+      return r == QMessageBox::Yes ? MsgResult::Yes
+             : r == QMessageBox::No ? MsgResult::No
+                                    : MsgResult::Cancel;
+    }
     if (buttons == MsgButtons::YesNo) {
       box.setIcon(QMessageBox::Question);
       box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);

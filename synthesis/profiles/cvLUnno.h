@@ -67,8 +67,10 @@ class TLUNNO {
 
   // ---- reports (new lists) ----
   std::unique_ptr<TStringList> List() const;
-  // The combination text of every profile (the working variator's; a KVARI beyond it is fatal).
+  // The combination text of every profile by its own quest step's variator; a profile without
+  // one, or beyond its combinations, has words saying so in its line.
   std::unique_ptr<TStringList> ReportListVary() const;
+  // The quest reports go over the combinations of the quest step's own variator.
   std::unique_ptr<TStringList> ReportQuest(const std::string& Quest, int32_t IQ) const;
   std::unique_ptr<TStringList> ReportQuest4Tesk(const std::string& Quest, int32_t IQ) const;
   std::unique_ptr<TStringList> ReportVar4Tesk(const std::string& Quest, int32_t IQ,

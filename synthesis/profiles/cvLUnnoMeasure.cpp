@@ -26,6 +26,23 @@ TVARIATOR* StepVari(const std::string& Quest, int32_t IQ) {
   return L ? L->GetIQuestVARI(Quest, IQ) : nullptr;
 }
 
+// The variator of a quest's step as the profile table finds a profile's own (QUEST, IQ), not the
+// current one; nullptr when the list has none.
+TVARIATOR* OwnVari(const std::string& Quest, int32_t IQ) {
+  TLVARI* L = VariCtx().LVARI;
+  return L ? L->GetQuestIQVARI(Quest, IQ) : nullptr;
+}
+
+// A profile's combination text by its own quest step's variator, or the words why there is none.
+std::string CombinationText(const TUNNO& U) {
+  const TVARIATOR* V = OwnVari(U.QUEST, U.IQ);
+  if (!V) return "нет вариатора квеста "_cp + U.QuestIQStr();
+  if (U.KVARI < 1 || U.KVARI > V->NK)
+    return "комбинации нет в вариаторе квеста "_cp + U.QuestIQStr() + " (VARI.NK = " +
+           IntStr(V->NK) + ")";
+  return V->GetKS(U.KVARI);
+}
+
 // The short date of today (dd.mm.yyyy).
 std::string Today() {
   const std::string d = DateYYYYMMDD(NowDateTime());
@@ -346,32 +363,22 @@ std::unique_ptr<TStringList> TLUNNO::ReportListVary() const {
   auto L = std::make_unique<TStringList>();
   L->Add("Список расшифровок параметров для профилей LUNNO["_cp + IntStr(Count()) + "] от "_cp +
          Today() + " PROJ=" + Synthesis().ProjectName());
-  TVARIATOR* V = VariCtx().VARI;
   for (int32_t i = 0; i < Count(); ++i) {
     const TUNNO* U = Items(i);
     if (!U) {
       L->Add(SlotIndex(i, Count()) + " UNNO Not Assigned!");
       continue;
     }
-    std::string ks;
-    if (V) {
-      if (U->KVARI > V->NK)
-        ErrAbs("ERR LUNNO.ReportListVary(" + V->QUEST + ")." + IntStr(V->IQ) +
-               " № комбинации UN.KVARI="_cp + IntStr(U->KVARI) +
-               " > числа комбинаций VARI.NK = "_cp + IntStr(V->NK) + CRLF +
-               "Общее число параметров = "_cp + IntStr(V->Count()));
-      ks = V->GetKS(U->KVARI);
-    }
     std::string k = IntStr(U->KVARI);
     if (k.size() < 3) k.insert(0, 3 - k.size(), ' ');
-    L->Add(SlotIndex(i, Count()) + " " + U->QUEST + " " + k + " " + ks);
+    L->Add(SlotIndex(i, Count()) + " " + U->QUEST + " " + k + " " + CombinationText(*U));
   }
   return L;
 }
 
 std::unique_ptr<TStringList> TLUNNO::ReportQuest(const std::string& Quest, int32_t IQ) const {
   auto L = std::make_unique<TStringList>();
-  TVARIATOR* V = VariCtx().VARI;
+  const TVARIATOR* V = OwnVari(Quest, IQ);
   for (int32_t k = 1; V && k <= V->NK; ++k) L->AddStrings(*ReportVar(Quest, IQ, k));
   return L;
 }
@@ -385,7 +392,7 @@ std::unique_ptr<TStringList> TLUNNO::ReportVar4Tesk(const std::string& Quest, in
 
 std::unique_ptr<TStringList> TLUNNO::ReportQuest4Tesk(const std::string& Quest, int32_t IQ) const {
   auto L = std::make_unique<TStringList>();
-  TVARIATOR* V = VariCtx().VARI;
+  const TVARIATOR* V = OwnVari(Quest, IQ);
   for (int32_t k = 1; V && k <= V->NK; ++k) L->AddStrings(*ReportVar4Tesk(Quest, IQ, k));
   return L;
 }
@@ -393,9 +400,9 @@ std::unique_ptr<TStringList> TLUNNO::ReportQuest4Tesk(const std::string& Quest, 
 std::unique_ptr<TStringList> TLUNNO::ReportVorn(const std::string& Quest) const {
   auto L = std::make_unique<TStringList>();
   TLVARI* LV = VariCtx().LVARI;
-  TVARIATOR* V = VariCtx().VARI;
   const int32_t iq = LV ? LV->CountQuest(Quest) : 0;
   if (iq < 1) return L;
+  const TVARIATOR* V = OwnVari(Quest, iq);
   for (int32_t k = 1; V && k <= V->NK; ++k) {
     TUNNO* U = GetByVar(Quest, iq, k);
     if (U)
@@ -408,7 +415,7 @@ std::unique_ptr<TStringList> TLUNNO::ReportVorn(const std::string& Quest) const 
 
 std::unique_ptr<TStringList> TLUNNO::ReportLambs(const std::string& Quest, int32_t IQ) const {
   auto L = std::make_unique<TStringList>();
-  TVARIATOR* V = VariCtx().VARI;
+  const TVARIATOR* V = OwnVari(Quest, IQ);
   std::string prev;
   bool any = false;
   for (int32_t k = 1; V && k <= V->NK; ++k) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,171 @@ TEST_F(EdTexts, HeldLoadsWaitForTheEditorShownWithTheTextSaved) {
   EXPECT_EQ(ed.HeldLoads(), 0u);
   EXPECT_EQ(ed.CurName, Path("b.txt"));  // the report, then the file
   EXPECT_EQ(Lines()[0], "first");
+  // each over the one before: Esc goes back through them to the user's text
+  ed.ExitFile();
+  EXPECT_EQ(Lines(), V{"report"});
+  ed.ExitFile();
+  EXPECT_EQ(ed.CurName, Path("a.txt"));
+  EXPECT_EQ(Lines()[0], "Xlpha one");
+}
+
+// A load the user makes while reports wait (it shows the Texts tab itself) is what the editor
+// shows; the reports come when the user next comes to the tab.
+TEST_F(EdTexts, KeptReportsNeverLandOverTheUsersOwnLoad) {
+  ed.OnAfterLoad = [this] { ed.Show(); };  // as the window: a load shows the Texts tab
+  ed.Writable = true;
+  ed.EnterFile("", "a.txt", 1, 1);
+  Type("X");
+  ed.HoldLoads = true;
+  TStringList r1{"report 1"}, r2{"report 2"};
+  ed.EdLoadSL("R1", &r1);
+  ed.EdLoadSL("R2", &r2);
+  ed.HoldLoads = false;
+  ASSERT_TRUE(ed.SaveFile());
+  ed.EnterFile("", "b.txt", 0, 0);
+  EXPECT_EQ(ed.CurName, Path("b.txt"));
+  EXPECT_EQ(Lines()[0], "first");
+  EXPECT_EQ(ed.HeldLoads(), 2u);
+  TStringList mine{"my list"};
+  ed.EdLoadSL("Mine", &mine);
+  EXPECT_EQ(Lines(), V{"my list"});
+  EXPECT_EQ(ed.HeldLoads(), 2u);
+
+  ed.Show();
+  EXPECT_EQ(Lines(), V{"report 2"});
+  ed.ExitFile();
+  EXPECT_EQ(Lines(), V{"report 1"});
+  ed.ExitFile();
+  EXPECT_EQ(Lines(), V{"my list"});
+}
+
+// Typing in a text that is not a file (a list, a listing, the start text) is written to a file of
+// its own before another text replaces it, and Esc brings it back, typing included.
+TEST_F(EdTexts, TypingInATextThatIsNotAFileIsKeptWhereEscFindsIt) {
+  struct TFill {
+    const char* Name;
+    std::function<void()> Fill;
+  };
+  TStringList rep{"report"};
+  const std::vector<TFill> fills = {
+      {"a report", [&] { ed.EdLoadSL("Rep", &rep); }},
+      {"an appended report", [&] { ed.EdAppendSL("Rep", &rep); }},
+      {"a navigable list", [&] { ed.EnterSL("Nav", &rep); }},
+      {"a file", [&] { ed.EnterFile("", Path("b.txt"), 0, 0); }},
+      {"the folder listing", [&] { ed.ListCurDir(); }},
+  };
+  struct TStart {
+    const char* Name;
+    std::function<void()> Make;
+  };
+  TStringList list{"list line"};
+  const std::vector<TStart> starts = {
+      {"the start text",
+       [&] {
+         memo.SetLines({"start line"});
+         ed.CurName.clear();
+         ed.Kind = 'N';
+       }},
+      {"a list", [&] { ed.EdLoadSL("List", &list); }},
+      {"a listing", [&] { ed.EnterFile("", Path("sub"), 0, 0); }},
+  };
+  int n = 0;
+  for (const TStart& st : starts)
+    for (const TFill& f : fills) {
+      SCOPED_TRACE(std::string(f.Name) + " over " + st.Name);
+      st.Make();
+      ed.Writable = true;
+      ed.SetInsert(true);
+      const std::string note = "NOTE" + std::to_string(++n);
+      memo.InsertLine(0, "");
+      Caret(1, 1);
+      Type(note);
+      ASSERT_GT(ed.Changes, 0);
+      const int depth = filer.Stack.Count();
+      f.Fill();
+      ASSERT_EQ(filer.Stack.Count(), depth + 1);
+      EXPECT_EQ(ed.Changes, 0);
+      std::string kept;
+      for (const auto& e : fs::directory_iterator(ed.KeptFolder()))
+        if (testsupport::ReadFile(e.path().string()).find(note) != std::string::npos)
+          kept = e.path().string();
+      EXPECT_FALSE(kept.empty());
+      ed.ExitFile();
+      EXPECT_EQ(ed.CurName, kept);
+      EXPECT_EQ(ed.Kind, 'F');
+      EXPECT_EQ(ed.LineText(1).rfind(note, 0), 0u) << ed.LineText(1);
+    }
+}
+
+// Save under another name makes it the text's name: the next save goes there, not to the old file;
+// a list saved so becomes that file.
+TEST_F(EdTexts, SaveUnderANewNameNamesTheText) {
+  ed.Writable = true;
+  ed.EnterFile("", "a.txt", 1, 1);
+  Type("X");
+  std::string err;
+  ASSERT_TRUE(ed.SaveAs(Path("a2.txt"), err)) << err;
+  EXPECT_EQ(ed.CurName, Path("a2.txt"));
+  Type("Y");
+  ed.EnterFile("", "b.txt", 0, 0);
+  EXPECT_EQ(testsupport::ReadFile(Path("a2.txt")).substr(0, 4), "XYph");
+  EXPECT_EQ(testsupport::ReadFile(Path("a.txt")).substr(0, 4), "alph");
+
+  TStringList rep{"report"};
+  ed.EdLoadSL("Rep", &rep);
+  ASSERT_TRUE(ed.SaveAs(Path("rep.txt"), err)) << err;
+  EXPECT_EQ(ed.Kind, 'F');
+  EXPECT_EQ(ed.CurName, Path("rep.txt"));
+  EXPECT_FALSE(ed.SaveAs(Path("nofolder/x.txt"), err));
+  EXPECT_FALSE(err.empty());
+  EXPECT_EQ(ed.CurName, Path("rep.txt"));
+}
+
+// Closing with unsaved text or reports not yet shown asks; the answer is carried out.
+TEST_F(EdTexts, ClosingAsksAboutUnsavedTextAndKeptReports) {
+  EXPECT_TRUE(ed.MayClose());
+  EXPECT_TRUE(boxes.Shown().empty());
+  ed.Writable = true;
+  ed.EnterFile("", "a.txt", 1, 1);
+  Type("X");
+  const std::string before = testsupport::ReadFile(Path("a.txt"));
+  boxes.Answer(platform::MsgResult::Cancel);
+  EXPECT_FALSE(ed.MayClose());
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_EQ(boxes.Shown()[0].buttons, platform::MsgButtons::YesNoCancel);
+  boxes.Answer(platform::MsgResult::No);
+  EXPECT_TRUE(ed.MayClose());
+  EXPECT_EQ(testsupport::ReadFile(Path("a.txt")), before);
+  boxes.Answer(platform::MsgResult::Yes);
+  EXPECT_TRUE(ed.MayClose());
+  EXPECT_EQ(testsupport::ReadFile(Path("a.txt")).substr(0, 4), "Xlph");
+
+  ed.HoldLoads = true;
+  TStringList rep{"report"};
+  ed.EdLoadSL("Rep", &rep);
+  ed.HoldLoads = false;
+  boxes.Clear();
+  boxes.Answer(platform::MsgResult::No);
+  EXPECT_TRUE(ed.MayClose());
+  ASSERT_EQ(boxes.Shown().size(), 1u);
+  EXPECT_NE(boxes.Shown()[0].text.find("пропадут"_cp), std::string::npos);
+}
+
+// Text the memo puts in by a road of its own (a paste, a drop) is an edit, saved when the file is
+// left; under the write lock it is refused with the warning.
+TEST_F(EdTexts, TheMemosOwnRoadsAreEditsUnderTheWriteLock) {
+  ed.Writable = true;
+  ed.EnterFile("", "a.txt", 1, 1);
+  Caret(1, 6);
+  EXPECT_TRUE(memo.InsertByUser("DROP"));
+  EXPECT_EQ(ed.Changes, 1);
+  ed.EnterFile("", "b.txt", 0, 0);
+  EXPECT_EQ(testsupport::ReadFile(Path("a.txt")).substr(0, 12), "alphaDROP on");
+  ed.Writable = false;
+  EXPECT_FALSE(memo.InsertByUser("LOCK"));
+  EXPECT_EQ(Lines()[0], "first");
+  EXPECT_EQ(ed.Changes, 0);
+  EXPECT_EQ(Said("Редактирование запрещено."_cp), 1);
 }
 
 TEST_F(EdTexts, LinksAreRecognised) {
@@ -288,19 +454,31 @@ TEST_F(EdTexts, AFailedSaveKeepsTheTextAndTheWayBack) {
   EXPECT_EQ(ed.CurName, Path("a.txt"));
 }
 
+// Esc back to a list shown in this run shows its lines again; a list of an earlier run (its
+// record read from the history) cannot be rebuilt, and the current text keeps its name.
 TEST_F(EdTexts, EscBackToAListKeepsTheCurrentTextAndItsName) {
   TStringList rep{"line of report"};
   ed.EnterSL("My report", &rep);
   EXPECT_EQ(ed.Kind, 'L');
   ed.EnterFile("", "a.txt", 0, 0);
-  ed.Writable = true;
   ed.ExitFile();
+  EXPECT_EQ(Lines(), V{"line of report"});
+  EXPECT_EQ(ed.Kind, 'L');
+  EXPECT_EQ(ed.CurName, "My report");
+  EXPECT_EQ(edFile.Text(), "My report");
+
+  ed.EnterFile("", "a.txt", 0, 0);
+  filer.PushFile('L', "Old report", 3, TFPosBlock{});
+  ed.EnterFile("", "b.txt", 0, 0);
+  ed.ExitFile();  // back to a.txt
+  ed.Writable = true;
+  ed.ExitFile();  // the old list
   EXPECT_EQ(Said("Надо доделывать"_cp), 1);
   EXPECT_EQ(ed.Kind, 'F');
   EXPECT_EQ(ed.CurName, Path("a.txt"));
   EXPECT_EQ(edFile.Text(), Path("a.txt"));
   EXPECT_EQ(Lines()[0], "alpha one");
-  EXPECT_EQ(filer.Stack.Count(), 0);
+  EXPECT_EQ(filer.Stack.Count(), 1);
 
   Caret(1, 1);
   Type("Z");

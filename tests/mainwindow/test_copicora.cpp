@@ -9,6 +9,7 @@
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -364,6 +365,46 @@ TEST_F(CoPiCora, BadInputIsRefused) {
   EXPECT_EQ(Corvesta->EdTab().edFile->Text(), "LUNNO.List pair");
   Click(C.btLUNNOReport);
   EXPECT_EQ(Corvesta->EdTab().edFile->Text(), "LUNNO.ReportQuest pair");
+}
+
+// "List 2" of the CoPi and the CORA tab after the demo's two quests run one after the other
+// (results appended), in both orders: every line decodes its profile by its own quest's
+// variator, without a box, whichever quest ran last.
+TEST_F(CoPiCora, ListTwoDecodesEachProfileByItsOwnQuest) {
+  Corvesta->ShowPage("TabProj");
+  TTabProj& P = Corvesta->ProjTab();
+  if (!P.cbAppendRes->Checked()) Click(P.cbAppendRes);
+  ASSERT_TRUE(P.cbAppendRes->Checked());
+  // the combination texts by quest and KVARI
+  const std::map<std::string, std::string> own = {
+      {"pair 1", "#LIN=FE6301 #H=0"},    {"pair 2", "#LIN=FE6301 #H=1000"},
+      {"pair 3", "#LIN=FE6301 #H=2000"}, {"pair 4", "#LIN=FE6302 #H=0"},
+      {"pair 5", "#LIN=FE6302 #H=1000"}, {"pair 6", "#LIN=FE6302 #H=2000"},
+      {"fe6302 1", ""}};
+  auto list2 = [&](auto* Button, const std::string& Last) {
+    boxes->Clear();
+    Click(Button);
+    EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
+    EXPECT_EQ(Corvesta->EdTab().edFile->Text(), "LUNNO.ListVari " + Last);
+    const std::vector<std::string> lines = Corvesta->EdTab().MemoEd->Lines();
+    ASSERT_EQ(lines.size(), static_cast<size_t>(LUNNO->Count()) + 1);
+    for (int32_t i = 0; i < LUNNO->Count(); ++i) {
+      const TUNNO& U = *LUNNO->Items(i);
+      const std::string key = U.QUEST + " " + IntStr(U.KVARI);
+      ASSERT_TRUE(own.count(key)) << key;
+      EXPECT_EQ(lines[static_cast<size_t>(i) + 1],
+                PadLeft(IntStr(i), static_cast<int32_t>(IntStr(LUNNO->Count()).size())) + " " + U.QUEST + " " + PadLeft(IntStr(U.KVARI), 3) + " " + own.at(key));
+    }
+  };
+  RunPair();
+  RunQuest("fe6302");
+  ASSERT_EQ(LUNNO->Count(), 7) << mwtest::AllBoxes(*boxes);
+  Corvesta->ShowPage("TabCOPI");
+  list2(CoPi().btLUNNOListVari, "fe6302");
+  RunQuest("pair");
+  ASSERT_GE(LUNNO->Count(), 7) << mwtest::AllBoxes(*boxes);
+  Corvesta->ShowPage("TabCORA");
+  list2(Cora().btLUNNOListVari2, "pair");
 }
 
 TEST_F(CoPiCora, HarnessOnTheRunsResultFile) {

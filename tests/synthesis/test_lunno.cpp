@@ -745,6 +745,14 @@ TEST(LUnnoText, AFailedReadKeepsTheList) {
   EXPECT_EQ(L.Items(3)->KVARI, 2);
 }
 
+// The profile blocks in a report's text.
+size_t Blocks(const std::string& Text) {
+  size_t n = 0;
+  for (size_t p = Text.find("UNNO_PROF"); p != std::string::npos; p = Text.find("UNNO_PROF", p + 1))
+    ++n;
+  return n;
+}
+
 TEST(LUnnoText, ReportVarWritesTheCombinationsProfiles) {
   SynEnv env;
   QuestVari(env, 2);
@@ -758,6 +766,73 @@ TEST(LUnnoText, ReportVarWritesTheCombinationsProfiles) {
   for (size_t p = two.find("UNNO_PROF"); p != std::string::npos; p = two.find("UNNO_PROF", p + 1))
     ++n;
   EXPECT_EQ(n, 2u);
+}
+
+// The parameter list of two quests with different variators, whichever is current: each line
+// decodes its profile by its own quest step's variator; a profile beyond its variator's
+// combinations, or without one, says so in its line. The quest reports go over the combinations
+// of the quest's own variator.
+TEST(LUnnoText, ProfilesOfTwoQuestsDecodedByTheirOwnVariators) {
+  SynEnv env;
+  auto vari = [&](const std::string& Q, std::initializer_list<const char*> Pars) {
+    auto v = std::make_unique<TVARIATOR>(Q, 1);
+    for (const char* p : Pars) v->AddP(p);
+    TVARIATOR* raw = v.get();
+    env.ctx.LVARI->Append(std::move(v));
+    return raw;
+  };
+  TVARIATOR* pair = vari("pair", {"#LIN FE6301 FE6302", "#H 0 1000 2000"});
+  TVARIATOR* fe = vari("fe6302", {"#LIN FE6302", "#H 500 1500"});
+  ASSERT_EQ(pair->NK, 6);
+  ASSERT_EQ(fe->NK, 2);
+  auto prof = [](const std::string& Q, int32_t K) {
+    auto u = Computed(K, 1);
+    u->QUEST = Q;
+    return u;
+  };
+  const std::string p1 = "pair   1 #LIN=FE6301 #H=0", p5 = "pair   5 #LIN=FE6302 #H=1000",
+                    f2 = "fe6302   2 #H=1500";
+  struct TCase {
+    TVARIATOR* current;
+    std::vector<std::pair<std::string, int32_t>> order;
+    std::vector<std::string> lines;
+  };
+  const TCase cases[] = {
+      {fe, {{"pair", 1}, {"pair", 5}, {"fe6302", 2}}, {p1, p5, f2}},
+      {pair, {{"fe6302", 2}, {"pair", 1}, {"pair", 5}}, {f2, p1, p5}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.current->QUEST + " current");
+    env.ctx.VARI = c.current;
+    TLUNNO L;
+    for (const auto& [q, k] : c.order) L.Add(prof(q, k));
+    const auto R = L.ReportListVary();
+    ASSERT_EQ(R->Count(), 4);
+    EXPECT_EQ((*R)[0].rfind("Список расшифровок параметров для профилей LUNNO[3] от "_cp, 0), 0u)
+        << (*R)[0];
+    for (int i = 0; i < 3; ++i) EXPECT_EQ((*R)[i + 1], IntStr(i) + " " + c.lines[static_cast<size_t>(i)]);
+    // a block for each profile of the quest, the current one or not
+    EXPECT_EQ(Blocks(L.ReportQuest("pair", 1)->Text()), 2u);
+    EXPECT_EQ(Blocks(L.ReportQuest("fe6302", 1)->Text()), 1u);
+  }
+
+  // beyond the variator's combinations, a step and a quest without one: words in the line
+  env.ctx.VARI = fe;
+  TLUNNO L;
+  L.Add(prof("pair", 5));
+  L.Add(prof("pair", 7));
+  L.Add(prof("fe6302", 3));
+  auto other = prof("fe6302", 1);
+  other->IQ = 2;
+  L.Add(std::move(other));
+  L.Add(prof("gone", 1));
+  const auto R = L.ReportListVary();
+  ASSERT_EQ(R->Count(), 6);
+  EXPECT_EQ((*R)[1], "0 " + p5);
+  EXPECT_EQ((*R)[2], "1 pair   7 комбинации нет в вариаторе квеста pair.1 (VARI.NK = 6)"_cp);
+  EXPECT_EQ((*R)[3], "2 fe6302   3 комбинации нет в вариаторе квеста fe6302.1 (VARI.NK = 2)"_cp);
+  EXPECT_EQ((*R)[4], "3 fe6302   1 нет вариатора квеста fe6302.2"_cp);
+  EXPECT_EQ((*R)[5], "4 gone   1 нет вариатора квеста gone.1"_cp);
 }
 
 TEST(LUnnoText, TransposedAndShortLayoutsMirrorAHalfProfile) {
