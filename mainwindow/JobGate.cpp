@@ -1,16 +1,21 @@
 #include "mainwindow/JobGate.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTimer>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QThread>
 #include <deque>
 #include <functional>
@@ -320,28 +325,51 @@ struct TTypedField {
   platform::TPlaceOwner Owner;   // the object the field's tab shows (none: empty)
   std::string OwnerThen;         // that object when the user typed
   std::string Job;               // the job's name
+  uint64_t Seq = 0;              // when the user last typed, in the order of the kept events
+  bool HasOrig = false;          // what the field showed before the user's first change then:
+  QString Orig;                  //   put back when the change is refused
+  int OrigNumber = 0;
+  bool Refused = false;          // its kept change was refused (it gets Orig back)
 };
-// Controls whose kept events were refused with words (their typed text is not named again).
-std::set<std::string>& RefusedControls() {
-  static std::set<std::string> r;
-  return r;
-}
+// The order of the user's kept events and typing while a job runs.
+uint64_t g_seq = 0;
 std::map<QObject*, TTypedField>& Typed() {
   static std::map<QObject*, TTypedField> t;
   return t;
 }
-// The field a widget is the edit of (an editable list's or a spin box's line edit), else itself.
+// What a field showed when the user first acted on it during a job (until the kept events ran).
+struct TOrig {
+  const TJob* During = nullptr;
+  QString Text;
+  int Number = 0;
+};
+std::map<QObject*, TOrig>& Origs() {
+  static std::map<QObject*, TOrig> o;
+  return o;
+}
+// The field a widget is the edit of (an editable list's or a spin box's line edit, a memo's
+// page), else itself.
 QObject* FieldOf(QObject* O) {
   if (auto* e = qobject_cast<QLineEdit*>(O)) {
     if (auto* c = qobject_cast<QComboBox*>(e->parent()); c && c->lineEdit() == e) return c;
     if (auto* n = qobject_cast<QSpinBox*>(e->parent())) return n;
   }
+  if (auto* a = O ? qobject_cast<QAbstractScrollArea*>(O->parent()) : nullptr;
+      a && a->viewport() == O && (qobject_cast<QPlainTextEdit*>(a) || qobject_cast<QTextEdit*>(a)))
+    return a;
   return O;
+}
+// A memo's text (a plain or rich text edit's), nullptr for other widgets.
+QTextDocument* MemoText(QObject* O) {
+  if (auto* m = qobject_cast<QPlainTextEdit*>(O)) return m->document();
+  if (auto* m = qobject_cast<QTextEdit*>(O)) return m->document();
+  return nullptr;
 }
 QString Shows(QObject* O) {
   if (auto* c = qobject_cast<QComboBox*>(O)) return c->currentText();
   if (auto* e = qobject_cast<QLineEdit*>(O)) return e->text();
   if (auto* n = qobject_cast<QSpinBox*>(O)) return n->text();
+  if (QTextDocument* d = MemoText(O)) return d->toPlainText();
   return {};
 }
 void WatchJobs() {
@@ -396,7 +424,28 @@ void PutBack(QObject* O, const TTypedField& F) {
     if (e->text() != F.Value) e->setText(F.Value);
   } else if (auto* n = qobject_cast<QSpinBox*>(O)) {
     if (n->value() != F.Number) n->setValue(F.Number);
+  } else if (QTextDocument* d = MemoText(O); d && d->toPlainText() != F.Value) {
+    // (the caret stays where it was, within the text)
+    QTextCursor c(d);
+    const int at = qobject_cast<QPlainTextEdit*>(O)
+                       ? qobject_cast<QPlainTextEdit*>(O)->textCursor().position()
+                       : qobject_cast<QTextEdit*>(O)->textCursor().position();
+    c.select(QTextCursor::Document);
+    c.insertText(F.Value);
+    c.setPosition(std::min(at, d->characterCount() - 1));
+    if (auto* p = qobject_cast<QPlainTextEdit*>(O)) p->setTextCursor(c);
+    else if (auto* t = qobject_cast<QTextEdit*>(O)) t->setTextCursor(c);
   }
+}
+
+// A refused change's field back to what it showed before the user changed it, when it still
+// shows the change (a refresh that wrote it since is the program's).
+void PutBackOrig(QObject* O, const TTypedField& F) {
+  if (!F.HasOrig || Shows(O) != F.Value) return;
+  TTypedField o = F;
+  o.Value = F.Orig;
+  o.Number = F.OrigNumber;
+  PutBack(O, o);
 }
 
 // Puts the values back when no job runs and nothing kept waits (queued after what the kept
@@ -409,9 +458,11 @@ void PutBackTyped() {
     return;
   }
   std::string written, job;
-  const std::set<std::string> said = std::exchange(RefusedControls(), {});
   for (auto& [o, f] : std::exchange(Typed(), {})) {
     if (f.During) continue;  // (its job is gone without an end: nothing is known of it)
+    // a memo's text is the user's and the program's both (a job's report shown in the editor):
+    // only a kept change's write over what was typed after it is undone (Flush)
+    if (MemoText(o)) continue;
     const std::string name = o->objectName().toStdString();
     if (!f.WrittenBy.empty()) {
       job = f.WrittenBy;
@@ -422,14 +473,20 @@ void PutBackTyped() {
     if (f.Owner) {
       const std::string now = f.Owner();
       if (now != f.OwnerThen) {
-        if (!said.count(name)) {
+        // (a field whose kept change was refused with words is not named again)
+        if (!f.Refused) {
           if (job.empty()) job = f.Job;
           written += "\r\n" + name + ": показан теперь "_cp + now + ", а не "_cp + f.OwnerThen;
         }
+        if (f.Taken) PutBackOrig(o, f);
         continue;
       }
     }
-    if (f.Taken) PutBack(o, f);
+    if (!f.Taken) continue;
+    if (f.Refused)
+      PutBackOrig(o, f);
+    else
+      PutBack(o, f);
   }
   if (!written.empty()) SayRefused(job, written);
 }
@@ -440,6 +497,8 @@ struct TKept {
   platform::TReplay Replay;
   QPointer<QObject> Sender;  // the control, when known
   QString Then;              // what it showed when the event was kept
+  uint64_t Seq = 0;          // its place among the user's kept events and typing
+  int Checked = -1;          // a box's tick when the event was kept (-1: no box)
 };
 std::deque<TKept>& Kept() {
   static std::deque<TKept> k;
@@ -458,24 +517,65 @@ void Flush() {
     // value while its handler runs (a window's own action carries the value, not the field), and
     // what the handler makes of it is what stays (a page number stepped, a value bounded)
     bool own = false;
+    TTypedField was;  // what the field showed before (the program's value, a refresh's)
+    QString user;     // the user's value
     if (e.Sender)
       if (const auto t = Typed().find(e.Sender.data());
           t != Typed().end() && t->second.Taken && t->second.WrittenBy.empty() &&
           t->second.Value == e.Then) {
         own = true;
+        user = t->second.Value;
+        was.Value = Shows(e.Sender);
+        if (auto* n = qobject_cast<QSpinBox*>(e.Sender.data())) was.Number = n->value();
         PutBack(e.Sender, t->second);
       }
+    // the memos the user typed into after this change: its handler must not write over them
+    std::vector<std::pair<QObject*, QString>> later;
+    for (const auto& [o, f] : Typed())
+      if (MemoText(o) && f.Seq > e.Seq && f.Taken && f.WrittenBy.empty() && o != e.Sender.data())
+        later.emplace_back(o, Shows(o));
     if (e.Replay(why)) {
       if (own && e.Sender)
         if (const auto t = Typed().find(e.Sender.data()); t != Typed().end()) {
           t->second.Value = Shows(e.Sender);
           if (auto* n = qobject_cast<QSpinBox*>(e.Sender.data())) t->second.Number = n->value();
         }
-      continue;
+      // one it wrote gets the user's text back, and the change is refused
+      std::string over;
+      for (const auto& [o, text] : later)
+        if (Shows(o) != text) {
+          TTypedField f;
+          f.Value = text;
+          PutBack(o, f);
+          over += (over.empty() ? "" : ", ") + o->objectName().toStdString();
+        }
+      if (over.empty()) continue;
+      why = "заменил бы текст, набранный после него в "_cp + over;
     }
     refused += "\r\n" + (e.What.empty() ? e.Control : e.What) + ": " + why;
-    RefusedControls().insert(e.Control);
+    // the refused change leaves its control as the program has it: as it was before the user's
+    // change, or as a refresh since wrote it
+    if (!e.Sender) continue;
+    const auto t = Typed().find(e.Sender.data());
+    if (t != Typed().end()) t->second.Refused = true;
+    if (own) {
+      if (was.Value != user)
+        PutBack(e.Sender, was);
+      else if (t != Typed().end())
+        PutBackOrig(e.Sender, t->second);
+    } else if (auto* b = qobject_cast<QAbstractButton*>(e.Sender.data());
+               b && e.Checked >= 0 && b->isChecked() == (e.Checked == 1)) {
+      const QSignalBlocker hold(b);
+      b->setChecked(e.Checked != 1);
+    } else if (const auto o = Origs().find(e.Sender.data());
+               o != Origs().end() && Shows(e.Sender) == e.Then) {
+      TTypedField f;
+      f.Value = o->second.Text;
+      f.Number = o->second.Number;
+      PutBack(e.Sender, f);
+    }
   }
+  Origs().clear();
   QueuePutBack();
   if (!refused.empty()) SayRefused(k.front().Job, refused);
 }
@@ -556,8 +656,10 @@ bool Gate(const platform::TGateEvent& E, const std::function<void()>& Run,
   const std::string what = KeptWhat(E);
   const TQtJobRunner* running = TQtJobRunner::Active();
   const TJob* job = running && running->Current() ? running->Current() : g_jobs->Current();
+  const auto* box = qobject_cast<QAbstractButton*>(E.Sender);
   k.push_back({key, what, job ? job->Name() : std::string(), E.Control, Keep(), E.Sender,
-               E.Sender ? Shows(E.Sender) : QString()});
+               E.Sender ? Shows(E.Sender) : QString(), ++g_seq,
+               box && box->isCheckable() ? int(box->isChecked()) : -1});
   // (the panel says each kept control once)
   if (!g_flushQueued) {
     g_flushQueued = true;
@@ -572,15 +674,27 @@ bool Gate(const platform::TGateEvent& E, const std::function<void()>& Run,
 
 namespace {
 // Sees the user's typing and choices while a job runs (the fields' own signals of the user's
-// edits: the program's writes are not among them). A field typed into after the job has ended is
-// the user's again: nothing is put back into it.
+// edits: the program's writes are not among them; a memo's change while the user's key, paste or
+// drop reaches it). A field typed into after the job has ended is the user's again: nothing is
+// put back into it.
 class TTypingWatch : public QObject {
  public:
   bool eventFilter(QObject* O, QEvent* E) override {
     if (QThread::currentThread() != qApp->thread()) return false;
-    const bool press = E->type() == QEvent::KeyPress || E->type() == QEvent::MouseButtonPress;
+    const QEvent::Type t = E->type();
+    const bool press = t == QEvent::KeyPress || t == QEvent::MouseButtonPress;
+    const bool input = press || t == QEvent::InputMethod || t == QEvent::Drop ||
+                       t == QEvent::MouseButtonRelease;
+    // (the memo the user's input goes to; a timer or a queued call writes as the program)
+    if (input || t == QEvent::Timer || t == QEvent::MetaCall)
+      inputTo_ = input && JobRuns() && MemoText(FieldOf(O)) ? FieldOf(O) : nullptr;
     if (press && JobRuns()) {
       Watch(O);
+      // what the field shows before the user's first change during this job
+      QObject* field = FieldOf(O);
+      if (const auto o = Origs().find(field);
+          watched_.count(field) && (o == Origs().end() || o->second.During != RunningJob()))
+        Origs()[field] = {RunningJob(), Shows(field), SpinValue(field)};
     } else if (!JobRuns() && !Typed().empty()) {
       // the user's own act on a field after its job has ended (a key, a click, leaving it by Tab
       // or the mouse): the field is the user's again and nothing is put back into it
@@ -596,12 +710,16 @@ class TTypingWatch : public QObject {
     return false;
   }
   void Watch(QObject* O) {
-    if (!qobject_cast<QLineEdit*>(O) && !qobject_cast<QComboBox*>(O)) return;
     QObject* field = FieldOf(O);
+    if (!qobject_cast<QLineEdit*>(O) && !qobject_cast<QComboBox*>(O) &&
+        !qobject_cast<QSpinBox*>(field) && !MemoText(field))
+      return;
     if (watched_.count(field)) return;
     watched_.insert(field);
     QObject::connect(field, &QObject::destroyed, this, [this, field] {
       watched_.erase(field);
+      Origs().erase(field);
+      if (inputTo_ == field) inputTo_ = nullptr;
       Typed().erase(field);
     });
     // the user's edit: the value as the field shows it (the gate's own keeping of a control's
@@ -620,10 +738,18 @@ class TTypingWatch : public QObject {
       f.Owner = std::move(owner);
       f.OwnerThen = then;
       f.Job = j ? j->Name() : std::string();
+      f.Seq = ++g_seq;
+      if (const auto o = Origs().find(field); o != Origs().end() && o->second.During == j) {
+        f.HasOrig = true;
+        f.Orig = o->second.Text;
+        f.OrigNumber = o->second.Number;
+      }
       Typed()[field] = std::move(f);
       if (!g_flushQueued && g_jobs) {
         g_flushQueued = true;
-        g_jobs->AfterJob(field->objectName().toStdString(), [] { Flush(); });
+        // (a memo's typing is not a change the panel announces)
+        g_jobs->AfterJob(MemoText(field) ? std::string() : field->objectName().toStdString(),
+                         [] { Flush(); });
       }
     };
     if (auto* c = qobject_cast<QComboBox*>(field)) {
@@ -634,11 +760,20 @@ class TTypingWatch : public QObject {
     } else if (auto* n = qobject_cast<QSpinBox*>(field)) {
       if (auto* le = n->findChild<QLineEdit*>())
         QObject::connect(le, &QLineEdit::textEdited, this, note);
+    } else if (QTextDocument* d = MemoText(field)) {
+      QObject::connect(d, &QTextDocument::contentsChanged, this, [this, field, note] {
+        if (inputTo_ == field) note();
+      });
     }
   }
 
  private:
+  static int SpinValue(QObject* O) {
+    auto* n = qobject_cast<QSpinBox*>(O);
+    return n ? n->value() : 0;
+  }
   std::set<QObject*> watched_;
+  QObject* inputTo_ = nullptr;
 };
 std::unique_ptr<TTypingWatch> g_typing;
 }  // namespace
@@ -663,7 +798,7 @@ void Uninstall() {
   if (g_typing) qApp->removeEventFilter(g_typing.get());
   g_typing.reset();
   Typed().clear();
-  RefusedControls().clear();
+  Origs().clear();
   g_putBackQueued = false;
   TQtJobRunner::Watch() = {};
   platform::SetEventGate(nullptr);

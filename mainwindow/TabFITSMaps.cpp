@@ -251,6 +251,7 @@ void TTabFITS::RegisterMapListHandlers(platform::THandlerRegistry& H) {
   MAP_HANDLER(pm_LFIOClearClick, {
     LFIOReg().ClearAll();
     FillFIO();
+    FollowMaps(*this, true);
   });
 
   // ---- loading a session's maps ("Load LFIO"): a job; the maps enter the registry at its end
@@ -361,6 +362,27 @@ void ShowShownMapText(TTabFITS& T) {
   T.lbFO->SetCaption(shown->Com);
 }
 
+// The window's map gone: the line under the list names none, and a panel whose map is gone
+// shows none.
+void ShowNoMapText(TTabFITS& T) {
+  T.HintFIOutName.clear();
+  T.lbFO->SetCaption("");
+  std::string name = T.lbFIONa->Caption();
+  if (name.size() >= 2 && name.front() == '<' && name.back() == '>')
+    name = name.substr(1, name.size() - 2);
+  const std::string da = T.lbFIODt->Caption(), ti = T.lbFIOTi->Caption();
+  if (TLFIOut* reg = LFIOOrNull())
+    for (int32_t i = 0; i < reg->Count(); ++i)
+      if (TFIOut* m = reg->Item(i);
+          FIOutAssigned(m) && m->Name == name && m->Da == da && m->Ti == ti)
+        return;
+  TFIOut none;
+  none.kRun = 0;
+  none.InfoToPanel();
+  T.gbFIOut->SetCaption("FO");
+  gPanelSerial = 0;
+}
+
 // After the maps changed under the list and the window (a job's maps taken in, maps erased): the
 // list's current map made again under its key has its figures on the panel; the window's is drawn
 // again with its figures, or the window shows none when its map is gone and EmptyWhenGone.
@@ -368,7 +390,9 @@ void FollowMaps(TTabFITS& T, bool EmptyWhenGone) {
   if (TFIOut* c = T.CurFIOut();
       c && c->Serial != gPanelSerial && c->DTKey() == T.CurFIOKey && c->Name == T.CurFIOName)
     TakeCurrentMap(T, *c);
+  const bool shown = !CurFOName.empty();
   if (FMap) FMap->State().FollowMaps(EmptyWhenGone);
+  if (shown && CurFOName.empty()) ShowNoMapText(T);
   ShowShownMapText(T);
 }
 }  // namespace

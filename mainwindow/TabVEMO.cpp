@@ -371,9 +371,15 @@ void TTabVEMO::RedrawEdited() {
     return;
   const std::vector<TVEMO*> vs = EditedVectors.Resolve(Keeper());
   if (vs.empty()) return;
+  // each over the vector the user drew it against; one whose X is gone (or no longer of its
+  // size) is not drawn again
+  bool drawn = false;
   for (TVEMO* v : vs)
-    if (v->LGTAU) DrawVector(*v->LGTAU, *v, "");
-  PLOTTER->PlayOnce();
+    if (const TVEMO* x = EditedVectors.XOf(Keeper(), *v); x && x->A.size() == v->A.size()) {
+      DrawVector(*x, *v, "");
+      drawn = true;
+    }
+  if (drawn) PLOTTER->PlayOnce();
 }
 
 void TTabVEMO::DrawVector(const TVEMO& X, const TVEMO& Y, const std::string& Style) {
@@ -696,7 +702,7 @@ void TTabVEMO::btPicVEMOClick(TSender) {
   DrawVector(*x, *y, style);
   FitGraphWindows(*PLOTTER, PLOTTER->FindPicByTitle(y->FullName()));
   PLOTTER->PlayOnce();
-  EditedVectors.Add(*y);
+  EditedVectors.Add(*y, x);
 }
 
 void TTabVEMO::btTAnalizeClick(TSender) {

@@ -220,18 +220,47 @@ std::unique_ptr<TStrList> VemoMarkedReport(TLVEMO& K, const std::vector<TVemoMar
 
 // ---------------------------------------------------------------- edited vectors
 
-TVEMO* TEditedVectors::Find(const TLVEMO& K, const TItem& I) const {
-  if (I.Orig) return K.FindSIdVeMoOrig(I.Key);
-  const int32_t i = K.IndexOfClone(I.Key);
+TVEMO* TEditedVectors::Find(const TLVEMO& K, const std::string& Key, bool Orig) {
+  if (Orig) return K.FindSIdVeMoOrig(Key);
+  const int32_t i = K.IndexOfClone(Key);
   return i >= 0 ? K.Items(i) : nullptr;
 }
 
-bool TEditedVectors::Add(const TVEMO& V) {
+TVEMO* TEditedVectors::Find(const TLVEMO& K, const TItem& I) const {
+  return Find(K, I.Key, I.Orig);
+}
+
+bool TEditedVectors::Add(const TVEMO& V, const TVEMO* X) {
+  const std::string full = V.FullName();
+  auto drawnOver = [X](TItem& I) {
+    if (!X) return;
+    I.XKey = X->sId;
+    I.XFullName = X->FullName();
+    I.XOrig = X->IsMaster();
+  };
+  for (TItem& i : items_)
+    if (i.FullName == full) {
+      drawnOver(i);
+      return false;
+    }
+  TItem i;
+  i.Key = V.sId;
+  i.FullName = full;
+  i.Orig = V.IsMaster();
+  drawnOver(i);
+  items_.push_back(std::move(i));
+  return true;
+}
+
+TVEMO* TEditedVectors::XOf(const TLVEMO& K, const TVEMO& V) const {
   const std::string full = V.FullName();
   for (const TItem& i : items_)
-    if (i.FullName == full) return false;
-  items_.push_back({V.sId, full, V.IsMaster()});
-  return true;
+    if (i.FullName == full) {
+      if (i.XKey.empty()) return nullptr;
+      TVEMO* x = Find(K, i.XKey, i.XOrig);
+      return x && x->FullName() == i.XFullName ? x : nullptr;
+    }
+  return nullptr;
 }
 
 std::vector<TVEMO*> TEditedVectors::Resolve(const TLVEMO& K) {

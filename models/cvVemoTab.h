@@ -117,8 +117,11 @@ std::unique_ptr<TStrList> VemoMarkedReport(TLVEMO& K, const std::vector<TVemoMar
 // name: a deleted vector leaves the list; a vector is added once.
 class TEditedVectors {
  public:
-  // Adds V unless a vector of the same full name is there; true when added.
-  bool Add(const TVEMO& V);
+  // Adds V unless a vector of the same full name is there; true when added. X, the vector V is
+  // drawn over, is remembered by its key (a later draw over another replaces it).
+  bool Add(const TVEMO& V, const TVEMO* X = nullptr);
+  // The vector V was drawn over, found by its key (nullptr when none was given or it is gone).
+  TVEMO* XOf(const TLVEMO& K, const TVEMO& V) const;
   bool Empty() const { return items_.empty(); }
   int32_t Count() const { return static_cast<int32_t>(items_.size()); }
   // The vectors still in the keeper (those gone are dropped).
@@ -134,8 +137,11 @@ class TEditedVectors {
   struct TItem {
     std::string Key, FullName;
     bool Orig = true;  // the source vector of the key, else its clone
+    std::string XKey, XFullName;  // the vector it is drawn over (none: empty)
+    bool XOrig = true;
   };
   TVEMO* Find(const TLVEMO& K, const TItem& I) const;
+  static TVEMO* Find(const TLVEMO& K, const std::string& Key, bool Orig);
   std::vector<TItem> items_;
 };
 

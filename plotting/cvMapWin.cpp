@@ -115,6 +115,10 @@ void TMapWinState::FollowMaps(bool EmptyWhenGone) {
   const int32_t i = IndexOfEntry(CurFOName);
   if (i < 0) return;
   Scans().LFOPIdx = i;
+  struct TRefresh {
+    bool& On;
+    ~TRefresh() { On = false; }
+  } refresh{Refreshing = true};
   // (a map made again that cannot be drawn leaves no picture of the map it replaced)
   if (!ShowCurrent()) ShowNone();
 }

@@ -29,6 +29,8 @@ class TMapWinState {
   TPLOTTER* Plotter = nullptr;
   // The serial of the map drawn last (0: none).
   uint64_t ShownSerial = 0;
+  // True while FollowMaps draws: a refresh, which never opens a window the user closed.
+  bool Refreshing = false;
 
   void SetMapGeom(int32_t NX, int32_t NY, int32_t Width, int32_t Height);
   // The client size for a map at a scale: w = round(nX * scale) (+ 20 from 300 on), h =

@@ -195,6 +195,15 @@ void CreateMapWindow(QWidget* MainWindow) {
   MapViewLinks().ShowInMapWin.Install([](TFIOut& M) {
     if (!FMap) return;
     FMap->State().ShownSerial = M.Serial;
+    // a refresh draws a window the user closed without opening it (at the view factor the map's
+    // fitting set)
+    if (FMap->State().Refreshing && !FMap->isVisible()) {
+      const platform::TBitmap& B = FOBitmap();
+      const int32_t f = FMap->ViewFactor();
+      FMap->State().SetMapGeom(M.nX, M.nY, B.Width() * f, B.Height() * f);
+      FMap->update();
+      return;
+    }
     FMap->ShowMap(M.nX, M.nY);
   });
   MapViewLinks().FitClientToMap.Install([](int32_t NX, int32_t NY, double Scale) {

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTest>
 #include <set>
@@ -21,6 +22,7 @@
 #include "grid/qt/cvGxForm.h"
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/JobGate.h"
+#include "mainwindow/TabFITS.h"
 #include "mainwindow/TabProj.h"
 #include "mainwindow/TabUnno.h"
 #include "mainwindow/TabVARI.h"
@@ -102,6 +104,62 @@ TEST_F(KeptOwners, VariStepBoxTypedDuringARunOfAnotherQuest) {
       << "pair 1: K=" << StepOf("pair", 1) << ", typed " << typed << ", and no word";
   EXPECT_NE(runStep, typed) << "the step typed for pair 1 went onto fe6302 " << runSteps;
   EXPECT_TRUE(StepOf("pair", 1) == pairBefore || StepOf("pair", 1) == typed);
+  // the box reads the step of the variator beside it (a refused value is not left in it)
+  const std::string shown = V.lbVARI_Name->Caption();
+  const size_t sp = shown.rfind(' ');
+  ASSERT_NE(sp, std::string::npos) << shown;
+  EXPECT_EQ(k->value(), StepOf(shown.substr(0, sp), ValIntOr0(shown.substr(sp + 1))))
+      << "beside " << shown << ", typed " << typed;
+}
+
+// A formula picked in "cbMaps" during a stage, then text typed at the end of the memo's first
+// line: the pick's handler, kept for the job's end, would write that line over the typing. It is
+// refused with words naming the list and the memo, and the memo keeps what the user typed. With
+// no job the pick writes the line and the typing follows it.
+TEST_F(KeptOwners, AKeptPickDoesNotWriteOverTextTypedAfterIt) {
+  StartHeld(Kind("FITS stage CONT"));
+  if (HasFatalFailure()) return;
+  TTabFITS& T = Corvesta->FITSTab();
+  auto* maps = Corvesta->findChild<QComboBox*>("cbMaps");
+  auto* memo = Corvesta->findChild<QPlainTextEdit*>("memoFIOut");
+  ASSERT_TRUE(maps && memo);
+  const int w2 = maps->findText("W2QUV");
+  ASSERT_GT(w2, maps->currentIndex());
+  Jobs().AfterJob("mark", [this] { Mark(); });
+  // the pick by the keys, on the list's sheet; then the memo's sheet and the typing
+  auto pick = [&](int Index) {
+    T.pcFITSMaps->setCurrentWidget(T.tsFOFiltr);
+    QApplication::processEvents();
+    ASSERT_TRUE(focused::Focus(maps));
+    for (int i = maps->currentIndex(); i < Index; ++i) focused::Key(maps, Qt::Key_Down);
+    ASSERT_EQ(maps->currentIndex(), Index);
+  };
+  auto type = [&](const char* Text) {
+    T.pcFITSMaps->setCurrentWidget(T.tsPlusMap);
+    QApplication::processEvents();
+    ASSERT_TRUE(focused::Focus(memo));
+    focused::Key(memo, Qt::Key_Home, Qt::ControlModifier);
+    focused::Key(memo, Qt::Key_End);
+    focused::Keys(memo, Text);
+  };
+  pick(w2);
+  type(" MINE");
+  const QString typed = memo->toPlainText();
+  ASSERT_TRUE(typed.contains(" MINE"));
+
+  held_->SetPaused(false);
+  Settle();
+  EXPECT_TRUE(QTest::qWaitFor([this] { return Said("memoFIOut"); }, 10000))
+      << mwtest::AllBoxes(*boxes);
+  EXPECT_TRUE(Said("cbMaps")) << mwtest::AllBoxes(*boxes);
+  EXPECT_EQ(memo->toPlainText().toStdString(), typed.toStdString());
+
+  // no job: the pick's line, then the typing after it
+  pick(w2 + 1);
+  const std::string line = memo->toPlainText().split('\n').first().toStdString();
+  ASSERT_EQ(line.rfind(maps->itemText(w2 + 1).toStdString() + "=", 0), 0u) << line;
+  type(" MINE");
+  EXPECT_EQ(memo->toPlainText().split('\n').first().toStdString(), line + " MINE");
 }
 
 // Every control of the tabs that show objects whose change the gate keeps while a job runs is

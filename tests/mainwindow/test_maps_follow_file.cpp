@@ -28,6 +28,7 @@
 #include "scans/cvFIOut.h"
 #include "scans/cvLFIOut.h"
 #include "scans/cvMapView.h"
+#include "support/FocusedInput.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -239,6 +240,82 @@ TEST_F(MapsFollowFile, EraseOfTheShownMapEmptiesTheWindowAndRunTakesTheSession) 
   EXPECT_EQ(report.find("RUN LIV 20190622_164505: выполнено"_cp), 4u)
       << report << mwtest::AllBoxes(*boxes);
   EXPECT_FALSE(MapValues(Own(), "LIV1").empty());
+}
+
+// The words under the list and the panel's map name follow the map shown: empty after "Erase" of
+// the map shown; "Clear" of the list empties the window as "Erase" does, its "Cut X" and a click
+// into the empty list saying only that no map is shown.
+TEST_F(MapsFollowFile, TheWordsFollowTheMapShownAfterEraseAndClear) {
+  LoadedAndShown();
+  TTabFITS& T = Tab();
+  ClickMap("LIV1");
+  ASSERT_TRUE(mwtest::ShowMap("LIV1"));
+  TFIOut* liv = LFIOReg().GetFIOutDT("20190622", "164505", "LIV1");
+  ASSERT_TRUE(liv);
+  ASSERT_EQ(T.lbFO->Caption(), liv->Com);
+  ASSERT_EQ(FITSMapCtls().Get("lbFIONa"), "<LIV1>");
+  boxes->Answer(platform::MsgResult::Yes);
+  mwtest::FireFITS("btDelMapClick");
+  ASSERT_EQ(mwtest::MapListRow("LIV1"), -1);
+  ASSERT_TRUE(CurFOName.empty());
+  EXPECT_EQ(T.lbFO->Caption(), "");
+  EXPECT_EQ(FITSMapCtls().Get("lbFIONa"), "<>");
+  EXPECT_EQ(T.gbFIOut->Caption(), "FO");
+
+  // CONT shown, then the list cleared
+  ClickMap("CONT");
+  ASSERT_TRUE(mwtest::ShowMap("CONT"));
+  TFIOut* cont = LFIOReg().GetFIOutDT("20190622", "164505", "CONT");
+  ASSERT_TRUE(cont);
+  EXPECT_EQ(T.lbFO->Caption(), cont->Com);
+  EXPECT_EQ(FITSMapCtls().Get("lbFIONa"), "<CONT>");
+  T.pm_LFIOClear->trigger();
+  QApplication::processEvents();
+  ASSERT_EQ(T.ngFIO->RowCount(), 0);
+  EXPECT_EQ(Caption().rfind("Map 0(", 0), 0u) << Caption();
+  EXPECT_TRUE(CurFOName.empty());
+  EXPECT_EQ(FMap->State().ShownSerial, 0u);
+  EXPECT_FALSE(FOBitmapExists());
+  EXPECT_EQ(T.lbFO->Caption(), "");
+  EXPECT_EQ(FITSMapCtls().Get("lbFIONa"), "<>");
+  boxes->Clear();
+  FMap->Item("MapCutX")->trigger();
+  QApplication::processEvents();
+  ASSERT_EQ(boxes->Shown().size(), 1u) << mwtest::AllBoxes(*boxes);
+  EXPECT_TRUE(mwtest::BoxShown(*boxes, "Текущая карта не задана!"_cp)) << mwtest::AllBoxes(*boxes);
+  boxes->Clear();
+  Corvesta->ShowPage("TabFITS");
+  T.pcFITSMaps->setCurrentWidget(T.tsLFIO);
+  QApplication::processEvents();
+  focused::Click(T.ngFIO, Qt::LeftButton, {}, QPoint(T.ngFIO->width() / 2, T.ngFIO->height() / 2));
+  QApplication::processEvents();
+  EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
+}
+
+// The map window the user closed stays closed when the maps change under it ("Erase" of another
+// map, CONT* computed again): its picture follows the map it shows, hidden, and it opens again on
+// the user's own "Map".
+TEST_F(MapsFollowFile, AClosedMapWindowStaysClosedAfterRefreshes) {
+  LoadedAndShown();
+  FMap->close();
+  QApplication::processEvents();
+  ASSERT_FALSE(FMap->isVisible());
+  ClickMap("LIV1");
+  boxes->Answer(platform::MsgResult::Yes);
+  mwtest::FireFITS("btDelMapClick");
+  ASSERT_EQ(mwtest::MapListRow("LIV1"), -1);
+  QApplication::processEvents();
+  EXPECT_FALSE(FMap->isVisible()) << "after the erase of another map";
+  ClickMap("CONT");
+  RunCase("CONT*");
+  QApplication::processEvents();
+  EXPECT_FALSE(FMap->isVisible()) << "after CONT computed again";
+  TFIOut* cont = LFIOReg().GetFIOutDT("20190622", "164505", "CONT");
+  ASSERT_TRUE(cont);
+  EXPECT_EQ(FMap->State().ShownSerial, cont->Serial);
+  EXPECT_EQ(CurFOName, cont->DisplayName());
+  ASSERT_TRUE(mwtest::ShowMap("CONT"));
+  EXPECT_TRUE(FMap->isVisible());
 }
 
 // A map refused (a bad range word) after the pointer rested on its row: the line under the list

@@ -145,8 +145,8 @@ class MapWinOwn : public ProgramTest {
 };
 
 // "Prev" back to CONT, a click on a cell and "Cut X": the cut is CONT's row of that cell, CONT's
-// figures are on the panel; after "Clear" and "Load LFIO" the walk draws each map again under
-// its own title.
+// figures are on the panel; after "Clear" (the window empty) and "Load LFIO" the walk draws each
+// map again under its own title.
 TEST_F(MapWinOwn, ClickCutAndWalkActOnTheMapShown) {
   TwoMaps();
   TTabFITS& T = Tab();
@@ -186,7 +186,11 @@ TEST_F(MapWinOwn, ClickCutAndWalkActOnTheMapShown) {
 
   // the maps made again under their keys: each drawn as the window reaches it
   T.pm_LFIOClear->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(Caption(), "Map 0(2)");
   LoadLFIO();
+  Item("MapNext");
+  EXPECT_EQ(Caption(), "CONT 1(2)");
   Item("MapNext");
   EXPECT_EQ(Caption(), "BML1 2(2)");
   const QImage bmlAgain = FMap->grab().toImage();

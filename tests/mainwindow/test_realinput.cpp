@@ -99,6 +99,16 @@ std::string Name(const QObject* O) {
   return s.empty() ? std::string(O->metaObject()->className()) : s;
 }
 
+// The control the words name for a widget: a spin box's or an editable list's own edit is named
+// by its box.
+std::string ControlName(const QWidget* W) {
+  const QWidget* p = W ? W->parentWidget() : nullptr;
+  if (qobject_cast<const QLineEdit*>(W) && p &&
+      (qobject_cast<const QAbstractSpinBox*>(p) || qobject_cast<const QComboBox*>(p)))
+    return Name(p);
+  return Name(W);
+}
+
 // A widget's place for a failure's text: its name and its named parents up to its window.
 std::string Path(const QWidget* W) {
   std::string s = Name(W);
@@ -664,7 +674,7 @@ class RealInput : public HeldJobTest {
       if (!v.W || v.Last == v.Before) continue;
       ++values;
       const std::string now = shows[key];
-      if (now == v.Last || Said(Name(v.W))) continue;
+      if (now == v.Last || Said(ControlName(v.W))) continue;
       // a field of the picture tool shows the curve the tool shows, and is written again from it
       // at each refresh: what it shows after the job is the curve's own when a refresh writes
       // the same (where the value went is checked on the curve by its own test)

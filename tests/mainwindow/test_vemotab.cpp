@@ -478,6 +478,70 @@ TEST_F(VemoTabs, ALoadedModelGuidesCalcAndDrawsTheRowStoodOn) {
   Click(V().btVEMODELClear);
 }
 
+// T of HSRA drawn with "Pic" over the depth scale the program pairs it with: a quest RUN's refill
+// draws it again over that same vector, with no box; that vector deleted, the refill leaves the
+// curve as it is and says nothing.
+TEST_F(VemoTabs, ARedrawKeepsTheXVectorTheCurveWasDrawnOver) {
+  Corvesta->resize(1200, 900);
+  Corvesta->ShowPage("TabModels");
+  M().Jobs.Wait();
+  QApplication::processEvents();
+  M().cbModNam->SetText("HSRA");
+  Click(M().btVeMoLoad);
+  M().Jobs.Wait();
+  ASSERT_TRUE(Keeper().HasMod("HSRA")) << mwtest::AllBoxes(*boxes);
+  Corvesta->ShowPage("TabVEMO");
+  QApplication::processEvents();
+  const int rt = Row("T");
+  ASSERT_GE(rt, 0);
+  V().ngVEMO->SelectRow(rt);
+  Click(V().btPicVEMO);
+  const TVEMO* t = V().RowVector(rt);
+  ASSERT_TRUE(t && PLOTTER);
+  const std::string title = t->FullName();
+  const int32_t g = PLOTTER->FindPicByTitle(title);
+  ASSERT_GT(g, 0) << mwtest::AllBoxes(*boxes);
+  const std::string xName = PLOTTER->Graph(g)->OXName;
+  // the X vector drawn over: the keeper's vector of that name whose values the curve took
+  std::string xFull;
+  for (int32_t i = 0; i < Keeper().Count(); ++i)
+    if (const TVEMO* v = Keeper().Items(i); v->NAME == xName && v->A == PLOTTER->Graph(g)->AX)
+      xFull = v->FullName();
+  ASSERT_FALSE(xFull.empty()) << xName;
+  ASSERT_NE(t->LGTAU, nullptr);
+  ASSERT_NE(t->LGTAU->NAME, xName) << "drawn over the vector the redraw takes anyway";
+
+  boxes->Clear();
+  RunQuest("pair");
+  mwtest::SettleJobsAndPosted();
+  EXPECT_FALSE(mwtest::BoxShown(*boxes, "UpDateGraph"_cp)) << mwtest::AllBoxes(*boxes);
+  const int32_t g2 = PLOTTER->FindPicByTitle(title);
+  ASSERT_GT(g2, 0);
+  EXPECT_EQ(PLOTTER->Graph(g2)->OXName, xName);
+  const TVEMO* x = nullptr;
+  for (int32_t i = 0; i < Keeper().Count(); ++i)
+    if (Keeper().Items(i)->FullName() == xFull) x = Keeper().Items(i);
+  ASSERT_TRUE(x) << xFull;
+  EXPECT_TRUE(PLOTTER->Graph(g2)->AX == x->A) << "the curve is not over " << xFull;
+
+  // the X vector deleted: the refill draws nothing and says nothing
+  const TARe ax = PLOTTER->Graph(g2)->AX;
+  int rx = -1;
+  for (int r = 0; r < V().ngVEMO->RowCount(); ++r)
+    if (V().RowVector(r) == x) rx = r;
+  ASSERT_GE(rx, 0);
+  Mark({rx});
+  boxes->Clear();
+  Click(V().btVEMOClearOne);
+  V().ngVEMOFill();
+  QApplication::processEvents();
+  EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
+  const int32_t g3 = PLOTTER->FindPicByTitle(title);
+  ASSERT_GT(g3, 0);
+  EXPECT_EQ(PLOTTER->Graph(g3)->OXName, xName);
+  EXPECT_TRUE(PLOTTER->Graph(g3)->AX == ax);
+}
+
 TEST_F(VemoTabs, SelectorsKeepTheirFlagsAndMessagesSayWhatIsMissing) {
   Corvesta->ShowPage("TabVEMO");
   QApplication::processEvents();
