@@ -31,6 +31,7 @@
 #include "foundation/cvWarnBox.h"
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/TabFITS.h"
+#include "mainwindow/TabUnno.h"
 #include "mainwindow/TabVARI.h"
 #include "models/variator/cvVari.h"
 #include "models/variator/cvVariContext.h"
@@ -170,6 +171,18 @@ std::string ShownVariator() {
   // (the handlers act on the working variator: a tab not refilled since shows another)
   return "вариатор "_cp + shown + (working == shown ? "" : " (рабочий "_cp + working + ")");
 }
+// the working variator, whose lists the Models tab shows and whose combination it steps
+std::string WorkingVariator() {
+  const TVARIATOR* V = VariCtx().VARI;
+  return V ? "вариатор "_cp + V->QUEST + " " + IntStr(V->IQ) : std::string("-");
+}
+// the Unno tab's current profile, as its labels show it (its wavelength converts the blur)
+std::string ShownProfile() {
+  if (!Corvesta) return {};
+  TTabUnno& U = Corvesta->UnnoTab();
+  return "профиль "_cp + U.lbCurQUEST->Caption() + " " + U.lbCurKV->Caption() + " (" +
+         TrimSp(U.lbLamCur->Caption()) + ")";
+}
 std::string ShownSession() {
   return Corvesta ? "сеанс "_cp + Corvesta->FITSTab().CurSession : std::string();
 }
@@ -188,8 +201,12 @@ const std::map<std::string, TOwner>& OwnedControls() {
       {"ngParam", {"the variator shown; a parameter by its key", ShownVariator}},
       // the VEMO tab: a vector by its row's id
       {"ngVEMO", {"the vector of its row (its id)", {}}},
-      // the Unno tab: a profile by its row
+      // the Models tab: the working variator's "#LIN" and "#CTETA" (its combination stepped)
+      {"cbVeLines", {"the working variator (its line)", WorkingVariator}},
+      {"cbVeCTETA", {"the working variator (its cos theta)", WorkingVariator}},
+      // the Unno tab: a profile by its row; the blur's unit by the profile shown (its wavelength)
       {"ngUnno", {"the profile of its row (the row's texts)", {}}},
+      {"cbUnnoBlur", {"the profile shown (its wavelength converts the blur)", ShownProfile}},
       // the FITS tab: the session shown, its pixel and the map shown
       {"ngFITS_YM", {"the session of its row", {}}},
       {"ngFITS", {"the session shown; a scan by its row", ShownSession}},
@@ -233,8 +250,6 @@ const std::map<std::string, std::string>& OwnerFreeControls() {
       {"ngSID", filter},
       // the Models tab
       {"cbModNam", chooses},
-      {"cbVeLines", chooses},
-      {"cbVeCTETA", chooses},
       {"cbSMod", chooses},
       {"cbFMOD", chooses},
       {"cbName", chooses},
@@ -247,7 +262,6 @@ const std::map<std::string, std::string>& OwnerFreeControls() {
       // the Unno tab
       {"edLam0_for_Pu", setting},
       {"edngUNNOpage", "the page of the table shown, a view of whatever list is shown"},
-      {"cbUnnoBlur", setting},
       {"ngQUEST", filter},
       {"ngULIN", filter},
       {"ngUPARAM", filter},

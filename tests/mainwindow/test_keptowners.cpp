@@ -162,6 +162,59 @@ TEST_F(KeptOwners, AKeptPickDoesNotWriteOverTextTypedAfterIt) {
   EXPECT_EQ(memo->toPlainText().split('\n').first().toStdString(), line + " MINE");
 }
 
+// The value of Key in the current combination of the variator Quest, Step ("": none).
+std::string ValueOf(const std::string& Quest, int32_t Step, const std::string& Key) {
+  TLVARI* L = VariCtx().LVARI;
+  TVARIATOR* V = L ? L->GetIQuestVARI(Quest, Step) : nullptr;
+  for (int32_t j = 1; V && j <= V->Count(); ++j)
+    if (V->Rec(j)->Key == Key) return V->PeekJKS(j, V->KIdx);
+  return "";
+}
+
+// The Models tab's line list, filled from pair 1 (FE6301, FE6302), chosen during a RUN of demo,
+// whose variator is the working one at the RUN's end (one line after a dimension of
+// wavelengths): the choice steps pair 1 or is refused with words naming the list; demo's
+// combination stays as a RUN without the choice leaves it.
+TEST_F(KeptOwners, ModelsLineChosenDuringARunOfAnotherQuest) {
+  auto pairThenDemo = [this](bool Hold) {
+    NoReports();
+    RunQuest("pair");
+    Corvesta->ShowPage("TabModels");
+    Settle();
+    ChooseQuest("demo");
+    if (Hold) HoldNextJob();
+    Click(Corvesta->ProjTab().btRUN);
+  };
+  pairThenDemo(false);
+  Settle();
+  const TVARIATOR* D = VariCtx().VARI;
+  ASSERT_TRUE(D && D->QUEST == "demo") << mwtest::AllBoxes(*boxes);
+  const int32_t demoStep = D->IQ, demoK = D->KIdx;
+  Fresh();
+  pairThenDemo(true);
+  ASSERT_TRUE(held_ && Jobs().Busy());
+  WaitHeld();
+  Jobs().AfterJob("mark", [this] { Mark(); });
+  Corvesta->ShowPage("TabModels");
+  QApplication::processEvents();
+  auto* lines = Corvesta->findChild<QComboBox*>("cbVeLines");
+  ASSERT_TRUE(lines && lines->isVisible());
+  ASSERT_EQ(lines->count(), 2) << "the list does not show pair 1's lines";
+  const bool up = lines->currentIndex() == 1;
+  focused::Focus(lines);
+  focused::Key(lines, up ? Qt::Key_Up : Qt::Key_Down);
+  const std::string chosen = lines->currentText().toStdString();
+  ASSERT_EQ(lines->currentIndex(), up ? 0 : 1) << "the list took no key";
+
+  held_->SetPaused(false);
+  Settle();
+  EXPECT_EQ(StepOf("demo", demoStep), demoK) << "the line chosen for pair 1 stepped demo "
+                                             << demoStep << "'s combination";
+  EXPECT_TRUE(ValueOf("pair", 1, "#LIN") == chosen || Said("cbVeLines"))
+      << "pair 1's line is " << ValueOf("pair", 1, "#LIN") << ", " << chosen
+      << " chosen, and no word";
+}
+
 // Every control of the tabs that show objects whose change the gate keeps while a job runs is
 // declared: with the object it belongs to (a shown object given by words, or a grid's row by its
 // key), or as belonging to none. Declarations name controls that exist.
