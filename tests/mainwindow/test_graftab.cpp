@@ -68,6 +68,16 @@ class GrafTab : public ProgramTest {
     if (PLOTTER) PLOTTER->ClearAll();
   }
   TTabGraf& Tab() { return Corvesta->GrafTab(); }
+  // The demo tables in the editor, the caret in the second one, the Graf tab shown with a
+  // vertical step of 20: what "New Graf" draws as a series.
+  TTabGraf& TablesForASeries() {
+    Ed->Memo->SetLines(Tables());
+    Caret(2, 12, 1);
+    Corvesta->ShowPage("TabGraf");
+    QApplication::processEvents();
+    Tab().edVertStep->SetText("20");
+    return Tab();
+  }
   // The caret on line L (from 1), character C (from 1), and the X column in the panel.
   void Caret(int32_t L, int32_t C, int32_t ColX) {
     Ed->Memo->SetCaret(L - 1, C - 1);
@@ -187,12 +197,7 @@ TEST_F(GrafTab, TablesPlottedListedAndEditedInBulk) {
 // turns the event loop, RUN and VARI clicked on the Project tab meanwhile are refused with the
 // busy line, and back on the tab the series ends with every table drawn; Esc ends a series.
 TEST_F(GrafTab, TheSeriesIsAJobBesideWhichRunAndVariAreRefused) {
-  Ed->Memo->SetLines(Tables());
-  Caret(2, 12, 1);
-  Corvesta->ShowPage("TabGraf");
-  QApplication::processEvents();
-  TTabGraf& T = Tab();
-  T.edVertStep->SetText("20");
+  TTabGraf& T = TablesForASeries();
   TQtJobRunner& J = T.Jobs;
   std::vector<std::string> lines;
   // the series held at its start (as a user's Space would) to press beside it
@@ -300,12 +305,7 @@ class GrafSeries : public GrafTab {
   // A series of three tables held after its first, the picture window closed and "ab" typed into
   // the Project tab's base path; then the series' end waited for. The field typed into.
   platform::TEdit* SeriesWithThePictureClosed() {
-    Ed->Memo->SetLines(Tables());
-    Caret(2, 12, 1);
-    Corvesta->ShowPage("TabGraf");
-    QApplication::processEvents();
-    TTabGraf& T = Tab();
-    T.edVertStep->SetText("20");
+    TTabGraf& T = TablesForASeries();
     TQtJobRunner& J = T.Jobs;
     J.ShowProgress = [this, &J](const std::string& L) {
       lines_.push_back(L);

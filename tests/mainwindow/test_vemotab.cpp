@@ -61,6 +61,19 @@ class VemoTabs : public ProgramTest {
  protected:
   TTabModels& M() { return Corvesta->ModelsTab(); }
   TTabVEMO& V() { return Corvesta->VEMOTab(); }
+  // HSRA loaded on the Models tab (its job waited for), then the VEMO tab shown.
+  void LoadHSRAOnVEMO() {
+    Corvesta->resize(1200, 900);
+    Corvesta->ShowPage("TabModels");
+    M().Jobs.Wait();
+    QApplication::processEvents();
+    M().cbModNam->SetText("HSRA");
+    Click(M().btVeMoLoad);
+    M().Jobs.Wait();
+    ASSERT_TRUE(Keeper().HasMod("HSRA")) << mwtest::AllBoxes(*boxes);
+    Corvesta->ShowPage("TabVEMO");
+    QApplication::processEvents();
+  }
   // Chooses the item with that text (trimmed) as a user does.
   void Choose(platform::TComboBox* C, const std::string& Text) {
     int i = 0;
@@ -450,16 +463,7 @@ TEST_F(VemoTabs, RedrawAfterARunKeepsTheVectorsOnTheirOwnScales) {
 // the keeper as it was; the first "Draw" draws the row the user stands on against the model's
 // depth scale although the load marked every vector for the report.
 TEST_F(VemoTabs, ALoadedModelGuidesCalcAndDrawsTheRowStoodOn) {
-  Corvesta->resize(1200, 900);
-  Corvesta->ShowPage("TabModels");
-  M().Jobs.Wait();
-  QApplication::processEvents();
-  M().cbModNam->SetText("HSRA");
-  Click(M().btVeMoLoad);
-  M().Jobs.Wait();
-  ASSERT_TRUE(Keeper().HasMod("HSRA")) << mwtest::AllBoxes(*boxes);
-  Corvesta->ShowPage("TabVEMO");
-  QApplication::processEvents();
+  ASSERT_NO_FATAL_FAILURE(LoadHSRAOnVEMO());
   const int32_t n0 = Keeper().Count();
   boxes->Clear();
   Click(V().btCalcVEMO);
@@ -482,16 +486,7 @@ TEST_F(VemoTabs, ALoadedModelGuidesCalcAndDrawsTheRowStoodOn) {
 // draws it again over that same vector, with no box; that vector deleted, the refill leaves the
 // curve as it is and says nothing.
 TEST_F(VemoTabs, ARedrawKeepsTheXVectorTheCurveWasDrawnOver) {
-  Corvesta->resize(1200, 900);
-  Corvesta->ShowPage("TabModels");
-  M().Jobs.Wait();
-  QApplication::processEvents();
-  M().cbModNam->SetText("HSRA");
-  Click(M().btVeMoLoad);
-  M().Jobs.Wait();
-  ASSERT_TRUE(Keeper().HasMod("HSRA")) << mwtest::AllBoxes(*boxes);
-  Corvesta->ShowPage("TabVEMO");
-  QApplication::processEvents();
+  ASSERT_NO_FATAL_FAILURE(LoadHSRAOnVEMO());
   const int rt = Row("T");
   ASSERT_GE(rt, 0);
   V().ngVEMO->SelectRow(rt);
@@ -660,15 +655,7 @@ TEST_F(VemoTabs, CfRfRunFillsEveryRowOfTheTable) {
 // "Rep" (T / 10^4 with seven digits, not rounded to the old decimals); then "2.5e-5", read as
 // that number, and the widest text of six digits, whole in its cell.
 TEST_F(VemoTabs, AnEditedReportFormatIsMeasuredAgain) {
-  Corvesta->resize(1200, 900);
-  Corvesta->ShowPage("TabModels");
-  M().Jobs.Wait();
-  M().cbModNam->SetText("HSRA");
-  Click(M().btVeMoLoad);
-  M().Jobs.Wait();
-  ASSERT_TRUE(Keeper().HasMod("HSRA")) << mwtest::AllBoxes(*boxes);
-  Corvesta->ShowPage("TabVEMO");
-  QApplication::processEvents();
+  ASSERT_NO_FATAL_FAILURE(LoadHSRAOnVEMO());
   if (!V().btVEMORep->Down()) Click(V().btVEMORep);
   ASSERT_TRUE(V().ngVEMO->ColumnByName("GxNDig")->Visible());
   Click(V().btRepCBOff);
