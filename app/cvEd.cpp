@@ -312,8 +312,13 @@ bool TcvEd::KeepAsFile(bool WillPush) {
             "> не удалось ("_cp + err + "); текст остаётся в редакторе"_cp);
     return false;
   }
-  Say("Ed: изменённый текст "_cp + (CurName.empty() ? std::string("(начальный)"_cp) : CurName) +
-      " записан в "_cp + name + (WillPush ? " (Esc - вернуться к нему)"_cp : std::string()));
+  // (short enough for the panel's line: the title's end, the file under the root)
+  std::string title = CurName.empty() ? std::string("(начальный текст)"_cp) : CurName;
+  if (title.size() > 24) title = "..." + title.substr(title.size() - 21);
+  const std::string shown =
+      Filer && name.rfind(Filer->Folder, 0) == 0 ? name.substr(Filer->Folder.size()) : name;
+  Say("Ed: правки в "_cp + title + " сохранены в "_cp + shown +
+      (WillPush ? " (Esc - к ним)"_cp : std::string()));
   NameText(name, 'F');
   return true;
 }

@@ -231,7 +231,7 @@ TEST_F(EditorDocument, APressThatFillsTheEditorKeepsTheTypingOfEveryKindOfText) 
       }
       // a list's or the start text's typing is in a file of its own that Esc brings back, and
       // the panel said so
-      EXPECT_NE(said.find("записан в "_cp), std::string::npos) << said;
+      EXPECT_NE(said.find("сохранены в EdKept/"_cp), std::string::npos) << said;
       if (n == 6) mwtest::Shot("editor-kept-panel");
       Esc();
       EXPECT_TRUE(Shows(note)) << Text();
