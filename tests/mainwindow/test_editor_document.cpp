@@ -151,27 +151,27 @@ TEST_F(EditorDocument, EveryRoadIntoTheMemoIsAnEditThatTheWriteLockStops) {
     ASSERT_EQ(Text(), "first\nsecond\n");
     ASSERT_TRUE(Unchanged());
     Memo()->SetCaret(1, 6);
-    if (!r.Put("MIDDLE")) {
+    if (!r.Put("middle")) {
       std::printf("[editor roads] %s: not on this platform\n", r.Name);
       continue;
     }
     QCoreApplication::processEvents();
-    EXPECT_EQ(Text(), "first\nsecondMIDDLE\n");
+    EXPECT_EQ(Text(), "first\nsecondmiddle\n");
     EXPECT_EQ(Memo()->toPlainText().toStdString() + "\n", Text());
     EXPECT_GT(Ed->Changes, 0);
     EXPECT_FALSE(Unchanged());
     // leaving the file saves it
     Open(other);
-    EXPECT_EQ(testsupport::ReadFile(notes), "first\nsecondMIDDLE\n");
+    EXPECT_EQ(testsupport::ReadFile(notes), "first\nsecondmiddle\n");
 
     // under the write lock the road changes nothing and says why
     Open(notes);
     Writable(false);
     Memo()->SetCaret(0, 5);
     boxes->Clear();
-    r.Put("LOCKED");
+    r.Put("locked");
     QCoreApplication::processEvents();
-    EXPECT_EQ(Text(), "first\nsecondMIDDLE\n");
+    EXPECT_EQ(Text(), "first\nsecondmiddle\n");
     EXPECT_EQ(Ed->Changes, 0);
     EXPECT_TRUE(mwtest::BoxShown(*boxes, "Редактирование запрещено."_cp)) << mwtest::AllBoxes(*boxes);
   }
@@ -214,7 +214,7 @@ TEST_F(EditorDocument, APressThatFillsTheEditorKeepsTheTypingOfEveryKindOfText) 
       Writable(true);
       const char kind = Ed->Kind;
       const std::string name = Ed->CurName;
-      const std::string note = "MYNOTE" + std::to_string(++n);
+      const std::string note = "mynote" + std::to_string(++n);
       TypeLine(note);
       ASSERT_TRUE(Shows(note));
       ASSERT_GT(Ed->Changes, 0);
@@ -307,18 +307,18 @@ TEST_F(EditorDocument, TheModelsReportLeavesTheFilesName) {
   testsupport::WriteFile(notes, "first\n");
   Writable(true);
   Open(notes);
-  TypeLine("MYNOTE");
+  TypeLine("mynote");
   Corvesta->ShowPage("TabModels");
   Click(Button("btModRep"));
   Settle();
   Corvesta->ShowPage("TabEd");
-  if (Shows("MYNOTE")) {
+  if (Shows("mynote")) {
     EXPECT_EQ(Ed->CurName, notes);
     boxes->Clear();
     Click(Corvesta->EdTab().btSave);
     EXPECT_FALSE(mwtest::BoxShown(*boxes, "не задано имя файла"_cp)) << mwtest::AllBoxes(*boxes);
   }
-  EXPECT_EQ(testsupport::ReadFile(notes), "first\nMYNOTE\n");
+  EXPECT_EQ(testsupport::ReadFile(notes), "first\nmynote\n");
 }
 
 // Closing the program with unsaved text asks: stay, save, or close without it.
@@ -327,19 +327,19 @@ TEST_F(EditorDocument, ClosingWithUnsavedTextAsks) {
   testsupport::WriteFile(notes, "first\n");
   Writable(true);
   Open(notes);
-  TypeLine("MYNOTE");
+  TypeLine("mynote");
   boxes->Clear();
   boxes->Answer(platform::MsgResult::Cancel);
   EXPECT_FALSE(Corvesta->close());
   ASSERT_EQ(boxes->Shown().size(), 1u) << mwtest::AllBoxes(*boxes);
   EXPECT_EQ(boxes->Shown()[0].buttons, platform::MsgButtons::YesNoCancel);
   EXPECT_TRUE(Corvesta->isVisible());
-  EXPECT_TRUE(Shows("MYNOTE"));
+  EXPECT_TRUE(Shows("mynote"));
   EXPECT_EQ(testsupport::ReadFile(notes), "first\n");
 
   boxes->Answer(platform::MsgResult::Yes);
   EXPECT_TRUE(Corvesta->close());
-  EXPECT_EQ(testsupport::ReadFile(notes), "first\nMYNOTE\n");
+  EXPECT_EQ(testsupport::ReadFile(notes), "first\nmynote\n");
 }
 
 }  // namespace
@@ -412,7 +412,7 @@ TEST_P(EditorFills, EveryPressOfTheTabKeepsTheUsersTyping) {
     }
     const char kind = Ed->Kind;
     const std::string file = Ed->CurName;
-    const std::string note = "NOTE" + std::to_string(++n);
+    const std::string note = "note" + std::to_string(++n);
     TypeLine(note);
     ASSERT_TRUE(Shows(note)) << Text();
     Corvesta->ShowPage(page);
