@@ -14,7 +14,7 @@
 #include "app/cvGLib.h"
 #include "app/cvInf.h"
 #include "app/cvKeyb.h"
-#include "foundation/cvDate.h"
+#include "foundation/cvClock.h"
 #include "foundation/cvDirList.h"
 #include "foundation/cvFile.h"
 #include "foundation/cvTempCopy.h"
@@ -297,13 +297,8 @@ bool TcvEd::KeepAsFile(bool WillPush) {
   const std::string folder = KeptFolder();
   std::error_code ec;
   std::filesystem::create_directories(platform::SysPath(folder), ec);
-  int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0, ms = 0;
-  const double now = NowDateTime();
-  DecodeDate(now, y, mo, d);
-  DecodeTime(now, h, mi, sec, ms);
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d", y, mo, d, h, mi, sec);
-  const std::string base = folder + SafeName(CurName.empty() ? "start" : CurName) + "-" + stamp;
+  const std::string base =
+      folder + SafeName(CurName.empty() ? "start" : CurName) + "-" + NowStamp();
   std::string name = base + ".txt";
   for (int i = 2; FileExistsEd(name); ++i) name = base + "-" + IntStr(i) + ".txt";
   std::string err;
