@@ -24,6 +24,7 @@
 #include "mainwindow/TabProj.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtControls.h"
+#include "platform/SysInfo.h"
 #include "platform/qt/QtTimer.h"
 #include "support/FocusedInput.h"
 
@@ -153,6 +154,9 @@ std::string AllBoxes(const platform::ScriptedMsgBoxes& Boxes) {
 
 void ProgramTest::SetUp() {
   TheApp();
+  // the keyboard as a program starting meets it: no lock key on (the memo guesses CapsLock from
+  // the letters typed, so a test before may have left it on)
+  for (char k : {'C', 'N', 'S'}) platform::SetLockKeyOn(k, false);
   ResetSayerForTests();
   ResetAppForTests();
   applinks::ResetAll();
