@@ -79,6 +79,8 @@ class TPicTool : public TPlotHost {
   void Put(const std::string& Name, const std::string& Value);
   // The user changed or clicked the control Name: its handler runs (none: nothing).
   void Changed(const std::string& Name);
+  // Whether a change of Name runs a handler (none: its value waits for a press that reads it).
+  bool Handles(const std::string& Name) const { return Handlers_.count(Name) > 0; }
   // The user's new value of a control, then its handler.
   void Input(const std::string& Name, const std::string& Value) {
     Ctl_[Name] = Value;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -58,6 +59,7 @@
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/FFiltr.h"
 #include "mainwindow/FTAnalize.h"
+#include "mainwindow/JobGate.h"
 #include "mainwindow/TabCOPI.h"
 #include "mainwindow/TabCORA.h"
 #include "mainwindow/TabEd.h"
@@ -65,6 +67,7 @@
 #include "mainwindow/TabGraf.h"
 #include "mainwindow/TabModels.h"
 #include "mainwindow/TabProj.h"
+#include "mainwindow/TabUnno.h"
 #include "mainwindow/TabVARI.h"
 #include "mainwindow/TabVEMO.h"
 #include "mainwindow/support/HeldJobs.h"
@@ -78,6 +81,7 @@
 #include "models/vectors/cvVemo.h"
 #include "platform/Memo.h"
 #include "platform/qt/FormRegistry.h"
+#include "platform/qt/QtCanvas.h"
 #include "plotting/cvGraph.h"
 #include "plotting/cvPLOT.h"
 #include "plotting/cvWorldWin.h"
@@ -282,12 +286,18 @@ class RealInput : public HeldJobTest {
     ++count_.Events["wheel"];
   }
 
-  // A value control (an edit, a combo box; an editable combo's edit counts as the combo) and
-  // what it shows.
+  // A value control (an edit, a combo box, a spin box; an editable combo's or a spin box's edit
+  // counts as its box) and what it shows.
   static QWidget* ValueOwner(QWidget* W, std::string& Value) {
     QWidget* owner = W;
-    if (auto* le = qobject_cast<QLineEdit*>(W))
+    if (auto* le = qobject_cast<QLineEdit*>(W)) {
       if (auto* cb = qobject_cast<QComboBox*>(le->parentWidget())) owner = cb;
+      if (auto* sb = qobject_cast<QAbstractSpinBox*>(le->parentWidget())) owner = sb;
+    }
+    if (auto* sb = qobject_cast<QAbstractSpinBox*>(owner)) {
+      Value = sb->text().toStdString();
+      return owner;
+    }
     if (auto* cb = qobject_cast<QComboBox*>(owner)) {
       Value = cb->currentText().toStdString();
       return owner;
@@ -308,7 +318,11 @@ class RealInput : public HeldJobTest {
     std::string v;
     if (QWidget* o = ValueOwner(W, v); o && values_.count(o)) {
       values_[o].Last = v;
-      if (v != values_[o].Before) NoteOwner(o);
+      values_[o].Touched = ++changeSeq_;
+      if (v != values_[o].Before) {
+        values_[o].Seq = changeSeq_;
+        NoteOwner(o);
+      }
     }
   }
 
@@ -347,8 +361,9 @@ class RealInput : public HeldJobTest {
       Answer();
     }
     if (alive() && TakesKeys(w)) {
-      // Esc and Space never: the runner takes them (cancel, pause) outside typed-text controls
-      if (Chance(share_)) {
+      // Esc and Space never: the runner takes them (cancel, pause) outside typed-text controls;
+      // a control whose value belongs to an object is always typed into
+      if (TOwned o; OwnedOf(w, o) || Chance(share_)) {
         focused::Keys(w, Chance(0.5) ? "7" : "40");
         ++count_.Events["digits"];
         Answer();
@@ -484,7 +499,9 @@ class RealInput : public HeldJobTest {
   void Walk(QWidget* W, const std::string& Window) {
     if (!Usable(W) || walked_.count(W)) return;
     walked_.insert(W);
-    const bool full = clock_.elapsed() < budgetMs_;
+    // (a control whose value belongs to an object gets all of its input, the time up or not)
+    TOwned owned;
+    const bool full = clock_.elapsed() < budgetMs_ || OwnedOf(W, owned);
     if (auto* tw = qobject_cast<QTabWidget*>(W)) {
       // every tab shown by a click on its tab, as the user reaches it, and walked
       for (int i = 0; i < tw->count(); ++i) {
@@ -673,9 +690,21 @@ class RealInput : public HeldJobTest {
     int values = 0, replayed = 0;
     for (const auto& [key, v] : values_) {
       if (!v.W || v.Last == v.Before) continue;
+      // a control whose window shows another object than at the user's last change shows that
+      // object's value (the owner checks read the change on its own object)
+      if (TOwned o; owners_.count(key) && !owners_.at(key).empty() && OwnedOf(v.W, o) &&
+                    OwnerNow(o) != owners_.at(key))
+        continue;
       ++values;
       const std::string now = shows[key];
       if (now == v.Last || Said(ControlName(v.W))) continue;
+      // a later change of the user's in a control that shows the same value (an up-down and its
+      // edit) wrote it
+      if (std::any_of(values_.begin(), values_.end(), [&](const auto& U) {
+            const TValue& u = U.second;
+            return u.W && u.W != v.W && u.Seq > v.Seq && u.Last != u.Before && u.Last == now;
+          }))
+        continue;
       // a field of the picture tool shows the curve the tool shows, and is written again from it
       // at each refresh: what it shows after the job is the curve's own when a refresh writes
       // the same (where the value went is checked on the curve by its own test)
@@ -706,80 +735,115 @@ class RealInput : public HeldJobTest {
         }
         if (written && same) continue;
       }
-      QLineEdit* le = qobject_cast<QLineEdit*>(v.W.data());
-      if (auto* cb = qobject_cast<QComboBox*>(v.W.data())) le = cb->lineEdit();
       std::string how;  // how the field was left when typed again
-      std::string idle = "(not typed again: a list without an edit)";
-      // the tabs it stands on shown, as the user reaches it
-      for (QWidget* p = le; p; p = p->parentWidget())
-        if (auto* tw = qobject_cast<QTabWidget*>(p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr))
-          if (tw->indexOf(p) >= 0) tw->setCurrentWidget(p);
-      QApplication::processEvents();
-      // (a tab's show may start its own job: typed again once it has ended)
-      Settle();
-      // (QTest types ASCII only)
-      const bool ascii = std::all_of(v.Last.begin(), v.Last.end(),
-                                     [](char ch) { return ch >= 0x20 && ch < 0x7f; });
-      if (!ascii) idle = "(not typed again: not ASCII)";
-      else if (le && !Usable(le)) idle = "(not typed again: not shown)";
-      else if (le && JobRuns()) idle = "(not typed again: a job runs)";
-      if (ascii && le && Usable(le) && !JobRuns()) {
-        ++replayed;
-        QPointer<QWidget> w = v.W;
-        focused::Focus(le);
-        le->selectAll();
-        if (v.Last.empty())
-          focused::Key(le, Qt::Key_Delete);
-        else
-          focused::Keys(le, QString::fromStdString(v.Last));
-        // the entry ended as the walk ended it: Enter where it pressed Enter (an editable list
-        // takes its text on Enter: its handler ran on the typed text only so), then the field
-        // left
-        if (w && (entered_.count(w.data()) || qobject_cast<QComboBox*>(w.data())))
-          focused::Key(le, Qt::Key_Return);
-        Answer();
-        // (left by Tab, as the walk went on to another control: the field had the focus)
-        if (w && !le->hasFocus()) {
-          focused::Focus(le);
-          static_cast<void>(QTest::qWaitFor([&] { return !w || le->hasFocus(); }, 5000));
-        }
-        const bool had = w && le->hasFocus();
-        if (w && le->hasFocus()) focused::Key(le, Qt::Key_Tab);
-        if (w && le->hasFocus()) le->clearFocus();
-        const bool left = had && w && !le->hasFocus();
-        const bool during = JobRuns();
-        Answer();
-        Settle();
-        if (!w) continue;
-        // (a field's handler may act a little after the last key, by its timer: the value is
-        // read once it has stood for longer than such a wait)
-        ValueOwner(w, idle);
-        QElapsedTimer all, stood;
-        all.start();
-        stood.start();
-        while (w && all.elapsed() < 10000 && stood.elapsed() < 1500) {
-          QTest::qWait(50);
-          std::string now;
-          if (w) ValueOwner(w, now);
-          if (w && now != idle) {
-            idle = now;
-            stood.restart();
-          }
-        }
-        if (!w) continue;
-        if (idle != v.Last) continue;  // the program's own answer to the value, job or not
-        how = had ? (left ? " (the field left by Tab" : " (the field kept the focus")
-                  : " (the field had no focus";
-        how += during ? ", a job ran then)" : ")";
-      }
+      bool again = false;
+      std::string idle = Retype(v.W, v.Last, 1500, again, how);
+      if (!v.W) continue;
+      if (again) ++replayed;
+      if (again && idle != v.Last) continue;  // the program's own answer, job or not
       ADD_FAILURE() << Where << ": " << v.Place << " was left by the user as \"" << v.Last
                     << "\" (was \"" << v.Before << "\"); after the job it shows \"" << now
                     << "\", and nothing named the control; typed again with no job: \"" << idle
-                    << "\"" << how << "\n" << SaidAfter();
+                    << "\"" << how << Near(v, now) << "\n" << SaidAfter();
     }
     std::printf("[real input %s] changes checked: cells %d, session rows %d, values %d (typed "
                 "again with no job %d)\n",
                 Where.c_str(), cells, sessions, values, replayed);
+  }
+
+  // The other value controls that show Now or were left so, and when the walk changed them and
+  // gave them input (for a failure's text: a linked control's value).
+  template <class TVal>
+  std::string Near(const TVal& V, const std::string& Now) const {
+    std::string s = "; its change " + std::to_string(V.Seq) + ", last input " +
+                    std::to_string(V.Touched);
+    for (const auto& [k, u] : values_) {
+      if (!u.W || u.W == V.W) continue;
+      std::string shows;
+      ValueOwner(u.W, shows);
+      if (shows == Now || u.Last == Now || u.Last == V.Last)
+        s += "; " + ControlName(u.W) + " left \"" + u.Last + "\" (was \"" + u.Before +
+             "\"), shows \"" + shows + "\", change " + std::to_string(u.Seq) + ", input " +
+             std::to_string(u.Touched);
+    }
+    return s;
+  }
+
+  // The value typed again into W with no job (an empty one deleted), ended as the walk ended it
+  // and the field left; what the field shows once it has stood StandMs (Again: it was typed
+  // again). How: how the field was left.
+  std::string Retype(QPointer<QWidget> W, const std::string& Value, int StandMs, bool& Again,
+                     std::string& How) {
+    How.clear();
+    Again = false;
+    if (!W) return "(gone)";
+    QLineEdit* le = qobject_cast<QLineEdit*>(W.data());
+    if (auto* cb = qobject_cast<QComboBox*>(W.data())) le = cb->lineEdit();
+    if (auto* sb = qobject_cast<QAbstractSpinBox*>(W.data()))
+      le = sb->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+    std::string idle = "(not typed again: a list without an edit)";
+    // the tabs it stands on shown, as the user reaches it
+    for (QWidget* p = le; p; p = p->parentWidget())
+      if (auto* tw = qobject_cast<QTabWidget*>(p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr))
+        if (tw->indexOf(p) >= 0) tw->setCurrentWidget(p);
+    QApplication::processEvents();
+    // (a tab's show may start its own job: typed again once it has ended)
+    Settle();
+    // (QTest types ASCII only)
+    const bool ascii = std::all_of(Value.begin(), Value.end(),
+                                   [](char ch) { return ch >= 0x20 && ch < 0x7f; });
+    if (!ascii) idle = "(not typed again: not ASCII)";
+    else if (le && !Usable(le)) idle = "(not typed again: not shown)";
+    else if (le && JobRuns()) idle = "(not typed again: a job runs)";
+    if (ascii && le && Usable(le) && !JobRuns()) {
+      Again = true;
+      QPointer<QWidget> w = W;
+      focused::Focus(le);
+      le->selectAll();
+      if (Value.empty())
+        focused::Key(le, Qt::Key_Delete);
+      else
+        focused::Keys(le, QString::fromStdString(Value));
+      // the entry ended as the walk ended it: Enter where it pressed Enter (an editable list
+      // takes its text on Enter: its handler ran on the typed text only so), then the field
+      // left
+      if (w && (entered_.count(w.data()) || qobject_cast<QComboBox*>(w.data())))
+        focused::Key(le, Qt::Key_Return);
+      Answer();
+      // (left by Tab, as the walk went on to another control: the field had the focus)
+      if (w && !le->hasFocus()) {
+        focused::Focus(le);
+        static_cast<void>(QTest::qWaitFor([&] { return !w || le->hasFocus(); }, 5000));
+      }
+      const bool had = w && le->hasFocus();
+      if (w && le->hasFocus()) focused::Key(le, Qt::Key_Tab);
+      if (w && le->hasFocus()) le->clearFocus();
+      const bool left = had && w && !le->hasFocus();
+      const bool during = JobRuns();
+      Answer();
+      Settle();
+      if (!w) return idle;
+      // (a field's handler may act a little after the last key, by its timer: the value is
+      // read once it has stood for longer than such a wait)
+      ValueOwner(w, idle);
+      QElapsedTimer all, stood;
+      all.start();
+      stood.start();
+      while (w && all.elapsed() < 10000 && stood.elapsed() < StandMs) {
+        QTest::qWait(50);
+        std::string now;
+        if (w) ValueOwner(w, now);
+        if (w && now != idle) {
+          idle = now;
+          stood.restart();
+        }
+      }
+      if (!w) return idle;
+      How = had ? (left ? " (the field left by Tab" : " (the field kept the focus")
+                : " (the field had no focus";
+      How += during ? ", a job ran then)" : ")";
+    }
+    return idle;
   }
 
   // ---------------------------------------------------------------- the runs
@@ -1095,6 +1159,8 @@ class RealInput : public HeldJobTest {
     Fresh();
     OpenWindows();
     if (HasFatalFailure()) return;
+    ShowObjects();
+    if (HasFatalFailure()) return;
     K.Prepare();
     if (HasFatalFailure()) return;
     K.Press();
@@ -1104,6 +1170,8 @@ class RealInput : public HeldJobTest {
     Settle();
     Fresh();
     OpenWindows();
+    if (HasFatalFailure()) return;
+    ShowObjects();
     if (HasFatalFailure()) return;
     K.Prepare();
     if (HasFatalFailure()) return;
@@ -1116,53 +1184,208 @@ class RealInput : public HeldJobTest {
     Walked(K, clean, t0);
   }
 
+  // Each tab whose controls act on an object shows one, so the walk's changes there are checked
+  // on it: the demo quest run (the Models tab's lists over its variator), its variator on the
+  // VARI tab, its first profile on the Unno tab, HSRA in the keeper on the VEMO tab.
+  void ShowObjects() {
+    NoReports();
+    RunQuest("pair");
+    ASSERT_EQ(LUNNO->Count(), 6) << mwtest::AllBoxes(*boxes);
+    Corvesta->ShowPage("TabModels");
+    Settle();
+    Corvesta->ModelsTab().cbModNam->SetText("HSRA");
+    Click(Corvesta->ModelsTab().btVeMoLoad);
+    Settle();
+    Corvesta->ShowPage("TabVARI");
+    QApplication::processEvents();
+    ASSERT_EQ(Corvesta->VARITab().cbVARI_Name->Text(), "pair 1");
+    Corvesta->ShowPage("TabUnno");
+    QApplication::processEvents();
+    TCvGrid* g = Corvesta->UnnoTab().ngUnno;
+    ASSERT_GT(g->RowCount(), 0);
+    const TGxRect rc = g->GetCellRect(1, 0);
+    focused::Click(g->viewport(), Qt::LeftButton, {},
+                   QPoint((rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2));
+    Answer();
+    Settle();
+    ASSERT_FALSE(Corvesta->UnnoTab().lbCurKV->Caption().empty()) << "no profile shown";
+    Corvesta->ShowPage("TabProj");
+    Settle();
+  }
+
   // ---- kept changes checked on the object they belong to
 
-  // A control whose value belongs to the object its tab shows: that object's key now, and
-  // whether the object holds the value Left the user left in the control (Seen: what it holds).
+  // A control whose value belongs to an object its window shows, as the program declares it: the
+  // main window's (jobgate::OwnedControls; a grid's rows are checked by their cells) and the
+  // picture tool's (TPicTool::Owned). The object's kind tells how to read what it holds.
+  enum class TOwnerKind { Variator, Map, Session, Profile, Curve };
   struct TOwned {
-    std::string Control;
-    std::function<std::string()> Shown;
-    std::function<bool(const std::string& Key, const std::string& Left, std::string& Seen)> Holds;
+    QPointer<QWidget> Control;  // as the program registers it
+    std::string Name;
+    TOwnerKind Kind = TOwnerKind::Variator;
   };
+  // The owned control W is or stands in (false: none).
+  static bool OwnedOf(QWidget* W, TOwned& O) {
+    for (QWidget* p = W; p; p = p->parentWidget()) {
+      const std::string name = p->objectName().toStdString();
+      if (Corvesta && p->window() == Corvesta && !dynamic_cast<TCvGrid*>(p)) {
+        const auto it = jobgate::OwnedControls().find(name);
+        if (it != jobgate::OwnedControls().end() && it->second.Shows &&
+            Corvesta->Registry.Find(name) == p) {
+          const std::string& what = it->second.What;
+          O = {p, name,
+               what.find("variator") != std::string::npos  ? TOwnerKind::Variator
+               : what.find("map") != std::string::npos     ? TOwnerKind::Map
+               : what.find("profile") != std::string::npos ? TOwnerKind::Profile
+                                                            : TOwnerKind::Session};
+          return true;
+        }
+      }
+      // (a picture tool field without a handler keeps its value for a press that reads it)
+      if (FPicTool && p->window() == FPicTool && TPicTool::Owned().count(name) &&
+          FPicTool->Model.Handles(name) && FPicTool->Control(name) == p) {
+        O = {p, name, TOwnerKind::Curve};
+        return true;
+      }
+      if (p->isWindow()) break;
+    }
+    return false;
+  }
+  // The object's words as the program gives them for the control ("": none).
+  static std::string OwnerNow(const TOwned& O) {
+    const platform::TPlaceOwner f = O.Control ? platform::PlaceOwnerOf(O.Control) : nullptr;
+    return f ? f() : std::string();
+  }
+  static std::string Utf8(const std::string& Cp) { return platform::QtStr(Cp).toStdString(); }
+  static std::string Cp(const std::string& Utf8) {
+    return platform::FromQtStr(QString::fromStdString(Utf8));
+  }
   static TVARIATOR* VariatorNamed(const std::string& Shown) {
     std::string q;
     int32_t step = 1;
     VariNameSplit(Shown, q, step);
     return VariCtx().LVARI && !q.empty() ? VariCtx().LVARI->GetIQuestVARI(q, step) : nullptr;
   }
-  static const std::vector<TOwned>& Owned() {
-    static const std::vector<TOwned> o = {
-        // the VARI tab's step box: the current combination of the variator the tab shows (its
-        // caption; the name box above it is typed into too)
-        {"edVARI_K",
-         [] {
-           const std::string shown = Corvesta->VARITab().lbVARI_Name->Caption();
-           return VariatorNamed(shown) ? shown : std::string();
-         },
-         [](const std::string& Key, const std::string& Left, std::string& Seen) {
-           TVARIATOR* V = VariatorNamed(Key);
-           if (!V) {
-             Seen = "(no variator)";
-             return false;
-           }
-           Seen = "K " + IntStr(V->KIdx) + " of " + IntStr(V->NK);
-           return V->KIdx == std::clamp(ValIntOr0(Left), 1, std::max(1, V->NK));
-         }},
-    };
-    return o;
+  // The variator a key names ("вариатор <quest> <step>", then maybe the working one in brackets).
+  static TVARIATOR* VariatorOfKey(const std::string& Key) {
+    const std::string head = "вариатор "_cp;
+    if (Key.rfind(head, 0) != 0) return nullptr;
+    std::string name = Key.substr(head.size());
+    if (const size_t b = name.find(" ("); b != std::string::npos) name.resize(b);
+    return VariatorNamed(name);
   }
-  static const TOwned* OwnedOf(const QWidget* W) {
-    for (const QWidget* p = W; p; p = p->parentWidget()) {
-      for (const TOwned& o : Owned())
-        if (p->objectName().toStdString() == o.Control) return &o;
-      if (p->isWindow()) break;
+  // The curve a picture tool key names ("кривая <n> из <count>") and the count then.
+  static int32_t CurveOfKey(const std::string& Key, int32_t& Count) {
+    const std::string head = "кривая "_cp, of = " из "_cp;
+    const size_t at = Key.find(head);
+    if (at == std::string::npos) return 0;
+    const std::string rest = Key.substr(at + head.size());
+    const size_t o = rest.find(of);
+    Count = o == std::string::npos ? 0 : std::atoi(rest.c_str() + o + of.size());
+    return std::atoi(rest.c_str());
+  }
+  // Whether the key names an object (a tab that showed none has nothing to act on).
+  static bool NamesAnObject(const TOwned& O, const std::string& Key) {
+    switch (O.Kind) {
+      case TOwnerKind::Variator: return VariatorOfKey(Key) != nullptr;
+      case TOwnerKind::Curve: {
+        int32_t count = 0;
+        return CurveOfKey(Key, count) >= 1;
+      }
+      case TOwnerKind::Map: return Key.size() > 2 && Key.substr(Key.size() - 2) != " -";
+      case TOwnerKind::Profile: {
+        // (its wavelength in brackets: a number once a profile was chosen)
+        const size_t b = Key.rfind('('), e = Key.rfind(')');
+        return b != std::string::npos && e > b + 1 && IsNumber(Key.substr(b + 1, e - b - 1));
+      }
+      case TOwnerKind::Session: return Key.size() > "сеанс "_cp.size();
     }
-    return nullptr;
+    return false;
   }
-  // After an input: the object the control's value belongs to, as the tab shows it now.
+  static bool IsNumber(const std::string& S) {
+    char* end = nullptr;
+    const std::string t = TrimSp(S);
+    std::strtod(t.c_str(), &end);
+    return !t.empty() && *end == 0;
+  }
+  // Whether the object Key names holds Left for the control (Seen: what it holds), by its kind:
+  // - a variator: a number box its combination (bounded by its count), a list the value in that
+  //   combination of the parameter whose values the list offers;
+  // - the picture tool's curve: the tool's field as the plotter writes it for that curve (its
+  //   style, its plot area, its scale windows), the curve made current for the reading;
+  // - a map, a session or a profile a tab keeps showing (its view's values stay in the tab):
+  //   the tab shows that object still and the control holds the value.
+  static bool Holds(const TOwned& O, const std::string& Key, const std::string& Left,
+                    std::string& Seen) {
+    if (!O.Control) {
+      Seen = "(the control is gone)";
+      return false;
+    }
+    switch (O.Kind) {
+      case TOwnerKind::Variator: {
+        TVARIATOR* V = VariatorOfKey(Key);
+        if (!V) {
+          Seen = "(no variator)";
+          return false;
+        }
+        if (qobject_cast<QAbstractSpinBox*>(O.Control.data())) {
+          Seen = "K " + IntStr(V->KIdx) + " of " + IntStr(V->NK);
+          return V->KIdx == std::clamp(ValIntOr0(Left), 1, std::max(1, V->NK));
+        }
+        if (auto* cb = qobject_cast<QComboBox*>(O.Control.data())) {
+          for (int32_t j = 1; j <= V->Count(); ++j) {
+            const TVariRec* r = V->Rec(j);
+            if (!r || r->NVals() == 0 || r->NVals() != cb->count()) continue;
+            bool same = true;
+            for (int i = 0; i < cb->count() && same; ++i)
+              same = TrimSp(platform::FromQtStr(cb->itemText(i))) == TrimSp(r->Vals[i]);
+            if (!same) continue;
+            const std::string v = V->PeekJKS(j, V->KIdx);
+            Seen = Utf8(r->Key + " = " + v);
+            return TrimSp(v) == TrimSp(Cp(Left));
+          }
+          Seen = "(no parameter of the variator with the list's values)";
+          return false;
+        }
+        Seen = "(not a number box or a list)";
+        return false;
+      }
+      case TOwnerKind::Curve: {
+        TPLOTTER* P = FPicTool ? FPicTool->Model.P : nullptr;
+        int32_t count = 0;
+        const int32_t n = CurveOfKey(Key, count);
+        if (!P || n < 1 || n > P->GraphCount() || count != P->GraphCount()) {
+          Seen = "(curve " + IntStr(n) + " of " + IntStr(count) + " is gone: " +
+                 IntStr(P ? P->GraphCount() : 0) + " curves now)";
+          return false;
+        }
+        const int32_t was = P->k;
+        P->k = n;
+        P->ToolsRefresh();
+        Seen = Utf8(FPicTool->Model.Get(O.Name));
+        P->k = was;
+        P->ToolsRefresh();
+        return SameValue(Seen, Left);
+      }
+      case TOwnerKind::Map:
+      case TOwnerKind::Session:
+      case TOwnerKind::Profile: {
+        const std::string now = OwnerNow(O);
+        std::string v;
+        ValueOwner(O.Control, v);
+        Seen = now == Key ? "\"" + v + "\"" : "(the tab shows now " + Utf8(now) + ")";
+        return now == Key && SameValue(v, Left);
+      }
+    }
+    return false;
+  }
+  // After an input: the object the control's value belongs to, as its window shows it now.
   void NoteOwner(QWidget* W) {
-    if (const TOwned* o = OwnedOf(W)) owners_[W] = o->Shown();
+    TOwned o;
+    if (OwnedOf(W, o)) {
+      const std::string key = OwnerNow(o);
+      owners_[W] = NamesAnObject(o, key) ? key : std::string();
+    }
   }
   // A vector of the keeper by its key (nullptr: gone).
   static TVEMO* VectorByKey(const std::string& Id) {
@@ -1186,20 +1409,36 @@ class RealInput : public HeldJobTest {
   // handler a little after the job).
   void CheckOwners(const std::string& Where) {
     int checked = 0;
+    std::string names;
     for (const auto& [w, key] : owners_) {
       auto v = values_.find(w);
       if (v == values_.end() || !v->second.W || v->second.Last == v->second.Before) continue;
-      const TOwned* o = OwnedOf(v->second.W);
+      TOwned o;
       // (a tab that showed no object has nothing to act on, with a job or without)
-      if (!o || key.empty()) continue;
+      if (!OwnedOf(v->second.W, o) || key.empty()) continue;
+      // (a variator's list left with a text none of its values: no value to take, job or not)
+      if (auto* cb = qobject_cast<QComboBox*>(o.Control.data());
+          cb && o.Kind == TOwnerKind::Variator &&
+          cb->findText(QString::fromStdString(v->second.Last)) < 0)
+        continue;
+      // (a map, a session or a profile keeps its view's values in the tab: one the tab no longer
+      // shows, after a later change of the user's, is not read through it)
+      if (o.Kind != TOwnerKind::Variator && o.Kind != TOwnerKind::Curve && OwnerNow(o) != key)
+        continue;
       ++checked;
+      names += " " + o.Name;
       const std::string left = v->second.Last;
       std::string seen;
-      const bool holds = QTest::qWaitFor([&] { return o->Holds(key, left, seen); }, 5000);
-      EXPECT_TRUE(holds || Said(o->Control))
-          << Where << ": " << v->second.Place << " left as \"" << left << "\" while the tab showed "
-          << key << "; that object holds " << seen << ", and nothing named the control\n"
-          << SaidAfter();
+      const bool holds = QTest::qWaitFor([&] { return Holds(o, key, left, seen); }, 5000);
+      // a control that shows another value than the user's shows the program's answer to it
+      // (the value checks type it again with no job): its object holds that answer
+      std::string shows, answer;
+      ValueOwner(v->second.W, shows);
+      const bool answered = !holds && shows != left && Holds(o, key, shows, answer);
+      EXPECT_TRUE(holds || answered || Said(o.Name))
+          << Where << ": " << v->second.Place << " left as \"" << left << "\" while its window "
+          << "showed " << Utf8(key) << "; that object holds " << seen << " (the control shows \""
+          << shows << "\"), and nothing named the control\n" << SaidAfter();
     }
     // (the last change of each vector's cell counts)
     std::map<std::string, const TChange*> last;
@@ -1215,13 +1454,17 @@ class RealInput : public HeldJobTest {
       TVEMO* vec = VectorByKey(c.RowKey);
       if (vec && RepField(*vec, col).empty()) continue;
       ++checked;
+      names += " " + Name(g) + "." + col;
       const std::string held = vec ? RepField(*vec, col) : "(vector gone)";
       EXPECT_TRUE((vec && SameValue(held, c.Shown)) || Said(Name(g)))
           << Where << ": " << col << " of the vector " << c.RowKey << " typed to " << c.Shown
           << "; the vector holds " << held << ", and nothing named the grid\n" << SaidAfter();
     }
-    std::printf("[real input %s] kept changes checked on their objects: %d\n", Where.c_str(),
-                checked);
+    std::printf("[real input %s] kept changes checked on their objects: %d (%s)\n", Where.c_str(),
+                checked, names.empty() ? "" : names.c_str() + 1);
+    if (everyWindow_) {
+      EXPECT_GT(checked, 0) << Where << ": no kept change was checked on its object";
+    }
   }
 
   bool everyWindow_ = false;       // the walk checks that it reached every program window
@@ -1240,8 +1483,11 @@ class RealInput : public HeldJobTest {
   struct TValue {
     QPointer<QWidget> W;
     std::string Place, Before, Last;
+    int Seq = 0;      // the order of the user's last change of it
+    int Touched = 0;  // of the user's last input to it (its value the same or not)
   };
   std::map<QWidget*, TValue> values_;
+  int changeSeq_ = 0;
   std::set<QWidget*> entered_;  // value controls the walk pressed Enter (or Ctrl+Enter) on
   size_t lineMark_ = 0, boxMark_ = 0;
 };
@@ -1557,7 +1803,7 @@ TEST_F(RealInput, KeptChangesActOnTheObjectShown) {
   ke->selectAll();
   focused::Keys(ke, "2");
   NoteValue(ke);
-  ASSERT_EQ(owners_.count(ke), 1u) << "the step box took no typing";
+  ASSERT_EQ(owners_.count(k), 1u) << "the step box took no typing";
   release();
   CheckOwners("step box");
   for (const auto& [v, kidx] : steps()) {
