@@ -17,6 +17,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QThread>
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -35,6 +36,7 @@
 #include "mainwindow/TabVARI.h"
 #include "models/variator/cvVari.h"
 #include "models/variator/cvVariContext.h"
+#include "platform/qt/UserPlace.h"
 #include "scans/cvFIOut.h"
 
 namespace jobgate {
@@ -519,6 +521,32 @@ std::deque<TKept>& Kept() {
   return k;
 }
 
+// A field whose kept change waits keeps the user's value on screen while the job runs: a
+// refresh's write of it is not shown, but is what the field gets back should the change be
+// refused.
+bool KeepsUsersValue(QObject& Field, const QString& Value) {
+  // (a job runs: the user's or inside one of its steps, whose redraws write from the curve)
+  const TQtJobRunner* a = TQtJobRunner::Active();
+  const bool runs = JobRuns() || (g_jobs && g_jobs->Stepping()) || (a && a->Stepping());
+  // (a box's tick is not held: a refused one is untoggled to what the user found)
+  if (!runs || QThread::currentThread() != qApp->thread() ||
+      qobject_cast<QAbstractButton*>(&Field))
+    return false;
+  QObject* field = FieldOf(&Field);
+  const bool waits = std::any_of(Kept().begin(), Kept().end(), [&](const TKept& k) {
+    return k.Sender && FieldOf(k.Sender) == field;
+  });
+  if (!waits) return false;
+  const TJob* j = RunningJob();
+  Origs()[field] = {j, Value, Value.toInt()};
+  if (const auto t = Typed().find(field); t != Typed().end() && t->second.During == j) {
+    t->second.HasOrig = true;
+    t->second.Orig = Value;
+    t->second.OrigNumber = Value.toInt();
+  }
+  return true;
+}
+
 // Each kept event runs on what the user acted on; one that cannot says why, all in one box.
 void Flush() {
   g_flushQueued = false;
@@ -806,6 +834,7 @@ void Install(TQtJobRunner& Jobs) {
     return it->second.Shows;
   });
   platform::SetEventGate(Gate);
+  platform::UserPlace().KeepValue = KeepsUsersValue;
 }
 
 void Uninstall() {
@@ -817,6 +846,7 @@ void Uninstall() {
   TQtJobRunner::Watch() = {};
   platform::SetEventGate(nullptr);
   platform::SetPlaceOwners(nullptr);
+  platform::UserPlace().KeepValue = nullptr;
   g_jobs = nullptr;
   g_timers.reset();
   Kept().clear();

@@ -11,10 +11,14 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/cvApp.h"
+#include "app/cvEd.h"
+#include "app/cvInf.h"
 #include "app/cvTimeSup.h"
 #include "app/qt/QtJobRunner.h"
 #include "foundation/cvLit.h"
@@ -23,6 +27,7 @@
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/JobGate.h"
 #include "mainwindow/TabFITS.h"
+#include "mainwindow/TabGraf.h"
 #include "mainwindow/TabProj.h"
 #include "mainwindow/TabUnno.h"
 #include "mainwindow/TabVARI.h"
@@ -32,7 +37,9 @@
 #include "models/variator/cvVari.h"
 #include "models/variator/cvVariContext.h"
 #include "platform/qt/FormRegistry.h"
+#include "plotting/cvPLOT.h"
 #include "plotting/qt/cvFPicTool.h"
+#include "plotting/qt/cvFPict.h"
 #include "plotting/qt/cvPictWindows.h"
 #include "support/FocusedInput.h"
 
@@ -337,6 +344,127 @@ TEST_F(KeptOwners, TypedValuesSurviveTheRefreshesAfterTheJob) {
   QApplication::processEvents();
   Settle();
   EXPECT_EQ(pageAfter, page->text()) << "the page box after the refreshes, typed " << pageTyped.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// A picture made by a Graf series, its tool open, and the series run again, held: 2 typed into
+// the Graf tab's "edMoveStep", "mine" into the tool's X title and 7 into its rows (each with a
+// handler kept for the job's end, each written from the current curve by the tool's refresh: the
+// next curve made current beside the job, the series' steps). Until the job's end each field
+// shows what the user typed. Then the step acts (the step in pixels is the one the typed step
+// gives with no job); the title and the rows belong to the curve shown, now another one: they
+// act, or are refused with words naming the field, which then shows the curve's own.
+TEST_F(KeptOwners, ValuesTypedDuringASeriesStayOnScreenThroughItsRedraws) {
+  NoReports();
+  Corvesta->resize(1400, 1000);
+  // six tables in the editor, the caret on the first, the series from there
+  auto tables = [] {
+    std::vector<std::string> L;
+    for (int t = 0; t < 6; ++t) {
+      L.push_back("Lambda[A] I[cont]");
+      for (int i = 0; i < 14; ++i)
+        L.push_back(FSt(9, 3, 6301.0 + 0.01 * i) + " " + FSt(7, 4, 1 - 0.1 * t - 0.01 * (i % 5)));
+      for (int i = 0; i < 5; ++i) L.push_back("");
+    }
+    Ed->Memo->SetLines(L);
+    Ed->Memo->SetCaret(1, 11);
+    Ed->UpdateStatus();
+    Ed->TabTop = Ed->TabBottom = 0;
+    App->Inf->LogInt("nX", 1);
+    Corvesta->ShowPage("TabGraf");
+    QApplication::processEvents();
+    Corvesta->GrafTab().edVertStep->SetText("20");
+  };
+  tables();
+  Click(Corvesta->GrafTab().btNewGraf);
+  Settle();
+  ASSERT_TRUE(FPict && FPict->isVisible()) << mwtest::AllBoxes(*boxes);
+  QAction* tools = FPict->Item("MShowTools");
+  ASSERT_TRUE(tools);
+  tools->trigger();
+  QApplication::processEvents();
+  ASSERT_TRUE(FPicTool && FPicTool->isVisible());
+  auto* ny = qobject_cast<QSpinBox*>(FPicTool->Control("edNY"));
+  auto* step = Corvesta->findChild<QLineEdit*>("edMoveStep");
+  auto* pixels = Corvesta->findChild<QLineEdit*>("edMoveStepP");
+  ASSERT_TRUE(ny && step && pixels);
+  ASSERT_NE(ny->value(), 7);
+
+  tables();
+  HoldNextJob();
+  Click(Corvesta->GrafTab().btNewGraf);
+  ASSERT_TRUE(held_ && Jobs().Busy()) << "the series did not start\n" << mwtest::AllBoxes(*boxes);
+  WaitHeld();
+  // (the job's end: what the kept changes do after it is theirs)
+  bool ended = false;
+  Jobs().AfterJob("mark", [this, &ended] {
+    Mark();
+    ended = true;
+  });
+  auto type = [](QLineEdit* E, const char* Text) {
+    focused::Focus(E);
+    E->selectAll();
+    focused::Keys(E, Text);
+  };
+  Corvesta->ShowPage("TabGraf");
+  QApplication::processEvents();
+  ASSERT_TRUE(step->isVisible());
+  auto* title = qobject_cast<QLineEdit*>(FPicTool->Control("edsXTit"));
+  ASSERT_TRUE(title);
+  type(step, "2");
+  type(title, "mine");
+  type(ny->findChild<QLineEdit*>(), "7");
+  ASSERT_EQ(ny->value(), 7);
+  ASSERT_EQ(step->text(), "2");
+  ASSERT_EQ(title->text(), "mine");
+  // what the fields show at every turn of the event loop (a step of the series each) until the
+  // job's end, where it is not what the user typed
+  std::set<std::string> shown;
+  auto look = [&] {
+    if (ended) return;
+    if (ny->value() != 7) shown.insert("edNY " + std::to_string(ny->value()));
+    if (step->text() != "2") shown.insert("edMoveStep " + step->text().toStdString());
+    if (title->text() != "mine") shown.insert("edsXTit " + title->text().toStdString());
+  };
+  QTimer turns;
+  QObject::connect(&turns, &QTimer::timeout, look);
+  turns.start(0);
+  const int32_t drawn = FPicTool->Model.P ? FPicTool->Model.P->GraphCount() : 0;
+  // the next curve made current (a press free beside the job): the tool shows it
+  const std::string curve = FPicTool->Model.Get("edKPic");
+  QWidget* next = FPicTool->Control("btKGraInc");
+  ASSERT_TRUE(next && next->isVisible());
+  focused::Click(next, Qt::LeftButton, {}, next->rect().center());
+  QApplication::processEvents();
+  ASSERT_NE(FPicTool->Model.Get("edKPic"), curve) << "the next curve was not made current";
+  look();
+
+  held_->SetPaused(false);
+  Settle();
+  turns.stop();
+  ASSERT_GT(FPicTool->Model.P->GraphCount(), drawn) << "the series drew nothing";
+  std::string over;
+  for (const std::string& s : shown) over += "\n  " + s;
+  EXPECT_TRUE(shown.empty()) << "written over during the series:" << over;
+  // the tool's rows belong to the curve shown (the series drew others): acted on, or refused
+  // with words and the curve's own shown
+  const std::string rows = FPicTool->Model.Get("edNY");
+  EXPECT_TRUE(rows == "7" || Said("edNY")) << rows << " rows, 7 typed, and no word";
+  EXPECT_EQ(std::to_string(ny->value()), rows);
+  const std::string x = FPicTool->Model.Get("edsXTit");
+  EXPECT_TRUE(x == "mine" || Said("edsXTit")) << x << " named, mine typed, and no word";
+  EXPECT_EQ(title->text().toStdString(), x);
+  EXPECT_EQ(step->text(), "2");
+  EXPECT_FALSE(Said("edMoveStep")) << mwtest::AllBoxes(*boxes);
+  // the step in pixels is what the typed step gives with no job
+  const std::string pixelsAfter = pixels->text().toStdString();
+  type(step, "3");
+  type(step, "2");
+  Settle();
+  EXPECT_EQ(pixels->text().toStdString(), pixelsAfter);
 }
 
 }  // namespace
