@@ -1,6 +1,7 @@
 #include "mainwindow/JobGate.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QComboBox>
@@ -364,12 +365,16 @@ std::map<QObject*, TOrig>& Origs() {
   return o;
 }
 // The field a widget is the edit of (an editable list's or a spin box's line edit, a memo's
-// page), else itself.
+// page, a list's popup), else itself.
 QObject* FieldOf(QObject* O) {
   if (auto* e = qobject_cast<QLineEdit*>(O)) {
     if (auto* c = qobject_cast<QComboBox*>(e->parent()); c && c->lineEdit() == e) return c;
     if (auto* n = qobject_cast<QSpinBox*>(e->parent())) return n;
   }
+  if (auto* w = qobject_cast<QWidget*>(O); w && w->window() != w && w->window()->parent())
+    if (auto* c = qobject_cast<QComboBox*>(w->window()->parent());
+        c && c->view() && (c->view() == w || c->view()->viewport() == w))
+      return c;
   if (auto* a = O ? qobject_cast<QAbstractScrollArea*>(O->parent()) : nullptr;
       a && a->viewport() == O && (qobject_cast<QPlainTextEdit*>(a) || qobject_cast<QTextEdit*>(a)))
     return a;
@@ -725,12 +730,14 @@ class TTypingWatch : public QObject {
     if (QThread::currentThread() != qApp->thread()) return false;
     const QEvent::Type t = E->type();
     const bool press = t == QEvent::KeyPress || t == QEvent::MouseButtonPress;
-    const bool input = press || t == QEvent::InputMethod || t == QEvent::Drop ||
+    // (the wheel steps a list or a spin box the user has not pressed)
+    const bool act = press || t == QEvent::Wheel;
+    const bool input = act || t == QEvent::InputMethod || t == QEvent::Drop ||
                        t == QEvent::MouseButtonRelease;
-    // (the memo the user's input goes to; a timer or a queued call writes as the program)
+    // (the field the user's input goes to; a timer or a queued call writes as the program)
     if (input || t == QEvent::Timer || t == QEvent::MetaCall)
-      inputTo_ = input && JobRuns() && MemoText(FieldOf(O)) ? FieldOf(O) : nullptr;
-    if (press && JobRuns()) {
+      inputTo_ = input && JobRuns() ? FieldOf(O) : nullptr;
+    if (act && JobRuns()) {
       Watch(O);
       // what the field shows before the user's first change during this job
       QObject* field = FieldOf(O);
@@ -744,7 +751,7 @@ class TTypingWatch : public QObject {
         const Qt::FocusReason r = static_cast<QFocusEvent*>(E)->reason();
         return r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::MouseFocusReason;
       }();
-      if (press || left) {
+      if (act || left) {
         if (const auto t = Typed().find(FieldOf(O)); t != Typed().end() && t->second.Taken)
           Typed().erase(t);
       }
@@ -753,7 +760,7 @@ class TTypingWatch : public QObject {
   }
   void Watch(QObject* O) {
     QObject* field = FieldOf(O);
-    if (!qobject_cast<QLineEdit*>(O) && !qobject_cast<QComboBox*>(O) &&
+    if (!qobject_cast<QLineEdit*>(O) && !qobject_cast<QComboBox*>(field) &&
         !qobject_cast<QSpinBox*>(field) && !MemoText(field))
       return;
     if (watched_.count(field)) return;
@@ -794,14 +801,21 @@ class TTypingWatch : public QObject {
                          [] { Flush(); });
       }
     };
+    // (a list's entry or a spin box's step by any road of the user's: a pick, a key, the wheel,
+    // the box's buttons; the program's own writes come outside the user's input)
+    auto stepped = [this, field, note] {
+      if (inputTo_ == field) note();
+    };
     if (auto* c = qobject_cast<QComboBox*>(field)) {
       if (c->lineEdit()) QObject::connect(c->lineEdit(), &QLineEdit::textEdited, this, note);
       QObject::connect(c, &QComboBox::textActivated, this, note);
+      QObject::connect(c, &QComboBox::currentIndexChanged, this, stepped);
     } else if (auto* e = qobject_cast<QLineEdit*>(field)) {
       QObject::connect(e, &QLineEdit::textEdited, this, note);
     } else if (auto* n = qobject_cast<QSpinBox*>(field)) {
       if (auto* le = n->findChild<QLineEdit*>())
         QObject::connect(le, &QLineEdit::textEdited, this, note);
+      QObject::connect(n, &QSpinBox::valueChanged, this, stepped);
     } else if (QTextDocument* d = MemoText(field)) {
       QObject::connect(d, &QTextDocument::contentsChanged, this, [this, field, note] {
         if (inputTo_ == field) note();
@@ -815,7 +829,7 @@ class TTypingWatch : public QObject {
     return n ? n->value() : 0;
   }
   std::set<QObject*> watched_;
-  QObject* inputTo_ = nullptr;
+  QPointer<QObject> inputTo_;
 };
 std::unique_ptr<TTypingWatch> g_typing;
 }  // namespace

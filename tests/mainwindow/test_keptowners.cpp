@@ -5,13 +5,17 @@
 // bound events.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -465,6 +469,148 @@ TEST_F(KeptOwners, ValuesTypedDuringASeriesStayOnScreenThroughItsRedraws) {
   type(step, "2");
   Settle();
   EXPECT_EQ(pixels->text().toStdString(), pixelsAfter);
+}
+
+}  // namespace
+
+namespace {
+
+// The wheel as the window system gives it to the widget under the pointer.
+void WheelOn(QWidget* W, int Dy) {
+  const QPoint p = W->rect().center();
+  QWheelEvent e(QPointF(p), QPointF(W->mapToGlobal(p)), QPoint(), QPoint(0, Dy), Qt::NoButton,
+                Qt::NoModifier, Qt::NoScrollPhase, false);
+  QSpontaneKeyEvent::setSpontaneous(&e);
+  qApp->notify(W, &e);
+}
+
+// A choice in a list and a step of a spin box, made during a job by each road the user has (the
+// list: a pick from its popup with the mouse, an arrow key, the wheel; the box: an arrow key, the
+// wheel, its up button) and refused with words naming the control: the control shows what the
+// program has, as after a typed change. The list: a formula picked in "cbMaps" during a stage,
+// then text typed into the memo whose first line the pick would write (the list shows what it
+// showed before the pick). The box: the VARI tab's step of pair 1 while fe6302 runs (the box
+// shows the step of the variator beside it; pair 1 takes the step or the box is named).
+TEST_F(KeptOwners, ARefusedChoiceIsPutBackByEveryRoadOfIt) {
+  struct TRoad {
+    const char* Name;
+    bool Spin;
+    std::function<void(QWidget*, bool Up)> Act;
+  };
+  const std::vector<TRoad> roads = {
+      {"list: mouse pick", false,
+       [](QWidget* W, bool Up) {
+         auto* c = qobject_cast<QComboBox*>(W);
+         focused::Focus(c);
+         c->showPopup();
+         ASSERT_TRUE(QTest::qWaitFor([&] { return c->view()->isVisible(); }, 5000));
+         const QModelIndex at = c->model()->index(c->currentIndex() + (Up ? -1 : 1), 0);
+         QWidget* v = c->view()->viewport();
+         const QPoint p = c->view()->visualRect(at).center();
+         QTest::mouseMove(v, p);
+         QTest::mouseClick(v, Qt::LeftButton, {}, p);
+       }},
+      {"list: arrow key", false,
+       [](QWidget* W, bool Up) {
+         focused::Focus(W);
+         focused::Key(W, Up ? Qt::Key_Up : Qt::Key_Down);
+       }},
+      {"list: wheel", false, [](QWidget* W, bool Up) { WheelOn(W, Up ? 120 : -120); }},
+      {"box: arrow key", true,
+       [](QWidget* W, bool Up) {
+         focused::Focus(W);
+         focused::Key(W, Up ? Qt::Key_Up : Qt::Key_Down);
+       }},
+      {"box: wheel", true, [](QWidget* W, bool Up) { WheelOn(W, Up ? 120 : -120); }},
+      {"box: its buttons", true,
+       [](QWidget* W, bool Up) {
+         focused::Click(W, Qt::LeftButton, {}, QPoint(W->width() - 4, Up ? 3 : W->height() - 3));
+       }},
+  };
+  for (const TRoad& r : roads) {
+    SCOPED_TRACE(r.Name);
+    int32_t pairBefore = 0;
+    if (r.Spin) {
+      Fresh();
+      NoReports();
+      RunQuest("pair");
+      Corvesta->ShowPage("TabVARI");
+      QApplication::processEvents();
+      ASSERT_EQ(Corvesta->VARITab().lbVARI_Name->Caption(), "pair 1");
+      pairBefore = StepOf("pair", 1);
+      ChooseQuest("fe6302");
+      HoldNextJob();
+      Click(Corvesta->ProjTab().btRUN);
+      ASSERT_TRUE(held_ && Jobs().Busy());
+      WaitHeld();
+      Jobs().AfterJob("mark", [this] { Mark(); });
+      Corvesta->ShowPage("TabVARI");
+      QApplication::processEvents();
+    } else {
+      StartHeld(Kind("FITS stage CONT"));
+      if (HasFatalFailure()) return;
+      Jobs().AfterJob("mark", [this] { Mark(); });
+      Corvesta->FITSTab().pcFITSMaps->setCurrentWidget(Corvesta->FITSTab().tsFOFiltr);
+      QApplication::processEvents();
+      // (the list shows its first formula, as the program would show it)
+      auto* maps = Corvesta->findChild<QComboBox*>("cbMaps");
+      ASSERT_TRUE(maps && maps->count() > 2);
+      const QSignalBlocker hold(maps);
+      maps->setCurrentIndex(0);
+    }
+    QWidget* w = r.Spin ? static_cast<QWidget*>(Corvesta->findChild<QSpinBox*>("edVARI_K"))
+                        : Corvesta->findChild<QComboBox*>("cbMaps");
+    ASSERT_TRUE(w && w->isVisible());
+    auto shows = [w, &r]() -> std::string {
+      if (r.Spin) return std::to_string(static_cast<QSpinBox*>(w)->value());
+      return static_cast<QComboBox*>(w)->currentText().toStdString();
+    };
+    const std::string before = shows();
+    const bool up = r.Spin ? static_cast<QSpinBox*>(w)->value() < static_cast<QSpinBox*>(w)->maximum()
+                           : static_cast<QComboBox*>(w)->currentIndex() + 1 >=
+                                 static_cast<QComboBox*>(w)->count();
+    r.Act(w, up);
+    if (HasFatalFailure()) return;
+    const std::string chosen = shows();
+    ASSERT_NE(chosen, before) << "the control took no change";
+    QString typed;
+    if (!r.Spin) {
+      // the memo's first line typed after the pick
+      TTabFITS& T = Corvesta->FITSTab();
+      auto* memo = Corvesta->findChild<QPlainTextEdit*>("memoFIOut");
+      ASSERT_TRUE(memo);
+      T.pcFITSMaps->setCurrentWidget(T.tsPlusMap);
+      QApplication::processEvents();
+      ASSERT_TRUE(focused::Focus(memo));
+      focused::Key(memo, Qt::Key_Home, Qt::ControlModifier);
+      focused::Key(memo, Qt::Key_End);
+      focused::Keys(memo, " MINE");
+      typed = memo->toPlainText();
+    }
+
+    held_->SetPaused(false);
+    Settle();
+    if (r.Spin) {
+      ASSERT_TRUE(QTest::qWaitFor([] { return TimeSup->Find("variK") == 0; }, 20000));
+      Settle();
+      const std::string beside = Corvesta->VARITab().lbVARI_Name->Caption();
+      const size_t sp = beside.rfind(' ');
+      ASSERT_NE(sp, std::string::npos) << beside;
+      const int32_t acted = StepOf("pair", 1);
+      EXPECT_TRUE(acted == std::stoi(chosen) || Said("edVARI_K"))
+          << "pair 1: K=" << acted << ", " << chosen << " stepped, and no word";
+      EXPECT_TRUE(acted == pairBefore || acted == std::stoi(chosen));
+      EXPECT_EQ(shows(),
+                std::to_string(StepOf(beside.substr(0, sp), ValIntOr0(beside.substr(sp + 1)))))
+          << "beside " << beside << ", " << chosen << " stepped";
+    } else {
+      auto* memo = Corvesta->findChild<QPlainTextEdit*>("memoFIOut");
+      EXPECT_TRUE(QTest::qWaitFor([this] { return Said("cbMaps"); }, 10000))
+          << mwtest::AllBoxes(*boxes);
+      EXPECT_EQ(memo->toPlainText().toStdString(), typed.toStdString());
+      EXPECT_EQ(shows(), before) << chosen << " picked and refused";
+    }
+  }
 }
 
 }  // namespace
