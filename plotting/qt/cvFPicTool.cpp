@@ -16,7 +16,6 @@
 #include "foundation/cvStr.h"
 #include "foundation/cvStrList.h"
 #include "platform/qt/QtCanvas.h"
-#include "platform/qt/UserPlace.h"
 #include "plotting/cvGraph.h"
 #include "plotting/cvPLOT.h"
 #include "plotting/qt/cvFPict.h"
@@ -428,8 +427,6 @@ void TFPicTool::ShowOnWidget(const std::string& Name, const std::string& Value) 
     }
     return;
   }
-  // A field whose change by the user waits for the running job's end shows the user's value.
-  if (!platform::ProgramMayWrite(*W, V)) return;
   if (auto* E = qobject_cast<QLineEdit*>(W)) {
     // An edit the user is typing in keeps the user's text.
     if (!E->hasFocus() && E->text() != V) E->setText(V);
