@@ -533,15 +533,19 @@ bool KeepsUsersValue(QObject& Field, const QString& Value) {
   // (a job runs: the user's or inside one of its steps, whose redraws write from the curve)
   const TQtJobRunner* a = TQtJobRunner::Active();
   const bool runs = JobRuns() || (g_jobs && g_jobs->Stepping()) || (a && a->Stepping());
-  // (a box's tick is not held: a refused one is untoggled to what the user found)
-  if (!runs || QThread::currentThread() != qApp->thread() ||
-      qobject_cast<QAbstractButton*>(&Field))
-    return false;
+  if (!runs || QThread::currentThread() != qApp->thread()) return false;
   QObject* field = FieldOf(&Field);
   const bool waits = std::any_of(Kept().begin(), Kept().end(), [&](const TKept& k) {
     return k.Sender && FieldOf(k.Sender) == field;
   });
   if (!waits) return false;
+  // a box keeps the user's tick; refused, it is untoggled only where the refresh's tick differs
+  if (auto* b = qobject_cast<QAbstractButton*>(&Field); b && b->isCheckable()) {
+    const bool user = b->isChecked();
+    for (TKept& k : Kept())
+      if (k.Sender == b) k.Checked = (Value == "1") == user ? -1 : int(user);
+    return true;
+  }
   const TJob* j = RunningJob();
   Origs()[field] = {j, Value, Value.toInt()};
   if (const auto t = Typed().find(field); t != Typed().end() && t->second.During == j) {

@@ -7,6 +7,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -355,12 +356,13 @@ TEST_F(KeptOwners, TypedValuesSurviveTheRefreshesAfterTheJob) {
 namespace {
 
 // A picture made by a Graf series, its tool open, and the series run again, held: 2 typed into
-// the Graf tab's "edMoveStep", "mine" into the tool's X title and 7 into its rows (each with a
-// handler kept for the job's end, each written from the current curve by the tool's refresh: the
-// next curve made current beside the job, the series' steps). Until the job's end each field
-// shows what the user typed. Then the step acts (the step in pixels is the one the typed step
-// gives with no job); the title and the rows belong to the curve shown, now another one: they
-// act, or are refused with words naming the field, which then shows the curve's own.
+// the Graf tab's "edMoveStep", "mine" into the tool's X title and 7 into its rows, the curve's
+// visibility unticked (each with a handler kept for the job's end, each written from the current
+// curve by the tool's refresh: the next curve made current beside the job, the series' steps).
+// Until the job's end each field shows what the user gave. Then the step acts (the step in
+// pixels is the one the typed step gives with no job); the title, the rows and the tick belong to
+// the curve shown, now another one: they act, or are refused with words naming the field, which
+// then shows the curve's own.
 TEST_F(KeptOwners, ValuesTypedDuringASeriesStayOnScreenThroughItsRedraws) {
   NoReports();
   Corvesta->resize(1400, 1000);
@@ -424,6 +426,10 @@ TEST_F(KeptOwners, ValuesTypedDuringASeriesStayOnScreenThroughItsRedraws) {
   ASSERT_EQ(ny->value(), 7);
   ASSERT_EQ(step->text(), "2");
   ASSERT_EQ(title->text(), "mine");
+  auto* visible = qobject_cast<QCheckBox*>(FPicTool->Control("cbGraVisible"));
+  ASSERT_TRUE(visible && visible->isChecked());
+  focused::Click(visible, Qt::LeftButton, {}, QPoint(6, visible->height() / 2));
+  ASSERT_FALSE(visible->isChecked());
   // what the fields show at every turn of the event loop (a step of the series each) until the
   // job's end, where it is not what the user typed
   std::set<std::string> shown;
@@ -432,6 +438,7 @@ TEST_F(KeptOwners, ValuesTypedDuringASeriesStayOnScreenThroughItsRedraws) {
     if (ny->value() != 7) shown.insert("edNY " + std::to_string(ny->value()));
     if (step->text() != "2") shown.insert("edMoveStep " + step->text().toStdString());
     if (title->text() != "mine") shown.insert("edsXTit " + title->text().toStdString());
+    if (visible->isChecked()) shown.insert("cbGraVisible ticked");
   };
   QTimer turns;
   QObject::connect(&turns, &QTimer::timeout, look);
@@ -461,6 +468,9 @@ TEST_F(KeptOwners, ValuesTypedDuringASeriesStayOnScreenThroughItsRedraws) {
   const std::string x = FPicTool->Model.Get("edsXTit");
   EXPECT_TRUE(x == "mine" || Said("edsXTit")) << x << " named, mine typed, and no word";
   EXPECT_EQ(title->text().toStdString(), x);
+  const std::string shownCurve = FPicTool->Model.Get("cbGraVisible");
+  EXPECT_TRUE(shownCurve == "0" || Said("cbGraVisible")) << "the curve is visible, and no word";
+  EXPECT_EQ(visible->isChecked(), shownCurve == "1");
   EXPECT_EQ(step->text(), "2");
   EXPECT_FALSE(Said("edMoveStep")) << mwtest::AllBoxes(*boxes);
   // the step in pixels is what the typed step gives with no job
