@@ -526,36 +526,6 @@ std::deque<TKept>& Kept() {
   return k;
 }
 
-// A field whose kept change waits keeps the user's value on screen while the job runs: a
-// refresh's write of it is not shown, but is what the field gets back should the change be
-// refused.
-bool KeepsUsersValue(QObject& Field, const QString& Value) {
-  // (a job runs: the user's or inside one of its steps, whose redraws write from the curve)
-  const TQtJobRunner* a = TQtJobRunner::Active();
-  const bool runs = JobRuns() || (g_jobs && g_jobs->Stepping()) || (a && a->Stepping());
-  if (!runs || QThread::currentThread() != qApp->thread()) return false;
-  QObject* field = FieldOf(&Field);
-  const bool waits = std::any_of(Kept().begin(), Kept().end(), [&](const TKept& k) {
-    return k.Sender && FieldOf(k.Sender) == field;
-  });
-  if (!waits) return false;
-  // a box keeps the user's tick; refused, it is untoggled only where the refresh's tick differs
-  if (auto* b = qobject_cast<QAbstractButton*>(&Field); b && b->isCheckable()) {
-    const bool user = b->isChecked();
-    for (TKept& k : Kept())
-      if (k.Sender == b) k.Checked = (Value == "1") == user ? -1 : int(user);
-    return true;
-  }
-  const TJob* j = RunningJob();
-  Origs()[field] = {j, Value, Value.toInt()};
-  if (const auto t = Typed().find(field); t != Typed().end() && t->second.During == j) {
-    t->second.HasOrig = true;
-    t->second.Orig = Value;
-    t->second.OrigNumber = Value.toInt();
-  }
-  return true;
-}
-
 // Each kept event runs on what the user acted on; one that cannot says why, all in one box.
 void Flush() {
   g_flushQueued = false;
@@ -719,6 +689,36 @@ bool Gate(const platform::TGateEvent& E, const std::function<void()>& Run,
     g_jobs->AfterJob(what, [] {});
   }
   return false;
+}
+
+// A field whose kept change waits keeps the user's value on screen while the job runs: a
+// refresh's write of it is not shown, but is what the field gets back should the change be
+// refused.
+bool KeepsUsersValue(QObject& Field, const QString& Value) {
+  // (a job runs: the user's or inside one of its steps, whose redraws write from the curve)
+  const TQtJobRunner* a = TQtJobRunner::Active();
+  const bool runs = JobRuns() || (g_jobs && g_jobs->Stepping()) || (a && a->Stepping());
+  if (!runs || QThread::currentThread() != qApp->thread()) return false;
+  QObject* field = FieldOf(&Field);
+  const bool waits = std::any_of(Kept().begin(), Kept().end(), [&](const TKept& k) {
+    return k.Sender && FieldOf(k.Sender) == field;
+  });
+  if (!waits) return false;
+  // a box keeps the user's tick; refused, it is untoggled only where the refresh's tick differs
+  if (auto* b = qobject_cast<QAbstractButton*>(&Field); b && b->isCheckable()) {
+    const bool user = b->isChecked();
+    for (TKept& k : Kept())
+      if (k.Sender == b) k.Checked = (Value == "1") == user ? -1 : int(user);
+    return true;
+  }
+  const TJob* j = RunningJob();
+  Origs()[field] = {j, Value, Value.toInt()};
+  if (const auto t = Typed().find(field); t != Typed().end() && t->second.During == j) {
+    t->second.HasOrig = true;
+    t->second.Orig = Value;
+    t->second.OrigNumber = Value.toInt();
+  }
+  return true;
 }
 
 }  // namespace
