@@ -576,9 +576,9 @@ TEST_F(KeptOwners, ARefusedChoiceIsPutBackByEveryRoadOfIt) {
       return static_cast<QComboBox*>(w)->currentText().toStdString();
     };
     const std::string before = shows();
-    const bool up = r.Spin ? static_cast<QSpinBox*>(w)->value() < static_cast<QSpinBox*>(w)->maximum()
-                           : static_cast<QComboBox*>(w)->currentIndex() + 1 >=
-                                 static_cast<QComboBox*>(w)->count();
+    auto* box = qobject_cast<QSpinBox*>(w);
+    auto* list = qobject_cast<QComboBox*>(w);
+    const bool up = box ? box->value() < box->maximum() : list->currentIndex() + 1 >= list->count();
     r.Act(w, up);
     if (HasFatalFailure()) return;
     const std::string chosen = shows();
