@@ -1,6 +1,7 @@
 #include "mainwindow/JobGate.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QThread>
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -35,6 +37,7 @@
 #include "mainwindow/TabVARI.h"
 #include "models/variator/cvVari.h"
 #include "models/variator/cvVariContext.h"
+#include "platform/qt/UserPlace.h"
 #include "scans/cvFIOut.h"
 
 namespace jobgate {
@@ -362,12 +365,16 @@ std::map<QObject*, TOrig>& Origs() {
   return o;
 }
 // The field a widget is the edit of (an editable list's or a spin box's line edit, a memo's
-// page), else itself.
+// page, a list's popup), else itself.
 QObject* FieldOf(QObject* O) {
   if (auto* e = qobject_cast<QLineEdit*>(O)) {
     if (auto* c = qobject_cast<QComboBox*>(e->parent()); c && c->lineEdit() == e) return c;
     if (auto* n = qobject_cast<QSpinBox*>(e->parent())) return n;
   }
+  if (auto* w = qobject_cast<QWidget*>(O); w && w->window() != w && w->window()->parent())
+    if (auto* c = qobject_cast<QComboBox*>(w->window()->parent());
+        c && c->view() && (c->view() == w || c->view()->viewport() == w))
+      return c;
   if (auto* a = O ? qobject_cast<QAbstractScrollArea*>(O->parent()) : nullptr;
       a && a->viewport() == O && (qobject_cast<QPlainTextEdit*>(a) || qobject_cast<QTextEdit*>(a)))
     return a;
@@ -684,6 +691,36 @@ bool Gate(const platform::TGateEvent& E, const std::function<void()>& Run,
   return false;
 }
 
+// A field whose kept change waits keeps the user's value on screen while the job runs: a
+// refresh's write of it is not shown, but is what the field gets back should the change be
+// refused.
+bool KeepsUsersValue(QObject& Field, const QString& Value) {
+  // (a job runs: the user's or inside one of its steps, whose redraws write from the curve)
+  const TQtJobRunner* a = TQtJobRunner::Active();
+  const bool runs = JobRuns() || (g_jobs && g_jobs->Stepping()) || (a && a->Stepping());
+  if (!runs || QThread::currentThread() != qApp->thread()) return false;
+  QObject* field = FieldOf(&Field);
+  const bool waits = std::any_of(Kept().begin(), Kept().end(), [&](const TKept& k) {
+    return k.Sender && FieldOf(k.Sender) == field;
+  });
+  if (!waits) return false;
+  // a box keeps the user's tick; refused, it is untoggled only where the refresh's tick differs
+  if (auto* b = qobject_cast<QAbstractButton*>(&Field); b && b->isCheckable()) {
+    const bool user = b->isChecked();
+    for (TKept& k : Kept())
+      if (k.Sender == b) k.Checked = (Value == "1") == user ? -1 : int(user);
+    return true;
+  }
+  const TJob* j = RunningJob();
+  Origs()[field] = {j, Value, Value.toInt()};
+  if (const auto t = Typed().find(field); t != Typed().end() && t->second.During == j) {
+    t->second.HasOrig = true;
+    t->second.Orig = Value;
+    t->second.OrigNumber = Value.toInt();
+  }
+  return true;
+}
+
 }  // namespace
 
 namespace {
@@ -697,12 +734,14 @@ class TTypingWatch : public QObject {
     if (QThread::currentThread() != qApp->thread()) return false;
     const QEvent::Type t = E->type();
     const bool press = t == QEvent::KeyPress || t == QEvent::MouseButtonPress;
-    const bool input = press || t == QEvent::InputMethod || t == QEvent::Drop ||
+    // (the wheel steps a list or a spin box the user has not pressed)
+    const bool act = press || t == QEvent::Wheel;
+    const bool input = act || t == QEvent::InputMethod || t == QEvent::Drop ||
                        t == QEvent::MouseButtonRelease;
-    // (the memo the user's input goes to; a timer or a queued call writes as the program)
+    // (the field the user's input goes to; a timer or a queued call writes as the program)
     if (input || t == QEvent::Timer || t == QEvent::MetaCall)
-      inputTo_ = input && JobRuns() && MemoText(FieldOf(O)) ? FieldOf(O) : nullptr;
-    if (press && JobRuns()) {
+      inputTo_ = input && JobRuns() ? FieldOf(O) : nullptr;
+    if (act && JobRuns()) {
       Watch(O);
       // what the field shows before the user's first change during this job
       QObject* field = FieldOf(O);
@@ -716,7 +755,7 @@ class TTypingWatch : public QObject {
         const Qt::FocusReason r = static_cast<QFocusEvent*>(E)->reason();
         return r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::MouseFocusReason;
       }();
-      if (press || left) {
+      if (act || left) {
         if (const auto t = Typed().find(FieldOf(O)); t != Typed().end() && t->second.Taken)
           Typed().erase(t);
       }
@@ -725,7 +764,7 @@ class TTypingWatch : public QObject {
   }
   void Watch(QObject* O) {
     QObject* field = FieldOf(O);
-    if (!qobject_cast<QLineEdit*>(O) && !qobject_cast<QComboBox*>(O) &&
+    if (!qobject_cast<QLineEdit*>(O) && !qobject_cast<QComboBox*>(field) &&
         !qobject_cast<QSpinBox*>(field) && !MemoText(field))
       return;
     if (watched_.count(field)) return;
@@ -766,14 +805,21 @@ class TTypingWatch : public QObject {
                          [] { Flush(); });
       }
     };
+    // (a list's entry or a spin box's step by any road of the user's: a pick, a key, the wheel,
+    // the box's buttons; the program's own writes come outside the user's input)
+    auto stepped = [this, field, note] {
+      if (inputTo_ == field) note();
+    };
     if (auto* c = qobject_cast<QComboBox*>(field)) {
       if (c->lineEdit()) QObject::connect(c->lineEdit(), &QLineEdit::textEdited, this, note);
       QObject::connect(c, &QComboBox::textActivated, this, note);
+      QObject::connect(c, &QComboBox::currentIndexChanged, this, stepped);
     } else if (auto* e = qobject_cast<QLineEdit*>(field)) {
       QObject::connect(e, &QLineEdit::textEdited, this, note);
     } else if (auto* n = qobject_cast<QSpinBox*>(field)) {
       if (auto* le = n->findChild<QLineEdit*>())
         QObject::connect(le, &QLineEdit::textEdited, this, note);
+      QObject::connect(n, &QSpinBox::valueChanged, this, stepped);
     } else if (QTextDocument* d = MemoText(field)) {
       QObject::connect(d, &QTextDocument::contentsChanged, this, [this, field, note] {
         if (inputTo_ == field) note();
@@ -787,7 +833,7 @@ class TTypingWatch : public QObject {
     return n ? n->value() : 0;
   }
   std::set<QObject*> watched_;
-  QObject* inputTo_ = nullptr;
+  QPointer<QObject> inputTo_;
 };
 std::unique_ptr<TTypingWatch> g_typing;
 }  // namespace
@@ -806,6 +852,7 @@ void Install(TQtJobRunner& Jobs) {
     return it->second.Shows;
   });
   platform::SetEventGate(Gate);
+  platform::UserPlace().KeepValue = KeepsUsersValue;
 }
 
 void Uninstall() {
@@ -817,6 +864,7 @@ void Uninstall() {
   TQtJobRunner::Watch() = {};
   platform::SetEventGate(nullptr);
   platform::SetPlaceOwners(nullptr);
+  platform::UserPlace().KeepValue = nullptr;
   g_jobs = nullptr;
   g_timers.reset();
   Kept().clear();

@@ -23,7 +23,9 @@
 #include "grid/qt/cvGxForm.h"
 #include "mainwindow/Corvesta.h"
 #include "platform/Colors.h"
+#include "platform/qt/QtCanvas.h"
 #include "platform/qt/RichEdit.h"
+#include "platform/qt/UserPlace.h"
 #include "plotting/cvGrafList.h"
 #include "plotting/cvPLOT.h"
 #include "plotting/cvPicTool.h"
@@ -129,6 +131,8 @@ void TTabGraf::MainSet(const TCtlValues& Values) {
   Ready();
   for (const auto& [k, v] : Values) {
     QObject* O = Shell.Control(k);
+    // (a field whose change by the user waits for the running job's end keeps the user's value)
+    if (O && !platform::ProgramMayWrite(*O, platform::QtStr(v))) continue;
     if (auto* E = dynamic_cast<platform::TEdit*>(O)) {
       E->SetText(v);
     } else if (auto* C = dynamic_cast<platform::TComboBox*>(O)) {
@@ -468,7 +472,9 @@ void TTabGraf::SetFulcrum() {
 void TTabGraf::MoveStepToWW() {
   std::string S;
   StepGuard_ = true;
-  if (graf::MoveStepToWW(PLOTTER, edMoveStepP->Text(), S)) edMoveStep->SetText(S);
+  if (graf::MoveStepToWW(PLOTTER, edMoveStepP->Text(), S) &&
+      platform::ProgramMayWrite(*edMoveStep, platform::QtStr(S)))
+    edMoveStep->SetText(S);
   StepGuard_ = false;
 }
 

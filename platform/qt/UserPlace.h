@@ -1,10 +1,13 @@
-// The user's place (the sheet each page control shows, the control with the focus) against the
-// program's moves: every focus the program gives (the memos', the controls' SetFocus) and every
-// sheet it shows (TPageControl::SetActivePage, a page control's handle) asks the rule the main
-// window installs first.
+// The user's place (the sheet each page control shows, the control with the focus, the value the
+// user gave a field) against the program's moves: every focus the program gives (the memos', the
+// controls' SetFocus), every sheet it shows (TPageControl::SetActivePage, a page control's handle)
+// and every refresh that writes a field from what a window shows asks the rule the main window
+// installs first.
 #pragma once
 #include <functional>
 
+class QObject;
+class QString;
 class QTabWidget;
 class QWidget;
 
@@ -15,6 +18,9 @@ struct TUserPlace {
   std::function<bool()> KeepFocus;
   // True: Pages stays on the sheet it shows instead of Sheet (the rule says where the result is).
   std::function<bool(QTabWidget& Pages, QWidget& Sheet)> KeepSheet;
+  // True: Field shows the user's change, which waits for the running job's end; the program's
+  // Value is not shown but is what the field gets back should that change be refused.
+  std::function<bool(QObject& Field, const QString& Value)> KeepValue;
 };
 TUserPlace& UserPlace();
 
@@ -22,5 +28,8 @@ TUserPlace& UserPlace();
 bool ProgramMayFocus();
 // Pages shows Sheet unless the user's place is kept.
 void ProgramShowsSheet(QTabWidget& Pages, QWidget& Sheet);
+// A refresh may write Value (as the field shows it: a spin box's number, a box's "1" or "0")
+// into Field now; false: the field keeps the user's value.
+bool ProgramMayWrite(QObject& Field, const QString& Value);
 
 }  // namespace platform

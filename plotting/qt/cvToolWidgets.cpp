@@ -1,5 +1,8 @@
 #include "plotting/qt/cvToolWidgets.h"
 
+#include "platform/qt/QtCanvas.h"
+#include "platform/qt/UserPlace.h"
+
 QWidget* TToolWidgets::Control(const std::string& Name) const {
   const_cast<TToolWidgets*>(this)->BuildWidgets();
   const auto It = Ctl_.find(Name);
@@ -29,8 +32,13 @@ QSize TToolWidgets::minimumSizeHint() const {
 }
 
 void TToolWidgets::Show(const std::string& Name, const std::string& Value) {
-  if (built_)
-    ShowOnWidget(Name, Value);
-  else
+  if (!built_) {
     pending_.emplace_back(Name, Value);
+    return;
+  }
+  // A field whose change by the user waits for the running job's end shows the user's value.
+  if (Name.find('.') == std::string::npos)
+    if (QWidget* W = Control(Name); W && !platform::ProgramMayWrite(*W, platform::QtStr(Value)))
+      return;
+  ShowOnWidget(Name, Value);
 }

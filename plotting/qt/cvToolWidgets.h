@@ -27,7 +27,8 @@ class TToolWidgets : public QWidget {
   virtual void Build() = 0;
   // Writes a value to a built control.
   virtual void ShowOnWidget(const std::string& Name, const std::string& Value) = 0;
-  // Writes a value to a control now, or once the widgets are built.
+  // Writes a value to a control now, or once the widgets are built; a field whose change by the
+  // user waits for the running job's end is left as the user has it (platform::ProgramMayWrite).
   void Show(const std::string& Name, const std::string& Value);
 
  private:

@@ -5,16 +5,25 @@
 // bound events.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+#include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/cvApp.h"
+#include "app/cvEd.h"
+#include "app/cvInf.h"
 #include "app/cvTimeSup.h"
 #include "app/qt/QtJobRunner.h"
 #include "foundation/cvLit.h"
@@ -23,6 +32,7 @@
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/JobGate.h"
 #include "mainwindow/TabFITS.h"
+#include "mainwindow/TabGraf.h"
 #include "mainwindow/TabProj.h"
 #include "mainwindow/TabUnno.h"
 #include "mainwindow/TabVARI.h"
@@ -32,7 +42,9 @@
 #include "models/variator/cvVari.h"
 #include "models/variator/cvVariContext.h"
 #include "platform/qt/FormRegistry.h"
+#include "plotting/cvPLOT.h"
 #include "plotting/qt/cvFPicTool.h"
+#include "plotting/qt/cvFPict.h"
 #include "plotting/qt/cvPictWindows.h"
 #include "support/FocusedInput.h"
 
@@ -337,6 +349,278 @@ TEST_F(KeptOwners, TypedValuesSurviveTheRefreshesAfterTheJob) {
   QApplication::processEvents();
   Settle();
   EXPECT_EQ(pageAfter, page->text()) << "the page box after the refreshes, typed " << pageTyped.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// A picture made by a Graf series, its tool open, and the series run again, held: 2 typed into
+// the Graf tab's "edMoveStep", "mine" into the tool's X title and 7 into its rows, the curve's
+// visibility unticked (each with a handler kept for the job's end, each written from the current
+// curve by the tool's refresh: the next curve made current beside the job, the series' steps).
+// Until the job's end each field shows what the user gave. Then the step acts (the step in
+// pixels is the one the typed step gives with no job); the title, the rows and the tick belong to
+// the curve shown, now another one: they act, or are refused with words naming the field, which
+// then shows the curve's own.
+TEST_F(KeptOwners, ValuesTypedDuringASeriesStayOnScreenThroughItsRedraws) {
+  NoReports();
+  Corvesta->resize(1400, 1000);
+  // six tables in the editor, the caret on the first, the series from there
+  auto tables = [] {
+    std::vector<std::string> L;
+    for (int t = 0; t < 6; ++t) {
+      L.push_back("Lambda[A] I[cont]");
+      for (int i = 0; i < 14; ++i)
+        L.push_back(FSt(9, 3, 6301.0 + 0.01 * i) + " " + FSt(7, 4, 1 - 0.1 * t - 0.01 * (i % 5)));
+      for (int i = 0; i < 5; ++i) L.push_back("");
+    }
+    Ed->Memo->SetLines(L);
+    Ed->Memo->SetCaret(1, 11);
+    Ed->UpdateStatus();
+    Ed->TabTop = Ed->TabBottom = 0;
+    App->Inf->LogInt("nX", 1);
+    Corvesta->ShowPage("TabGraf");
+    QApplication::processEvents();
+    Corvesta->GrafTab().edVertStep->SetText("20");
+  };
+  tables();
+  Click(Corvesta->GrafTab().btNewGraf);
+  Settle();
+  ASSERT_TRUE(FPict && FPict->isVisible()) << mwtest::AllBoxes(*boxes);
+  QAction* tools = FPict->Item("MShowTools");
+  ASSERT_TRUE(tools);
+  tools->trigger();
+  QApplication::processEvents();
+  ASSERT_TRUE(FPicTool && FPicTool->isVisible());
+  auto* ny = qobject_cast<QSpinBox*>(FPicTool->Control("edNY"));
+  auto* step = Corvesta->findChild<QLineEdit*>("edMoveStep");
+  auto* pixels = Corvesta->findChild<QLineEdit*>("edMoveStepP");
+  ASSERT_TRUE(ny && step && pixels);
+  ASSERT_NE(ny->value(), 7);
+
+  tables();
+  HoldNextJob();
+  Click(Corvesta->GrafTab().btNewGraf);
+  ASSERT_TRUE(held_ && Jobs().Busy()) << "the series did not start\n" << mwtest::AllBoxes(*boxes);
+  WaitHeld();
+  // (the job's end: what the kept changes do after it is theirs)
+  bool ended = false;
+  Jobs().AfterJob("mark", [this, &ended] {
+    Mark();
+    ended = true;
+  });
+  auto type = [](QLineEdit* E, const char* Text) {
+    focused::Focus(E);
+    E->selectAll();
+    focused::Keys(E, Text);
+  };
+  Corvesta->ShowPage("TabGraf");
+  QApplication::processEvents();
+  ASSERT_TRUE(step->isVisible());
+  auto* title = qobject_cast<QLineEdit*>(FPicTool->Control("edsXTit"));
+  ASSERT_TRUE(title);
+  type(step, "2");
+  type(title, "mine");
+  type(ny->findChild<QLineEdit*>(), "7");
+  ASSERT_EQ(ny->value(), 7);
+  ASSERT_EQ(step->text(), "2");
+  ASSERT_EQ(title->text(), "mine");
+  auto* visible = qobject_cast<QCheckBox*>(FPicTool->Control("cbGraVisible"));
+  ASSERT_TRUE(visible && visible->isChecked());
+  focused::Click(visible, Qt::LeftButton, {}, QPoint(6, visible->height() / 2));
+  ASSERT_FALSE(visible->isChecked());
+  // what the fields show at every turn of the event loop (a step of the series each) until the
+  // job's end, where it is not what the user typed
+  std::set<std::string> shown;
+  auto look = [&] {
+    if (ended) return;
+    if (ny->value() != 7) shown.insert("edNY " + std::to_string(ny->value()));
+    if (step->text() != "2") shown.insert("edMoveStep " + step->text().toStdString());
+    if (title->text() != "mine") shown.insert("edsXTit " + title->text().toStdString());
+    if (visible->isChecked()) shown.insert("cbGraVisible ticked");
+  };
+  QTimer turns;
+  QObject::connect(&turns, &QTimer::timeout, look);
+  turns.start(0);
+  const int32_t drawn = FPicTool->Model.P ? FPicTool->Model.P->GraphCount() : 0;
+  // the next curve made current (a press free beside the job): the tool shows it
+  const std::string curve = FPicTool->Model.Get("edKPic");
+  QWidget* next = FPicTool->Control("btKGraInc");
+  ASSERT_TRUE(next && next->isVisible());
+  focused::Click(next, Qt::LeftButton, {}, next->rect().center());
+  QApplication::processEvents();
+  ASSERT_NE(FPicTool->Model.Get("edKPic"), curve) << "the next curve was not made current";
+  look();
+
+  held_->SetPaused(false);
+  Settle();
+  turns.stop();
+  ASSERT_GT(FPicTool->Model.P->GraphCount(), drawn) << "the series drew nothing";
+  std::string over;
+  for (const std::string& s : shown) over += "\n  " + s;
+  EXPECT_TRUE(shown.empty()) << "written over during the series:" << over;
+  // the tool's rows belong to the curve shown (the series drew others): acted on, or refused
+  // with words and the curve's own shown
+  const std::string rows = FPicTool->Model.Get("edNY");
+  EXPECT_TRUE(rows == "7" || Said("edNY")) << rows << " rows, 7 typed, and no word";
+  EXPECT_EQ(std::to_string(ny->value()), rows);
+  const std::string x = FPicTool->Model.Get("edsXTit");
+  EXPECT_TRUE(x == "mine" || Said("edsXTit")) << x << " named, mine typed, and no word";
+  EXPECT_EQ(title->text().toStdString(), x);
+  const std::string shownCurve = FPicTool->Model.Get("cbGraVisible");
+  EXPECT_TRUE(shownCurve == "0" || Said("cbGraVisible")) << "the curve is visible, and no word";
+  EXPECT_EQ(visible->isChecked(), shownCurve == "1");
+  EXPECT_EQ(step->text(), "2");
+  EXPECT_FALSE(Said("edMoveStep")) << mwtest::AllBoxes(*boxes);
+  // the step in pixels is what the typed step gives with no job
+  const std::string pixelsAfter = pixels->text().toStdString();
+  type(step, "3");
+  type(step, "2");
+  Settle();
+  EXPECT_EQ(pixels->text().toStdString(), pixelsAfter);
+}
+
+}  // namespace
+
+namespace {
+
+// The wheel as the window system gives it to the widget under the pointer.
+void WheelOn(QWidget* W, int Dy) {
+  const QPoint p = W->rect().center();
+  QWheelEvent e(QPointF(p), QPointF(W->mapToGlobal(p)), QPoint(), QPoint(0, Dy), Qt::NoButton,
+                Qt::NoModifier, Qt::NoScrollPhase, false);
+  QSpontaneKeyEvent::setSpontaneous(&e);
+  qApp->notify(W, &e);
+}
+
+// A choice in a list and a step of a spin box, made during a job by each road the user has (the
+// list: a pick from its popup with the mouse, an arrow key, the wheel; the box: an arrow key, the
+// wheel, its up button) and refused with words naming the control: the control shows what the
+// program has, as after a typed change. The list: a formula picked in "cbMaps" during a stage,
+// then text typed into the memo whose first line the pick would write (the list shows what it
+// showed before the pick). The box: the VARI tab's step of pair 1 while fe6302 runs (the box
+// shows the step of the variator beside it; pair 1 takes the step or the box is named).
+TEST_F(KeptOwners, ARefusedChoiceIsPutBackByEveryRoadOfIt) {
+  struct TRoad {
+    const char* Name;
+    bool Spin;
+    std::function<void(QWidget*, bool Up)> Act;
+  };
+  const std::vector<TRoad> roads = {
+      {"list: mouse pick", false,
+       [](QWidget* W, bool Up) {
+         auto* c = qobject_cast<QComboBox*>(W);
+         focused::Focus(c);
+         c->showPopup();
+         ASSERT_TRUE(QTest::qWaitFor([&] { return c->view()->isVisible(); }, 5000));
+         const QModelIndex at = c->model()->index(c->currentIndex() + (Up ? -1 : 1), 0);
+         QWidget* v = c->view()->viewport();
+         const QPoint p = c->view()->visualRect(at).center();
+         QTest::mouseMove(v, p);
+         QTest::mouseClick(v, Qt::LeftButton, {}, p);
+       }},
+      {"list: arrow key", false,
+       [](QWidget* W, bool Up) {
+         focused::Focus(W);
+         focused::Key(W, Up ? Qt::Key_Up : Qt::Key_Down);
+       }},
+      {"list: wheel", false, [](QWidget* W, bool Up) { WheelOn(W, Up ? 120 : -120); }},
+      {"box: arrow key", true,
+       [](QWidget* W, bool Up) {
+         focused::Focus(W);
+         focused::Key(W, Up ? Qt::Key_Up : Qt::Key_Down);
+       }},
+      {"box: wheel", true, [](QWidget* W, bool Up) { WheelOn(W, Up ? 120 : -120); }},
+      {"box: its buttons", true,
+       [](QWidget* W, bool Up) {
+         focused::Click(W, Qt::LeftButton, {}, QPoint(W->width() - 4, Up ? 3 : W->height() - 3));
+       }},
+  };
+  for (const TRoad& r : roads) {
+    SCOPED_TRACE(r.Name);
+    int32_t pairBefore = 0;
+    if (r.Spin) {
+      Fresh();
+      NoReports();
+      RunQuest("pair");
+      Corvesta->ShowPage("TabVARI");
+      QApplication::processEvents();
+      ASSERT_EQ(Corvesta->VARITab().lbVARI_Name->Caption(), "pair 1");
+      pairBefore = StepOf("pair", 1);
+      ChooseQuest("fe6302");
+      HoldNextJob();
+      Click(Corvesta->ProjTab().btRUN);
+      ASSERT_TRUE(held_ && Jobs().Busy());
+      WaitHeld();
+      Jobs().AfterJob("mark", [this] { Mark(); });
+      Corvesta->ShowPage("TabVARI");
+      QApplication::processEvents();
+    } else {
+      StartHeld(Kind("FITS stage CONT"));
+      if (HasFatalFailure()) return;
+      Jobs().AfterJob("mark", [this] { Mark(); });
+      Corvesta->FITSTab().pcFITSMaps->setCurrentWidget(Corvesta->FITSTab().tsFOFiltr);
+      QApplication::processEvents();
+      // (the list shows its first formula, as the program would show it)
+      auto* maps = Corvesta->findChild<QComboBox*>("cbMaps");
+      ASSERT_TRUE(maps && maps->count() > 2);
+      const QSignalBlocker hold(maps);
+      maps->setCurrentIndex(0);
+    }
+    QWidget* w = r.Spin ? static_cast<QWidget*>(Corvesta->findChild<QSpinBox*>("edVARI_K"))
+                        : Corvesta->findChild<QComboBox*>("cbMaps");
+    ASSERT_TRUE(w && w->isVisible());
+    auto shows = [w, &r]() -> std::string {
+      if (r.Spin) return std::to_string(static_cast<QSpinBox*>(w)->value());
+      return static_cast<QComboBox*>(w)->currentText().toStdString();
+    };
+    const std::string before = shows();
+    auto* box = qobject_cast<QSpinBox*>(w);
+    auto* list = qobject_cast<QComboBox*>(w);
+    const bool up = box ? box->value() < box->maximum() : list->currentIndex() + 1 >= list->count();
+    r.Act(w, up);
+    if (HasFatalFailure()) return;
+    const std::string chosen = shows();
+    ASSERT_NE(chosen, before) << "the control took no change";
+    QString typed;
+    if (!r.Spin) {
+      // the memo's first line typed after the pick
+      TTabFITS& T = Corvesta->FITSTab();
+      auto* memo = Corvesta->findChild<QPlainTextEdit*>("memoFIOut");
+      ASSERT_TRUE(memo);
+      T.pcFITSMaps->setCurrentWidget(T.tsPlusMap);
+      QApplication::processEvents();
+      ASSERT_TRUE(focused::Focus(memo));
+      focused::Key(memo, Qt::Key_Home, Qt::ControlModifier);
+      focused::Key(memo, Qt::Key_End);
+      focused::Keys(memo, " MINE");
+      typed = memo->toPlainText();
+    }
+
+    held_->SetPaused(false);
+    Settle();
+    if (r.Spin) {
+      ASSERT_TRUE(QTest::qWaitFor([] { return TimeSup->Find("variK") == 0; }, 20000));
+      Settle();
+      const std::string beside = Corvesta->VARITab().lbVARI_Name->Caption();
+      const size_t sp = beside.rfind(' ');
+      ASSERT_NE(sp, std::string::npos) << beside;
+      const int32_t acted = StepOf("pair", 1);
+      EXPECT_TRUE(acted == std::stoi(chosen) || Said("edVARI_K"))
+          << "pair 1: K=" << acted << ", " << chosen << " stepped, and no word";
+      EXPECT_TRUE(acted == pairBefore || acted == std::stoi(chosen));
+      EXPECT_EQ(shows(),
+                std::to_string(StepOf(beside.substr(0, sp), ValIntOr0(beside.substr(sp + 1)))))
+          << "beside " << beside << ", " << chosen << " stepped";
+    } else {
+      auto* memo = Corvesta->findChild<QPlainTextEdit*>("memoFIOut");
+      EXPECT_TRUE(QTest::qWaitFor([this] { return Said("cbMaps"); }, 10000))
+          << mwtest::AllBoxes(*boxes);
+      EXPECT_EQ(memo->toPlainText().toStdString(), typed.toStdString());
+      EXPECT_EQ(shows(), before) << chosen << " picked and refused";
+    }
+  }
 }
 
 }  // namespace
