@@ -432,17 +432,20 @@ const TJob* RunningJob();
 
 // The user's value back in the field (its handler does not run again: putting one field back
 // must not write the others the user typed). A choice no longer offered stays as the program
-// has it.
-void PutBack(QObject* O, const TTypedField& F) {
+// has it. Users: the value is the user's (a refill leaves it as it leaves the user's typing),
+// else the program's.
+void PutBack(QObject* O, const TTypedField& F, bool Users = true) {
   const QSignalBlocker hold(O);
   if (auto* c = qobject_cast<QComboBox*>(O)) {
     if (c->isEditable()) {
       if (c->currentText() != F.Value) c->setEditText(F.Value);
+      if (c->lineEdit()) c->lineEdit()->setModified(Users);
     } else if (const int i = c->findText(F.Value); i >= 0 && i != c->currentIndex()) {
       c->setCurrentIndex(i);
     }
   } else if (auto* e = qobject_cast<QLineEdit*>(O)) {
     if (e->text() != F.Value) e->setText(F.Value);
+    e->setModified(Users);
   } else if (auto* n = qobject_cast<QSpinBox*>(O)) {
     if (n->value() != F.Number) n->setValue(F.Number);
   } else if (QTextDocument* d = MemoText(O); d && d->toPlainText() != F.Value) {
@@ -466,7 +469,7 @@ void PutBackOrig(QObject* O, const TTypedField& F) {
   TTypedField o = F;
   o.Value = F.Orig;
   o.Number = F.OrigNumber;
-  PutBack(O, o);
+  PutBack(O, o, false);
 }
 
 // Puts the values back when no job runs and nothing kept waits (queued after what the kept
@@ -581,7 +584,7 @@ void Flush() {
     if (t != Typed().end()) t->second.Refused = true;
     if (own) {
       if (was.Value != user)
-        PutBack(e.Sender, was);
+        PutBack(e.Sender, was, false);
       else if (t != Typed().end())
         PutBackOrig(e.Sender, t->second);
     } else if (auto* b = qobject_cast<QAbstractButton*>(e.Sender.data());
@@ -593,7 +596,7 @@ void Flush() {
       TTypedField f;
       f.Value = o->second.Text;
       f.Number = o->second.Number;
-      PutBack(e.Sender, f);
+      PutBack(e.Sender, f, false);
     }
   }
   Origs().clear();

@@ -2,6 +2,8 @@
 
 #include "mainwindow/FormCells.h"
 
+#include <QLineEdit>
+#include <QSignalBlocker>
 #include <filesystem>
 #include <memory>
 
@@ -72,10 +74,23 @@ void TTabVARI::FormBuilt() {
 
 void TTabVARI::FillVARIPage() {
   Filling_ = true;
+  // a name the user is typing into the name box (not yet chosen) stays there
+  QLineEdit* typed = cbVARI_Name->lineEdit();
+  if (typed && !typed->isModified()) typed = nullptr;
+  const QString typing = typed ? typed->text() : QString();
   struct TDone {
     bool& F;
-    ~TDone() { F = false; }
-  } done{Filling_};
+    QLineEdit* Typed;
+    QString Text;
+    ~TDone() {
+      F = false;
+      if (Typed && Typed->text() != Text) {
+        const QSignalBlocker hold(Typed->parent());
+        Typed->setText(Text);
+        Typed->setModified(true);
+      }
+    }
+  } done{Filling_, typed, typing};
   ngParam->ClearRows();
   TVariContext& ctx = VariCtx();
   lbAppQuest->SetCaption(App ? App->sQuest : std::string());
@@ -126,6 +141,8 @@ TVARIATOR* TTabVARI::SetCurVARIfromVARIPage() {
 }
 
 void TTabVARI::cbVARI_NameSelect(TSender) {
+  // (the name chosen: the box follows the variator shown again)
+  if (QLineEdit* e = cbVARI_Name->lineEdit()) e->setModified(false);
   if (!SetCurVARIfromVARIPage())
     WARNAbs("VARI.QUEST=<" + cbVARI_Name->Text() + ">.? = NIL!");
   FillVARIPage();

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLineEdit>
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
@@ -151,6 +152,36 @@ TEST_F(DialogTabs, VariatorBrowserOfThePairQuest) {
   Click(T.btVariListPar);
   EXPECT_TRUE(mwtest::BoxShown(*boxes, "Список VARI не заполнен"_cp)) << mwtest::AllBoxes(*boxes);
   VariCtx().VARI = kept;
+}
+
+// A name typed into the VARI name box and not yet chosen stays while the tab is filled again
+// (the step box's delayed refill); once a name is chosen, the box follows the variator shown.
+TEST_F(DialogTabs, ANameTypedIntoTheVariatorBoxOutlivesARefill) {
+  RunQuest("pair");
+  Corvesta->ShowPage("TabVARI");
+  QApplication::processEvents();
+  TTabVARI& T = Corvesta->VARITab();
+  ASSERT_EQ(T.cbVARI_Name->Text(), "pair 1");
+  QLineEdit* name = T.cbVARI_Name->lineEdit();
+  ASSERT_NE(name, nullptr);
+  ASSERT_TRUE(focused::Focus(name));
+  name->selectAll();
+  ASSERT_TRUE(focused::Keys(name, "pair 9"));
+  // the step box stepped: the page is filled again after the delay
+  T.edVARI_K->SetValue(3);
+  ASSERT_TRUE(WaitFor([&] { return VariCtx().VARI->KIdx == 3; }, 2500));
+  QApplication::processEvents();
+  EXPECT_EQ(T.cbVARI_Name->Text(), "pair 9");
+  EXPECT_EQ(T.lbVARI_Name->Caption(), "pair 1");
+  // the name chosen with Enter: the refill writes the box again
+  ASSERT_TRUE(focused::Focus(name));
+  name->selectAll();
+  ASSERT_TRUE(focused::Keys(name, "pair 1"));
+  ASSERT_TRUE(focused::Key(name, Qt::Key_Return));
+  QApplication::processEvents();
+  T.FillVARIPage();
+  EXPECT_EQ(T.cbVARI_Name->Text(), "pair 1");
+  EXPECT_FALSE(name->isModified());
 }
 
 // Showing the VARI tab shows each value without reading it: the use counts in "NUse" and in
