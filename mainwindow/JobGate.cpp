@@ -347,6 +347,7 @@ struct TTypedField {
   QString Orig;                  //   put back when the change is refused
   int OrigNumber = 0;
   bool Refused = false;          // its kept change was refused (it gets Orig back)
+  bool Superseded = false;       // its change ran, then a later one of the user's wrote it
 };
 // The order of the user's kept events and typing while a job runs.
 uint64_t g_seq = 0;
@@ -484,6 +485,9 @@ void PutBackTyped() {
   std::string written, job;
   for (auto& [o, f] : std::exchange(Typed(), {})) {
     if (f.During) continue;  // (its job is gone without an end: nothing is known of it)
+    // (its change acted, and a change the user made after it wrote it, as it would have with no
+    // job: an up-down and its edit, a list's entry and another list over the same object)
+    if (f.Superseded) continue;
     // a memo's text is the user's and the program's both (a job's report shown in the editor):
     // only a kept change's write over what was typed after it is undone (Flush)
     if (MemoText(o)) continue;
@@ -515,6 +519,8 @@ void PutBackTyped() {
   if (!written.empty()) SayRefused(job, written);
 }
 
+std::map<std::string, std::string> g_laterWrites;
+
 // The events kept for the job's end, in order; one per control and event (a cell's edit each).
 struct TKept {
   std::string Key, What, Job, Control;
@@ -534,6 +540,7 @@ void Flush() {
   g_flushQueued = false;
   std::deque<TKept> k = std::exchange(Kept(), {});
   std::string refused;
+  std::set<QObject*> acted;  // fields whose own kept change has run
   for (TKept& e : k) {
     std::string why;
     if (!e.Replay) continue;
@@ -558,7 +565,20 @@ void Flush() {
     for (const auto& [o, f] : Typed())
       if (MemoText(o) && f.Seq > e.Seq && f.Taken && f.WrittenBy.empty() && o != e.Sender.data())
         later.emplace_back(o, Shows(o));
+    // the fields whose change ran before this change of another field: what it writes into them
+    // is the user's later word (not put back; a press's or a tab's refresh of them is, as the
+    // job's own refreshes are)
+    std::vector<std::pair<QObject*, QString>> before;
+    if (e.Sender && Typed().count(e.Sender.data()))
+      for (QObject* o : acted)
+        if (o != e.Sender.data() && Typed().count(o)) before.emplace_back(o, Shows(o));
     if (e.Replay(why)) {
+      for (const auto& [o, text] : before)
+        if (Shows(o) != text) {
+          Typed()[o].Superseded = true;
+          g_laterWrites[o->objectName().toStdString()] = e.Control;
+        }
+      if (own && e.Sender) acted.insert(e.Sender.data());
       if (own && e.Sender)
         if (const auto t = Typed().find(e.Sender.data()); t != Typed().end()) {
           t->second.Value = Shows(e.Sender);
@@ -841,8 +861,11 @@ class TTypingWatch : public QObject {
 std::unique_ptr<TTypingWatch> g_typing;
 }  // namespace
 
+const std::map<std::string, std::string>& WrittenByLaterChange() { return g_laterWrites; }
+
 void Install(TQtJobRunner& Jobs) {
   g_jobs = &Jobs;
+  g_laterWrites.clear();
   g_typing = std::make_unique<TTypingWatch>();
   qApp->installEventFilter(g_typing.get());
   WatchJobs();

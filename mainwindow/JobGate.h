@@ -40,6 +40,11 @@ const std::map<std::string, TOwner>& OwnedControls();
 // The controls of those tabs whose change belongs to no object shown, each with its reason.
 const std::map<std::string, std::string>& OwnerFreeControls();
 
+// The fields whose kept change ran at a job's end and which a later kept change of the user's
+// then wrote (by field name: that change's control), as it would have with no job: the later
+// word stays, nothing is put back. Since the gate was installed.
+const std::map<std::string, std::string>& WrittenByLaterChange();
+
 // Installs the gate over the runner's jobs (any runner's); Uninstall removes it.
 void Install(TQtJobRunner& Jobs);
 void Uninstall();

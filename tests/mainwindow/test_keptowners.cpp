@@ -124,6 +124,54 @@ TEST_F(KeptOwners, VariStepBoxTypedDuringARunOfAnotherQuest) {
       << "beside " << shown << ", typed " << typed;
 }
 
+// The cut's first column typed into its edit and stepped with its up-down during a job, in either
+// order: each change acts at the job's end in the user's order, so both show the later value and
+// the cut starts there, as with no job (the earlier field is not put back over the later change).
+TEST_F(KeptOwners, AnUpDownAndItsEditChangedDuringAJobEndOnTheLaterValue) {
+  for (const bool editFirst : {true, false}) {
+    SCOPED_TRACE(editFirst ? "the edit, then the up-down" : "the up-down, then the edit");
+    StartHeld(Kind("keeper load"));
+    if (HasFatalFailure()) return;
+    TTabFITS& F = Corvesta->FITSTab();
+    Corvesta->ShowPage("TabFITS");
+    QApplication::processEvents();
+    // the sheet the cut stands on shown, as the user reaches it
+    for (QWidget* p = F.ed_IX1; p; p = p->parentWidget())
+      if (auto* tw = qobject_cast<QTabWidget*>(p->parentWidget() ? p->parentWidget()->parentWidget()
+                                                                 : nullptr);
+          tw && tw->indexOf(p) >= 0)
+        tw->setCurrentWidget(p);
+    QApplication::processEvents();
+    QLineEdit* edit = F.ed_IX1;
+    platform::TUpDown* ud = F.udXCut;
+    ASSERT_TRUE(edit->isVisible() && ud->isVisible());
+    auto type = [edit] {
+      focused::Focus(edit);
+      edit->selectAll();
+      focused::Keys(edit, "7");
+    };
+    auto step = [ud] {
+      focused::Focus(ud);
+      focused::Key(ud, Qt::Key_Up);
+    };
+    if (editFirst) {
+      type();
+      step();
+    } else {
+      step();
+      type();
+    }
+    // (the up-down steps from what it showed: the edit's change waited for the job's end)
+    const QString later = editFirst ? ud->text() : "7";
+    ASSERT_NE(later, "0") << "the up-down took no key";
+    held_->SetPaused(false);
+    Settle();
+    EXPECT_EQ(edit->text(), later);
+    EXPECT_EQ(F.udXCut->text(), later);
+    EXPECT_EQ(QString::number(F.CutX1), later);
+  }
+}
+
 // A formula picked in "cbMaps" during a stage, then text typed at the end of the memo's first
 // line: the pick's handler, kept for the job's end, would write that line over the typing. It is
 // refused with words naming the list and the memo, and the memo keeps what the user typed. With

@@ -386,6 +386,14 @@ class RealInput : public HeldJobTest {
         Answer();
       }
     }
+    // a list whose value belongs to an object left on one of its entries (typed text that is
+    // none has no value to act on): the wheel steps it, as a user picks an entry so
+    if (TOwned o; alive() && w && OwnedOf(w, o))
+      if (auto* cb = qobject_cast<QComboBox*>(o.Control.data());
+          cb && cb->count() > 1 && cb->findText(cb->currentText()) < 0 && Usable(cb)) {
+        Wheel(cb, cb->rect().center(), Chance(0.5) ? 120 : -120);
+        Answer();
+      }
     if (w) NoteValue(w);
   }
 
@@ -735,6 +743,15 @@ class RealInput : public HeldJobTest {
         }
         if (written && same) continue;
       }
+      // its change acted at the job's end, then a change the walk made in another control wrote
+      // it, as with no job (an up-down and its edit, two lists over one variator): the gate says
+      // which; the value is that change's answer
+      if (const auto w = jobgate::WrittenByLaterChange().find(ControlName(v.W));
+          w != jobgate::WrittenByLaterChange().end() &&
+          std::any_of(values_.begin(), values_.end(), [&](const auto& U) {
+            return U.second.W && ControlName(U.second.W) == w->second && U.second.Touched > 0;
+          }))
+        continue;
       std::string how;  // how the field was left when typed again
       bool again = false;
       std::string idle = Retype(v.W, v.Last, 1500, again, how);
