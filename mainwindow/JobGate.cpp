@@ -540,7 +540,8 @@ void Flush() {
   g_flushQueued = false;
   std::deque<TKept> k = std::exchange(Kept(), {});
   std::string refused;
-  std::set<QObject*> acted;  // fields whose own kept change has run
+  // the fields whose own kept change has run, each with the typed fields it wrote
+  std::map<QObject*, std::set<QObject*>> acted;
   for (TKept& e : k) {
     std::string why;
     if (!e.Replay) continue;
@@ -565,20 +566,24 @@ void Flush() {
     for (const auto& [o, f] : Typed())
       if (MemoText(o) && f.Seq > e.Seq && f.Taken && f.WrittenBy.empty() && o != e.Sender.data())
         later.emplace_back(o, Shows(o));
-    // the fields whose change ran before this change of another field: what it writes into them
-    // is the user's later word (not put back; a press's or a tab's refresh of them is, as the
-    // job's own refreshes are)
-    std::vector<std::pair<QObject*, QString>> before;
+    // a field's change: the typed fields it writes are noted. One whose change ran before and
+    // wrote this field (an up-down and its edit, two lists over one variator), written now by
+    // this one, keeps what this wrote: the user's later word, as with no job (a press's or a
+    // refresh's write of a typed field is put back, as the job's own refreshes are)
+    std::vector<std::pair<QObject*, QString>> typedNow;
     if (e.Sender && Typed().count(e.Sender.data()))
-      for (QObject* o : acted)
-        if (o != e.Sender.data() && Typed().count(o)) before.emplace_back(o, Shows(o));
+      for (const auto& [o, f] : Typed())
+        if (o != e.Sender.data()) typedNow.emplace_back(o, Shows(o));
     if (e.Replay(why)) {
-      for (const auto& [o, text] : before)
-        if (Shows(o) != text) {
+      std::set<QObject*> wrote;
+      for (const auto& [o, text] : typedNow)
+        if (Typed().count(o) && Shows(o) != text) wrote.insert(o);
+      for (QObject* o : wrote)
+        if (const auto a = acted.find(o); a != acted.end() && a->second.count(e.Sender.data())) {
           Typed()[o].Superseded = true;
           g_laterWrites[o->objectName().toStdString()] = e.Control;
         }
-      if (own && e.Sender) acted.insert(e.Sender.data());
+      if (own && e.Sender) acted[e.Sender.data()] = wrote;
       if (own && e.Sender)
         if (const auto t = Typed().find(e.Sender.data()); t != Typed().end()) {
           t->second.Value = Shows(e.Sender);

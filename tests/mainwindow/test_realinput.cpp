@@ -774,6 +774,9 @@ class RealInput : public HeldJobTest {
   std::string Near(const TVal& V, const std::string& Now) const {
     std::string s = "; its change " + std::to_string(V.Seq) + ", last input " +
                     std::to_string(V.Touched);
+    if (const auto w = jobgate::WrittenByLaterChange().find(ControlName(V.W));
+        w != jobgate::WrittenByLaterChange().end())
+      s += "; the gate: written by the later change of " + w->second;
     for (const auto& [k, u] : values_) {
       if (!u.W || u.W == V.W) continue;
       std::string shows;
