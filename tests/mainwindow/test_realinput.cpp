@@ -705,6 +705,13 @@ class RealInput : public HeldJobTest {
         continue;
       ++values;
       const std::string now = shows[key];
+      // a control whose value belongs to an object shows what that object holds once its change
+      // acted (a later change of the user's may have moved the object): the owner checks read it
+      if (TOwned o; now != v.Last && owners_.count(key) && !owners_.at(key).empty() &&
+                    OwnedOf(v.W, o) && o.Kind != TOwnerKind::Curve) {
+        std::string seen;
+        if (Holds(o, OwnerNow(o), now, seen)) continue;
+      }
       if (now == v.Last || Said(ControlName(v.W))) continue;
       // a later change of the user's in a control that shows the same value (an up-down and its
       // edit) wrote it
