@@ -415,23 +415,8 @@ TEST_F(KeptOwners, ValuesTypedDuringASeriesStayOnScreenThroughItsRedraws) {
   NoReports();
   Corvesta->resize(1400, 1000);
   // six tables in the editor, the caret on the first, the series from there
-  auto tables = [] {
-    std::vector<std::string> L;
-    for (int t = 0; t < 6; ++t) {
-      L.push_back("Lambda[A] I[cont]");
-      for (int i = 0; i < 14; ++i)
-        L.push_back(FSt(9, 3, 6301.0 + 0.01 * i) + " " + FSt(7, 4, 1 - 0.1 * t - 0.01 * (i % 5)));
-      for (int i = 0; i < 5; ++i) L.push_back("");
-    }
-    Ed->Memo->SetLines(L);
-    Ed->Memo->SetCaret(1, 11);
-    Ed->UpdateStatus();
-    Ed->TabTop = Ed->TabBottom = 0;
-    App->Inf->LogInt("nX", 1);
-    Corvesta->ShowPage("TabGraf");
-    QApplication::processEvents();
-    Corvesta->GrafTab().edVertStep->SetText("20");
-  };
+  auto tables = [] { mwtest::GrafSeriesTables(); };
+
   tables();
   Click(Corvesta->GrafTab().btNewGraf);
   Settle();

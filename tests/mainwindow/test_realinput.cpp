@@ -1556,30 +1556,11 @@ TEST_F(RealInput, InsideCoraFrames) {
 
 // The Graf tab's "New Graf" plots a series of tables of the editor; a RUN of "fe6302" started
 // meanwhile.
-// The Graf tab before "New Graf": six tables of 14 rows in the editor, 20 lines apart.
-void GrafSeriesTables() {
-  Corvesta->resize(1400, 1000);
-  std::vector<std::string> L;
-  for (int t = 0; t < 6; ++t) {
-    L.push_back("Lambda[A] I[cont]");
-    for (int i = 0; i < 14; ++i)
-      L.push_back(FSt(9, 3, 6301.0 + 0.01 * i) + " " + FSt(7, 4, 1 - 0.1 * t - 0.01 * (i % 5)));
-    for (int i = 0; i < 5; ++i) L.push_back("");
-  }
-  Ed->Memo->SetLines(L);
-  Ed->Memo->SetCaret(1, 11);
-  Ed->UpdateStatus();
-  Ed->TabTop = Ed->TabBottom = 0;
-  App->Inf->LogInt("nX", 1);
-  Corvesta->ShowPage("TabGraf");
-  QApplication::processEvents();
-  Corvesta->GrafTab().edVertStep->SetText("20");
-}
 
 TEST_F(RealInput, InsideGrafSeries) {
   auto prepare = [this] {
     NoReports();
-    GrafSeriesTables();
+    mwtest::GrafSeriesTables();
   };
   InsideALoop("Graf New Graf", prepare, [this] { Click(Corvesta->GrafTab().btNewGraf); },
               "fe6302");
@@ -1625,7 +1606,7 @@ TEST_F(RealInput, TypedTextComesBackUnlessTheJobsStepWroteIt) {
   // tables write
   Fresh();
   NoReports();
-  GrafSeriesTables();
+  mwtest::GrafSeriesTables();
   HoldNextJob();
   Click(Corvesta->GrafTab().btNewGraf);
   ASSERT_TRUE(held_) << "the series did not start";

@@ -10,16 +10,21 @@
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "app/AppLinks.h"
 #include "app/cvApp.h"
+#include "app/cvEd.h"
+#include "app/cvInf.h"
 #include "app/qt/QtJobRunner.h"
 #include "foundation/cvSayer.h"
+#include "foundation/cvStr.h"
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/FormScale.h"
 #include "mainwindow/MainLinks.h"
 #include "mainwindow/Program.h"
 #include "mainwindow/TabFITS.h"
+#include "mainwindow/TabGraf.h"
 #include "grid/qt/cvGxForm.h"
 #include "mainwindow/TabProj.h"
 #include "platform/qt/QtCanvas.h"
@@ -285,6 +290,25 @@ void SizeForScreen(int W, int H) {
                                          Corvesta->property("designHeight").toInt(),
                                          Corvesta->property("designFontHeight").toInt());
   ResizeAndSettle(QSize(r.Width, r.Height));
+}
+
+void GrafSeriesTables() {
+  Corvesta->resize(1400, 1000);
+  std::vector<std::string> L;
+  for (int t = 0; t < 6; ++t) {
+    L.push_back("Lambda[A] I[cont]");
+    for (int i = 0; i < 14; ++i)
+      L.push_back(FSt(9, 3, 6301.0 + 0.01 * i) + " " + FSt(7, 4, 1 - 0.1 * t - 0.01 * (i % 5)));
+    for (int i = 0; i < 5; ++i) L.push_back("");
+  }
+  Ed->Memo->SetLines(L);
+  Ed->Memo->SetCaret(1, 11);
+  Ed->UpdateStatus();
+  Ed->TabTop = Ed->TabBottom = 0;
+  App->Inf->LogInt("nX", 1);
+  Corvesta->ShowPage("TabGraf");
+  QApplication::processEvents();
+  Corvesta->GrafTab().edVertStep->SetText("20");
 }
 
 }  // namespace mwtest

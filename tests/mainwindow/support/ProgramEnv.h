@@ -103,4 +103,8 @@ class ProgramTest : public ::testing::Test {
   virtual void PrepareRoot(TRootCopy&) {}
 };
 
+// The Graf tab before "New Graf": six tables of 14 rows in the editor, 20 lines apart, the caret
+// on the first (the window 1400 x 1000).
+void GrafSeriesTables();
+
 }  // namespace mwtest
