@@ -164,11 +164,43 @@ struct TFramed {
   explicit TFramed(const std::string& Handler) { Frames().push_back({Handler, false, false}); }
   ~TFramed() { Frames().pop_back(); }
 };
+// Whether the user's input (a key, a click, the wheel, a drop) is being delivered: set when one
+// reaches the application, cleared when a timer or a queued call runs (the program's own work).
+bool g_inputNow = false;
+class TInputWatch : public QObject {
+ public:
+  bool eventFilter(QObject*, QEvent* E) override {
+    switch (E->type()) {
+      case QEvent::KeyPress: case QEvent::KeyRelease: case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease: case QEvent::MouseButtonDblClick: case QEvent::Wheel:
+      case QEvent::InputMethod: case QEvent::Drop: case QEvent::ShortcutOverride:
+      case QEvent::Shortcut:
+        if (QThread::currentThread() == qApp->thread()) g_inputNow = true;
+        break;
+      case QEvent::Timer: case QEvent::MetaCall:
+        if (QThread::currentThread() == qApp->thread()) g_inputNow = false;
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+};
+// A value the program writes into a control whose signal reports the program's writes too (a
+// field's text, a box's tick) with no input of the user's on its way: the event is part of the
+// program's code that wrote it, as one a handler raises by a call.
+void FireWritten(const std::function<void()>& Fire) {
+  if (g_inputNow) return Fire();
+  TFramed framed("");
+  Fire();
+}
 // The event dispatcher says when any event loop turns (it wakes or is about to wait): a handler
 // running then has turned it.
 void WatchLoopTurns() {
   static bool watching = false;
   if (watching || !QCoreApplication::instance()) return;
+  static TInputWatch input;
+  qApp->installEventFilter(&input);
   QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance(qApp->thread());
   if (!d) return;
   watching = true;
@@ -595,12 +627,12 @@ std::vector<std::string> TFormDispatcher::Bind(const std::vector<TFormEvent>& Ev
       // the program; a radio button only when it becomes checked.
       if (auto* R = qobject_cast<QRadioButton*>(O)) {
         QObject::connect(R, &QAbstractButton::toggled, ctx, [fire](bool On) {
-          if (On) fire();
+          if (On) FireWritten(fire);
         });
         continue;
       }
       if (auto* C = qobject_cast<QCheckBox*>(O)) {
-        QObject::connect(C, &QAbstractButton::toggled, ctx, fire);
+        QObject::connect(C, &QAbstractButton::toggled, ctx, [fire] { FireWritten(fire); });
         continue;
       }
       if (auto* B = qobject_cast<QAbstractButton*>(O)) {
@@ -626,15 +658,15 @@ std::vector<std::string> TFormDispatcher::Bind(const std::vector<TFormEvent>& Ev
       }
       if (event == "OnChange") {
         if (auto* E = qobject_cast<QLineEdit*>(O)) {
-          QObject::connect(E, &QLineEdit::textChanged, ctx, fire);
+          QObject::connect(E, &QLineEdit::textChanged, ctx, [fire] { FireWritten(fire); });
           continue;
         }
         if (auto* M = qobject_cast<QPlainTextEdit*>(O)) {
-          QObject::connect(M, &QPlainTextEdit::textChanged, ctx, fire);
+          QObject::connect(M, &QPlainTextEdit::textChanged, ctx, [fire] { FireWritten(fire); });
           continue;
         }
         if (auto* M = qobject_cast<QTextEdit*>(O)) {
-          QObject::connect(M, &QTextEdit::textChanged, ctx, fire);
+          QObject::connect(M, &QTextEdit::textChanged, ctx, [fire] { FireWritten(fire); });
           continue;
         }
         if (auto* S = qobject_cast<QSpinBox*>(O)) {

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -83,6 +84,23 @@ TEST_F(TGateFixture, AKeptEventRunsLaterWithItsArgumentsAndANestedOneRunsInPlace
   const auto src = platform::EventSources();
   EXPECT_NE(std::find(src.begin(), src.end(), &d), src.end());
   EXPECT_EQ(d.GateEvents().size(), 2u);
+
+  // the program writing the field from its own timer (no key or click of the user's on its way):
+  // the change is part of the code that wrote it, as the nested event; the user's key is kept
+  hold = true;
+  log.clear();
+  kept.clear();
+  bool wrote = false;
+  QTimer::singleShot(0, [&] {
+    b.setText("9");
+    wrote = true;
+  });
+  while (!wrote) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  EXPECT_EQ(log, (std::vector<std::string>{"B 9"}));
+  EXPECT_TRUE(kept.empty());
+  QTest::keyClick(&b, Qt::Key_1);
+  EXPECT_EQ(log.size(), 1u);
+  EXPECT_EQ(kept.size(), 1u);
 }
 
 // An event that reaches the window while a passed handler turns the event loop is not the
@@ -175,15 +193,15 @@ TEST_F(TGateFixture, AKeptChoiceOrTextActsOnWhatTheUserGave) {
 
   cb.setCurrentIndex(2);  // the user picks "demo"
   d.Fire("cbQ", "OnChange");
-  ed.setText("777");  // the user types
-  ASSERT_EQ(kept.size(), 2u);
+  QTest::keyClicks(&ed, "777");  // the user types (an event each key)
+  ASSERT_EQ(kept.size(), 4u);
   {
     const QSignalBlocker b1(cb), b2(ed);
     cb.setCurrentIndex(1);  // the job's end shows its own step
     ed.setText("5");
   }
   EXPECT_TRUE(Replay(0));
-  EXPECT_TRUE(Replay(1));
+  EXPECT_TRUE(Replay(3));
   EXPECT_EQ(log, (std::vector<std::string>{"demo", "777"}));
 
   // a choice that is gone from the list

@@ -485,6 +485,15 @@ TEST_F(KeptOwners, ValuesTypedDuringASeriesStayOnScreenThroughItsRedraws) {
   QApplication::processEvents();
   ASSERT_NE(FPicTool->Model.Get("edKPic"), curve) << "the next curve was not made current";
   look();
+  // the tool refreshed by the program's own timer (its writes of the Graf tab's fields are not
+  // the user's)
+  bool refreshed = false;
+  QTimer::singleShot(0, qApp, [&refreshed] {
+    FPicTool->Model.P->ToolsRefresh();
+    refreshed = true;
+  });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return refreshed; }, 5000));
+  look();
 
   held_->SetPaused(false);
   Settle();
@@ -493,6 +502,18 @@ TEST_F(KeptOwners, ValuesTypedDuringASeriesStayOnScreenThroughItsRedraws) {
   std::string over;
   for (const std::string& s : shown) over += "\n  " + s;
   EXPECT_TRUE(shown.empty()) << "written over during the series:" << over;
+  // the series' steps write the Graf tab's fields as the program: none of them is announced, or
+  // kept as a change of the user's
+  const std::string later = " будет выполнено после окончания "_cp;
+  for (const std::string& l : lines_) {
+    const auto at = l.find(later);
+    if (at == std::string::npos) continue;
+    const auto bar = l.rfind(" | ", at);
+    const std::string kept = bar == std::string::npos ? l.substr(0, at) : l.substr(bar + 3, at - bar - 3);
+    const std::string name = kept.substr(0, kept.find_first_of(" :"));
+    const bool users = name == "edMoveStep" || name.empty() || !Corvesta->Registry.Find(name);
+    EXPECT_TRUE(users) << "kept as the user's change: " << kept;
+  }
   // the tool's rows belong to the curve shown (the series drew others): acted on, or refused
   // with words and the curve's own shown
   const std::string rows = FPicTool->Model.Get("edNY");
