@@ -439,6 +439,8 @@ void PutBack(QObject* O, const TTypedField& F, bool Users = true) {
   const QSignalBlocker hold(O);
   if (auto* c = qobject_cast<QComboBox*>(O)) {
     if (c->isEditable()) {
+      // (an entry's text chooses the entry: a handler reads the index)
+      if (const int i = c->findText(F.Value); i >= 0 && i != c->currentIndex()) c->setCurrentIndex(i);
       if (c->currentText() != F.Value) c->setEditText(F.Value);
       if (c->lineEdit()) c->lineEdit()->setModified(Users);
     } else if (const int i = c->findText(F.Value); i >= 0 && i != c->currentIndex()) {
@@ -567,9 +569,10 @@ void Flush() {
       if (MemoText(o) && f.Seq > e.Seq && f.Taken && f.WrittenBy.empty() && o != e.Sender.data())
         later.emplace_back(o, Shows(o));
     // a field's change: the typed fields it writes are noted. One whose change ran before and
-    // wrote this field (an up-down and its edit, two lists over one variator), written now by
-    // this one, keeps what this wrote: the user's later word, as with no job (a press's or a
-    // refresh's write of a typed field is put back, as the job's own refreshes are)
+    // wrote this field (an up-down and its edit), or one over the same object (two lists over one
+    // variator, two fields of one curve), written now by this one, keeps what this wrote: the
+    // user's later word, as with no job (a press's or a refresh's write of a typed field is put
+    // back, as the job's own refreshes are)
     std::vector<std::pair<QObject*, QString>> typedNow;
     if (e.Sender && Typed().count(e.Sender.data()))
       for (const auto& [o, f] : Typed())
@@ -578,8 +581,17 @@ void Flush() {
       std::set<QObject*> wrote;
       for (const auto& [o, text] : typedNow)
         if (Typed().count(o) && Shows(o) != text) wrote.insert(o);
+      // (two fields over one object: the object holds what the later change made of it)
+      const auto self = own ? Typed().find(e.Sender.data()) : Typed().end();
+      auto sameObject = [&](QObject* o) {
+        const auto t = Typed().find(o);
+        return self != Typed().end() && t != Typed().end() && t->second.Owner &&
+               self->second.Owner && !t->second.OwnerThen.empty() &&
+               t->second.OwnerThen == self->second.OwnerThen;
+      };
       for (QObject* o : wrote)
-        if (const auto a = acted.find(o); a != acted.end() && a->second.count(e.Sender.data())) {
+        if (const auto a = acted.find(o);
+            a != acted.end() && (a->second.count(e.Sender.data()) || sameObject(o))) {
           Typed()[o].Superseded = true;
           g_laterWrites[o->objectName().toStdString()] = e.Control;
         }

@@ -219,15 +219,29 @@ void TTabModels::SelectorSelect(TSender E) {
 
 void TTabModels::cbModNamSelect(TSender) {}
 
+// A step of one key sets the variator's whole combination (a key before it back to its first
+// value): both lists show what the working variator holds after it.
+void TTabModels::ShowVariKeys() {
+  TVARIATOR* V = VariCtx().VARI;
+  if (!V) return;
+  for (auto [C, Key] : {std::pair{cbVeLines, "#LIN"}, std::pair{cbVeCTETA, "#CTETA"}}) {
+    const TVariRec* r = V->FindRec(Key);
+    const int32_t k = r ? V->KeyValIdx(Key) : 0;
+    if (k >= 1 && k <= C->ItemCount() && C->ItemIndex() != k - 1) C->SetItemIndex(k - 1);
+  }
+}
+
 void TTabModels::cbVeLinesChange(TSender) {
   TVARIATOR* V = VariCtx().VARI;
   if (V && cbVeLines->ItemIndex() >= 0 && V->FindRec("#LIN")) V->StepK("#LIN", cbVeLines->ItemIndex() + 1);
+  ShowVariKeys();
 }
 
 void TTabModels::cbVeCTETAChange(TSender) {
   TVARIATOR* V = VariCtx().VARI;
   if (V && cbVeCTETA->ItemIndex() >= 0 && V->FindRec("#CTETA"))
     V->StepK("#CTETA", cbVeCTETA->ItemIndex() + 1);
+  ShowVariKeys();
 }
 
 // ---------------------------------------------------------------- jobs over the keeper

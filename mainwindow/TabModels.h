@@ -32,6 +32,7 @@ class TTabModels : public TFormTab<TabModelsForm> {
   static void FillComboFromDirList(platform::TComboBox* Box, const std::vector<std::string>& Files);
   void FillModelNames();
   void FillModelSelectors();
+  void ShowVariKeys();
   void FillModelViewScales();
 
   bool ModelsTabShown = false;

@@ -319,6 +319,8 @@ TPlaceCheck KeepValue(QObject* Control, const TFormEventArgs& A) {
       if (!c) return false;
       const QSignalBlocker hold(c);
       if (editable) {
+        // (an entry's text chooses the entry: a handler reads the index)
+        if (const int i = c->findText(text); i >= 0 && i != c->currentIndex()) c->setCurrentIndex(i);
         if (c->currentText() != text) c->setEditText(text);
         return true;
       }

@@ -33,6 +33,7 @@
 #include "mainwindow/JobGate.h"
 #include "mainwindow/TabFITS.h"
 #include "mainwindow/TabGraf.h"
+#include "mainwindow/TabModels.h"
 #include "mainwindow/TabProj.h"
 #include "mainwindow/TabUnno.h"
 #include "mainwindow/TabVARI.h"
@@ -273,6 +274,70 @@ TEST_F(KeptOwners, ModelsLineChosenDuringARunOfAnotherQuest) {
   EXPECT_TRUE(ValueOf("pair", 1, "#LIN") == chosen || Said("cbVeLines"))
       << "pair 1's line is " << ValueOf("pair", 1, "#LIN") << ", " << chosen
       << " chosen, and no word";
+}
+
+// The Models tab's line and cos theta lists over pair 1, the working variator (an editable list
+// and one entry of cos theta), picked from their popups with no job and during a keeper load,
+// where the keeper's refill at the job's end shows the variator's line again: the picks act at
+// the job's end on what the user chose, and both lists show what the variator holds, as with no
+// job.
+TEST_F(KeptOwners, TwoListsOverOneVariatorShowWhatItHoldsAfterAJob) {
+  // the list's other entry (its only one when it has one) picked from its popup by the keys
+  auto pick = [](const char* Name) {
+    auto* c = Corvesta->findChild<QComboBox*>(Name);
+    ASSERT_TRUE(c && c->isVisible() && c->count() > 0) << Name;
+    const int i = c->count() > 1 && c->currentIndex() == 0 ? 1 : 0;
+    focused::Focus(c);
+    focused::Key(c, Qt::Key_F4);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 10000))
+        << Name << ": its list did not open";
+    auto* v = QApplication::activePopupWidget()->findChild<QAbstractItemView*>();
+    ASSERT_TRUE(v);
+    while (v->currentIndex().row() != i)
+      focused::Key(v, v->currentIndex().row() < i ? Qt::Key_Down : Qt::Key_Up);
+    focused::Key(v, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 10000))
+        << Name << ": its list stayed open";
+    ASSERT_EQ(c->currentIndex(), i) << Name;
+  };
+  auto text = [](const char* Name) {
+    return Corvesta->findChild<QComboBox*>(Name)->currentText().toStdString();
+  };
+  // what the lists show beside what pair 1 holds (a key it has not: the list's own entry)
+  auto shown = [&] { return text("cbVeLines") + " " + text("cbVeCTETA"); };
+  auto held = [&] {
+    const std::string c = ValueOf("pair", 1, "#CTETA");
+    return ValueOf("pair", 1, "#LIN") + " " + (c.empty() ? text("cbVeCTETA") : c);
+  };
+  std::string noJob;
+  for (const bool job : {false, true}) {
+    SCOPED_TRACE(job ? "during a keeper load" : "with no job");
+    if (job) Fresh();
+    NoReports();
+    RunQuest("pair");
+    Corvesta->ShowPage("TabModels");
+    Settle();
+    ASSERT_TRUE(VariCtx().VARI && VariCtx().VARI->QUEST == "pair");
+    if (job) {
+      Corvesta->ModelsTab().cbModNam->SetText("HSRA");
+      HoldNextJob();
+      Click(Corvesta->ModelsTab().btVeMoLoad);
+      ASSERT_TRUE(held_ && Jobs().Busy());
+      WaitHeld();
+    }
+    pick("cbVeLines");
+    if (HasFatalFailure()) return;
+    pick("cbVeCTETA");
+    if (HasFatalFailure()) return;
+    if (job) held_->SetPaused(false);
+    Settle();
+    std::string panel;
+    for (const std::string& l : lines_) panel += "\n  " + l;
+    EXPECT_EQ(shown(), held()) << "the lists show another combination than pair 1 holds\n"
+                               << mwtest::AllBoxes(*boxes) << panel;
+    if (!job) noJob = held();
+    else EXPECT_EQ(held(), noJob);
+  }
 }
 
 // Every control of the tabs that show objects whose change the gate keeps while a job runs is
