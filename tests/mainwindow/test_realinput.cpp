@@ -1381,7 +1381,8 @@ class RealInput : public HeldJobTest {
         TPLOTTER* P = FPicTool ? FPicTool->Model.P : nullptr;
         int32_t count = 0;
         const int32_t n = CurveOfKey(Key, count);
-        if (!P || n < 1 || n > P->GraphCount() || count != P->GraphCount()) {
+        // (curves drawn since, by a later job, come after it)
+        if (!P || n < 1 || n > P->GraphCount()) {
           Seen = "(curve " + IntStr(n) + " of " + IntStr(count) + " is gone: " +
                  IntStr(P ? P->GraphCount() : 0) + " curves now)";
           return false;
@@ -1462,7 +1463,37 @@ class RealInput : public HeldJobTest {
       std::string shows, answer;
       ValueOwner(v->second.W, shows);
       const bool answered = !holds && shows != left && Holds(o, key, shows, answer);
-      EXPECT_TRUE(holds || answered || Said(o.Name))
+      // a later change of the user's on the same variator (another key's list, its step box)
+      // acted after this one: the variator holds what that one made of it, as with no job
+      const bool later =
+          !holds && !answered && o.Kind == TOwnerKind::Variator &&
+          std::any_of(values_.begin(), values_.end(), [&](const auto& U) {
+            const auto k = owners_.find(U.first);
+            const TValue& u = U.second;
+            return u.W && u.W != v->second.W && u.Seq > v->second.Seq && u.Last != u.Before &&
+                   k != owners_.end() && VariatorOfKey(k->second) &&
+                   VariatorOfKey(k->second) == VariatorOfKey(key);
+          });
+      // a curve's field typed again with no job on that curve: what the curve holds then is the
+      // program's own answer to the value (a style's text that names no style applies none)
+      bool noJob = false;
+      if (!holds && !answered && !later && o.Kind == TOwnerKind::Curve && !Said(o.Name)) {
+        int32_t count = 0;
+        const int32_t n = CurveOfKey(key, count);
+        TPLOTTER* P = FPicTool ? FPicTool->Model.P : nullptr;
+        if (P && n >= 1 && n <= P->GraphCount() && !JobRuns()) {
+          P->k = n;
+          P->ToolsRefresh();
+          QApplication::processEvents();
+          bool again = false;
+          std::string how, idle;
+          Retype(v->second.W, left, 500, again, how);
+          std::string seenAgain;
+          Holds(o, key, left, seenAgain);
+          noJob = again && seenAgain == seen;
+        }
+      }
+      EXPECT_TRUE(holds || answered || later || noJob || Said(o.Name))
           << Where << ": " << v->second.Place << " left as \"" << left << "\" while its window "
           << "showed " << Utf8(key) << "; that object holds " << seen << " (the control shows \""
           << shows << "\"), and nothing named the control\n" << SaidAfter();
