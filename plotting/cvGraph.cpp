@@ -89,6 +89,8 @@ TLineStyles& PlotLineStyles() {
 // ---------------------------------------------------------------- the graph
 
 TOneGraph::TOneGraph() {
+  static uint32_t drawn = 0;
+  Serial = ++drawn;
   Dash.SetSolid();
   Name = "График"_cp;
   OXName = "X";

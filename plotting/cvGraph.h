@@ -63,6 +63,8 @@ class TOneGraph {
   std::string OXName, OYName;
 
   TOneGraph();
+  // This curve among all drawn in the run: a curve drawn in its place is another one.
+  uint32_t Serial = 0;
   // Arrays and cleared fields go; the windows' indices become 0 (the plotter frees them).
   void Clear();
   // Makes the graph from arrays of equal length (fatal otherwise) and a format.

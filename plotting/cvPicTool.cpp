@@ -433,7 +433,11 @@ std::string TPicTool::ShownFor(const std::string& Control) const {
   const auto it = Owned().find(Control);
   if (it == Owned().end()) return "";
   const int32_t n = P ? P->GraphCount() : 0;
-  const std::string curve = "кривая "_cp + Get("edKPic") + " из "_cp + IntStr(n);
+  // (the curve's own number: one drawn in its place by a later picture is another curve)
+  int32_t k = 0;
+  const TOneGraph* g = P && IsInt(Get("edKPic"), k) ? P->Graph(k) : nullptr;
+  const std::string curve = "кривая "_cp + Get("edKPic") + " из "_cp + IntStr(n) +
+                            (g ? " (№ "_cp + IntStr(static_cast<int32_t>(g->Serial)) + ")" : "");
   if (it->second == 'G') return curve;
   if (it->second == 'A')
     return "область "_cp + Get("edArrPlot") + " раскладки "_cp + IntStr(P ? P->kLayOut : 0) +

@@ -55,6 +55,24 @@ TEST_F(Tool_, NextPreviousAndMoveLeft) {
   EXPECT_FALSE(Tool.Updating);
 }
 
+// The object a curve's field belongs to, in words: the same curve keeps them; a picture drawn
+// again with as many curves names its curve in that place differently (a change kept for the old
+// one is then refused rather than applied to the new one).
+TEST_F(Tool_, ACurveDrawnInAnothersPlaceIsNamedDifferently) {
+  Graphs(2);
+  Tool.Put("edKPic", "1");
+  const std::string first = Tool.ShownFor("edsXTit");
+  EXPECT_NE(first.find(" 2"), std::string::npos) << first;
+  EXPECT_EQ(Tool.ShownFor("edsXTit"), first);
+  EXPECT_NE(Tool.ShownFor("edNY").find(first), std::string::npos);  // (its plot area's)
+  P->ClearAll();
+  P->INIG(&Bm->Canvas(), "TFPict", Pict.get(), 0);
+  ASSERT_TRUE(P->CheckArrPlot());
+  Graphs(2);
+  Tool.Put("edKPic", "1");
+  EXPECT_NE(Tool.ShownFor("edsXTit"), first);
+}
+
 TEST_F(Tool_, TheLockIsReleasedWhenAHandlerThrows) {
   Graphs(2);
   Tool.Put("edKPic", "1");
