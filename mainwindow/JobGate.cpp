@@ -542,8 +542,8 @@ void Flush() {
   g_flushQueued = false;
   std::deque<TKept> k = std::exchange(Kept(), {});
   std::string refused;
-  // the fields whose own kept change has run, each with the typed fields it wrote
-  std::map<QObject*, std::set<QObject*>> acted;
+  // the fields whose own kept change has run
+  std::set<QObject*> acted;
   for (TKept& e : k) {
     std::string why;
     if (!e.Replay) continue;
@@ -568,11 +568,11 @@ void Flush() {
     for (const auto& [o, f] : Typed())
       if (MemoText(o) && f.Seq > e.Seq && f.Taken && f.WrittenBy.empty() && o != e.Sender.data())
         later.emplace_back(o, Shows(o));
-    // a field's change: the typed fields it writes are noted. One whose change ran before and
-    // wrote this field (an up-down and its edit), or one over the same object (two lists over one
-    // variator, two fields of one curve), written now by this one, keeps what this wrote: the
-    // user's later word, as with no job (a press's or a refresh's write of a typed field is put
-    // back, as the job's own refreshes are)
+    // a field's change: the typed fields it writes are noted. One whose own change ran before,
+    // written now by this one (an up-down and its edit, two lists over one variator, a selector
+    // whose refill another one's choice filters), keeps what this wrote: the user's later word,
+    // as with no job (a press's or a refresh's write of a typed field is put back, as the job's
+    // own refreshes are; the program's own writes are not kept changes)
     std::vector<std::pair<QObject*, QString>> typedNow;
     if (e.Sender && Typed().count(e.Sender.data()))
       for (const auto& [o, f] : Typed())
@@ -581,21 +581,12 @@ void Flush() {
       std::set<QObject*> wrote;
       for (const auto& [o, text] : typedNow)
         if (Typed().count(o) && Shows(o) != text) wrote.insert(o);
-      // (two fields over one object: the object holds what the later change made of it)
-      const auto self = own ? Typed().find(e.Sender.data()) : Typed().end();
-      auto sameObject = [&](QObject* o) {
-        const auto t = Typed().find(o);
-        return self != Typed().end() && t != Typed().end() && t->second.Owner &&
-               self->second.Owner && !t->second.OwnerThen.empty() &&
-               t->second.OwnerThen == self->second.OwnerThen;
-      };
       for (QObject* o : wrote)
-        if (const auto a = acted.find(o);
-            a != acted.end() && (a->second.count(e.Sender.data()) || sameObject(o))) {
+        if (own && acted.count(o)) {
           Typed()[o].Superseded = true;
           g_laterWrites[o->objectName().toStdString()] = e.Control;
         }
-      if (own && e.Sender) acted[e.Sender.data()] = wrote;
+      if (own && e.Sender) acted.insert(e.Sender.data());
       if (own && e.Sender)
         if (const auto t = Typed().find(e.Sender.data()); t != Typed().end()) {
           t->second.Value = Shows(e.Sender);
