@@ -91,7 +91,7 @@ TEST_F(TGateFixture, AKeptEventRunsLaterWithItsArgumentsAndANestedOneRunsInPlace
   log.clear();
   kept.clear();
   bool wrote = false;
-  QTimer::singleShot(0, [&] {
+  QTimer::singleShot(0, &b, [&] {
     b.setText("9");
     wrote = true;
   });
