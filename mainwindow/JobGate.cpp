@@ -439,9 +439,7 @@ void PutBack(QObject* O, const TTypedField& F, bool Users = true) {
   const QSignalBlocker hold(O);
   if (auto* c = qobject_cast<QComboBox*>(O)) {
     if (c->isEditable()) {
-      // (an entry's text chooses the entry: a handler reads the index)
-      if (const int i = c->findText(F.Value); i >= 0 && i != c->currentIndex()) c->setCurrentIndex(i);
-      if (c->currentText() != F.Value) c->setEditText(F.Value);
+      platform::PutEditableChoice(*c, F.Value);
       if (c->lineEdit()) c->lineEdit()->setModified(Users);
     } else if (const int i = c->findText(F.Value); i >= 0 && i != c->currentIndex()) {
       c->setCurrentIndex(i);

@@ -225,8 +225,7 @@ void TTabModels::ShowVariKeys() {
   TVARIATOR* V = VariCtx().VARI;
   if (!V) return;
   for (auto [C, Key] : {std::pair{cbVeLines, "#LIN"}, std::pair{cbVeCTETA, "#CTETA"}}) {
-    const TVariRec* r = V->FindRec(Key);
-    const int32_t k = r ? V->KeyValIdx(Key) : 0;
+    const int32_t k = V->FindRec(Key) ? V->KeyValIdx(Key) : 0;
     if (k >= 1 && k <= C->ItemCount() && C->ItemIndex() != k - 1) C->SetItemIndex(k - 1);
   }
 }

@@ -2,6 +2,7 @@
 // shown in the tool windows.
 #include "plotting/cvGraph.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "foundation/cvArr.h"
@@ -89,7 +90,7 @@ TLineStyles& PlotLineStyles() {
 // ---------------------------------------------------------------- the graph
 
 TOneGraph::TOneGraph() {
-  static uint32_t drawn = 0;
+  static std::atomic<uint32_t> drawn{0};
   Serial = ++drawn;
   Dash.SetSolid();
   Name = "График"_cp;

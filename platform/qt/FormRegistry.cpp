@@ -28,6 +28,7 @@
 #include <utility>
 
 #include "platform/qt/QtCanvas.h"
+#include "platform/qt/UserPlace.h"
 #include "platform/qt/QtMemo.h"
 #include "platform/qt/FormControls.h"
 
@@ -319,9 +320,7 @@ TPlaceCheck KeepValue(QObject* Control, const TFormEventArgs& A) {
       if (!c) return false;
       const QSignalBlocker hold(c);
       if (editable) {
-        // (an entry's text chooses the entry: a handler reads the index)
-        if (const int i = c->findText(text); i >= 0 && i != c->currentIndex()) c->setCurrentIndex(i);
-        if (c->currentText() != text) c->setEditText(text);
+        PutEditableChoice(*c, text);
         return true;
       }
       const int i = c->findText(text);

@@ -1,5 +1,6 @@
 #include "platform/qt/UserPlace.h"
 
+#include <QComboBox>
 #include <QString>
 #include <QTabWidget>
 
@@ -20,6 +21,11 @@ void ProgramShowsSheet(QTabWidget& Pages, QWidget& Sheet) {
 
 bool ProgramMayWrite(QObject& Field, const QString& Value) {
   return !UserPlace().KeepValue || !UserPlace().KeepValue(Field, Value);
+}
+
+void PutEditableChoice(QComboBox& List, const QString& Text) {
+  if (const int i = List.findText(Text); i >= 0 && i != List.currentIndex()) List.setCurrentIndex(i);
+  if (List.currentText() != Text) List.setEditText(Text);
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #pragma once
 #include <functional>
 
+class QComboBox;
 class QObject;
 class QString;
 class QTabWidget;
@@ -31,5 +32,8 @@ void ProgramShowsSheet(QTabWidget& Pages, QWidget& Sheet);
 // A refresh may write Value (as the field shows it: a spin box's number, a box's "1" or "0")
 // into Field now; false: the field keeps the user's value.
 bool ProgramMayWrite(QObject& Field, const QString& Value);
+// A value put back into a list with an edit: the entry its text names is chosen (a handler reads
+// the index), and the edit shows the text.
+void PutEditableChoice(QComboBox& List, const QString& Text);
 
 }  // namespace platform

@@ -95,7 +95,7 @@ TEST_F(TGateFixture, AKeptEventRunsLaterWithItsArgumentsAndANestedOneRunsInPlace
     b.setText("9");
     wrote = true;
   });
-  while (!wrote) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return wrote; }, 5000));
   EXPECT_EQ(log, (std::vector<std::string>{"B 9"}));
   EXPECT_TRUE(kept.empty());
   QTest::keyClick(&b, Qt::Key_1);

@@ -1381,8 +1381,11 @@ class RealInput : public HeldJobTest {
         TPLOTTER* P = FPicTool ? FPicTool->Model.P : nullptr;
         int32_t count = 0;
         const int32_t n = CurveOfKey(Key, count);
-        // (curves drawn since, by a later job, come after it)
-        if (!P || n < 1 || n > P->GraphCount()) {
+        // (curves drawn since, by a later job, come after it; one drawn in its place is another)
+        const size_t no = Key.find("№ "_cp);
+        const TOneGraph* g = P ? P->Graph(n) : nullptr;
+        if (!g || (no != std::string::npos &&
+                   static_cast<uint32_t>(std::atoll(Key.c_str() + no + 2)) != g->Serial)) {
           Seen = "(curve " + IntStr(n) + " of " + IntStr(count) + " is gone: " +
                  IntStr(P ? P->GraphCount() : 0) + " curves now)";
           return false;
@@ -1486,7 +1489,7 @@ class RealInput : public HeldJobTest {
           P->ToolsRefresh();
           QApplication::processEvents();
           bool again = false;
-          std::string how, idle;
+          std::string how;
           Retype(v->second.W, left, 500, again, how);
           std::string seenAgain;
           Holds(o, key, left, seenAgain);
