@@ -676,7 +676,8 @@ void TPLOTTER::Update(bool ByTitle, const TARe& AX, const TARe& AY, int32_t Tile
   if (k0 > 0 && k0 <= GraphCount()) {
     k = k0;
     CurPictNo_ = k0;
-    if (k0 == p) Graph(p)->ToPicTool(*Tools, Win(), *LWorldWin);
+    // (the add showed the new graph as current: the tool shows graph k0 again, its number too)
+    Tools->ToolsRefresh();
   }
 }
 

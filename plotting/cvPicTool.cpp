@@ -433,10 +433,11 @@ std::string TPicTool::ShownFor(const std::string& Control) const {
   const auto it = Owned().find(Control);
   if (it == Owned().end()) return "";
   const int32_t n = P ? P->GraphCount() : 0;
-  // (the curve's own number: one drawn in its place by a later picture is another curve)
-  int32_t k = 0;
-  const TOneGraph* g = P && IsInt(Get("edKPic"), k) ? P->Graph(k) : nullptr;
-  const std::string curve = "кривая "_cp + Get("edKPic") + " из "_cp + IntStr(n) +
+  // (the plotter's current curve, which the handlers act on; its own number: one drawn in its
+  // place by a later picture is another curve)
+  const int32_t k = P ? P->k : 0;
+  const TOneGraph* g = P ? P->Graph(k) : nullptr;
+  const std::string curve = "кривая "_cp + IntStr(k) + " из "_cp + IntStr(n) +
                             (g ? " (№ "_cp + IntStr(static_cast<int32_t>(g->Serial)) + ")" : "");
   if (it->second == 'G') return curve;
   if (it->second == 'A')

@@ -73,6 +73,26 @@ TEST_F(Tool_, ACurveDrawnInAnothersPlaceIsNamedDifferently) {
   EXPECT_NE(Tool.ShownFor("edsXTit"), first);
 }
 
+// A graph replaced by its title while another is current: the current one stays so, and the tool
+// names and shows it (its number too), so that what the tool's fields say is what they act on.
+TEST_F(Tool_, AGraphReplacedByTitleLeavesTheToolOnTheCurrentGraph) {
+  Graphs(3);
+  for (int current : {2, 3}) {
+    P->SetCurPic(current);
+    P->ToolsRefresh();
+    P->Graph(current)->OXName = "mine";
+    P->UpDateGraphByTitle(Arr({0, 1}), Arr({0, 5}), 0, 0, "-.K", "g3", "X", "Y", "", "");
+    ASSERT_EQ(P->GraphCount(), 3);
+    ASSERT_EQ(P->k, current);
+    EXPECT_EQ(Tool.Get("edKPic"), IntStr(current));
+    EXPECT_EQ(Tool.Get("edsXTit"), P->Graph(current)->OXName);
+    const std::string words = Tool.ShownFor("edsXTit");
+    EXPECT_NE(words.find("кривая "_cp + IntStr(current) + " из 3"_cp), std::string::npos) << words;
+    EXPECT_NE(words.find(IntStr(static_cast<int32_t>(P->CurPict()->Serial)) + ")"), std::string::npos)
+        << words;
+  }
+}
+
 TEST_F(Tool_, TheLockIsReleasedWhenAHandlerThrows) {
   Graphs(2);
   Tool.Put("edKPic", "1");
