@@ -314,9 +314,11 @@ class RealInput : public HeldJobTest {
     std::string v;
     if (QWidget* o = ValueOwner(W, v); o && !values_.count(o)) values_[o] = {o, Path(o), v, v};
   }
-  void NoteValue(QWidget* W) {
+  // Took: the input ended by what gives a list's edit its text (Enter, a pick, the wheel).
+  void NoteValue(QWidget* W, bool Took = true) {
     std::string v;
     if (QWidget* o = ValueOwner(W, v); o && values_.count(o)) {
+      values_[o].Taken = Took || (v == values_[o].Last && values_[o].Taken);
       values_[o].Last = v;
       values_[o].Touched = ++changeSeq_;
       if (v != values_[o].Before) {
@@ -356,8 +358,11 @@ class RealInput : public HeldJobTest {
       ++count_.Events["right click"];
       Answer();
     }
+    // (whether the text left was given by Enter, a pick or the wheel, or typed after them)
+    bool took = false;
     if (alive() && Chance(share_)) {
       Wheel(w, c, Chance(0.5) ? 120 : -120);
+      took = true;
       Answer();
     }
     if (alive() && TakesKeys(w)) {
@@ -365,23 +370,27 @@ class RealInput : public HeldJobTest {
       // a control whose value belongs to an object is always typed into
       if (TOwned o; OwnedOf(w, o) || Chance(share_)) {
         focused::Keys(w, Chance(0.5) ? "7" : "40");
+        took = false;
         ++count_.Events["digits"];
         Answer();
       }
       if (alive() && Chance(share_)) {
         focused::Key(w, Qt::Key_Delete);
+        took = false;
         ++count_.Events["Delete"];
         Answer();
       }
       if (alive() && Chance(share_)) {
         focused::Key(w, Qt::Key_Return);
         NoteEntered(w);
+        took = true;
         ++count_.Events["Enter"];
         Answer();
       }
       if (alive() && Chance(share_)) {
         focused::Key(w, Qt::Key_Return, Qt::ControlModifier);
         NoteEntered(w);
+        took = true;
         ++count_.Events["Ctrl+Enter"];
         Answer();
       }
@@ -392,9 +401,10 @@ class RealInput : public HeldJobTest {
       if (auto* cb = qobject_cast<QComboBox*>(o.Control.data());
           cb && cb->count() > 1 && cb->findText(cb->currentText()) < 0 && Usable(cb)) {
         Wheel(cb, cb->rect().center(), Chance(0.5) ? 120 : -120);
+        took = true;
         Answer();
       }
-    if (w) NoteValue(w);
+    if (w) NoteValue(w, took);
   }
 
   // Where a key typed into a grid's cell goes: what holds the focus in the grid's window (the
@@ -901,6 +911,9 @@ class RealInput : public HeldJobTest {
     Jobs().AfterJob("real input", [&] {
       atEnd = K.Results();
       captured = true;
+      curvesAtEnd_.clear();
+      if (TPLOTTER* P = FPicTool ? FPicTool->Model.P : nullptr)
+        for (int32_t i = 1; i <= P->GraphCount(); ++i) curvesAtEnd_.insert(P->Graph(i)->Serial);
       lineMark_ = lines_.size();
       boxMark_ = boxes->Shown().size();
     });
@@ -1410,6 +1423,18 @@ class RealInput : public HeldJobTest {
     }
     return false;
   }
+  // The curve a picture tool key names (by its own number) stood at the held job's end and is
+  // gone now.
+  bool CurveGoneSinceTheJobsEnd(const std::string& Key) const {
+    const size_t no = Key.find("№ "_cp);
+    if (no == std::string::npos) return false;
+    const auto serial = static_cast<uint32_t>(std::atoll(Key.c_str() + no + 2));
+    if (!curvesAtEnd_.count(serial)) return false;
+    TPLOTTER* P = FPicTool ? FPicTool->Model.P : nullptr;
+    for (int32_t i = 1; P && i <= P->GraphCount(); ++i)
+      if (P->Graph(i)->Serial == serial) return false;
+    return true;
+  }
   // After an input: the object the control's value belongs to, as its window shows it now.
   void NoteOwner(QWidget* W) {
     TOwned o;
@@ -1447,6 +1472,11 @@ class RealInput : public HeldJobTest {
       TOwned o;
       // (a tab that showed no object has nothing to act on, with a job or without)
       if (!OwnedOf(v->second.W, o) || key.empty()) continue;
+      // (a list of the picture tool takes its edit's text on Enter, a pick or the wheel: text
+      // typed after the last of them was given to nothing, job or not)
+      if (!v->second.Taken && FPicTool && v->second.W->window() == FPicTool &&
+          qobject_cast<QComboBox*>(o.Control.data()))
+        continue;
       // (a variator's list left with a text none of its values: no value to take, job or not)
       if (auto* cb = qobject_cast<QComboBox*>(o.Control.data());
           cb && o.Kind == TOwnerKind::Variator &&
@@ -1456,6 +1486,9 @@ class RealInput : public HeldJobTest {
       // shows, after a later change of the user's, is not read through it)
       if (o.Kind != TOwnerKind::Variator && o.Kind != TOwnerKind::Curve && OwnerNow(o) != key)
         continue;
+      // (a curve that stood at the job's end and is gone now was taken by a later change of the
+      // user's, or a job it started, as with no job: there is nothing left to read)
+      if (o.Kind == TOwnerKind::Curve && CurveGoneSinceTheJobsEnd(key)) continue;
       ++checked;
       names += " " + o.Name;
       const std::string left = v->second.Last;
@@ -1546,10 +1579,12 @@ class RealInput : public HeldJobTest {
     std::string Place, Before, Last;
     int Seq = 0;      // the order of the user's last change of it
     int Touched = 0;  // of the user's last input to it (its value the same or not)
+    bool Taken = true;  // its text given by Enter, a pick or the wheel, not typed after them
   };
   std::map<QWidget*, TValue> values_;
   int changeSeq_ = 0;
   std::set<QWidget*> entered_;  // value controls the walk pressed Enter (or Ctrl+Enter) on
+  std::set<uint32_t> curvesAtEnd_;  // the picture's curves (their own numbers) at the job's end
   size_t lineMark_ = 0, boxMark_ = 0;
 };
 
