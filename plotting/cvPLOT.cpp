@@ -678,6 +678,7 @@ void TPLOTTER::Update(bool ByTitle, const TARe& AX, const TARe& AY, int32_t Tile
     CurPictNo_ = k0;
     // (the add showed the new graph as current: the tool shows graph k0 again, its number too)
     Tools->ToolsRefresh();
+    if (k0 == p) Graph(p)->ToPicTool(*Tools, Win(), *LWorldWin);
   }
 }
 

@@ -330,9 +330,16 @@ void TFPicTool::Build() {
           };
           Actions_.Add(Name, "OnChange", "TComboBox",
                        [C, pick] { pick(C->currentIndex(), ToCp(C->currentText())); }, C);
-          QObject::connect(C, &QComboBox::activated, this, [this, Name, C, pick](int I) {
+          QObject::connect(C, &QComboBox::activated, this, [this, Name, C, pick](int) {
+            // (the entry is the one the text names when the change runs: a change kept for a
+            // job's end runs after the list was filled again; a text none names is a new entry,
+            // as Enter adds it)
             Actions_.Pass(Name, "OnChange", "TComboBox",
-                          [pick, I, T = ToCp(C->currentText())] { pick(I, T); }, C);
+                          [pick, C, T = ToCp(C->currentText())] {
+                            const int I = C->findText(platform::QtStr(T));
+                            pick(I >= 0 ? I : C->count(), T);
+                          },
+                          C);
           });
         } else {
           Actions_.Add(Name, "OnChange", "TComboBox",

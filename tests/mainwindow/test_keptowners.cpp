@@ -464,6 +464,54 @@ TEST_F(KeptOwners, TypedValuesSurviveTheRefreshesAfterTheJob) {
   EXPECT_EQ(pageAfter, page->text()) << "the page box after the refreshes, typed " << pageTyped.toStdString();
 }
 
+// A curve's dash gap typed, then a style typed with Enter into the picture tool's style list,
+// during a keeper load: at the job's end the gap's change adds its style to the list first, and
+// the style typed still acts on the curve as with no job (its entry taken by its text then, not by
+// the place it had in the list when Enter was pressed).
+TEST_F(KeptOwners, AStyleEnteredDuringAJobActsAfterTheCurvesOtherChanges) {
+  NoReports();
+  mwtest::GrafSeriesTables();
+  Click(Corvesta->GrafTab().btNewGraf);
+  Settle();
+  ASSERT_TRUE(FPict && FPict->isVisible()) << mwtest::AllBoxes(*boxes);
+  FPict->Item("MShowTools")->trigger();
+  QApplication::processEvents();
+  ASSERT_TRUE(FPicTool && FPicTool->isVisible());
+  TPLOTTER* P = FPicTool->Model.P;
+  ASSERT_TRUE(P && P->CurPict());
+  auto* gap = qobject_cast<QLineEdit*>(FPicTool->Control("edDashGap"));
+  auto* style = qobject_cast<QComboBox*>(FPicTool->Control("edLineStyle"));
+  ASSERT_TRUE(gap && style && style->lineEdit());
+  const uint32_t curve = P->CurPict()->Serial;
+  auto enter = [style](const char* Style) {
+    focused::Focus(style->lineEdit());
+    style->lineEdit()->selectAll();
+    focused::Keys(style->lineEdit(), Style);
+    focused::Key(style->lineEdit(), Qt::Key_Return);
+  };
+  // (a style applied with no job: the list holds the styles known)
+  enter("-.G");
+  ASSERT_EQ(P->CurPict()->CurvShowFormat.rfind("-.G", 0), 0u) << P->CurPict()->CurvShowFormat;
+
+  Kind("keeper load").Prepare();
+  HoldNextJob();
+  Kind("keeper load").Press();
+  ASSERT_TRUE(held_ && Jobs().Busy()) << "the load did not start";
+  WaitHeld();
+  // (the words after the job's end: the panel's announcement of the kept change is not one)
+  Jobs().AfterJob("mark", [this] { Mark(); });
+  focused::Focus(gap);
+  gap->selectAll();
+  focused::Keys(gap, "3");
+  enter("-.R");
+  held_->SetPaused(false);
+  Settle();
+  ASSERT_TRUE(P->CurPict() && P->CurPict()->Serial == curve) << "the curve shown changed";
+  const std::string held = P->CurPict()->CurvShowFormat;
+  EXPECT_TRUE(held.rfind("-.R", 0) == 0 || Said("edLineStyle"))
+      << "the curve holds \"" << held << "\", \"-.R\" entered, and no word";
+}
+
 }  // namespace
 
 namespace {
