@@ -19,6 +19,7 @@ namespace {
 
 struct TEnd {
   bool Exited = false;
+  bool Before = false;  // it had ended before the signal was due (a fast machine)
   int Status = -1;
   double Seconds = 0;  // from the first SIGINT to the end
   std::string Said;
@@ -53,6 +54,12 @@ TEnd Interrupt(const std::vector<std::string>& Args, double Delay, const std::st
                           : testsupport::ReadFile(err).find(Started) == std::string::npos))
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   if (!Started.empty()) std::this_thread::sleep_for(std::chrono::duration<double>(Delay));
+  if (int st = 0; ::waitpid(pid, &st, WNOHANG) == pid) {
+    e.Before = true;
+    e.Exited = WIFEXITED(st);
+    e.Status = e.Exited ? WEXITSTATUS(st) : -WTERMSIG(st);
+    return e;
+  }
   const auto sent = std::chrono::steady_clock::now();
   for (int k = 0; k < Times; ++k) {
     ::kill(pid, SIGINT);
@@ -81,14 +88,22 @@ const std::vector<std::string> kMeasure = {"measure", "20190622_164505", "--opts
 // The run that warns at every slit position: interrupted at several moments of its measurement
 // job, each ends at once with 130 and its report says it was stopped.
 TEST(BatchInterrupt, CtrlCEndsAWarningRunWith130) {
+  int interrupted = 0;
   for (double delay : {0.0, 0.5, 2.0}) {
     SCOPED_TRACE("SIGINT " + std::to_string(delay) + " s into the measurement");
     const TEnd e = Interrupt(kMeasure, delay, "BigCalc");
+    // (a measurement that ended before that moment is not interrupted there: it ended whole)
+    if (e.Before && delay > 0) {
+      EXPECT_EQ(e.Status, 0);
+      continue;
+    }
+    ++interrupted;
     ASSERT_TRUE(e.Exited) << "hung or killed (" << e.Status << ") after " << e.Seconds << " s\n"
                           << e.Said.substr(0, 2000);
     EXPECT_EQ(e.Status, 130) << e.Said.substr(0, 2000);
     EXPECT_LT(e.Seconds, 20) << e.Said.substr(0, 2000);
   }
+  EXPECT_GT(interrupted, 0);
 }
 
 // Before any job runs (at start-up) and with a second Ctrl-C while the job winds down: 130 too.
