@@ -1510,10 +1510,28 @@ class RealInput : public HeldJobTest {
                    k != owners_.end() && VariatorOfKey(k->second) &&
                    VariatorOfKey(k->second) == VariatorOfKey(key);
           });
+      // a later change of the user's to the same curve's style (another of its style fields)
+      // acted after this one, and the curve holds it: the curve's style is what that one made of
+      // it, as with no job
+      static const std::set<std::string> style = {"edLineStyle", "cbMark",     "cbLineStile",
+                                                  "cbForeColor", "edMarkSize", "edLineSize",
+                                                  "edDashGap",   "edDashWide", "edDashDot"};
+      std::string seenLater;
+      const bool laterStyle =
+          !holds && !answered && !later && o.Kind == TOwnerKind::Curve && style.count(o.Name) &&
+          std::any_of(values_.begin(), values_.end(), [&](const auto& U) {
+            const auto k = owners_.find(U.first);
+            const TValue& u = U.second;
+            TOwned uo;
+            return u.W && u.W != v->second.W && u.Seq > v->second.Seq && u.Last != u.Before &&
+                   k != owners_.end() && k->second == key && OwnedOf(u.W, uo) &&
+                   style.count(uo.Name) && Holds(uo, key, u.Last, seenLater);
+          });
       // a curve's field typed again with no job on that curve: what the curve holds then is the
       // program's own answer to the value (a style's text that names no style applies none)
       bool noJob = false;
-      if (!holds && !answered && !later && o.Kind == TOwnerKind::Curve && !Said(o.Name)) {
+      if (!holds && !answered && !later && !laterStyle && o.Kind == TOwnerKind::Curve &&
+          !Said(o.Name)) {
         int32_t count = 0;
         const int32_t n = CurveOfKey(key, count);
         TPLOTTER* P = FPicTool ? FPicTool->Model.P : nullptr;
@@ -1529,7 +1547,7 @@ class RealInput : public HeldJobTest {
           noJob = again && seenAgain == seen;
         }
       }
-      EXPECT_TRUE(holds || answered || later || noJob || Said(o.Name))
+      EXPECT_TRUE(holds || answered || later || laterStyle || noJob || Said(o.Name))
           << Where << ": " << v->second.Place << " left as \"" << left << "\" while its window "
           << "showed " << Utf8(key) << "; that object holds " << seen << " (the control shows \""
           << shows << "\"), and nothing named the control\n" << SaidAfter();
