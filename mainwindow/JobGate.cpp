@@ -729,6 +729,16 @@ bool KeepsUsersValue(QObject& Field, const QString& Value) {
   const bool runs = JobRuns() || (g_jobs && g_jobs->Stepping()) || (a && a->Stepping());
   if (!runs || QThread::currentThread() != qApp->thread()) return false;
   QObject* field = FieldOf(&Field);
+  // a radio button the program would tick while the user's kept click of another of its group
+  // waits: the tick would take the user's choice off the screen, so the user's stays
+  if (auto* b = qobject_cast<QAbstractButton*>(&Field);
+      b && b->isCheckable() && b->autoExclusive() && Value == "1")
+    for (const TKept& k : Kept())
+      if (auto* u = qobject_cast<QAbstractButton*>(k.Sender.data());
+          u && u != b && u->autoExclusive() && u->isChecked() &&
+          (b->group() ? u->group() == b->group()
+                      : !u->group() && u->parentWidget() == b->parentWidget()))
+        return true;
   const bool waits = std::any_of(Kept().begin(), Kept().end(), [&](const TKept& k) {
     return k.Sender && FieldOf(k.Sender) == field;
   });

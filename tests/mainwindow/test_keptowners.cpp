@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTest>
@@ -576,6 +577,11 @@ TEST_F(KeptOwners, ValuesTypedDuringASeriesStayOnScreenThroughItsRedraws) {
   ASSERT_TRUE(visible && visible->isChecked());
   focused::Click(visible, Qt::LeftButton, {}, QPoint(6, visible->height() / 2));
   ASSERT_FALSE(visible->isChecked());
+  // the active point switched on (a radio button of a group each redraw ticks from the curve)
+  auto* capture = Corvesta->findChild<QRadioButton*>("rbActPointStart");
+  ASSERT_TRUE(capture && capture->isVisible() && !capture->isChecked());
+  focused::Click(capture, Qt::LeftButton, {}, QPoint(6, capture->height() / 2));
+  ASSERT_TRUE(capture->isChecked());
   // what the fields show at every turn of the event loop (a step of the series each) until the
   // job's end, where it is not what the user typed
   std::set<std::string> shown;
@@ -585,6 +591,7 @@ TEST_F(KeptOwners, ValuesTypedDuringASeriesStayOnScreenThroughItsRedraws) {
     if (step->text() != "2") shown.insert("edMoveStep " + step->text().toStdString());
     if (title->text() != "mine") shown.insert("edsXTit " + title->text().toStdString());
     if (visible->isChecked()) shown.insert("cbGraVisible ticked");
+    if (!capture->isChecked()) shown.insert("rbActPointStart unticked");
   };
   QTimer turns;
   QObject::connect(&turns, &QTimer::timeout, look);
@@ -624,7 +631,8 @@ TEST_F(KeptOwners, ValuesTypedDuringASeriesStayOnScreenThroughItsRedraws) {
     const auto bar = l.rfind(" | ", at);
     const std::string kept = bar == std::string::npos ? l.substr(0, at) : l.substr(bar + 3, at - bar - 3);
     const std::string name = kept.substr(0, kept.find_first_of(" :"));
-    const bool users = name == "edMoveStep" || name.empty() || !Corvesta->Registry.Find(name);
+    const bool users = name == "edMoveStep" || name == "rbActPointStart" || name.empty() ||
+                       !Corvesta->Registry.Find(name);
     EXPECT_TRUE(users) << "kept as the user's change: " << kept;
   }
   // the tool's rows belong to the curve shown (the series drew others): acted on, or refused
@@ -638,6 +646,9 @@ TEST_F(KeptOwners, ValuesTypedDuringASeriesStayOnScreenThroughItsRedraws) {
   const std::string shownCurve = FPicTool->Model.Get("cbGraVisible");
   EXPECT_TRUE(shownCurve == "0" || Said("cbGraVisible")) << "the curve is visible, and no word";
   EXPECT_EQ(visible->isChecked(), shownCurve == "1");
+  // the switch shown is what the curve shown holds
+  ASSERT_TRUE(FPicTool->Model.P->CurPict());
+  EXPECT_EQ(capture->isChecked(), FPicTool->Model.P->CurPict()->IAUsed);
   EXPECT_EQ(step->text(), "2");
   EXPECT_FALSE(Said("edMoveStep")) << mwtest::AllBoxes(*boxes);
   // the step in pixels is what the typed step gives with no job
