@@ -614,6 +614,11 @@ TEST_F(KeptOwners, ValuesTypedDuringASeriesStayOnScreenThroughItsRedraws) {
   });
   ASSERT_TRUE(QTest::qWaitFor([&] { return refreshed; }, 5000));
   look();
+  // (with CORVESTA_SHOTS set, the Graf tab and the tool as they stand during the series)
+  if (const char* d = std::getenv("CORVESTA_SHOTS")) {
+    Corvesta->grab().toImage().save(QString(d) + "/series-graf.png");
+    FPicTool->grab().toImage().save(QString(d) + "/series-tool.png");
+  }
 
   held_->SetPaused(false);
   Settle();
