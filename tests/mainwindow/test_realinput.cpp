@@ -1314,6 +1314,13 @@ class RealInput : public HeldJobTest {
     if (const size_t b = name.find(" ("); b != std::string::npos) name.resize(b);
     return VariatorNamed(name);
   }
+  // The curve's own number a picture tool key names ("… (№ <serial>)"); false: none named.
+  static bool SerialOfKey(const std::string& Key, uint32_t& Serial) {
+    const size_t no = Key.find("№ "_cp);
+    if (no == std::string::npos) return false;
+    Serial = static_cast<uint32_t>(std::atoll(Key.c_str() + no + 2));
+    return true;
+  }
   // The curve a picture tool key names ("кривая <n> из <count>") and the count then.
   static int32_t CurveOfKey(const std::string& Key, int32_t& Count) {
     const std::string head = "кривая "_cp, of = " из "_cp;
@@ -1395,10 +1402,9 @@ class RealInput : public HeldJobTest {
         int32_t count = 0;
         const int32_t n = CurveOfKey(Key, count);
         // (curves drawn since, by a later job, come after it; one drawn in its place is another)
-        const size_t no = Key.find("№ "_cp);
+        uint32_t serial = 0;
         const TOneGraph* g = P ? P->Graph(n) : nullptr;
-        if (!g || (no != std::string::npos &&
-                   static_cast<uint32_t>(std::atoll(Key.c_str() + no + 2)) != g->Serial)) {
+        if (!g || (SerialOfKey(Key, serial) && serial != g->Serial)) {
           Seen = "(curve " + IntStr(n) + " of " + IntStr(count) + " is gone: " +
                  IntStr(P ? P->GraphCount() : 0) + " curves now)";
           return false;
@@ -1426,10 +1432,8 @@ class RealInput : public HeldJobTest {
   // The curve a picture tool key names (by its own number) stood at the held job's end and is
   // gone now.
   bool CurveGoneSinceTheJobsEnd(const std::string& Key) const {
-    const size_t no = Key.find("№ "_cp);
-    if (no == std::string::npos) return false;
-    const auto serial = static_cast<uint32_t>(std::atoll(Key.c_str() + no + 2));
-    if (!curvesAtEnd_.count(serial)) return false;
+    uint32_t serial = 0;
+    if (!SerialOfKey(Key, serial) || !curvesAtEnd_.count(serial)) return false;
     TPLOTTER* P = FPicTool ? FPicTool->Model.P : nullptr;
     for (int32_t i = 1; P && i <= P->GraphCount(); ++i)
       if (P->Graph(i)->Serial == serial) return false;
