@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QDialog>
 #include <QTest>
@@ -158,7 +159,7 @@ TEST_F(EditorDocument, EveryRoadIntoTheMemoIsAnEditThatTheWriteLockStops) {
     QCoreApplication::processEvents();
     EXPECT_EQ(Text(), "first\nsecondmiddle\n");
     EXPECT_EQ(Memo()->toPlainText().toStdString() + "\n", Text());
-    EXPECT_GT(Ed->Changes, 0);
+    EXPECT_GT(Ed->Changes(), 0);
     EXPECT_FALSE(Unchanged());
     // leaving the file saves it
     Open(other);
@@ -172,7 +173,7 @@ TEST_F(EditorDocument, EveryRoadIntoTheMemoIsAnEditThatTheWriteLockStops) {
     r.Put("locked");
     QCoreApplication::processEvents();
     EXPECT_EQ(Text(), "first\nsecondmiddle\n");
-    EXPECT_EQ(Ed->Changes, 0);
+    EXPECT_EQ(Ed->Changes(), 0);
     EXPECT_TRUE(mwtest::BoxShown(*boxes, "Редактирование запрещено."_cp)) << mwtest::AllBoxes(*boxes);
   }
 }
@@ -212,12 +213,12 @@ TEST_F(EditorDocument, APressThatFillsTheEditorKeepsTheTypingOfEveryKindOfText) 
       SCOPED_TRACE(std::string(p.Name) + " over " + t.Name);
       t.Make();
       Writable(true);
-      const char kind = Ed->Kind;
-      const std::string name = Ed->CurName;
+      const char kind = Ed->Kind();
+      const std::string name = Ed->CurName();
       const std::string note = "mynote" + std::to_string(++n);
       TypeLine(note);
       ASSERT_TRUE(Shows(note));
-      ASSERT_GT(Ed->Changes, 0);
+      ASSERT_GT(Ed->Changes(), 0);
       Corvesta->ShowPage(p.Page);
       Click(Button(p.Button));
       const std::string said = PanelLine();
@@ -270,7 +271,7 @@ TEST_F(EditorDocument, AKeptReportNeverLandsOverWhatTheUserOpens) {
   Click(Button("btPMOD3OTL"));
   Settle();
   EXPECT_EQ(Corvesta->ActivePageName(), "TabEd");
-  const std::string opened = Ed->CurName;
+  const std::string opened = Ed->CurName();
   EXPECT_NE(opened.find("PMOD3"), std::string::npos) << opened;
   EXPECT_FALSE(Shows("a warning for the report")) << Text();
   EXPECT_EQ(Ed->HeldLoads(), 1u);
@@ -282,7 +283,7 @@ TEST_F(EditorDocument, AKeptReportNeverLandsOverWhatTheUserOpens) {
   EXPECT_EQ(Ed->HeldLoads(), 0u);
   mwtest::Shot("editor-kept-report");
   Esc();
-  EXPECT_EQ(Ed->CurName, opened);
+  EXPECT_EQ(Ed->CurName(), opened);
 }
 
 // Save under a new name: the text is from then on that file, also for the saves that follow.
@@ -313,7 +314,7 @@ TEST_F(EditorDocument, TheModelsReportLeavesTheFilesName) {
   Settle();
   Corvesta->ShowPage("TabEd");
   if (Shows("mynote")) {
-    EXPECT_EQ(Ed->CurName, notes);
+    EXPECT_EQ(Ed->CurName(), notes);
     boxes->Clear();
     Click(Corvesta->EdTab().btSave);
     EXPECT_FALSE(mwtest::BoxShown(*boxes, "не задано имя файла"_cp)) << mwtest::AllBoxes(*boxes);
@@ -333,6 +334,16 @@ TEST_F(EditorDocument, ClosingWithUnsavedTextAsks) {
   EXPECT_FALSE(Corvesta->close());
   ASSERT_EQ(boxes->Shown().size(), 1u) << mwtest::AllBoxes(*boxes);
   EXPECT_EQ(boxes->Shown()[0].buttons, platform::MsgButtons::YesNoCancel);
+  {
+    // the question names each answer as its button reads
+    QMessageBox real;
+    real.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    for (QAbstractButton* b : real.buttons()) {
+      const std::string caption = b->text().remove('&').toStdString();
+      EXPECT_NE(boxes->Shown()[0].text.find(caption + " - "), std::string::npos)
+          << caption << " | " << boxes->Shown()[0].text;
+    }
+  }
   EXPECT_TRUE(Corvesta->isVisible());
   EXPECT_TRUE(Shows("mynote"));
   EXPECT_EQ(testsupport::ReadFile(notes), "first\n");
@@ -400,7 +411,7 @@ TEST_P(EditorFills, EveryPressOfTheTabKeepsTheUsersTyping) {
   ASSERT_GT(mwtest::LoadScan(root->File("FITS")), 0);
   Settle();
   if (K == Start) {
-    ASSERT_EQ(Ed->Kind, 'N');
+    ASSERT_EQ(Ed->Kind(), 'N');
   }
   const std::vector<std::string> all = buttons();
   ASSERT_FALSE(all.empty());
@@ -408,10 +419,10 @@ TEST_P(EditorFills, EveryPressOfTheTabKeepsTheUsersTyping) {
     SCOPED_TRACE(name);
     make(K);
     if (K == Start) {
-      EXPECT_EQ(Ed->Kind, 'N');
+      EXPECT_EQ(Ed->Kind(), 'N');
     }
-    const char kind = Ed->Kind;
-    const std::string file = Ed->CurName;
+    const char kind = Ed->Kind();
+    const std::string file = Ed->CurName();
     const std::string note = "note" + std::to_string(++n);
     TypeLine(note);
     ASSERT_TRUE(Shows(note)) << Text();
