@@ -353,6 +353,30 @@ TEST_F(EditorDocument, ClosingWithUnsavedTextAsks) {
   EXPECT_EQ(testsupport::ReadFile(notes), "first\nmynote\n");
 }
 
+// A keep that cannot be written is refused: the text stays, and the panel's line says so instead
+// of an earlier press's "сохранены".
+TEST_F(EditorDocument, ARefusedKeepReplacesThePanelsEarlierWords) {
+  Writable(true);
+  Click(Button("btSysDirs"));
+  TypeLine("kept1");
+  Click(Button("btSysDirs"));
+  ASSERT_NE(PanelLine().find("сохранены в EdKept/"_cp), std::string::npos) << PanelLine();
+  // the kept folder's place taken by a file
+  const std::string folder = Ed->KeptFolder().substr(0, Ed->KeptFolder().size() - 1);
+  fs::rename(folder, folder + ".old");
+  testsupport::WriteFile(folder, "not a folder\n");
+  TypeLine("kept2");
+  boxes->Clear();
+  Click(Button("btSysDirs"));
+  EXPECT_TRUE(Shows("kept2"));
+  EXPECT_GT(Ed->Changes(), 0);
+  EXPECT_TRUE(mwtest::BoxShown(*boxes, "записать в <"_cp)) << mwtest::AllBoxes(*boxes);
+  EXPECT_EQ(PanelLine().find("сохранены в"_cp), std::string::npos) << PanelLine();
+  EXPECT_NE(PanelLine().find("не сохранены"_cp), std::string::npos) << PanelLine();
+  fs::remove(folder);
+  fs::rename(folder + ".old", folder);
+}
+
 }  // namespace
 
 // ---- every press of every tab
