@@ -355,6 +355,9 @@ TEST_F(GrafSeries, AClosedPictureWindowStaysClosed) {
   ASSERT_EQ(PLOTTER->GraphCount(), 3);
   for (int32_t i = 1; i <= 3; ++i)
     EXPECT_DOUBLE_EQ(PLOTTER->Graph(i)->AY[1], 1 - 0.1 * (i - 1)) << "curve " << i;
+  // (the tool, kept on top, closed so that the picture's pixels are the picture's)
+  FPicTool->close();
+  ASSERT_TRUE(QTest::qWaitFor([] { return !FPicTool->isVisible(); }, 10000));
   mwtest::Replayed(FPict);
   EXPECT_TRUE(mwtest::CurvesWhereValuesPutThem(mwtest::OnScreen(FPict), *PLOTTER));
 }
