@@ -587,12 +587,11 @@ bool PlayRangeOk(int32_t T1, int32_t T2, int32_t Line) {
 
 // Lines T1..T2 of Text, columns ColX and ColY, as one curve in the picture window. A table of a
 // series draws into the window as it is: never shown, restored or activated (one the user closed
-// during the series stays closed and gets nothing).
+// during the series stays closed and holds the curve when opened again).
 void PlotTableText(const TStringList& Text, int32_t T1, int32_t T2, int32_t ColX, int32_t ColY,
                    const std::string& Style, const double M[4], bool Series = false) {
   if (!FPict || !PLOTTER) return;
   if (!Series) FPict->ShowWindow();
-  else if (!FPict->isVisible()) return;
   if (!FPict->State().PlotterOn || PLOTTER->Window != &FPict->Host()) FPict->State().RestartPlotter();
   FPict->Bind(*PLOTTER);
   graf::PlotTable(*PLOTTER, Text, T1, T2, ColX, ColY, Style, M);

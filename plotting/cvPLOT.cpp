@@ -621,8 +621,12 @@ void TPLOTTER::Update(bool ByTitle, const TARe& AX, const TARe& AY, int32_t Tile
   std::string Fmt = LineFormat, NX = AxisNameX, NY = AxisNameY, DimX = aDimX, DimY = aDimY;
   bool IAUsed = false, IBUsed = false;
   int32_t IA = 0, IB = 0;
+  uint32_t Serial = 0;
   if (d > 0) {
     const TOneGraph& G = *Graph(d);
+    // (a curve drawn again in its place by its title stays the same curve; the current one
+    // replaced is another)
+    if (ByTitle) Serial = G.Serial;
     SetArrPlot(FindArrPlot(G.Chain));
     SyncCurArrPlot();
     Tile = G.nXnY_Index;
@@ -668,6 +672,7 @@ void TPLOTTER::Update(bool ByTitle, const TARe& AX, const TARe& AY, int32_t Tile
   }
   if (d > 0) {
     TOneGraph& G = *Graph(p);
+    if (Serial != 0) G.Serial = Serial;
     G.IAUsed = IAUsed;
     G.IBUsed = IBUsed;
     G.IA = IA;

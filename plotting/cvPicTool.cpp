@@ -434,7 +434,7 @@ std::string TPicTool::ShownFor(const std::string& Control) const {
   if (it == Owned().end()) return "";
   const int32_t n = P ? P->GraphCount() : 0;
   // (the plotter's current curve, which the handlers act on; its own number: one drawn in its
-  // place by a later picture is another curve)
+  // place by a later picture is another curve, one drawn again there by its title the same)
   const int32_t k = P ? P->k : 0;
   const TOneGraph* g = P ? P->Graph(k) : nullptr;
   const std::string curve = "кривая "_cp + IntStr(k) + " из "_cp + IntStr(n) +

@@ -298,8 +298,8 @@ TEST_F(GrafTab, TheSeriesDrawsTheTablesTheEditorHeldAtItsStart) {
 }
 
 // The series draws into the picture window as it is: one the user closed while the series ran
-// stays closed (its tables are not drawn), no table takes the keyboard from the field the user
-// types into on another tab, and the series ends done.
+// stays closed and holds every table when opened again, no table takes the keyboard from the
+// field the user types into on another tab, and the series ends done.
 class GrafSeries : public GrafTab {
  protected:
   // A series of three tables held after its first, the picture window closed and "ab" typed into
@@ -330,7 +330,7 @@ class GrafSeries : public GrafTab {
   }
   void ExpectTheUsersPlace(platform::TEdit* Field) {
     EXPECT_FALSE(FPict->isVisible());
-    EXPECT_EQ(PLOTTER->GraphCount(), 1);
+    EXPECT_EQ(PLOTTER->GraphCount(), 3) << mwtest::AllBoxes(*boxes);
     EXPECT_TRUE(Corvesta->isActiveWindow());
     EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(Field));
     focused::KeyToWindow(Corvesta, Qt::Key_C);
@@ -345,6 +345,21 @@ TEST_F(GrafSeries, AClosedPictureWindowStaysClosed) {
   platform::TEdit* field = SeriesWithThePictureClosed();
   ASSERT_NE(field, nullptr);
   ExpectTheUsersPlace(field);
+  // opened again from the picture tool: the three tables' curves where their values put them
+  ShowPictTools();
+  ASSERT_TRUE(FPicTool && FPicTool->isVisible());
+  QWidget* show = FPicTool->Control("btShowPic");
+  ASSERT_TRUE(show && show->isVisible());
+  focused::Click(show, Qt::LeftButton, {}, show->rect().center());
+  ASSERT_TRUE(QTest::qWaitFor([] { return FPict->isVisible(); }, 10000));
+  ASSERT_EQ(PLOTTER->GraphCount(), 3);
+  for (int32_t i = 1; i <= 3; ++i)
+    EXPECT_DOUBLE_EQ(PLOTTER->Graph(i)->AY[1], 1 - 0.1 * (i - 1)) << "curve " << i;
+  // (the tool, kept on top, closed so that the picture's pixels are the picture's)
+  FPicTool->close();
+  ASSERT_TRUE(QTest::qWaitFor([] { return !FPicTool->isVisible(); }, 10000));
+  mwtest::Replayed(FPict);
+  EXPECT_TRUE(mwtest::CurvesWhereValuesPutThem(mwtest::OnScreen(FPict), *PLOTTER));
 }
 
 // The same under a window manager, which hands a window shown anew the focus.

@@ -37,6 +37,7 @@
 #include "mainwindow/TabTest.h"
 #include "mainwindow/TabUnno.h"
 #include "mainwindow/TabVEMO.h"
+#include "mainwindow/support/HeldJobs.h"
 #include "mainwindow/support/PictScreen.h"
 #include "mainwindow/support/ProgramEnv.h"
 #include "models/variator/cvVariContext.h"
@@ -483,8 +484,8 @@ TEST_F(VemoTabs, ALoadedModelGuidesCalcAndDrawsTheRowStoodOn) {
 }
 
 // T of HSRA drawn with "Pic" over the depth scale the program pairs it with: a quest RUN's refill
-// draws it again over that same vector, with no box; that vector deleted, the refill leaves the
-// curve as it is and says nothing.
+// draws it again (the curve takes T's values anew) over that same vector, with no box; that
+// vector deleted, the refill leaves the curve as it is and says nothing.
 TEST_F(VemoTabs, ARedrawKeepsTheXVectorTheCurveWasDrawnOver) {
   ASSERT_NO_FATAL_FAILURE(LoadHSRAOnVEMO());
   const int rt = Row("T");
@@ -505,6 +506,8 @@ TEST_F(VemoTabs, ARedrawKeepsTheXVectorTheCurveWasDrawnOver) {
   ASSERT_FALSE(xFull.empty()) << xName;
   ASSERT_NE(t->LGTAU, nullptr);
   ASSERT_NE(t->LGTAU->NAME, xName) << "drawn over the vector the redraw takes anyway";
+  // (a value no vector holds in the curve: only a redraw puts T's own back)
+  PLOTTER->Graph(g)->AY[1] = -12345;
 
   boxes->Clear();
   RunQuest("pair");
@@ -514,9 +517,14 @@ TEST_F(VemoTabs, ARedrawKeepsTheXVectorTheCurveWasDrawnOver) {
   ASSERT_GT(g2, 0);
   EXPECT_EQ(PLOTTER->Graph(g2)->OXName, xName);
   const TVEMO* x = nullptr;
-  for (int32_t i = 0; i < Keeper().Count(); ++i)
+  const TVEMO* y = nullptr;
+  for (int32_t i = 0; i < Keeper().Count(); ++i) {
     if (Keeper().Items(i)->FullName() == xFull) x = Keeper().Items(i);
+    if (Keeper().Items(i)->FullName() == title) y = Keeper().Items(i);
+  }
   ASSERT_TRUE(x) << xFull;
+  ASSERT_TRUE(y) << title;
+  EXPECT_TRUE(PLOTTER->Graph(g2)->AY == y->A) << "the curve was not drawn again";
   EXPECT_TRUE(PLOTTER->Graph(g2)->AX == x->A) << "the curve is not over " << xFull;
 
   // the X vector deleted: the refill draws nothing and says nothing
@@ -535,6 +543,79 @@ TEST_F(VemoTabs, ARedrawKeepsTheXVectorTheCurveWasDrawnOver) {
   ASSERT_GT(g3, 0);
   EXPECT_EQ(PLOTTER->Graph(g3)->OXName, xName);
   EXPECT_TRUE(PLOTTER->Graph(g3)->AX == ax);
+}
+
+// T of HSRA drawn with "Pic", its X title typed into the picture tool while a quest RUN runs: the
+// RUN's end draws the curve again by its title in its place, and the title typed acts on that
+// curve; the tool shows it and no box says the curve is another.
+class VemoTabsKept : public heldjob::HeldJobTest {};
+
+TEST_F(VemoTabsKept, ATitleTypedDuringARunActsOnTheCurveItsEndDrawsAgain) {
+  NoReports();
+  // the quest "pair" made and run once (its vectors in the keeper, as a RUN leaves them)
+  RunQuest("pair");
+  Settle();
+  Corvesta->resize(1200, 900);
+  TTabModels& M = Corvesta->ModelsTab();
+  Corvesta->ShowPage("TabModels");
+  Settle();
+  M.cbModNam->SetText("HSRA");
+  Click(M.btVeMoLoad);
+  Settle();
+  ASSERT_TRUE(Keeper().HasMod("HSRA")) << mwtest::AllBoxes(*boxes);
+  Corvesta->ShowPage("TabVEMO");
+  QApplication::processEvents();
+  TTabVEMO& V = Corvesta->VEMOTab();
+  TFormCvGrid* G = V.ngVEMO;
+  auto cell = [G](const char* Col, int R) {
+    return G->CellAt(G->Columns().IndexOf(G->ColumnByName(Col)), R)->GetAsText();
+  };
+  int rt = -1;
+  for (int r = 0; r < G->RowCount() && rt < 0; ++r)
+    if (cell("GxVEMOName", r) == "T" && cell("GxVFMOD", r) == "0" && cell("GxModel", r) == "HSRA")
+      rt = r;
+  ASSERT_GE(rt, 0);
+  V.ngVEMO->SelectRow(rt);
+  Click(V.btPicVEMO);
+  ASSERT_TRUE(PLOTTER && V.RowVector(rt));
+  const std::string curveTitle = V.RowVector(rt)->FullName();
+  const int32_t g = PLOTTER->FindPicByTitle(curveTitle);
+  ASSERT_GT(g, 0) << mwtest::AllBoxes(*boxes);
+  ASSERT_EQ(PLOTTER->k, g);
+  // (a value no vector holds in the curve: only a redraw puts T's own back)
+  PLOTTER->Graph(g)->AY[1] = -12345;
+  ShowPictTools();
+  ASSERT_TRUE(FPicTool && FPicTool->isVisible());
+  auto* title = qobject_cast<QLineEdit*>(FPicTool->Control("edsXTit"));
+  ASSERT_TRUE(title && title->isVisible());
+  ASSERT_NE(title->text(), "mine");
+
+  boxes->Clear();
+  ChooseQuest("pair");
+  HoldNextJob();
+  Click(Corvesta->ProjTab().btRUN);
+  ASSERT_TRUE(held_ && Jobs().Busy()) << "the RUN did not start\n" << mwtest::AllBoxes(*boxes);
+  WaitHeld();
+  focused::Focus(title);
+  title->selectAll();
+  focused::Keys(title, "mine");
+  held_->SetPaused(false);
+  Settle();
+  mwtest::SettleJobsAndPosted();
+
+  const int32_t g2 = PLOTTER->FindPicByTitle(curveTitle);
+  ASSERT_GT(g2, 0);
+  const TVEMO* t = nullptr;
+  for (int32_t i = 0; i < Keeper().Count(); ++i)
+    if (Keeper().Items(i)->FullName() == curveTitle) t = Keeper().Items(i);
+  ASSERT_TRUE(t);
+  EXPECT_TRUE(PLOTTER->Graph(g2)->AY == t->A) << "the curve was not drawn again";
+  EXPECT_EQ(PLOTTER->Graph(g2)->OXName, "mine");
+  EXPECT_EQ(PLOTTER->k, g2);
+  EXPECT_EQ(FPicTool->Model.Get("edsXTit"), "mine");
+  EXPECT_EQ(title->text().toStdString(), "mine");
+  EXPECT_FALSE(mwtest::BoxShown(*boxes, "edsXTit")) << mwtest::AllBoxes(*boxes);
+  for (const std::string& l : lines_) EXPECT_EQ(l.find("показан теперь"_cp), std::string::npos) << l;
 }
 
 TEST_F(VemoTabs, SelectorsKeepTheirFlagsAndMessagesSayWhatIsMissing) {

@@ -75,13 +75,19 @@ TEST_F(Tool_, ACurveDrawnInAnothersPlaceIsNamedDifferently) {
 
 // A graph replaced by its title while another is current: the current one stays so, and the tool
 // names and shows it (its number too), so that what the tool's fields say is what they act on.
+// The graph replaced in its place by its title is the same curve (a change kept for it acts on
+// it): the tool names it as before.
 TEST_F(Tool_, AGraphReplacedByTitleLeavesTheToolOnTheCurrentGraph) {
   Graphs(3);
   for (int current : {2, 3}) {
     P->SetCurPic(current);
     P->ToolsRefresh();
     P->Graph(current)->OXName = "mine";
+    const std::string before = Tool.ShownFor("edsXTit");
+    const uint32_t replaced = P->Graph(3)->Serial;
     P->UpDateGraphByTitle(Arr({0, 1}), Arr({0, 5}), 0, 0, "-.K", "g3", "X", "Y", "", "");
+    EXPECT_EQ(P->Graph(3)->Serial, replaced);
+    EXPECT_EQ(Tool.ShownFor("edsXTit"), before);
     ASSERT_EQ(P->GraphCount(), 3);
     ASSERT_EQ(P->k, current);
     EXPECT_EQ(Tool.Get("edKPic"), IntStr(current));

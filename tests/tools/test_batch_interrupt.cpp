@@ -86,10 +86,11 @@ TEnd Interrupt(const std::vector<std::string>& Args, double Delay, const std::st
 const std::vector<std::string> kMeasure = {"measure", "20190622_164505", "--opts", "1", "1", "5", "1"};
 
 // The run that warns at every slit position: interrupted at several moments of its measurement
-// job, each ends at once with 130 and its report says it was stopped.
+// job, each ends at once with 130 and its report says it was stopped. The measurement lasts
+// seconds after its first "BigCalc" line: a signal a quarter of a second in lands inside it.
 TEST(BatchInterrupt, CtrlCEndsAWarningRunWith130) {
-  int interrupted = 0;
-  for (double delay : {0.0, 0.5, 2.0}) {
+  int interruptedLater = 0;  // interrupted after a delay, well inside the job
+  for (double delay : {0.0, 0.25, 2.0}) {
     SCOPED_TRACE("SIGINT " + std::to_string(delay) + " s into the measurement");
     const TEnd e = Interrupt(kMeasure, delay, "BigCalc");
     // (a measurement that ended before that moment is not interrupted there: it ended whole)
@@ -97,13 +98,13 @@ TEST(BatchInterrupt, CtrlCEndsAWarningRunWith130) {
       EXPECT_EQ(e.Status, 0);
       continue;
     }
-    ++interrupted;
+    if (delay > 0) ++interruptedLater;
     ASSERT_TRUE(e.Exited) << "hung or killed (" << e.Status << ") after " << e.Seconds << " s\n"
                           << e.Said.substr(0, 2000);
     EXPECT_EQ(e.Status, 130) << e.Said.substr(0, 2000);
     EXPECT_LT(e.Seconds, 20) << e.Said.substr(0, 2000);
   }
-  EXPECT_GT(interrupted, 0);
+  EXPECT_GT(interruptedLater, 0) << "every delayed signal came after the measurement's end";
 }
 
 // Before any job runs (at start-up) and with a second Ctrl-C while the job winds down: 130 too.
