@@ -63,7 +63,8 @@ class TOneGraph {
   std::string OXName, OYName;
 
   TOneGraph();
-  // This curve among all drawn in the run: a curve drawn in its place is another one.
+  // This curve among all drawn in the run: a curve drawn in its place is another one, unless it
+  // replaced this one by its title (drawn again).
   uint32_t Serial = 0;
   // Arrays and cleared fields go; the windows' indices become 0 (the plotter frees them).
   void Clear();
