@@ -101,6 +101,8 @@ TCvApplication::TCvApplication(int& Argc, char** Argv) : QApplication(Argc, Argv
   installEventFilter(new TFirstPaintPool(this));
   // hints in every window of the program, not only in the active one
   platform::ShowHintsInEveryWindow(*this);
+  // a paste with nothing to paste leaves a field's selected text
+  platform::RefuseEmptyPastes(*this);
 }
 
 bool TCvApplication::notify(QObject* Receiver, QEvent* Event) {

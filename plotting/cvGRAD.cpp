@@ -489,6 +489,18 @@ void TGRAF::VIEWDD() {
 
 // ---------------------------------------------------------------- mapping
 
+namespace {
+// A pixel position far off the surface is kept within this bound, so that the margins, offsets
+// and text sizes added to it later stay within int.
+constexpr int32_t kPixRoom = INT32_MAX / 4;
+int32_t PixRoom(double p) {
+  if (std::isnan(p)) return -kPixRoom;
+  return RoundEven(std::clamp(p, -static_cast<double>(kPixRoom), static_cast<double>(kPixRoom)));
+}
+// A margin or an offset in pixels (a script's number) within the same bound.
+int32_t RoomFor(int32_t d) { return std::clamp(d, -kPixRoom, kPixRoom); }
+}  // namespace
+
 TPoint TGRAF::WToPixSafe(double x, double y) {
   if (IsViewOp != 'Y') {
     if (ViewOpCase != 'M' && ViewOpCase != 'P')
@@ -499,7 +511,7 @@ TPoint TGRAF::WToPixSafe(double x, double y) {
   const double LX = 5 * std::abs(XVD), LY = 5 * std::abs(YVD);
   if (std::abs(ox) > LX) ox = ox > 0 ? LX : -LX;
   if (std::abs(oy) > LY) oy = oy > 0 ? LY : -LY;
-  return TPoint{RoundEven(XV1 + ox), RoundEven(YV1 + oy)};
+  return TPoint{PixRoom(XV1 + ox), PixRoom(YV1 + oy)};
 }
 
 TPointRe TGRAF::WToPixR(double x, double y) const {
@@ -533,7 +545,7 @@ void TGRAF::SetTPR(double px, double py) {
 
 namespace {
 // A finite pixel coordinate rounded, ends far off the surface kept on their side.
-int32_t PixIn(double p) { return RoundEven(std::clamp(p, -1e9, 1e9)); }
+int32_t PixIn(double p) { return PixRoom(p); }
 }  // namespace
 
 void TGRAF::PutPix(int32_t x, int32_t y) {
@@ -780,7 +792,8 @@ void TGRAF::TextAtW(const std::string& S, char HAdj, double x, double y, char VA
                     int32_t Margin) {
   if (!Canvas || !std::isfinite(x) || !std::isfinite(y)) return;
   const TPoint P = WToPixSafe(x, y);
-  const int32_t w = Canvas->TextWidth(S), h = Canvas->TextHeight(S);
+  const int32_t w = RoomFor(Canvas->TextWidth(S)), h = RoomFor(Canvas->TextHeight(S));
+  Margin = RoomFor(Margin);
   const int32_t L = HAdj == 'M' ? P.X - w / 2 : HAdj == 'R' ? P.X - w - Margin : P.X + Margin;
   const int32_t T = VAdj == 'D' ? P.Y - h - Margin : VAdj == 'M' ? P.Y - h / 2 : P.Y + Margin;
   ClearTextOut(*Canvas, L, T, S, CurColor);
@@ -788,7 +801,8 @@ void TGRAF::TextAtW(const std::string& S, char HAdj, double x, double y, char VA
 
 void TGRAF::TextInView(const std::string& S, char HAdj, char VAdj, int32_t Offset) {
   if (!Canvas) return;
-  const int32_t w = Canvas->TextWidth(S), h = Canvas->TextHeight(S);
+  const int32_t w = RoomFor(Canvas->TextWidth(S)), h = RoomFor(Canvas->TextHeight(S));
+  Offset = RoomFor(Offset);
   const TRect& R = ViewRect;
   const int32_t L = HAdj == 'M'   ? R.Left + (R.Right - R.Left - w) / 2
                     : HAdj == 'R' ? R.Right - w - Offset

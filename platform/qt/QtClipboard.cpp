@@ -1,7 +1,12 @@
 #include "platform/qt/QtClipboard.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMimeData>
 
 #include "platform/CodePage.h"
@@ -69,6 +74,31 @@ bool QtClipboard::HasSpreadsheet() const {
   const QMimeData* md = cb->mimeData();
   return md && md->hasText() && md->text().contains(QLatin1Char('\t'));
 }
+
+namespace {
+// A paste key in a text field with no text on the clipboard changes nothing (the field's own
+// paste would delete its selected text).
+class TEmptyPasteGuard : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* O, QEvent* E) override {
+    if (E->type() != QEvent::KeyPress || !O->isWidgetType()) return false;
+    auto* k = static_cast<QKeyEvent*>(E);
+    if (!k->matches(QKeySequence::Paste)) return false;
+    QLineEdit* e = qobject_cast<QLineEdit*>(O);
+    if (auto* c = qobject_cast<QComboBox*>(O); !e && c) e = c->lineEdit();
+    if (auto* s = qobject_cast<QAbstractSpinBox*>(O); !e && s)
+      e = s->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!e || e->isReadOnly()) return false;
+    QClipboard* cb = SystemClipboard();
+    if (cb && !cb->text(QClipboard::Clipboard).isEmpty()) return false;
+    k->accept();
+    return true;
+  }
+};
+}  // namespace
+
+void RefuseEmptyPastes(QApplication& App) { App.installEventFilter(new TEmptyPasteGuard(&App)); }
 
 void InstallQtClipboard() {
   static QtClipboard clipboard;

@@ -4,6 +4,8 @@
 
 #include "platform/Clipboard.h"
 
+class QApplication;
+
 namespace platform {
 
 // Reads and writes the system clipboard's text: UTF-8 and "\n" line ends outside, code page 1251
@@ -17,5 +19,9 @@ class QtClipboard : public ClipboardService {
 
 // Installs one QtClipboard as the clipboard service (it lives until the program ends).
 void InstallQtClipboard();
+
+// A paste key in any text field of the application (a combo box's and a spin box's too) with no
+// text on the clipboard is taken and does nothing.
+void RefuseEmptyPastes(QApplication& App);
 
 }  // namespace platform

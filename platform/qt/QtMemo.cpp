@@ -410,6 +410,10 @@ bool EditingKey(QKeyEvent* E) {
 }
 }  // namespace
 
+bool HasPasteText(const QMimeData* Source) {
+  return Source && !Source->formats().isEmpty() && Source->hasText() && !Source->text().isEmpty();
+}
+
 void QtMemo::SetHandler(MemoHandler* Handler) {
   handler_ = Handler;
   actions_.reset();
@@ -468,13 +472,16 @@ void QtMemo::keyPressEvent(QKeyEvent* E) {
   QPlainTextEdit::keyPressEvent(E);
 }
 
+bool QtMemo::canInsertFromMimeData(const QMimeData* Source) const {
+  return HasPasteText(Source);
+}
+
 void QtMemo::insertFromMimeData(const QMimeData* Source) {
-  // (a paste, a drop and the mouse's selection paste all come here)
-  if (Source && !isReadOnly() && !MayEdit(true)) return;
-  if (!Source || !Source->hasText() || isReadOnly()) {
-    QPlainTextEdit::insertFromMimeData(Source);
-    return;
-  }
+  // (a paste, a drop and the mouse's selection paste all come here; with nothing to paste, say an
+  // empty clipboard or X selection, which comes with no formats at all, nothing happens: the
+  // widget's own paste would fail on such a source)
+  if (!HasPasteText(Source) || isReadOnly()) return;
+  if (!MayEdit(true)) return;
   textCursor().insertText(Lf(Source->text()));
   ensureCursorVisible();
 }

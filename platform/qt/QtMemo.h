@@ -13,6 +13,9 @@ class QKeyEvent;
 
 namespace platform {
 
+// Whether a pasted or dropped source has text to insert (not so: none, no formats, empty text).
+bool HasPasteText(const QMimeData* Source);
+
 class QtMemo : public QPlainTextEdit, public Memo {
   Q_OBJECT
 
@@ -65,6 +68,7 @@ class QtMemo : public QPlainTextEdit, public Memo {
   void mousePressEvent(QMouseEvent* E) override;
   void mouseDoubleClickEvent(QMouseEvent* E) override;
   void wheelEvent(QWheelEvent* E) override;
+  bool canInsertFromMimeData(const QMimeData* Source) const override;
   void insertFromMimeData(const QMimeData* Source) override;
   void inputMethodEvent(QInputMethodEvent* E) override;
   void mouseMoveEvent(QMouseEvent* E) override;

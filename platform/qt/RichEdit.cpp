@@ -1,10 +1,12 @@
 #include "platform/qt/RichEdit.h"
 
+#include <QMimeData>
 #include <QTextBlock>
 #include <algorithm>
 #include <QTextCursor>
 
 #include "platform/qt/QtCanvas.h"
+#include "platform/qt/QtMemo.h"
 
 namespace platform {
 
@@ -130,6 +132,21 @@ void TRichEdit::SetSelColor(uint32_t Color) {
   QTextCharFormat f;
   f.setForeground(FromBgr(Color));
   mergeCurrentCharFormat(f);
+}
+
+namespace {
+bool HasRichPaste(const QMimeData* S) {
+  if (!S || S->formats().isEmpty()) return false;
+  return HasPasteText(S) || S->hasHtml() || S->hasFormat("application/x-qrichtext");
+}
+}  // namespace
+
+bool TRichEdit::canInsertFromMimeData(const QMimeData* Source) const {
+  return HasRichPaste(Source) && QTextEdit::canInsertFromMimeData(Source);
+}
+
+void TRichEdit::insertFromMimeData(const QMimeData* Source) {
+  if (HasRichPaste(Source)) QTextEdit::insertFromMimeData(Source);
 }
 
 }  // namespace platform

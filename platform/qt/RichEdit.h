@@ -45,6 +45,11 @@ class TRichEdit : public TFormCtl<QTextEdit> {
   // 0 normal, 1 subscript, 2 superscript (one excludes the other).
   void SetSelVAlign(int32_t V);
   void SetSelColor(uint32_t Color);
+
+ protected:
+  // A source with nothing to paste (none, no formats, an empty text) is refused.
+  bool canInsertFromMimeData(const QMimeData* Source) const override;
+  void insertFromMimeData(const QMimeData* Source) override;
 };
 
 }  // namespace platform

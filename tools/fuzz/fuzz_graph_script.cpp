@@ -1,10 +1,13 @@
 // libFuzzer target of the graphics-script player: the input is the body of a GRAPH script played
 // on a 600 x 400 bitmap page (reader errors are the script's; nothing may crash, overflow or hang).
+// An input may be a whole script file ("[CVCTRL]" first) and may carry a data file after a line
+// "@@@@": the script names it as $FZDATA (the 5-line d.txt when there is none).
 #include <cstdint>
 #include <exception>
 #include <string>
 
 #include "FuzzFolder.h"
+#include "foundation/cvStrList.h"
 #include "platform/Canvas.h"
 #include "plotting/cvGPlayer.h"
 #include "plotting/cvGRAD.h"
@@ -37,13 +40,22 @@ extern "C" int LLVMFuzzerInitialize(int* Argc, char*** Argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string file = gDir + "/in.grf";
-  fuzzsup::WriteFile(file, "[CVCTRL]\nGRAPH\n" + std::string(reinterpret_cast<const char*>(Data), Size));
+  std::string script(reinterpret_cast<const char*>(Data), Size);
+  std::string data = gDir + "/d.txt";
+  if (const size_t at = script.find("\n@@@@\n"); at != std::string::npos) {
+    data = gDir + "/fz.txt";
+    fuzzsup::WriteFile(data, script.substr(at + 6));
+    script.resize(at + 1);
+  }
+  fuzzsup::WriteFile(file, script.rfind("[CVCTRL]", 0) == 0 ? script : "[CVCTRL]\nGRAPH\n" + script);
+  TStringList vars;
+  vars.Add("FZDATA " + data);
   TGPlayer p;
   p.SetGraf(gG);
   gG->INIGDev("Screen", 158.75, 105.8, 600, 400);
   gG->Canvas = gG->TargetCanvas = &gBm->Canvas();
   try {
-    p.PlayFile(file);
+    p.PlayFile(file, &vars);
   } catch (const std::exception&) {
   }
   return 0;
