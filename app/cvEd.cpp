@@ -119,8 +119,7 @@ void TcvEd::Init(platform::TControl* AWorld, platform::Memo* AMemo, platform::TC
   PathCol = 59;
   CurTT.reset();
   TabTop = TabBottom = 0;
-  CurName.clear();
-  Kind = 'N';
+  SetState({});
   Quote = '"';
   Sep = ' ';
   if (!Filer) ErrAbs("Ed.Init Filer Not Assigned!");
@@ -166,13 +165,13 @@ void TcvEd::SetText(platform::TControl* C, const std::string& Text) {
 
 std::string TcvEd::TextOf(platform::TControl* C) const { return C ? C->Text() : std::string(); }
 
-void TcvEd::ShowKind() { SetText(LbKind, std::string(1, Kind)); }
+void TcvEd::ShowKind() { SetText(LbKind, std::string(1, Kind())); }
 
 void TcvEd::Check(const std::string& Code, bool Flag) {
   if (Inf) Inf->CheckFld(Code, Flag);
 }
 
-void TcvEd::ShowChanged() { Check("eC", Changes == 0); }
+void TcvEd::ShowChanged() { Check("eC", Changes() == 0); }
 
 int32_t TcvEd::Frame(const std::string& Code, TInfField* Field) const {
   if (Field) return Field->iChecked;
@@ -267,8 +266,8 @@ void TcvEd::PutBack(const TStringList& SL) {
 
 bool TcvEd::KeepEdits(bool WillPush, bool* Kept) {
   if (Kept) *Kept = false;
-  if (Changes <= 0) return true;
-  if (Kind == 'F' && !CurName.empty()) return SaveFile();
+  if (Changes() <= 0) return true;
+  if (Kind() == 'F' && !CurName().empty()) return SaveFile();
   if (!KeepAsFile(WillPush)) return false;
   if (Kept) *Kept = true;
   return true;
@@ -298,34 +297,66 @@ bool TcvEd::KeepAsFile(bool WillPush) {
   std::error_code ec;
   std::filesystem::create_directories(platform::SysPath(folder), ec);
   const std::string base =
-      folder + SafeName(CurName.empty() ? "start" : CurName) + "-" + NowStamp();
+      folder + SafeName(CurName().empty() ? "start" : CurName()) + "-" + NowStamp();
   std::string name = base + ".txt";
   for (int i = 2; FileExistsEd(name); ++i) name = base + "-" + IntStr(i) + ".txt";
-  std::string err;
-  if (!WriteLinesSafely(Memo->Lines(), name, err)) {
-    WARNAbs("Ed: изменённый текст <"_cp + CurName + "> записать в <"_cp + name +
-            "> не удалось ("_cp + err + "); текст остаётся в редакторе"_cp);
-    return false;
-  }
   // (short enough for the panel's line: the title's end, the file under the root)
-  std::string title = CurName.empty() ? std::string("(начальный текст)"_cp) : CurName;
+  std::string title = CurName().empty() ? std::string("(начальный текст)"_cp) : CurName();
   if (title.size() > 24) title = "..." + title.substr(title.size() - 21);
   const std::string shown =
       Filer && name.rfind(Filer->Folder, 0) == 0 ? name.substr(Filer->Folder.size()) : name;
+  std::string err;
+  if (!WriteLinesSafely(Memo->Lines(), name, err)) {
+    // (the panel's line no longer says that an earlier keep was this one)
+    Say("Ed: правки в "_cp + title + " не сохранены: "_cp + shown + " записать не удалось"_cp);
+    WARNAbs("Ed: изменённый текст <"_cp + CurName() + "> записать в <"_cp + name +
+            "> не удалось ("_cp + err + "); текст остаётся в редакторе"_cp);
+    return false;
+  }
   Say("Ed: правки в "_cp + title + " сохранены в "_cp + shown +
       (WillPush ? " (Esc - к ним)"_cp : std::string()));
   NameText(name, 'F');
   return true;
 }
 
+void TcvEd::SetState(TTextState S) { state_ = std::move(S); }
+
 void TcvEd::NameText(const std::string& Name, char AKind) {
-  CurName = Name;
+  SetState({Name, AKind, 0});
   SetText(EdFile, Name);
-  Kind = AKind;
   ListMode = AKind == 'M' || (AKind == 'F' && HasExt(Name, "DIR"));
-  Changes = 0;
   ShowChanged();
   ShowKind();
+}
+
+void TcvEd::Edited() {
+  SetState({state_.Name, state_.Kind, state_.Changes + 1});
+  ShowChanged();
+}
+
+bool TcvEd::ReplaceText(const std::vector<std::string>& Lines, const std::string& Name,
+                        char AKind, TTyping How, bool Append) {
+  const bool typed = Changes() > 0;
+  switch (How) {
+    case TTyping::Keep:
+      // (a text typed into is put on the stack, so that Esc finds what was typed)
+      if (!KeepEdits(true) || (typed && !PushPos())) return false;
+      break;
+    case TTyping::Push:
+      if (!PushPos()) return false;
+      break;
+    case TTyping::Drop:
+      break;
+  }
+  if (Memo) {
+    Memo->BeginUpdate();
+    if (!Append) Memo->Clear();
+    for (const std::string& l : Lines) Memo->AddLine(l);
+  }
+  NameText(Name, AKind);
+  if (Memo) Memo->EndUpdate();
+  ResetTable();
+  return true;
 }
 
 void TcvEd::Say(const std::string& Text) {
@@ -347,20 +378,21 @@ bool TcvEd::SaveAs(const std::string& Name, std::string& Error) {
 }
 
 bool TcvEd::MayClose() {
-  if (Changes <= 0 && held_.empty()) return true;
+  if (Changes() <= 0 && held_.empty()) return true;
   std::string q;
-  if (Changes > 0)
-    q = "Текст редактора "_cp + (CurName.empty() ? std::string("(начальный)"_cp) : CurName) +
+  if (Changes() > 0)
+    q = "Текст редактора "_cp + (CurName().empty() ? std::string("(начальный)"_cp) : CurName()) +
         " изменён и не сохранён."_cp +
-        (Kind == 'F' ? std::string() : " Он будет записан в папку "_cp + KeptFolder() + ".");
+        (Kind() == 'F' ? std::string() : " Он будет записан в папку "_cp + KeptFolder() + ".");
   if (!held_.empty())
     q += std::string(q.empty() ? "" : "\r\n") + "Не показано отчётов для вкладки Texts: "_cp +
          IntStr(static_cast<int32_t>(held_.size())) + "; при выходе они пропадут."_cp;
-  q += "\r\n\r\nДа - сохранить и выйти, Нет - выйти без сохранения, Отмена - остаться."_cp;
+  // (the box's buttons read Yes, No and Cancel)
+  q += "\r\n\r\nYes - сохранить и выйти, No - выйти без сохранения, Cancel - остаться."_cp;
   const platform::MsgResult r =
       platform::ShowMsgBox(q, "Выход из программы"_cp, platform::MsgButtons::YesNoCancel);
   if (r == platform::MsgResult::Cancel) return false;
-  if (r == platform::MsgResult::Yes && Changes > 0) return KeepEdits();
+  if (r == platform::MsgResult::Yes && Changes() > 0) return KeepEdits();
   return true;
 }
 
@@ -372,8 +404,13 @@ void TcvEd::EditLines(const std::vector<std::string>& Lines) {
   for (const std::string& s : Lines) SL.Add(s);
   PutBack(SL);
   Memo->SetCaret(l, c);
-  ++Changes;
-  ShowChanged();
+  Edited();
+}
+
+void TcvEd::AddLines(const std::vector<std::string>& Lines) {
+  if (!Memo || Lines.empty()) return;
+  for (const std::string& l : Lines) Memo->AddLine(l);
+  Edited();
 }
 
 bool TcvEd::MemoMayEdit(bool Tell) {
@@ -382,10 +419,7 @@ bool TcvEd::MemoMayEdit(bool Tell) {
   return false;
 }
 
-void TcvEd::MemoEdited() {
-  ++Changes;
-  ShowChanged();
-}
+void TcvEd::MemoEdited() { Edited(); }
 
 // ---------------------------------------------------------------- names
 
@@ -406,49 +440,47 @@ std::string TcvEd::ResolveEdName(const std::string& Name) {
 
 // ---------------------------------------------------------------- loading and saving
 
-void TcvEd::LoadFile(const std::string& FileName) {
-  if (Held([this, FileName] { LoadFile(FileName); })) return;
+void TcvEd::LoadFile(const std::string& FileName) { LoadFileAs(FileName, TTyping::Keep); }
+
+void TcvEd::LoadFileAs(const std::string& FileName, TTyping How) {
+  if (Held([this, FileName, How] { LoadFileAs(FileName, How); })) return;
   const TLoading loading(*this);
   if (!FileExistsEd(FileName)) return;
   const std::string full = ExpandFileName(FileName);
   TStringList L;
   L.LoadFromFile(full);  // a read error leaves everything as it was
-  ShowFile(full, L);
+  ShowFile(full, L, How);
 }
 
-void TcvEd::ShowFile(const std::string& FullName, const TStringList& L) {
-  const std::string& full = FullName;
-  if (Memo) {
-    Memo->BeginUpdate();
-    Memo->SetLines(L.Lines());
-    Memo->EndUpdate();
-  }
-  CurName = full;
-  Changes = 0;
-  ShowChanged();
+void TcvEd::ShowFile(const std::string& FullName, const TStringList& L, TTyping How) {
+  if (!ReplaceText(L.Lines(), FullName, 'F', How)) return;
   Insert = Tunes && Tunes->Flag("EdInsert");
   Check("IR", Insert);
-  Kind = 'F';
-  ResetTable();
 }
 
 // The switch's click has turned its frame: it shows again whether there are unsaved edits, also
 // when there is no file to reload (a list, a listing).
 void TcvEd::Reload() {
-  LoadFile(TextOf(EdFile));
+  LoadFileAs(TextOf(EdFile), TTyping::Drop);
   ShowChanged();
 }
 
 bool TcvEd::SaveFile() {
-  if (Kind == 'F' && !CurName.empty() && Memo) {
+  if (Kind() != 'F' || CurName().empty()) {
+    // a text that is not a file is marked saved only when it was written
+    if (Changes() > 0 && !KeepAsFile(false)) return false;
+    ShowChanged();
+    return true;
+  }
+  if (Memo) {
     std::string err;
-    if (!WriteLinesSafely(Memo->Lines(), CurName, err)) {
-      WARNAbs("Ed.SaveFile: файл <"_cp + CurName + "> записать не удалось ("_cp + err +
+    if (!WriteLinesSafely(Memo->Lines(), CurName(), err)) {
+      WARNAbs("Ed.SaveFile: файл <"_cp + CurName() + "> записать не удалось ("_cp + err +
               "); текст остаётся в редакторе"_cp);
       return false;
     }
   }
-  Changes = 0;
+  SetState({CurName(), Kind(), 0});
   ShowChanged();
   return true;
 }
@@ -473,20 +505,20 @@ void TcvEd::EdAddSL(const std::string& Title, const TStringList* List, bool Appe
     Held([this, Title, copy, Append] { EdAddSL(Title, copy.get(), Append); });
     return;
   }
+  AddSL(Title, List->Lines(), Append, 'L');
+}
+
+void TcvEd::AddSL(const std::string& Title, const std::vector<std::string>& Lines, bool Append,
+                  char AKind) {
   const TLoading loading(*this);
-  // typing in a text that is not a file is kept in a file of its own, reached by Esc
-  bool kept = false;
-  if (!KeepEdits(true, &kept) || (kept && !PushPos())) return;
   CallProc(OnBeforeLoad);
+  const int32_t first = (Append && Memo ? Memo->LineCount() : 0) + 1;
+  // typing in a text that is not a file is kept in a file of its own, reached by Esc
+  if (!ReplaceText(Lines, Title, AKind, TTyping::Keep, Append)) return;
   if (OnAfterLoad) CallProc(OnAfterLoad);
   if (!Memo) return;
-  Memo->BeginUpdate();
-  if (!Append) Memo->Clear();
-  const int32_t first = Memo->LineCount() + 1;
-  for (int i = 0; i < List->Count(); ++i) Memo->AddLine((*List)[i]);
+  SetPathCol();
   TabBounds(TabTop, TabBottom);
-  NameText(Title, 'L');
-  Memo->EndUpdate();
   GotoCaret(first, 1);
   ShowKind();
 }
@@ -497,18 +529,14 @@ void TcvEd::ListCurDir() {
   D.Collect(platform::CurrentDir());
   D.Sort();
   std::unique_ptr<TStringList> L = D.ListSL();
-  EdLoadSL(platform::CurrentDir(), L.get());
-  Kind = 'M';
-  ListMode = true;
-  SetPathCol();
-  ShowKind();
+  AddSL(platform::CurrentDir(), L->Lines(), false, 'M');
 }
 
 // ---------------------------------------------------------------- the stack
 
 bool TcvEd::PushPos() {
   if (!KeepEdits(true)) return false;
-  if (CurName.empty()) return true;
+  if (CurName().empty()) return true;
   int l = 0, c = 0;
   if (Memo) Memo->CaretPos(l, c);
   TFPosBlock B;
@@ -516,8 +544,8 @@ bool TcvEd::PushPos() {
   B.Column = c + 1;
   B.CRC = StrCRC32(LineText(l + 1));
   B.Flags = Writable ? 1u : 0u;
-  Filer->PushFile(Kind, CurName, Memo ? Memo->LineCount() : 0, B);
-  if (Kind == 'L' && Memo && Filer->Stack.Count() > 0) {
+  Filer->PushFile(Kind(), CurName(), Memo ? Memo->LineCount() : 0, B);
+  if (Kind() == 'L' && Memo && Filer->Stack.Count() > 0) {
     // (the newest lists only: an older one says that it cannot be rebuilt)
     const void* rec = Filer->Stack.Items(Filer->Stack.Count() - 1);
     stackLists_[rec] = Memo->Lines();
@@ -532,7 +560,7 @@ bool TcvEd::PushPos() {
 
 bool TcvEd::NotePos() {
   if (!KeepEdits()) return false;
-  if (CurName.empty()) return true;
+  if (CurName().empty()) return true;
   int l = 0, c = 0;
   if (Memo) Memo->CaretPos(l, c);
   TFPosBlock B;
@@ -541,7 +569,7 @@ bool TcvEd::NotePos() {
   B.CRC = StrCRC32(LineText(l + 1));
   B.Flags = Writable ? 1u : 0u;
   auto rec = std::make_unique<TFStackRec>();
-  TFStackRec::SetData(rec.get(), Filer->Number, Kind, CurName, Memo ? Memo->LineCount() : 0, B);
+  TFStackRec::SetData(rec.get(), Filer->Number, Kind(), CurName(), Memo ? Memo->LineCount() : 0, B);
   Filer->EnterAdd(std::move(rec));
   return true;
 }
@@ -565,37 +593,32 @@ void TcvEd::EnterFile(const std::string& ErrText, const std::string& FileName, i
   const std::string full = ExpandFileName(name);
   // The same name again: what was typed is saved before the file is read back. Another name:
   // the new text is read before anything of the current one changes.
-  const bool same = !CurName.empty() && full == ExpandFileName(CurName);
+  const bool same = !CurName().empty() && full == ExpandFileName(CurName());
   if (same && !KeepEdits()) return;
   TStringList lines;
   if (!isFolder) lines.LoadFromFile(full);
   if (!same && !PushPos()) return;
-  CurName = full;
-  SetText(EdFile, full);
   Reply = ErrText;
   SetText(EdReply, ErrText);
   SetCurDirOf(full, isFolder);
-  if (isFolder) {
+  if (isFolder)
     ListCurDir();
-    ListMode = true;
-  } else {
-    ShowFile(full, lines);
-    ListMode = HasExt(full, "DIR");
-  }
+  else
+    ShowFile(full, lines, TTyping::Keep);
   CurTT.reset();
   ShowKind();
   SetPathCol();
   CallProc(OnAfterLoad);
   if (ALine == 0 && Pos == 0 && Filer) {
     TFPosBlock B;
-    Filer->FindEnter(CurName, B);
+    Filer->FindEnter(CurName(), B);
     ALine = B.Line;
     Pos = B.Column;
   }
   ResetTable();
   GotoCaret(ALine, Pos);
   UpdateStatus();
-  if (Changes == 0) Check("eC", true);
+  if (Changes() == 0) Check("eC", true);
 }
 
 void TcvEd::EnterSL(const std::string& Title, const TStringList* List) {
@@ -660,13 +683,8 @@ void TcvEd::ExitFile() {
     return;
   }
   if (rec->Kind == 'L') {
-    // a list shown in this run: its lines as they were left
-    if (Memo) {
-      Memo->BeginUpdate();
-      Memo->SetLines(listLines);
-      Memo->EndUpdate();
-    }
-    NameText(name, 'L');
+    // a list shown in this run: its lines as they were left (the text left was kept above)
+    if (!ReplaceText(listLines, name, 'L', TTyping::Keep)) return;
     Reply = "EXIT FILE";
     SetText(EdReply, Reply);
     ResetTable();
@@ -675,17 +693,14 @@ void TcvEd::ExitFile() {
     Done = true;
     return;
   }
-  SetText(EdFile, name);
   Reply = "EXIT FILE";
   SetText(EdReply, Reply);
   const bool isFolder = DirExistsEd(name);
   SetCurDirOf(name, isFolder);
   if (rec->Kind == 'F')
-    ShowFile(ExpandFileName(name), lines);
+    ShowFile(ExpandFileName(name), lines, TTyping::Keep);
   else
     ListCurDir();
-  ListMode = rec->Kind == 'M' || (rec->Kind == 'F' && HasExt(name, "DIR"));
-  Kind = rec->Kind;
   ShowKind();
   SetPathCol();
   ResetTable();
@@ -799,11 +814,11 @@ void TcvEd::Show() {
   ShowKind();
   // What a job's end kept, now that the user comes to the text: never over unsaved changes nor
   // over what a load is showing; each over the text before it, which Esc brings back.
-  if (held_.empty() || HoldLoads || Changes != 0 || loading_ > 0) return;
+  if (held_.empty() || HoldLoads || Changes() != 0 || loading_ > 0) return;
   const size_t n = held_.size();
   std::vector<THeldLoad> loads = std::exchange(held_, {});
   for (size_t i = 0; i < loads.size(); ++i) {
-    if ((!loads[i].Pushes && !PushPos()) || Changes != 0) {
+    if ((!loads[i].Pushes && !PushPos()) || Changes() != 0) {
       // (the text could not be kept: the loads left wait for the next time)
       held_.insert(held_.begin(), loads.begin() + static_cast<std::ptrdiff_t>(i), loads.end());
       return;
@@ -933,10 +948,10 @@ void TcvEd::TypeChar(char Ch) {
       }
       s = vis + "!" + mid + "!" + path;
     }
-    ++Changes;
+    Edited();
   } else if (!(list && part == 1) && s[static_cast<size_t>(Col - 1)] != Ch) {
     s[static_cast<size_t>(Col - 1)] = Ch;
-    ++Changes;
+    Edited();
   }
   PutLine(Line, s);
   ++Col;
@@ -1012,7 +1027,7 @@ void TcvEd::BackspaceAt() {
   } else if (!(list && part == 1)) {
     s[static_cast<size_t>(P - 1)] = ' ';
   }
-  ++Changes;
+  Edited();
   PutLine(Line, s);
   moveLeft();
   ShowChanged();
@@ -1039,7 +1054,7 @@ void TcvEd::ClearToEnd() {
       changed = true;
     }
   if (!changed) return;
-  ++Changes;
+  Edited();
   PutLine(Line, s);
   Memo->SetCaret(Line - 1, Col - 1);
   ShowChanged();
@@ -1055,7 +1070,7 @@ void TcvEd::InsertLine() {
     s[static_cast<size_t>(PathCol - 2)] = '!';
   }
   Memo->InsertLine(std::min(Line - 1, Memo->LineCount()), s);
-  ++Changes;
+  Edited();
   Memo->SetCaret(Line - 1, Col - 1);
   ShowChanged();
 }
@@ -1065,7 +1080,7 @@ void TcvEd::DeleteLine() {
   if (!CanEdit() || !Memo) return;
   if (Line < 1 || Line > Memo->LineCount()) return;
   Memo->DeleteLine(Line - 1);
-  ++Changes;
+  Edited();
   Memo->SetCaret(Line - 1, Col - 1);
   ShowChanged();
 }

@@ -79,7 +79,6 @@ class TcvEd : public platform::MemoHandler {
   std::string Reply;
   int32_t Line = 0, Col = 0;
   int32_t WordNo = 0;
-  char Kind = 'N';  // F file, L generated list, M folder listing, N nothing yet
   int32_t PrevLineWords = 0, LineWords = 0;
   TEdProc OnBeforeLoad, OnAfterLoad, OnOpenFile, OnEnterLink;
   TEdStatusProc OnStatus;
@@ -95,9 +94,13 @@ class TcvEd : public platform::MemoHandler {
   bool ListMode = false;
   int32_t PathCol = 59;
   bool IsDir = false, IsFile = false, IsLink = false;
-  int32_t Changes = 0;
-  std::string CurName;
   char ColOpLetter = ' ';
+
+  // The text's kind (F file, L generated list, M folder listing, N nothing yet), its name (the
+  // file, folder or list title) and the number of edits since it was loaded or written.
+  char Kind() const { return state_.Kind; }
+  const std::string& CurName() const { return state_.Name; }
+  int32_t Changes() const { return state_.Changes; }
 
   // Binds the editor, loads the file history and makes the editor the program's viewer of
   // reports and of files with errors. A missing file history is fatal.
@@ -124,9 +127,13 @@ class TcvEd : public platform::MemoHandler {
   void EdLoadSL(const std::string& Title, const TStringList* List);
   void EdAppendSL(const std::string& Title, const TStringList* List);
   void EdAddSL(const std::string& Title, const TStringList* List, bool Append);
+  // A file as the text; what was typed in the text it replaces is kept first.
   void LoadFile(const std::string& FileName);
+  // The file named in edFile read again, the edits dropped (the "eC" switch, "Cancel").
   void Reload();
-  // Writes a file text to its file; false (text and change count kept) when it cannot be written.
+  // Writes a file text to its file; a changed text that is not a file is written under
+  // KeptFolder and becomes that file, the panel saying where. False (text and change count kept)
+  // when it cannot be written.
   bool SaveFile();
   // The user's Save under the name Name: the text is written there and from now on is the file
   // of that name (its name, kind and change count). False with the reason in Error.
@@ -158,6 +165,9 @@ class TcvEd : public platform::MemoHandler {
   // The text changed by a command of the program's over the whole text (the calculator's, tabs to
   // blanks): an edit, the caret kept. Nothing when the lines are the same.
   void EditLines(const std::vector<std::string>& Lines);
+  // Lines the program writes at the end of the text for the user (the GIF tab's measurements):
+  // an edit of the text.
+  void AddLines(const std::vector<std::string>& Lines);
 
   // ---- status and the word under the caret ----
   void UpdateStatus();
@@ -259,7 +269,22 @@ class TcvEd : public platform::MemoHandler {
   void SyncCaret();
   void GotoCaret(int32_t L, int32_t C);
   void SetCurDirOf(const std::string& Name, bool IsFolder);
-  void ShowFile(const std::string& FullName, const TStringList& L);
+  // What a replace of the text does with the typing in the text it replaces.
+  enum class TTyping {
+    Keep,  // a changed file saved; another changed text kept in a file of its own, Esc to it
+    Push,  // kept as a file is, and the text put on the stack (Esc goes back to it)
+    Drop,  // dropped: "Cancel", whose meaning is that
+  };
+  // The one road by which another text replaces the memo's lines (or is added to them): the
+  // typing first (How), then the lines, the text's name in edFile, its kind, no change left.
+  // False when the typing could not be kept: the text stays as it was.
+  bool ReplaceText(const std::vector<std::string>& Lines, const std::string& Name, char AKind,
+                   TTyping How, bool Append = false);
+  void ShowFile(const std::string& FullName, const TStringList& L, TTyping How);
+  void LoadFileAs(const std::string& FileName, TTyping How);
+  // A list shown as the text: EdAddSL's road, also for folder listings (kind M).
+  void AddSL(const std::string& Title, const std::vector<std::string>& Lines, bool Append,
+             char AKind);
   void SetPathCol();
   // Before another text replaces this one: a changed file text is saved; a changed text that is
   // not a file is written to a file of its own in KeptFolder and becomes that file, and the panel
@@ -269,6 +294,16 @@ class TcvEd : public platform::MemoHandler {
   bool KeepAsFile(bool WillPush);
   // The text's name (shown in edFile) and kind, with nothing unsaved.
   void NameText(const std::string& Name, char AKind);
+  // One more edit of the text ("eC" shows it).
+  void Edited();
+  struct TTextState {
+    std::string Name;
+    char Kind = 'N';
+    int32_t Changes = 0;
+  };
+  TTextState state_;
+  // The one writer of the text's name, kind and change count.
+  void SetState(TTextState S);
   void Say(const std::string& Text);
   // True (and the load kept) while loads are held; Pushes: the load puts the text it replaces on
   // the stack itself.

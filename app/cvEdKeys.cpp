@@ -309,7 +309,7 @@ bool TcvEd::KeyDown(uint16_t Key, bool Shift, bool Ctrl, bool Alt) {
   // count as every change the memo makes by its own road does (MemoMayEdit, MemoEdited).
   if (Key == vk::Return) {
     if (!CanEdit()) return true;
-    ++Changes;
+    Edited();
     ShowChanged();
   }
   return false;

@@ -202,7 +202,7 @@ void TcvEd::ColOp(char Letter) {
   PutBack(*sl);
   GotoCaret(l, c);
   MakeCurTT(T1, T2);
-  ++Changes;
+  Edited();
   ShowChanged();
   UpdateStatus();
 }
@@ -235,7 +235,7 @@ void TcvEd::InsertColumn() {
                   S - G);
   const int32_t l = Line, c = Col;
   PutBack(*sl);
-  ++Changes;
+  Edited();
   ShowChanged();
   GotoCaret(l, c);
   Line = l;
@@ -258,7 +258,7 @@ void TcvEd::ColAlign() {
   const int32_t l = Line, c = Col;
   PutBack(*sl);
   GotoCaret(l, c);
-  ++Changes;
+  Edited();
   ShowChanged();
 }
 
@@ -282,7 +282,7 @@ void TcvEd::TablSort(bool Descending) {
   SortTabCol(&rows, Line - js1 + 1, Col, 1, rows.Count(), Descending);
   const int32_t l = Line, c = Col;
   MemoChangeLines(Memo, &rows, js1 - 1, js2 - 1, 0);
-  ++Changes;
+  Edited();
   ShowChanged();
   GotoCaret(l, c);
 }
@@ -311,7 +311,7 @@ void TcvEd::SLImport(const TStringList* List, bool Framed) {
   Memo->EndUpdate();
   Line = first;
   GotoCaret(Line, Col);
-  ++Changes;
+  Edited();
   ShowChanged();
 }
 
@@ -386,7 +386,7 @@ bool TcvEd::TabRegroup(int32_t K) {
   const bool changed = sl->Lines() != before;
   if (changed) {
     PutBack(*sl);
-    ++Changes;
+    Edited();
     ShowChanged();
   }
   GotoCaret(Line, Col);

@@ -425,8 +425,9 @@ void GIFMouseMove(TGIFTabLink& Tab, const TMsg& Msg) {
   }
 }
 
-void AddToMemoEd(const std::string& Line) {
-  if (Ed && Ed->Memo) Ed->Memo->AddLine(Line);
+// Lines written into the editor for the user are an edit of its text.
+void AddToMemoEd(const std::vector<std::string>& Lines) {
+  if (Ed) Ed->AddLines(Lines);
 }
 
 void GIFPick(TGIFTabLink& Tab, const TMsg& Msg) {
@@ -459,7 +460,7 @@ void GIFPick(TGIFTabLink& Tab, const TMsg& Msg) {
       W.SetItemIndex("cbAlgPoint", Step + 1);
       Tab.DrawGIFGuideLines();
       std::unique_ptr<TStringList> L = GIFReportHeader(W.ControlText("edNmGIF"), *G);
-      for (int i = 0; i < L->Count(); ++i) AddToMemoEd((*L)[i]);
+      AddToMemoEd(L->Lines());
       return;
     }
     case 5: {
@@ -469,7 +470,7 @@ void GIFPick(TGIFTabLink& Tab, const TMsg& Msg) {
       if (Line.empty())
         WARNAbs("GIF: уровень 20% совпадает с уровнем CONT - измерение не записано"_cp);
       else
-        AddToMemoEd(Line);
+        AddToMemoEd({Line});
       return;
     }
     default:

@@ -226,7 +226,8 @@ void TTabEd::btOpenClick(TSender) {
 
 void TTabEd::btEdOKClick(TSender) {
   if (!EdAssigned(Ed)) return;
-  Ed->SaveFile();
+  // a text that could not be written stays, with the box that says why
+  if (!Ed->SaveFile()) return;
   Shell.ShowPage(sEdReturnTab);
   sEdReturnTab.clear();
   btEdOK->SetCaption("OK");
@@ -312,7 +313,7 @@ void TTabEd::btFiltClick(TSender) {
 }
 
 void TTabEd::btCancelClick(TSender) {
-  if (EdAssigned(Ed)) Ed->LoadFile(edFile->Text());
+  if (EdAssigned(Ed)) Ed->Reload();
 }
 
 void TTabEd::btEdExitClick(TSender) {
@@ -384,7 +385,7 @@ void TTabEd::btExcelImportClick(TSender) {
 void TTabEd::pmedSaveClick(TSender) { SaveMemoToFile(); }
 
 void TTabEd::pmedCancelClick(TSender) {
-  if (EdAssigned(Ed)) Ed->LoadFile(edFile->Text());
+  if (EdAssigned(Ed)) Ed->Reload();
 }
 
 void TTabEd::pmedSetXColClick(TSender) {

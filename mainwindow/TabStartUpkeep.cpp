@@ -136,7 +136,8 @@ void TTabStart::btStartEditClick(TSender) {
     WARNAbs("Файл <"_cp + file + "> не найден!"_cp);
     return;
   }
-  if (EdAssigned(Ed)) Ed->LoadFile(file);
+  // opened as GO opens a file: the editor's text kept, Esc back to it
+  if (EdAssigned(Ed)) Ed->EnterFile("", file, 0, 0);
 }
 
 void TTabStart::btNISTLevelsClick(TSender) {

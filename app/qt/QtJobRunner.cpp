@@ -398,7 +398,7 @@ void TQtJobRunner::Finish() {
     heldBefore = Ed->HeldLoads();
     const bool inEditor =
         Ed->Memo && dynamic_cast<platform::Memo*>(QApplication::focusWidget()) == Ed->Memo;
-    if (!Ed->HoldLoads && Ed->Changes > 0) {
+    if (!Ed->HoldLoads && Ed->Changes() > 0) {
       quiet.Hold = true;
       Ed->HoldLoads = true;
     } else if (!inEditor && KeepsUsersFocus()) {

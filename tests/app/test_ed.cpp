@@ -46,18 +46,18 @@ TEST_F(EdTexts, FileReportAndListingLoadWithTheirKinds) {
   testsupport::WriteFile(Path("ru.txt"), "Привет, мир\n");
   ed.EnterFile("reader says", "ru.txt", 0, 0);
   EXPECT_EQ(Lines(), V{"Привет, мир"_cp});
-  EXPECT_EQ(ed.Kind, 'F');
+  EXPECT_EQ(ed.Kind(), 'F');
   EXPECT_FALSE(ed.ListMode);
-  EXPECT_EQ(ed.CurName, Path("ru.txt"));
+  EXPECT_EQ(ed.CurName(), Path("ru.txt"));
   EXPECT_EQ(edFile.Text(), Path("ru.txt"));
   EXPECT_EQ(edReply.Text(), "reader says");
   EXPECT_EQ(lbKind.Text(), "F");
-  EXPECT_EQ(ed.Changes, 0);
+  EXPECT_EQ(ed.Changes(), 0);
 
   TStringList rep{"r1", "r2"};
   ed.EdLoadSL("Report", &rep);
   EXPECT_EQ(Lines(), (V{"r1", "r2"}));
-  EXPECT_EQ(ed.Kind, 'L');
+  EXPECT_EQ(ed.Kind(), 'L');
   EXPECT_EQ(edFile.Text(), "Report");
   TStringList more{"r3"};
   ed.EdAppendSL("Report+", &more);
@@ -69,7 +69,7 @@ TEST_F(EdTexts, FileReportAndListingLoadWithTheirKinds) {
   EXPECT_EQ(Lines().size(), 3u);
 
   ed.EnterFile("", dir.str(), 0, 0);
-  EXPECT_EQ(ed.Kind, 'M');
+  EXPECT_EQ(ed.Kind(), 'M');
   EXPECT_TRUE(ed.ListMode);
   EXPECT_EQ(lbKind.Text(), "M");
   EXPECT_EQ(ed.PathCol, DirLinePathPos(Lines()[0]));
@@ -82,13 +82,13 @@ TEST_F(EdTexts, MissingNamesAreTracedAndChangeNothing) {
   ed.EnterFile("", "a.txt", 0, 0);
   ed.EnterFile("", "nosuch.txt", 0, 0);
   EXPECT_EQ(Said("не существует!"_cp), 1);
-  EXPECT_EQ(ed.CurName, Path("a.txt"));
+  EXPECT_EQ(ed.CurName(), Path("a.txt"));
   EXPECT_EQ(filer.Stack.Count(), 0);
 }
 
 TEST_F(EdTexts, StackGoesBackToTheRememberedLineAndColumn) {
   ed.ExitFile();  // empty stack: nothing
-  EXPECT_EQ(ed.Kind, 'N');
+  EXPECT_EQ(ed.Kind(), 'N');
 
   ed.EnterFile("", "a.txt", 0, 0);
   ed.EnterFile("", "a.txt", 0, 0);  // same name: no push
@@ -100,7 +100,7 @@ TEST_F(EdTexts, StackGoesBackToTheRememberedLineAndColumn) {
   EXPECT_EQ(Lines(), (V{"first", "second"}));
 
   ed.ExitFile();
-  EXPECT_EQ(ed.CurName, Path("a.txt"));
+  EXPECT_EQ(ed.CurName(), Path("a.txt"));
   EXPECT_EQ(edFile.Text(), Path("a.txt"));
   EXPECT_EQ(edReply.Text(), "EXIT FILE");
   EXPECT_EQ(CaretAt(), std::make_pair(3, 5));
@@ -124,14 +124,14 @@ TEST_F(EdTexts, ListingEnterSubfolderAndEscBackToTheParentLine) {
   EXPECT_EQ(ed.Word, Path("sub") + "/");
 
   EXPECT_TRUE(ed.KeyCmd(256 + platform::vk::Return));
-  EXPECT_EQ(ed.Kind, 'M');
-  EXPECT_EQ(ed.CurName, Path("sub"));
+  EXPECT_EQ(ed.Kind(), 'M');
+  EXPECT_EQ(ed.CurName(), Path("sub"));
   EXPECT_EQ(platform::CurrentDir(), Path("sub"));
   EXPECT_GT(ListingLine("sub/c.txt"), 0);
 
   EXPECT_TRUE(ed.KeyCmd(256 + platform::vk::Escape));
-  EXPECT_EQ(ed.Kind, 'M');
-  EXPECT_EQ(ed.CurName, dir.str());
+  EXPECT_EQ(ed.Kind(), 'M');
+  EXPECT_EQ(ed.CurName(), dir.str());
   EXPECT_EQ(CaretAt(), std::make_pair(row, ed.PathCol + 2));
   EXPECT_EQ(platform::CurrentDir(), dir.str());
 }
@@ -149,7 +149,7 @@ TEST_F(EdTexts, EnterOnAWordOpensItAndOtherwiseIndents) {
   Caret(1, 6);
   EXPECT_TRUE(ed.IsFile);
   ed.KeyCmd(256 + platform::vk::Return);
-  EXPECT_EQ(ed.CurName, Path("b.txt"));
+  EXPECT_EQ(ed.CurName(), Path("b.txt"));
   ed.ExitFile();
 
   Caret(2, 10);
@@ -157,7 +157,7 @@ TEST_F(EdTexts, EnterOnAWordOpensItAndOtherwiseIndents) {
   ed.KeyCmd(256 + platform::vk::Return);
   EXPECT_EQ(CaretAt(), std::make_pair(3, 4));
   EXPECT_EQ(Lines().size(), 3u);  // no line inserted
-  EXPECT_EQ(ed.CurName, Path("links.txt"));
+  EXPECT_EQ(ed.CurName(), Path("links.txt"));
 }
 
 // The keys let through beside a job as line edits: those that only start, split or insert lines.
@@ -201,7 +201,7 @@ TEST_F(EdTexts, HeldLoadsWaitForTheEditorShownWithTheTextSaved) {
   ed.HoldLoads = false;
   EXPECT_EQ(ed.HeldLoads(), 2u);
   EXPECT_EQ(Lines()[0], "Xlpha one");
-  EXPECT_EQ(ed.CurName, Path("a.txt"));
+  EXPECT_EQ(ed.CurName(), Path("a.txt"));
   EXPECT_EQ(testsupport::ReadFile(Path("a.txt")), "alpha one\nbeta two\n  gamma three\ndelta\n");
 
   ed.Show();  // unsaved: still kept
@@ -210,13 +210,13 @@ TEST_F(EdTexts, HeldLoadsWaitForTheEditorShownWithTheTextSaved) {
   ed.Writable = true;
   ed.Show();
   EXPECT_EQ(ed.HeldLoads(), 0u);
-  EXPECT_EQ(ed.CurName, Path("b.txt"));  // the report, then the file
+  EXPECT_EQ(ed.CurName(), Path("b.txt"));  // the report, then the file
   EXPECT_EQ(Lines()[0], "first");
   // each over the one before: Esc goes back through them to the user's text
   ed.ExitFile();
   EXPECT_EQ(Lines(), V{"report"});
   ed.ExitFile();
-  EXPECT_EQ(ed.CurName, Path("a.txt"));
+  EXPECT_EQ(ed.CurName(), Path("a.txt"));
   EXPECT_EQ(Lines()[0], "Xlpha one");
 }
 
@@ -234,7 +234,7 @@ TEST_F(EdTexts, KeptReportsNeverLandOverTheUsersOwnLoad) {
   ed.HoldLoads = false;
   ASSERT_TRUE(ed.SaveFile());
   ed.EnterFile("", "b.txt", 0, 0);
-  EXPECT_EQ(ed.CurName, Path("b.txt"));
+  EXPECT_EQ(ed.CurName(), Path("b.txt"));
   EXPECT_EQ(Lines()[0], "first");
   EXPECT_EQ(ed.HeldLoads(), 2u);
   TStringList mine{"my list"};
@@ -263,6 +263,7 @@ TEST_F(EdTexts, TypingInATextThatIsNotAFileIsKeptWhereEscFindsIt) {
       {"an appended report", [&] { ed.EdAppendSL("Rep", &rep); }},
       {"a navigable list", [&] { ed.EnterSL("Nav", &rep); }},
       {"a file", [&] { ed.EnterFile("", Path("b.txt"), 0, 0); }},
+      {"a file loaded", [&] { ed.LoadFile(Path("b.txt")); }},
       {"the folder listing", [&] { ed.ListCurDir(); }},
   };
   struct TStart {
@@ -274,8 +275,7 @@ TEST_F(EdTexts, TypingInATextThatIsNotAFileIsKeptWhereEscFindsIt) {
       {"the start text",
        [&] {
          memo.SetLines({"start line"});
-         ed.CurName.clear();
-         ed.Kind = 'N';
+         Bind();
        }},
       {"a list", [&] { ed.EdLoadSL("List", &list); }},
       {"a listing", [&] { ed.EnterFile("", Path("sub"), 0, 0); }},
@@ -291,32 +291,72 @@ TEST_F(EdTexts, TypingInATextThatIsNotAFileIsKeptWhereEscFindsIt) {
       memo.InsertLine(0, "");
       Caret(1, 1);
       Type(note);
-      ASSERT_GT(ed.Changes, 0);
+      ASSERT_GT(ed.Changes(), 0);
       const int depth = filer.Stack.Count();
       f.Fill();
       ASSERT_EQ(filer.Stack.Count(), depth + 1);
-      EXPECT_EQ(ed.Changes, 0);
+      EXPECT_EQ(ed.Changes(), 0);
       std::string kept;
       for (const auto& e : fs::directory_iterator(ed.KeptFolder()))
         if (testsupport::ReadFile(e.path().string()).find(note) != std::string::npos)
           kept = e.path().string();
       EXPECT_FALSE(kept.empty());
       ed.ExitFile();
-      EXPECT_EQ(ed.CurName, kept);
-      EXPECT_EQ(ed.Kind, 'F');
+      EXPECT_EQ(ed.CurName(), kept);
+      EXPECT_EQ(ed.Kind(), 'F');
       EXPECT_EQ(ed.LineText(1).rfind(note, 0), 0u) << ed.LineText(1);
     }
 }
 
 // Save under another name makes it the text's name: the next save goes there, not to the old file;
 // a list saved so becomes that file.
+// Save ("OK" back to a tab) writes a changed list under the kept folder and names it so; the
+// program's lines for the user are edits; a file loaded over a changed file saves it first;
+// only Reload ("Cancel") drops what was typed.
+TEST_F(EdTexts, ATextIsMarkedSavedOnlyWhenWritten) {
+  ed.Writable = true;
+  ed.SetInsert(true);
+  TStringList rep{"report"};
+  ed.EdLoadSL("Rep", &rep);
+  EXPECT_TRUE(ed.SaveFile());  // nothing typed: nothing to write
+  EXPECT_FALSE(fs::exists(ed.KeptFolder()));
+  EXPECT_EQ(ed.Kind(), 'L');
+  Caret(1, 1);
+  Type("N1 ");
+  ASSERT_EQ(ed.Changes(), 3);
+  ASSERT_TRUE(ed.SaveFile());
+  EXPECT_EQ(ed.Kind(), 'F');
+  EXPECT_EQ(ed.Changes(), 0);
+  EXPECT_EQ(ed.CurName().rfind(ed.KeptFolder(), 0), 0u) << ed.CurName();
+  EXPECT_EQ(testsupport::ReadFile(ed.CurName()), "N1 report\n");
+  EXPECT_EQ(edFile.Text(), ed.CurName());
+
+  // lines the program adds for the user (measurements) count, and are saved with the file
+  ed.EnterFile("", "a.txt", 0, 0);
+  ed.AddLines({"measured 1", "measured 2"});
+  EXPECT_EQ(ed.Changes(), 1);
+  ed.LoadFile(Path("b.txt"));
+  EXPECT_EQ(testsupport::ReadFile(Path("a.txt")),
+            "alpha one\nbeta two\n  gamma three\ndelta\nmeasured 1\nmeasured 2\n");
+  EXPECT_EQ(ed.CurName(), Path("b.txt"));
+  EXPECT_EQ(edFile.Text(), Path("b.txt"));
+
+  // Reload drops the edits: the file as it is on disk
+  Caret(1, 1);
+  Type("DROP");
+  ed.Reload();
+  EXPECT_EQ(Lines(), (V{"first", "second"}));
+  EXPECT_EQ(ed.Changes(), 0);
+  EXPECT_EQ(testsupport::ReadFile(Path("b.txt")), "first\nsecond\n");
+}
+
 TEST_F(EdTexts, SaveUnderANewNameNamesTheText) {
   ed.Writable = true;
   ed.EnterFile("", "a.txt", 1, 1);
   Type("X");
   std::string err;
   ASSERT_TRUE(ed.SaveAs(Path("a2.txt"), err)) << err;
-  EXPECT_EQ(ed.CurName, Path("a2.txt"));
+  EXPECT_EQ(ed.CurName(), Path("a2.txt"));
   Type("Y");
   ed.EnterFile("", "b.txt", 0, 0);
   EXPECT_EQ(testsupport::ReadFile(Path("a2.txt")).substr(0, 4), "XYph");
@@ -325,11 +365,11 @@ TEST_F(EdTexts, SaveUnderANewNameNamesTheText) {
   TStringList rep{"report"};
   ed.EdLoadSL("Rep", &rep);
   ASSERT_TRUE(ed.SaveAs(Path("rep.txt"), err)) << err;
-  EXPECT_EQ(ed.Kind, 'F');
-  EXPECT_EQ(ed.CurName, Path("rep.txt"));
+  EXPECT_EQ(ed.Kind(), 'F');
+  EXPECT_EQ(ed.CurName(), Path("rep.txt"));
   EXPECT_FALSE(ed.SaveAs(Path("nofolder/x.txt"), err));
   EXPECT_FALSE(err.empty());
-  EXPECT_EQ(ed.CurName, Path("rep.txt"));
+  EXPECT_EQ(ed.CurName(), Path("rep.txt"));
 }
 
 // Closing with unsaved text or reports not yet shown asks; the answer is carried out.
@@ -369,13 +409,13 @@ TEST_F(EdTexts, TheMemosOwnRoadsAreEditsUnderTheWriteLock) {
   ed.EnterFile("", "a.txt", 1, 1);
   Caret(1, 6);
   EXPECT_TRUE(memo.InsertByUser("DROP"));
-  EXPECT_EQ(ed.Changes, 1);
+  EXPECT_EQ(ed.Changes(), 1);
   ed.EnterFile("", "b.txt", 0, 0);
   EXPECT_EQ(testsupport::ReadFile(Path("a.txt")).substr(0, 12), "alphaDROP on");
   ed.Writable = false;
   EXPECT_FALSE(memo.InsertByUser("LOCK"));
   EXPECT_EQ(Lines()[0], "first");
-  EXPECT_EQ(ed.Changes, 0);
+  EXPECT_EQ(ed.Changes(), 0);
   EXPECT_EQ(Said("Редактирование запрещено."_cp), 1);
 }
 
@@ -396,7 +436,7 @@ TEST_F(EdTexts, EditsAreSavedWhenTheTextIsLeft) {
   ed.Writable = true;
   ed.EnterFile("", "a.txt", 1, 1);
   Type("X");
-  EXPECT_EQ(ed.Changes, 1);
+  EXPECT_EQ(ed.Changes(), 1);
   ed.EnterFile("", "b.txt", 0, 0);  // leaving a.txt saves it
   EXPECT_EQ(testsupport::ReadFile(Path("a.txt")), "Xlpha one\nbeta two\n  gamma three\ndelta\n");
 
@@ -431,13 +471,13 @@ TEST_F(EdTexts, AFailedSaveKeepsTheTextAndTheWayBack) {
 
   ed.EnterFile("", Path("b.txt"), 0, 0);  // cannot save d.txt: stays
   EXPECT_EQ(Said("Ed.SaveFile"), 1);
-  EXPECT_EQ(ed.CurName, Path("gone/d.txt"));
+  EXPECT_EQ(ed.CurName(), Path("gone/d.txt"));
   EXPECT_EQ(Lines(), V{"Wdata"});
-  EXPECT_EQ(ed.Changes, 1);
+  EXPECT_EQ(ed.Changes(), 1);
   EXPECT_EQ(filer.Stack.Count(), 1);
 
   ed.ExitFile();  // the same on Esc: the stack keeps its entry
-  EXPECT_EQ(ed.CurName, Path("gone/d.txt"));
+  EXPECT_EQ(ed.CurName(), Path("gone/d.txt"));
   EXPECT_EQ(Lines(), V{"Wdata"});
   EXPECT_EQ(filer.Stack.Count(), 1);
 
@@ -445,13 +485,13 @@ TEST_F(EdTexts, AFailedSaveKeepsTheTextAndTheWayBack) {
   ed.EdLoadSL("R", &rep);  // nor does a report replace it
   EXPECT_EQ(Lines(), V{"Wdata"});
   EXPECT_FALSE(ed.SaveFile());
-  EXPECT_EQ(ed.Changes, 1);
+  EXPECT_EQ(ed.Changes(), 1);
 
   // The folder is back: the next attempt writes the file and the way back works.
   fs::create_directory(dir.path() / "gone");
   ed.ExitFile();
   EXPECT_EQ(testsupport::ReadFile(Path("gone/d.txt")), "Wdata\n");
-  EXPECT_EQ(ed.CurName, Path("a.txt"));
+  EXPECT_EQ(ed.CurName(), Path("a.txt"));
 }
 
 // Esc back to a list shown in this run shows its lines again; a list of an earlier run (its
@@ -459,12 +499,12 @@ TEST_F(EdTexts, AFailedSaveKeepsTheTextAndTheWayBack) {
 TEST_F(EdTexts, EscBackToAListKeepsTheCurrentTextAndItsName) {
   TStringList rep{"line of report"};
   ed.EnterSL("My report", &rep);
-  EXPECT_EQ(ed.Kind, 'L');
+  EXPECT_EQ(ed.Kind(), 'L');
   ed.EnterFile("", "a.txt", 0, 0);
   ed.ExitFile();
   EXPECT_EQ(Lines(), V{"line of report"});
-  EXPECT_EQ(ed.Kind, 'L');
-  EXPECT_EQ(ed.CurName, "My report");
+  EXPECT_EQ(ed.Kind(), 'L');
+  EXPECT_EQ(ed.CurName(), "My report");
   EXPECT_EQ(edFile.Text(), "My report");
 
   ed.EnterFile("", "a.txt", 0, 0);
@@ -474,8 +514,8 @@ TEST_F(EdTexts, EscBackToAListKeepsTheCurrentTextAndItsName) {
   ed.Writable = true;
   ed.ExitFile();  // the old list
   EXPECT_EQ(Said("Надо доделывать"_cp), 1);
-  EXPECT_EQ(ed.Kind, 'F');
-  EXPECT_EQ(ed.CurName, Path("a.txt"));
+  EXPECT_EQ(ed.Kind(), 'F');
+  EXPECT_EQ(ed.CurName(), Path("a.txt"));
   EXPECT_EQ(edFile.Text(), Path("a.txt"));
   EXPECT_EQ(Lines()[0], "alpha one");
   EXPECT_EQ(filer.Stack.Count(), 1);
@@ -520,12 +560,12 @@ TEST_F(EdTexts, TypingDeletingAndLineCommandsInAPlainText) {
   EXPECT_EQ(Lines()[0], "fi   ");
   ed.SwapBlanks();
   EXPECT_EQ(Lines()[0], "fi___");
-  const int changes = ed.Changes;
+  const int changes = ed.Changes();
   ed.InsertLine();
   EXPECT_EQ(Lines(), (V{"", "fi___", "second"}));
   ed.DeleteLine();
   EXPECT_EQ(Lines(), (V{"fi___", "second"}));
-  EXPECT_EQ(ed.Changes, changes + 2);
+  EXPECT_EQ(ed.Changes(), changes + 2);
 
   // Typing behind the end pads with blanks (overwrite mode).
   ed.SetInsert(false);
@@ -544,7 +584,7 @@ TEST_F(EdTexts, WriteLockChangesNothingAndWarnsEveryTime) {
   ed.ClearToEnd();
   EXPECT_EQ(ed.KeyCmd(512 + 'Y'), true);
   EXPECT_EQ(Lines(), before);
-  EXPECT_EQ(ed.Changes, 0);
+  EXPECT_EQ(ed.Changes(), 0);
   EXPECT_EQ(Said("Редактирование запрещено."_cp), 5);
 }
 
@@ -585,9 +625,9 @@ TEST_F(ListingLines, TypingKeepsTheMarkerAndThePartLengths) {
   };
   for (const Case& c : cases) EXPECT_EQ(TypeAt(c.Col, 'Z', c.Insert), c.Expect) << c.Col;
   // Insert counts an edit even where nothing could be inserted.
-  const int before = ed.Changes;
+  const int before = ed.Changes();
   TypeAt(9, 'Z', true);
-  EXPECT_EQ(ed.Changes, before + 1);
+  EXPECT_EQ(ed.Changes(), before + 1);
 }
 
 TEST_F(ListingLines, DeletingClearingAndNewLinesKeepTheLayout) {
@@ -745,14 +785,14 @@ TEST_F(EdTexts, StatusReportsWordsAndTheColumnOfATable) {
 
 TEST_F(EdTexts, ReaderErrorsAndProfilerReportsArriveInTheEditor) {
   applinks::EnterFile("syntax error here", "a.txt", 3, 4);
-  EXPECT_EQ(ed.CurName, Path("a.txt"));
+  EXPECT_EQ(ed.CurName(), Path("a.txt"));
   EXPECT_EQ(CaretAt(), std::make_pair(3, 4));
   EXPECT_EQ(edReply.Text(), "syntax error here");
 
   ProfilingReset();
   time_routine("main", true);
   EXPECT_FALSE(ed.KeyDown('L', false, true, false));  // Ctrl+L: the profiler's report
-  EXPECT_EQ(ed.Kind, 'L');
+  EXPECT_EQ(ed.Kind(), 'L');
   EXPECT_EQ(edFile.Text(), "Executing_Profile");
   EXPECT_GT(memo.LineCount(), 0);
   time_routine("main", false);

@@ -73,7 +73,7 @@ TEST_F(EdTable, CopiesOfTheCaretColumnGoToTheClipboard) {
   EXPECT_EQ(clipboard.Text(), "  1.5\r\n  2.5\r\n  3.5\r\n");
   ed.ColOp('T');
   EXPECT_EQ(clipboard.Text(), "1.5\r\n2.5\r\n3.5\r\n");
-  EXPECT_EQ(ed.Changes, 0);
+  EXPECT_EQ(ed.Changes(), 0);
 }
 
 TEST_F(EdTable, CutAndPasteBackRestoreTheTable) {
@@ -81,11 +81,11 @@ TEST_F(EdTable, CutAndPasteBackRestoreTheTable) {
   ed.ColOp('C');
   EXPECT_EQ(Table(), (V{" a  10", " b  20", " c  30"}));
   EXPECT_EQ(clipboard.Text(), "  1.5\r\n  2.5\r\n  3.5\r\n");
-  EXPECT_EQ(ed.Changes, 1);
+  EXPECT_EQ(ed.Changes(), 1);
   EXPECT_EQ(CaretAt(), std::make_pair(3, 6));
   ed.ColOp('P');
   EXPECT_EQ(Lines(), before);
-  EXPECT_EQ(ed.Changes, 2);
+  EXPECT_EQ(ed.Changes(), 2);
 }
 
 TEST_F(EdTable, MovesSwapsAndNumbers) {
@@ -102,7 +102,7 @@ TEST_F(EdTable, MovesSwapsAndNumbers) {
   Caret(3, 6);
   ed.ColOp('N');  // no template: running numbers in front of the column's block
   EXPECT_EQ(Table(), (V{" a  1  10  1.5", " b  2  20  2.5", " c  3  30  3.5"}));
-  EXPECT_EQ(ed.Changes, 4);
+  EXPECT_EQ(ed.Changes(), 4);
 
   ed.ColOp('?');
   EXPECT_EQ(Said("Операция с колонкой <?> не запрограммирована"_cp), 1);
@@ -115,7 +115,7 @@ TEST_F(EdTable, ColumnToClipboardAndInsertedColumn) {
   clipboard.SetText("7,1\r\n8\r\n9");
   ed.ColOp('x');
   EXPECT_EQ(Table(), (V{" a 7.1  1.5  10", " b 8    2.5  20", " c 9    3.5  30"}));
-  EXPECT_EQ(ed.Changes, 1);
+  EXPECT_EQ(ed.Changes(), 1);
 }
 
 TEST_F(EdTable, SortAlignAndTheirWarnings) {
@@ -124,12 +124,12 @@ TEST_F(EdTable, SortAlignAndTheirWarnings) {
   EXPECT_EQ(Table(), (V{" c  3.5  30", " b  2.5  20", " a  1.5  10"}));
   ed.TablSortUp();
   EXPECT_EQ(Table(), (V{" a  1.5  10", " b  2.5  20", " c  3.5  30"}));
-  EXPECT_EQ(ed.Changes, 2);
+  EXPECT_EQ(ed.Changes(), 2);
 
   Caret(1, 1);
   ed.TablSortUp();
   EXPECT_EQ(Said("TablSort BoundTop = BoundBottom = 1"), 1);
-  EXPECT_EQ(ed.Changes, 2);
+  EXPECT_EQ(ed.Changes(), 2);
 
   ed.Shown = false;
   ed.TablAlign();
@@ -141,7 +141,7 @@ TEST_F(EdTable, SortAlignAndTheirWarnings) {
   const V l = Lines();
   ASSERT_EQ(l.size(), 2u);
   EXPECT_EQ(l[0].find('.'), l[1].find('.'));  // numbers on their decimal points
-  EXPECT_EQ(ed.Changes, 3);
+  EXPECT_EQ(ed.Changes(), 3);
 }
 
 TEST_F(EdTable, TooFewColumnsWarnAndChangeNothing) {
@@ -299,7 +299,7 @@ namespace {
 TEST_F(EdTable, SpreadsheetRowsLandBeforeTheCurrentLine) {
   clipboard.SetText("name\tx\tnote\r\nfirst one\t\t2\r\nb\t3\t4\r\n");
   Caret(3, 1);  // " b  2.5  20"
-  const int changes = ed.Changes;
+  const int changes = ed.Changes();
   ed.SLImport(ClipboardToTab().get(), false);
   const V l = Lines();
   ASSERT_EQ(l.size(), 9u);
@@ -311,7 +311,7 @@ TEST_F(EdTable, SpreadsheetRowsLandBeforeTheCurrentLine) {
     EXPECT_EQ(w, words[i]) << l[size_t(2 + i)];
   }
   EXPECT_EQ(l[5], " b  2.5  20");
-  EXPECT_EQ(ed.Changes, changes + 1);
+  EXPECT_EQ(ed.Changes(), changes + 1);
 }
 
 // Every K rows joined; a K that does not divide the block is refused and the text kept.
@@ -324,14 +324,14 @@ TEST_F(EdTable, RegroupJoinsRowsOrRefuses) {
   EXPECT_NE(boxes.Shown()[0].text.find("В таблице 4 строк, невозможно распределить по 3"_cp),
             std::string::npos);
   EXPECT_EQ(Lines(), (V{"head", "1 2", "3 4", "5 6", "7 8", "", "end"}));
-  EXPECT_EQ(ed.Changes, 0);
+  EXPECT_EQ(ed.Changes(), 0);
   EXPECT_TRUE(ed.TabRegroup(2));
   const V l = Lines();
   ASSERT_EQ(l.size(), 5u);
   EXPECT_EQ(WordN(l[1], 1) + WordN(l[1], 2) + WordN(l[1], 3) + WordN(l[1], 4), "1324");
   EXPECT_EQ(WordN(l[2], 1) + WordN(l[2], 2) + WordN(l[2], 3) + WordN(l[2], 4), "5768");
   EXPECT_EQ(l[4], "end");
-  EXPECT_EQ(ed.Changes, 1);
+  EXPECT_EQ(ed.Changes(), 1);
   ASSERT_TRUE(ed.CurTT);
   EXPECT_EQ(ed.CurTT->Count(), 4);
 }

@@ -114,7 +114,7 @@ TEST_F(EdQt, TypedKeysReachTheEditorInTheProgramsLayout) {
   ed.SetInsert(true);
   focused::Keys(memo, "xy");
   EXPECT_EQ(Utf8(), "abcxy");
-  EXPECT_EQ(ed.Changes, 2);
+  EXPECT_EQ(ed.Changes(), 2);
   EXPECT_EQ(Caret(), std::make_pair(0, 5));
 
   keyb.Layout = 'R';
@@ -219,7 +219,7 @@ TEST_F(EdQt, LineBreaksTypedOrPastedAreLinesReadShownAndSaved) {
         EXPECT_NE(joined.find("\nx\n"), std::string::npos) << what << ": " << joined;
       }
       if (m != memo) continue;
-      EXPECT_GT(ed.Changes, 0) << what;
+      EXPECT_GT(ed.Changes(), 0) << what;
       ASSERT_TRUE(ed.SaveFile()) << what;
       EXPECT_EQ(testsupport::ReadFile(file), joined) << what;
     }

@@ -132,7 +132,7 @@ TEST_F(CoraJourney, ABadNumberInTheDescriptionNamesItAndOpensTheFileThere) {
     Click(T.btCORA);
     ASSERT_EQ(boxes->Shown().size(), 1u) << mwtest::AllBoxes(*boxes);
     EXPECT_NE(boxes->Shown()[0].text.find(c.error), std::string::npos) << boxes->Shown()[0].text;
-    EXPECT_EQ(Ed->CurName, f);
+    EXPECT_EQ(Ed->CurName(), f);
     ASSERT_NE(Ed->EdReply, nullptr);
     EXPECT_EQ(Ed->EdReply->Text(), c.error);  // the reply line over the text
     int line = -1, column = -1;

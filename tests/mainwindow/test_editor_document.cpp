@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -140,11 +141,11 @@ class EditorDocument : public HeldJobTest {
   // "eC" green only over a text that was written: the screen is its file.
   static void GreenOnlyWhenWritten(const std::string& Note) {
     if (!Unchanged()) return;
-    if (Ed->Kind == 'F') {
-      EXPECT_EQ(Lines(Memo()->Lines()), Lines(FileLines(Ed->CurName)))
-          << "eC is green, the screen is not the file " << Ed->CurName;
+    if (Ed->Kind() == 'F') {
+      EXPECT_EQ(Lines(Memo()->Lines()), Lines(FileLines(Ed->CurName())))
+          << "eC is green, the screen is not the file " << Ed->CurName();
     } else {
-      EXPECT_FALSE(Shows(Note)) << "eC is green over typing not written (kind " << Ed->Kind << ")";
+      EXPECT_FALSE(Shows(Note)) << "eC is green over typing not written (kind " << Ed->Kind() << ")";
     }
   }
   // A report asked for on the Start tab (the element table's): a list, with "OK Start" on the
@@ -231,7 +232,7 @@ TEST_F(EditorDocument, EveryRoadIntoTheMemoIsAnEditThatTheWriteLockStops) {
     QCoreApplication::processEvents();
     EXPECT_EQ(Text(), "first\nsecondmiddle\n");
     EXPECT_EQ(Memo()->toPlainText().toStdString() + "\n", Text());
-    EXPECT_GT(Ed->Changes, 0);
+    EXPECT_GT(Ed->Changes(), 0);
     EXPECT_FALSE(Unchanged());
     // leaving the file saves it
     Open(other);
@@ -245,7 +246,7 @@ TEST_F(EditorDocument, EveryRoadIntoTheMemoIsAnEditThatTheWriteLockStops) {
     r.Put("locked");
     QCoreApplication::processEvents();
     EXPECT_EQ(Text(), "first\nsecondmiddle\n");
-    EXPECT_EQ(Ed->Changes, 0);
+    EXPECT_EQ(Ed->Changes(), 0);
     EXPECT_TRUE(mwtest::BoxShown(*boxes, "Редактирование запрещено."_cp)) << mwtest::AllBoxes(*boxes);
   }
 }
@@ -285,12 +286,12 @@ TEST_F(EditorDocument, APressThatFillsTheEditorKeepsTheTypingOfEveryKindOfText) 
       SCOPED_TRACE(std::string(p.Name) + " over " + t.Name);
       t.Make();
       Writable(true);
-      const char kind = Ed->Kind;
-      const std::string name = Ed->CurName;
+      const char kind = Ed->Kind();
+      const std::string name = Ed->CurName();
       const std::string note = "mynote" + std::to_string(++n);
       TypeLine(note);
       ASSERT_TRUE(Shows(note));
-      ASSERT_GT(Ed->Changes, 0);
+      ASSERT_GT(Ed->Changes(), 0);
       Corvesta->ShowPage(p.Page);
       Click(Button(p.Button));
       const std::string said = PanelLine();
@@ -343,7 +344,7 @@ TEST_F(EditorDocument, AKeptReportNeverLandsOverWhatTheUserOpens) {
   Click(Button("btPMOD3OTL"));
   Settle();
   EXPECT_EQ(Corvesta->ActivePageName(), "TabEd");
-  const std::string opened = Ed->CurName;
+  const std::string opened = Ed->CurName();
   EXPECT_NE(opened.find("PMOD3"), std::string::npos) << opened;
   EXPECT_FALSE(Shows("a warning for the report")) << Text();
   EXPECT_EQ(Ed->HeldLoads(), 1u);
@@ -355,7 +356,7 @@ TEST_F(EditorDocument, AKeptReportNeverLandsOverWhatTheUserOpens) {
   EXPECT_EQ(Ed->HeldLoads(), 0u);
   mwtest::Shot("editor-kept-report");
   Esc();
-  EXPECT_EQ(Ed->CurName, opened);
+  EXPECT_EQ(Ed->CurName(), opened);
 }
 
 // Save under a new name: the text is from then on that file, also for the saves that follow.
@@ -386,7 +387,7 @@ TEST_F(EditorDocument, TheModelsReportLeavesTheFilesName) {
   Settle();
   Corvesta->ShowPage("TabEd");
   if (Shows("mynote")) {
-    EXPECT_EQ(Ed->CurName, notes);
+    EXPECT_EQ(Ed->CurName(), notes);
     boxes->Clear();
     Click(Corvesta->EdTab().btSave);
     EXPECT_FALSE(mwtest::BoxShown(*boxes, "не задано имя файла"_cp)) << mwtest::AllBoxes(*boxes);
@@ -406,6 +407,16 @@ TEST_F(EditorDocument, ClosingWithUnsavedTextAsks) {
   EXPECT_FALSE(Corvesta->close());
   ASSERT_EQ(boxes->Shown().size(), 1u) << mwtest::AllBoxes(*boxes);
   EXPECT_EQ(boxes->Shown()[0].buttons, platform::MsgButtons::YesNoCancel);
+  {
+    // the question names each answer as its button reads
+    QMessageBox real;
+    real.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    for (QAbstractButton* b : real.buttons()) {
+      const std::string caption = b->text().remove('&').toStdString();
+      EXPECT_NE(boxes->Shown()[0].text.find(caption + " - "), std::string::npos)
+          << caption << " | " << boxes->Shown()[0].text;
+    }
+  }
   EXPECT_TRUE(Corvesta->isVisible());
   EXPECT_TRUE(Shows("mynote"));
   EXPECT_EQ(testsupport::ReadFile(notes), "first\n");
@@ -455,7 +466,7 @@ TEST_F(EditorDocument, OkBackToTheTabKeepsTheTypingInAReport) {
   Writable(true);
   ReportFromATab();
   ASSERT_EQ(Corvesta->ActivePageName(), "TabEd");
-  ASSERT_EQ(Ed->Kind, 'L');
+  ASSERT_EQ(Ed->Kind(), 'L');
   ASSERT_TRUE(Corvesta->EdTab().btEdOK->isVisible());
   EXPECT_EQ(Corvesta->EdTab().btEdOK->Caption(), "OK Start");
   TypeLine("MYNOTE");
@@ -471,6 +482,30 @@ TEST_F(EditorDocument, OkBackToTheTabKeepsTheTypingInAReport) {
   EXPECT_TRUE(words) << testsupport::ReadFile(kept);
   Corvesta->ShowPage("TabEd");
   GreenOnlyWhenWritten("MYNOTE");
+}
+
+// A keep that cannot be written is refused: the text stays, and the panel's line says so instead
+// of an earlier press's "сохранены".
+TEST_F(EditorDocument, ARefusedKeepReplacesThePanelsEarlierWords) {
+  Writable(true);
+  Click(Button("btSysDirs"));
+  TypeLine("kept1");
+  Click(Button("btSysDirs"));
+  ASSERT_NE(PanelLine().find("сохранены в EdKept/"_cp), std::string::npos) << PanelLine();
+  // the kept folder's place taken by a file
+  const std::string folder = Ed->KeptFolder().substr(0, Ed->KeptFolder().size() - 1);
+  fs::rename(folder, folder + ".old");
+  testsupport::WriteFile(folder, "not a folder\n");
+  TypeLine("kept2");
+  boxes->Clear();
+  Click(Button("btSysDirs"));
+  EXPECT_TRUE(Shows("kept2"));
+  EXPECT_GT(Ed->Changes(), 0);
+  EXPECT_TRUE(mwtest::BoxShown(*boxes, "записать в <"_cp)) << mwtest::AllBoxes(*boxes);
+  EXPECT_EQ(PanelLine().find("сохранены в"_cp), std::string::npos) << PanelLine();
+  EXPECT_NE(PanelLine().find("не сохранены"_cp), std::string::npos) << PanelLine();
+  fs::remove(folder);
+  fs::rename(folder + ".old", folder);
 }
 
 }  // namespace
@@ -533,7 +568,7 @@ TEST_P(EditorFills, EveryPressOfTheTabKeepsTheUsersTyping) {
   LoadData();
   if (HasFatalFailure()) return;
   if (K == Start) {
-    ASSERT_EQ(Ed->Kind, 'N');
+    ASSERT_EQ(Ed->Kind(), 'N');
   }
   bool startShown = true;  // the program shows its start text
   int n = 0, filled = 0, presses = 0, hidden = 0, items = 0;
@@ -560,10 +595,10 @@ TEST_P(EditorFills, EveryPressOfTheTabKeepsTheUsersTyping) {
     make();
     if (HasFatalFailure()) return;
     if (K == Start) {
-      EXPECT_EQ(Ed->Kind, 'N');
+      EXPECT_EQ(Ed->Kind(), 'N');
     }
-    const char kind = Ed->Kind;
-    const std::string file = Ed->CurName;
+    const char kind = Ed->Kind();
+    const std::string file = Ed->CurName();
     const std::string note = "QQnote" + std::to_string(++n) + "QQ";
     TypeLine(note);
     ASSERT_TRUE(Shows(note)) << Text();
@@ -593,7 +628,7 @@ TEST_P(EditorFills, EveryPressOfTheTabKeepsTheUsersTyping) {
     }
     // Esc brings it back (past a text the press showed on top of another)
     for (int i = 0; i < 3 && !Shows(note); ++i) Esc();
-    EXPECT_TRUE(Shows(note)) << "Esc does not bring the typing back: " << Ed->CurName;
+    EXPECT_TRUE(Shows(note)) << "Esc does not bring the typing back: " << Ed->CurName();
   }
   std::printf(
       "[editor fills %s over %s, part %d] %zu controls (%d menu items), %d presses, %d hidden "

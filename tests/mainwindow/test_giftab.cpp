@@ -23,6 +23,7 @@
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/TabGIF.h"
 #include "mainwindow/support/ProgramEnv.h"
+#include "platform/CodePage.h"
 #include "platform/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/MsgBox.h"
@@ -170,7 +171,14 @@ TEST_F(GIFTab, OpenDragFreezePickAndMeasure) {
   Open();
   EXPECT_EQ(T.edNmGIF->Text(), "FE6302_sp_07_12");
   EXPECT_EQ(T.cbAlgPoint->ItemIndex(), 0);
-  Ed->Memo->SetLines({"notes"});
+  // the user's notes file open on Texts: the lines written for the user are edits of it
+  const std::string notes = root->File("notes.txt");
+  {
+    std::ofstream(notes) << "notes\n";
+  }
+  Ed->EnterFile("", notes, 0, 0);
+  Corvesta->ShowPage("TabGIF");
+  ASSERT_EQ(Ed->Changes(), 0);
   T.cbAlgPoint->SetItemIndex(1);
   const int32_t levels[] = {100, 200, 190, 300};
   for (int i = 0; i < 4; ++i) Send(WM_LBUTTONDOWN, 50, levels[i]);
@@ -202,6 +210,23 @@ TEST_F(GIFTab, OpenDragFreezePickAndMeasure) {
   Send(WM_LBUTTONDOWN, 310, 160);
   EXPECT_EQ(Ed->Memo->LineCount(), 12);
   EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
+  // another text over them ("SysDirs"): the file holds the lines, Esc shows them again
+  EXPECT_GT(Ed->Changes(), 0);
+  const std::vector<std::string> measured = Ed->Memo->Lines();
+  Corvesta->EdTab().btSysDirs->click();
+  EXPECT_EQ(Ed->CurName(), "cvDirs.Report");
+  {
+    std::ifstream in(notes);
+    std::string l;
+    std::vector<std::string> onDisk;
+    while (std::getline(in, l)) onDisk.push_back(l);
+    std::vector<std::string> want;
+    for (const std::string& m : measured) want.push_back(platform::Cp1251ToUtf8(m));
+    EXPECT_EQ(onDisk, want);
+  }
+  Ed->ExitFile();
+  EXPECT_EQ(Ed->Memo->Lines(), measured);
+  Corvesta->ShowPage("TabGIF");
 
   // the 20 % level picked where the continuum is: no line, a warning
   T.cbAlgPoint->SetItemIndex(1);

@@ -96,7 +96,7 @@ TEST_F(ProgramTest, AtlasWindowsAsObservedProfiles) {
   EXPECT_EQ(LUNNO->Count(), before + 11);
   const std::vector<std::string> ed = Corvesta->EdTab().MemoEd->Lines();
   ASSERT_FALSE(ed.empty());
-  EXPECT_EQ(Ed->CurName, "AtlasFragment");
+  EXPECT_EQ(Ed->CurName(), "AtlasFragment");
   EXPECT_EQ(ed[0].rfind("файл=<"_cp, 0), 0u) << ed[0];
   // the window of +-400 mA every 0.02 A: 40 lines after the head
   EXPECT_EQ(ed.size(), 41u);
@@ -167,7 +167,7 @@ TEST_F(ProgramTest, AtlasDumpShowsItsBoxAndLeavesTheWorkingVariator) {
     EXPECT_EQ(boxes->Shown().front().text,
               "Проверь формирование VARI внутри процедуры - оно здесь лишнее???"_cp)
         << AllBoxes(*boxes);
-    EXPECT_EQ(Ed->CurName, "AtlasFragment");
+    EXPECT_EQ(Ed->CurName(), "AtlasFragment");
     const std::vector<std::string> ed = Corvesta->EdTab().MemoEd->Lines();
     ASSERT_EQ(ed.size(), Lines);
     EXPECT_EQ(ed[0].rfind("файл=<"_cp, 0), 0u) << ed[0];

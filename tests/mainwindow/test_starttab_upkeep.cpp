@@ -124,7 +124,7 @@ TEST_F(ProgramTest, ElementReportAndALoaderJob) {
   TTabStart& S = Corvesta->StartTab();
   EXPECT_EQ(S.btRepMEND->Caption(), "Отчет \"MEND\""_cp);
   S.btRepMEND->click();
-  EXPECT_EQ(Ed->CurName, "MEND.REPORT");
+  EXPECT_EQ(Ed->CurName(), "MEND.REPORT");
   const std::vector<std::string> rep = Corvesta->EdTab().MemoEd->Lines();
   for (const std::string& head : {"Стандартные обилия:"_cp, "Отклонения от стандартных обилий:"_cp,
                                   "Обилия основные:"_cp, "Обилия ВСЕ:"_cp}) {
@@ -219,7 +219,7 @@ TEST_F(ProgramTest, TestBenchStopsOnCancel) {
   S.Jobs.Wait();
   QApplication::processEvents();
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
-  EXPECT_EQ(Ed->CurName, "Тест"_cp);
+  EXPECT_EQ(Ed->CurName(), "Тест"_cp);
 }
 
 TEST_F(ProgramTest, TestBenchListingAndClockLines) {

@@ -213,7 +213,7 @@ TEST_F(TestTab, CentresOfGravityOfIpmV) {
   Corvesta->ShowPage("TabTest");
   TTabTest& T = Tab();
   Click(T.btCOGforIV);
-  EXPECT_EQ(Ed->CurName, "Sliced COG Fields");
+  EXPECT_EQ(Ed->CurName(), "Sliced COG Fields");
   std::vector<std::string> lines = EdLines();
   ASSERT_GE(lines.size(), 10u);
   EXPECT_NE(lines[0].find("y11"), std::string::npos);
@@ -230,7 +230,7 @@ TEST_F(TestTab, CentresOfGravityOfIpmV) {
   T.edFITiX->SetText("10");
   T.edFITiY->SetText("4");
   Click(T.bt_Algo);
-  EXPECT_EQ(Ed->CurName, "06%_Core");
+  EXPECT_EQ(Ed->CurName(), "06%_Core");
   lines = EdLines();
   bool disp = false;
   for (const std::string& l : lines) disp = disp || l.rfind("Disp=", 0) == 0;
@@ -247,7 +247,7 @@ TEST_F(TestTab, CentresOfGravityOfIAlone) {
   Corvesta->ShowPage("TabTest");
   TTabTest& T = Tab();
   Click(T.btCOGfor_I);
-  EXPECT_EQ(Ed->CurName, "Sliced COG Fields");
+  EXPECT_EQ(Ed->CurName(), "Sliced COG Fields");
   EXPECT_EQ(T.LastCOG.N, 9);
   const int before = PLOTTER->GraphCount();
   Click(T.btV2Gra);
@@ -387,7 +387,7 @@ TEST_F(TestTab, CentresOfGravityOfAFiltersProfile) {
   ASSERT_EQ(F.edFITSiX->Text(), "-1");
   boxes->Clear();
   Click(T.btCOGforIV);
-  EXPECT_EQ(Ed->CurName, "Sliced COG Fields");
+  EXPECT_EQ(Ed->CurName(), "Sliced COG Fields");
   ASSERT_EQ(T.LastCOG.N, 9) << mwtest::AllBoxes(*boxes);
   EXPECT_EQ(T.edCont->Text(), FDecSt(3, contSum));
   EXPECT_FALSE(mwtest::BoxShown(*boxes, "Header Not Loaded")) << mwtest::AllBoxes(*boxes);
@@ -469,7 +469,7 @@ TEST_F(TestTabAsStarted, OnePixelAsTheHarnessPrintsIt) {
   EXPECT_NE(out.find("  lb_iY=4\n"), std::string::npos) << out;
   // the slice table of I±V
   Click(T.btCOGforIV);
-  ASSERT_EQ(Ed->CurName, "Sliced COG Fields");
+  ASSERT_EQ(Ed->CurName(), "Sliced COG Fields");
   out = harness("cogiv");
   EXPECT_NE(out.find("Cont " + T.edCont->Text() + " "), std::string::npos)
       << T.edCont->Text() << "\n" << out;
@@ -478,7 +478,7 @@ TEST_F(TestTabAsStarted, OnePixelAsTheHarnessPrintsIt) {
   T.edFITiX->SetText("10");
   T.edFITiY->SetText("4");
   Click(T.bt_Algo);
-  ASSERT_EQ(Ed->CurName, "06%_Core");
+  ASSERT_EQ(Ed->CurName(), "06%_Core");
   EXPECT_EQ(after(harness("algo"), "06%_Core"), shown());
   // the options the tab read the scan with when it first used it
   EXPECT_EQ(Scan().KRC, 1.0);

@@ -130,9 +130,13 @@ const std::vector<TWriterCase>& Cases() {
          e.Init(nullptr, &m, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                 nullptr, &f, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                 nullptr);
+         std::string err;
+         if (!std::filesystem::exists(P)) {  // the earlier file
+           m.SetLines(Lines(V, 150));
+           return e.SaveAs(P, err);
+         }
+         e.LoadFile(P);
          m.SetLines(Lines(V, 150));
-         e.Kind = 'F';
-         e.CurName = P;
          return e.SaveFile();
        }},
       {"CopyTxtFile", "copy.txt",

@@ -79,7 +79,7 @@ TEST_F(ProgramTest, ZeemanPatternsOfTheControlFileDrawn) {
 
   std::string page;
   for (const std::string& l : Corvesta->EdTab().MemoEd->Lines()) page += l + "\n";
-  EXPECT_EQ(Ed->CurName, cvDirList("ZEE", "RES"));
+  EXPECT_EQ(Ed->CurName(), cvDirList("ZEE", "RES"));
   EXPECT_NE(page.find("G_eff =  2.50000"), std::string::npos) << page << AllBoxes(*boxes);
 
   // "Set dLam" with 0 is the plain test; a bad layout field becomes "4"

@@ -32,6 +32,10 @@ class EdFixture : public ::testing::Test {
     tunes = std::make_unique<TTunes>("Common", dir.file("cvtunes.ini"));
     platform::SetClipboardService(&clipboard);
     memo.SetFocused(true);
+    Bind();
+  }
+  // The editor bound to the memo as the program's start leaves it (nothing loaded yet).
+  void Bind() {
     ed.Init(nullptr, &memo, &edFile, &edReply, &edJS, &edIP, &edColCur, &lbKind, &lbWordN,
             &lbCurTT, &filer, &keyb, tunes.get(), nullptr, nullptr, nullptr, nullptr,
             [this] { ed.OpenLinked(); }, [this](const TEdStatus& s) { status.push_back(s); });
