@@ -523,8 +523,15 @@ TEST_F(EditorDocument, ARefusedKeepReplacesThePanelsEarlierWords) {
 // menus and dialogs a press opens are closed.
 class EditorFills : public EditorDocument, public ::testing::WithParamInterface<int> {
  protected:
-  // The data the presses work on.
+  // The data the presses work on (the walk's closer of menus waits meanwhile: the session's
+  // menu is opened here).
   void LoadData() {
+    presswalk::TCloser* closer = presswalk::ActiveCloser();
+    if (closer) closer->Stop();
+    LoadDataNow();
+    if (closer) closer->Start();
+  }
+  void LoadDataNow() {
     RunQuest("pair");
     RunCont();
     ASSERT_GT(mwtest::LoadScan(root->File("FITS")), 0);
@@ -626,7 +633,9 @@ TEST_P(EditorFills, EveryPressOfTheTabKeepsTheUsersTyping) {
       EXPECT_FALSE(KeptNamed(note).empty())
           << "no panel line names a kept file with the typing: " << said;
     }
-    // Esc brings it back (past a text the press showed on top of another)
+    // Esc brings it back (past a text the press showed on top of another); the Texts tab's
+    // "Exit" is Esc itself: it leaves the typing in its file, with the way back gone
+    if (p.Name == "btEdExit") continue;
     for (int i = 0; i < 3 && !Shows(note); ++i) Esc();
     EXPECT_TRUE(Shows(note)) << "Esc does not bring the typing back: " << Ed->CurName();
   }

@@ -34,6 +34,16 @@ bool Named(const QObject* O) {
   return !O->objectName().isEmpty() && !O->objectName().startsWith("qt_");
 }
 
+// A top-level window's name: its object name, else the program's name for it.
+std::string WindowName(const QWidget* W) {
+  if (Named(W)) return W->objectName().toStdString();
+  if (W == FPict) return "FPict";
+  if (W == FPicTool) return "FPicTool";
+  if (W == FCalc) return "FCalc";
+  if (W == FMap) return "FMap";
+  return W->metaObject()->className();
+}
+
 // The sheet of the main window's page control that holds W (nullptr: the frame).
 const QWidget* TabSheetOf(const QWidget* W) {
   for (const QWidget* p = W; p; p = p->parentWidget())
@@ -142,7 +152,7 @@ TCloser*& ActiveCloser() {
 
 QWidget* Window(const std::string& Name) {
   for (QWidget* T : QApplication::topLevelWidgets())
-    if (T->objectName().toStdString() == Name && T->windowType() != Qt::Popup) return T;
+    if (T->windowType() != Qt::Popup && WindowName(T) == Name) return T;
   return nullptr;
 }
 
@@ -153,12 +163,12 @@ std::vector<std::string> Units() {
   std::vector<std::string> w;
   for (QWidget* T : QApplication::topLevelWidgets()) {
     if (T == Corvesta || T->windowType() == Qt::Popup || T->windowType() == Qt::ToolTip ||
-        qobject_cast<QDialog*>(T) || !Named(T))
+        qobject_cast<QDialog*>(T))
       continue;
     bool any = false;
     for (QAbstractButton* b : T->findChildren<QAbstractButton*>()) any = any || Named(b);
     for (QMenu* m : T->findChildren<QMenu*>()) any = any || !m->actions().isEmpty();
-    if (any) w.push_back(T->objectName().toStdString());
+    if (any) w.push_back(WindowName(T));
   }
   std::sort(w.begin(), w.end());
   u.insert(u.end(), w.begin(), w.end());
@@ -170,7 +180,7 @@ std::vector<TPress> Presses(const std::string& Unit) {
   const bool main = Corvesta->Tab(Unit) != nullptr || Unit == "Corvesta";
   QWidget* W = main ? Corvesta : Window(Unit);
   if (!W) return out;
-  const std::string window = W->objectName().toStdString();
+  const std::string window = WindowName(W);
   for (QAbstractButton* b : W->findChildren<QAbstractButton*>())
     if (Named(b) && (!main || InUnit(b, Unit)))
       out.push_back({window, b->objectName().toStdString(), false, b->text().toStdString()});
