@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -21,15 +22,20 @@
 #include "app/cvApp.h"
 #include "app/cvEd.h"
 #include "app/cvInf.h"
+#include "app/cvLog.h"
 #include "app/qt/QtJobRunner.h"
 #include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
+#include "foundation/cvStrList.h"
 #include "foundation/cvSys.h"
 #include "foundation/cvTunes.h"
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/TabEd.h"
+#include "mainwindow/TabFITS.h"
+#include "mainwindow/TabStart.h"
 #include "mainwindow/support/HeldJobs.h"
 #include "mainwindow/support/PictScreen.h"
+#include "mainwindow/support/PressWalk.h"
 #include "mainwindow/support/ProgramEnv.h"
 #include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtMemo.h"
@@ -95,6 +101,73 @@ class EditorDocument : public HeldJobTest {
   static std::string PanelLine() {
     const TInfField* f = App->Inf ? App->Inf->FindFld("UM") : nullptr;
     return f && f->Log ? f->Log->StoredText() : std::string();
+  }
+  // Every text the panel's message line held (its history, then the current one).
+  static std::vector<std::string> PanelLines() {
+    std::vector<std::string> v;
+    const TInfField* f = App->Inf ? App->Inf->FindFld("UM") : nullptr;
+    if (!f || !f->Log) return v;
+    for (const TLogRec& r : f->Log->History)
+      if (!r.Text.empty()) v.push_back(r.Text);
+    v.push_back(f->Log->StoredText());
+    return v;
+  }
+  // The kept file that a panel line names ("... сохранены в EdKept/...") and that holds Part;
+  // empty when no line names one.
+  static std::string KeptNamed(const std::string& Part) {
+    const std::string said = "сохранены в "_cp, folder = "EdKept/";
+    for (const std::string& l : PanelLines()) {
+      const size_t at = l.find(said);
+      if (at == std::string::npos) continue;
+      std::string name = l.substr(at + said.size());
+      name = name.substr(0, name.find(" ("));
+      if (name.rfind(folder, 0) == 0) name = Ed->KeptFolder() + name.substr(folder.size());
+      if (fs::exists(name) && testsupport::ReadFile(name).find(Part) != std::string::npos)
+        return name;
+    }
+    return {};
+  }
+  // A file's lines as the editor reads them.
+  static std::vector<std::string> FileLines(const std::string& Name) {
+    TStringList L;
+    L.LoadFromFile(Name);
+    return L.Lines();
+  }
+  static std::string Lines(const std::vector<std::string>& L) {
+    std::string s;
+    for (const std::string& l : L) s += l + "\n";
+    return s;
+  }
+  // "eC" green only over a text that was written: the screen is its file.
+  static void GreenOnlyWhenWritten(const std::string& Note) {
+    if (!Unchanged()) return;
+    if (Ed->Kind() == 'F') {
+      EXPECT_EQ(Lines(Memo()->Lines()), Lines(FileLines(Ed->CurName())))
+          << "eC is green, the screen is not the file " << Ed->CurName();
+    } else {
+      EXPECT_FALSE(Shows(Note)) << "eC is green over typing not written (kind " << Ed->Kind() << ")";
+    }
+  }
+  // A report asked for on the Start tab (the element table's): a list, with "OK Start" on the
+  // Texts tab.
+  void ReportFromATab() {
+    Corvesta->ShowPage("TabStart");
+    Click(Button("btRepMEND"));
+  }
+  // The bundled level folder chosen on the Start tab (its folder dialog answered) and File
+  // picked in its list.
+  void LevelFolder(const std::string& File) {
+    Corvesta->ShowPage("TabStart");
+    TTabStart& S = Corvesta->StartTab();
+    dialogs_->AnswerFile(root->File("KURUCZ"));
+    Click(S.btKuruczDir);
+    int i = 0;
+    while (i < S.cbKuruczFile->ItemCount() && S.cbKuruczFile->Item(i) != File) ++i;
+    ASSERT_LT(i, S.cbKuruczFile->ItemCount()) << File;
+    S.cbKuruczFile->SetItemIndex(i);
+    emit S.cbKuruczFile->activated(i);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(S.LevelFile(), root->File("KURUCZ/") + File);
   }
 };
 
@@ -353,6 +426,64 @@ TEST_F(EditorDocument, ClosingWithUnsavedTextAsks) {
   EXPECT_EQ(testsupport::ReadFile(notes), "first\nmynote\n");
 }
 
+// The Start tab's "Edit" of a level file opens it as the Texts tab's GO does: the typing in the
+// file open is saved to that file, the level file is from then on the text (its name, its
+// saves), and Esc goes back to the file typed in.
+TEST_F(EditorDocument, TheStartTabsEditOpensTheLevelFileAsItsText) {
+  const std::string notes = root->File("notes.txt");
+  const std::string level = root->File("KURUCZ/gfhy0800.100");
+  testsupport::WriteFile(notes, "first\n");
+  Writable(true);
+  Open(notes);
+  TypeLine("MYNOTE");
+  LevelFolder("gfhy0800.100");
+  if (HasFatalFailure()) return;
+  Click(Corvesta->StartTab().btStartEdit);
+  Settle();
+  EXPECT_EQ(testsupport::ReadFile(notes), "first\nMYNOTE\n");
+  Corvesta->ShowPage("TabEd");
+  EXPECT_EQ(Corvesta->EdTab().edFile->Text(), level);
+  EXPECT_EQ(Lines(Memo()->Lines()), Lines(FileLines(level)));
+  EXPECT_TRUE(Unchanged());
+
+  // a change saved goes to the level file
+  TypeLine("Z");
+  Click(Corvesta->EdTab().btSave);
+  const std::vector<std::string> saved = FileLines(level);
+  ASSERT_FALSE(saved.empty());
+  EXPECT_EQ(saved.back(), "Z");
+  EXPECT_EQ(testsupport::ReadFile(notes), "first\nMYNOTE\n");
+
+  // Esc: the file typed in, with its typing
+  Esc();
+  EXPECT_EQ(Corvesta->EdTab().edFile->Text(), notes);
+  EXPECT_TRUE(Shows("MYNOTE")) << Text();
+}
+
+// "OK <tab>" over a report with typing: the typing is kept as a fill keeps it (a file of its own
+// that the panel names, with the report's words), and "eC" is green only over a written text.
+TEST_F(EditorDocument, OkBackToTheTabKeepsTheTypingInAReport) {
+  Writable(true);
+  ReportFromATab();
+  ASSERT_EQ(Corvesta->ActivePageName(), "TabEd");
+  ASSERT_EQ(Ed->Kind(), 'L');
+  ASSERT_TRUE(Corvesta->EdTab().btEdOK->isVisible());
+  EXPECT_EQ(Corvesta->EdTab().btEdOK->Caption(), "OK Start");
+  TypeLine("MYNOTE");
+  EXPECT_FALSE(Unchanged());
+  Click(Corvesta->EdTab().btEdOK);
+  Settle();
+  EXPECT_EQ(Corvesta->ActivePageName(), "TabStart");
+  const std::string kept = KeptNamed("MYNOTE");
+  ASSERT_FALSE(kept.empty()) << "the panel names no kept file: " << PanelLine();
+  bool words = false;
+  for (const std::string& l : FileLines(kept))
+    words = words || l.find("Стандартные обилия"_cp) != std::string::npos;
+  EXPECT_TRUE(words) << testsupport::ReadFile(kept);
+  Corvesta->ShowPage("TabEd");
+  GreenOnlyWhenWritten("MYNOTE");
+}
+
 // A keep that cannot be written is refused: the text stays, and the panel's line says so instead
 // of an earlier press's "сохранены".
 TEST_F(EditorDocument, ARefusedKeepReplacesThePanelsEarlierWords) {
@@ -379,101 +510,140 @@ TEST_F(EditorDocument, ARefusedKeepReplacesThePanelsEarlierWords) {
 
 }  // namespace
 
-// ---- every press of every tab
+// ---- every press of the program
 
-// Every button of a tab (taken from the tab's widgets) pressed over unsaved typing in the editor,
-// with a file, a list or the start text as the text typed into (a test for each): the typing stays in the editor,
-// is in the file's file, or (a list, the start text) is in a file of its own that Esc brings back.
+// Every button and menu item of the program (taken from its windows: the tabs with every sheet
+// of their page controls, the main window's frame and menus, the picture window and tool, the
+// calculator, the map, temperature and filter windows) pressed over unsaved typing in the
+// editor, with a file, a list (a report from a tab) or the start text as the text typed into,
+// the data loaded (the demo quest run, the scan loaded, its maps loaded, the level folder
+// chosen). After each press the typing is on the screen, in the file's file, or in the kept
+// file a panel line names, and Esc brings it back; "eC" is green only over a written text.
 // A job a press starts is stopped at once (what its end would load waits, as the report does);
 // menus and dialogs a press opens are closed.
-class EditorFills : public EditorDocument, public ::testing::WithParamInterface<int> {};
+class EditorFills : public EditorDocument, public ::testing::WithParamInterface<int> {
+ protected:
+  // The data the presses work on (the walk's closer of menus waits meanwhile: the session's
+  // menu is opened here).
+  void LoadData() {
+    presswalk::TCloser* closer = presswalk::ActiveCloser();
+    if (closer) closer->Stop();
+    LoadDataNow();
+    if (closer) closer->Start();
+  }
+  void LoadDataNow() {
+    RunQuest("pair");
+    RunCont();
+    ASSERT_GT(mwtest::LoadScan(root->File("FITS")), 0);
+    ASSERT_TRUE(mwtest::ChooseLoadLFIO());
+    Settle();
+    ASSERT_GT(Corvesta->FITSTab().ngFIO->RowCount(), 0) << mwtest::AllBoxes(*boxes);
+    LevelFolder("gfhy0800.100");
+    Settle();
+  }
+};
+
+// The groups of presses: the 18 tabs, the main window's frame, the other top-level windows. A
+// group of more than kSplit presses is walked in kParts tests (every kParts-th press each), so
+// that each test stays short; a smaller one in the first.
+constexpr int kUnits = 25, kParts = 2, kSplit = 40;
 
 TEST_P(EditorFills, EveryPressOfTheTabKeepsTheUsersTyping) {
-  ASSERT_EQ(Corvesta->Tabs().size(), 18u);
-  const std::string page = Corvesta->Tabs()[static_cast<size_t>(GetParam() / 3)]->PageName();
+  QElapsedTimer clock;
+  clock.start();
   enum TKind { File, List, Start };
-  const auto K = static_cast<TKind>(GetParam() % 3);
+  const int part = GetParam() % kParts;
+  const auto K = static_cast<TKind>(GetParam() / kParts % 3);
   const char* kindName = K == File ? "a file" : K == List ? "a list" : "the start text";
-  SCOPED_TRACE(page + " over " + kindName);
   const std::string notes = root->File("notes.txt");
-  // menus and dialogs opened by a press are closed (a nested loop runs this too)
-  QTimer closer;
-  QObject::connect(&closer, &QTimer::timeout, [] {
-    if (QWidget* p = QApplication::activePopupWidget()) p->close();
-    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
-  });
-  closer.start(20);
+  presswalk::TCloser closer;
+  const std::vector<std::string> units = presswalk::Units();
+  {
+    std::string names;
+    for (const std::string& u : units) names += u + " ";
+    ASSERT_EQ(units.size(), static_cast<size_t>(kUnits)) << names;
+  }
+  const std::string unit = units[static_cast<size_t>(GetParam() / kParts / 3)];
+  SCOPED_TRACE(unit + " over " + kindName);
+  const std::vector<presswalk::TPress> every = presswalk::Presses(unit);
+  ASSERT_FALSE(every.empty());
+  const bool split = every.size() > static_cast<size_t>(kSplit);
+  if (!split && part > 0) GTEST_SKIP() << unit << ": walked in its first part";
+  std::vector<presswalk::TPress> all;
+  for (size_t i = 0; i < every.size(); ++i)
+    if (!split || static_cast<int>(i % kParts) == part) all.push_back(every[i]);
+  LoadData();
+  if (HasFatalFailure()) return;
+  if (K == Start) {
+    ASSERT_EQ(Ed->Kind(), 'N');
+  }
   bool startShown = true;  // the program shows its start text
-  int n = 0, filled = 0, presses = 0;
-  auto make = [&](TKind K) {
-    if (K == File) {
-      testsupport::WriteFile(notes, "first\n");
-      Open(notes);
-    } else if (K == List) {
-      Corvesta->ShowPage("TabEd");
-      Click(Corvesta->EdTab().btSysDirs);
-    } else if (!startShown) {
-      Fresh();
-      closer.start(20);
+  int n = 0, filled = 0, presses = 0, hidden = 0, items = 0;
+  auto make = [&] {
+    if (K == Start) {
+      if (!startShown) {
+        Fresh();
+        LoadData();
+      }
+    } else {
+      // (a report from a tab, so that "OK <tab>" shows on the Texts tab)
+      if (K == List || unit == "TabEd") ReportFromATab();
+      if (K == File) {
+        testsupport::WriteFile(notes, "first\n");
+        Open(notes);
+      }
     }
     startShown = K == Start;
     Writable(true);
   };
-  auto buttons = [&] {
-    Corvesta->ShowPage(page);
-    std::vector<std::string> names;
-    auto* sheet = Corvesta->findChild<QWidget*>(QString::fromStdString(page));
-    if (!sheet) return names;
-    for (QAbstractButton* b : sheet->findChildren<QAbstractButton*>())
-      if (b->isVisible() && b->isEnabled() && !b->objectName().isEmpty())
-        names.push_back(b->objectName().toStdString());
-    return names;
-  };
-  // with data loaded, so that the presses that list a scan's or the profiles' data have some: the
-  // demo quest run and the demo scan loaded (the start text stays as the program shows it)
-  RunQuest("pair");
-  ASSERT_GT(mwtest::LoadScan(root->File("FITS")), 0);
-  Settle();
-  if (K == Start) {
-    ASSERT_EQ(Ed->Kind(), 'N');
-  }
-  const std::vector<std::string> all = buttons();
-  ASSERT_FALSE(all.empty());
-  for (const std::string& name : all) {
-    SCOPED_TRACE(name);
-    make(K);
+  for (const presswalk::TPress& p : all) {
+    items += p.Item;
+    SCOPED_TRACE(p.Name + (p.Item ? " (menu item \"" + p.Text + "\")" : ""));
+    make();
+    if (HasFatalFailure()) return;
     if (K == Start) {
       EXPECT_EQ(Ed->Kind(), 'N');
     }
     const char kind = Ed->Kind();
     const std::string file = Ed->CurName();
-    const std::string note = "note" + std::to_string(++n);
+    const std::string note = "QQnote" + std::to_string(++n) + "QQ";
     TypeLine(note);
     ASSERT_TRUE(Shows(note)) << Text();
-    Corvesta->ShowPage(page);
-    auto* b = Corvesta->findChild<QAbstractButton*>(QString::fromStdString(name));
-    if (!b || !b->isVisible() || !b->isEnabled()) continue;
     for (int i = 0; i < 4; ++i) boxes->Answer(platform::MsgResult::Cancel);
+    if (!presswalk::Press(p, unit)) {
+      ++hidden;
+      continue;
+    }
     ++presses;
-    Click(b);
     if (TJob* j = Jobs().Current()) j->Cancel();
     Settle();
     Corvesta->ShowPage("TabEd");
+    GreenOnlyWhenWritten(note);
     if (Shows(note)) continue;
     startShown = false;
     ++filled;
+    // the Texts tab's "Cancel" and the memo menu's "Cancel" drop the typing on purpose
+    if (p.Name == "btCancel" || p.Name == "pmedCancel") continue;
     if (kind == 'F') {
-      EXPECT_NE(testsupport::ReadFile(file).find(note), std::string::npos);
-      continue;
+      EXPECT_NE(testsupport::ReadFile(file).find(note), std::string::npos)
+          << "the typing is not in " << file;
+    } else {
+      std::string said;
+      for (const std::string& l : PanelLines()) said += "[" + l + "]";
+      EXPECT_FALSE(KeptNamed(note).empty())
+          << "no panel line names a kept file with the typing: " << said;
     }
-    // (Esc itself leaves it in its file, with the way back gone)
-    bool inFile = false;
-    for (const std::string& f : KeptFiles())
-      inFile = inFile || testsupport::ReadFile(f).find(note) != std::string::npos;
-    EXPECT_TRUE(inFile);
+    // Esc brings it back (past a text the press showed on top of another); the Texts tab's
+    // "Exit" is Esc itself: it leaves the typing in its file, with the way back gone
+    if (p.Name == "btEdExit") continue;
+    for (int i = 0; i < 3 && !Shows(note); ++i) Esc();
+    EXPECT_TRUE(Shows(note)) << "Esc does not bring the typing back: " << Ed->CurName();
   }
-  std::printf("[editor fills %s over %s] %zu buttons, %d presses, %d replaced the text\n",
-              page.c_str(), kindName, all.size(), presses, filled);
+  std::printf(
+      "[editor fills %s over %s, part %d] %zu controls (%d menu items), %d presses, %d hidden "
+      "or disabled, %d replaced the text, %.1f s\n",
+      unit.c_str(), kindName, split ? part + 1 : 1, all.size(), items, presses, hidden, filled,
+      static_cast<double>(clock.elapsed()) / 1000.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tabs, EditorFills, ::testing::Range(0, 18 * 3));
+INSTANTIATE_TEST_SUITE_P(Tabs, EditorFills, ::testing::Range(0, kUnits * 3 * kParts));
