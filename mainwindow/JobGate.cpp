@@ -473,6 +473,45 @@ void PutBackOrig(QObject* O, const TTypedField& F) {
   PutBack(O, o, false);
 }
 
+// The words of fields put back on their own (a key on them came first), said with the others.
+std::string g_pendingWritten, g_pendingJob;
+
+// One field's typed value back, as PutBackTyped puts it; a field that keeps the program's value
+// or another object's adds its words to Written (and the job to Job).
+void PutBackField(QObject* o, const TTypedField& f, std::string& written, std::string& job) {
+  if (f.During) return;  // (its job is gone without an end: nothing is known of it)
+  // (its change acted, and a change the user made after it wrote it, as it would have with no
+  // job: an up-down and its edit, a list's entry and another list over the same object)
+  if (f.Superseded) return;
+  // a memo's text is the user's and the program's both (a job's report shown in the editor):
+  // only a kept change's write over what was typed after it is undone (Flush)
+  if (MemoText(o)) return;
+  const std::string name = o->objectName().toStdString();
+  if (!f.WrittenBy.empty()) {
+    job = f.WrittenBy;
+    written += "\r\n" + name + ": "_cp + f.WrittenBy + " записал в поле своё значение"_cp;
+    return;
+  }
+  // typed for an object the tab no longer shows: not put back onto another one
+  if (f.Owner) {
+    const std::string now = f.Owner();
+    if (now != f.OwnerThen) {
+      // (a field whose kept change was refused with words is not named again)
+      if (!f.Refused) {
+        if (job.empty()) job = f.Job;
+        written += "\r\n" + name + ": показан теперь "_cp + now + ", а не "_cp + f.OwnerThen;
+      }
+      if (f.Taken) PutBackOrig(o, f);
+      return;
+    }
+  }
+  if (!f.Taken) return;
+  if (f.Refused)
+    PutBackOrig(o, f);
+  else
+    PutBack(o, f);
+}
+
 // Puts the values back when no job runs and nothing kept waits (queued after what the kept
 // events and the refreshes queued); a job still running is looked at again a little later.
 void PutBackTyped() {
@@ -482,41 +521,32 @@ void PutBackTyped() {
       QTimer::singleShot(50, qApp, [] { QueuePutBack(); });
     return;
   }
-  std::string written, job;
-  for (auto& [o, f] : std::exchange(Typed(), {})) {
-    if (f.During) continue;  // (its job is gone without an end: nothing is known of it)
-    // (its change acted, and a change the user made after it wrote it, as it would have with no
-    // job: an up-down and its edit, a list's entry and another list over the same object)
-    if (f.Superseded) continue;
-    // a memo's text is the user's and the program's both (a job's report shown in the editor):
-    // only a kept change's write over what was typed after it is undone (Flush)
-    if (MemoText(o)) continue;
-    const std::string name = o->objectName().toStdString();
-    if (!f.WrittenBy.empty()) {
-      job = f.WrittenBy;
-      written += "\r\n" + name + ": "_cp + f.WrittenBy + " записал в поле своё значение"_cp;
-      continue;
-    }
-    // typed for an object the tab no longer shows: not put back onto another one
-    if (f.Owner) {
-      const std::string now = f.Owner();
-      if (now != f.OwnerThen) {
-        // (a field whose kept change was refused with words is not named again)
-        if (!f.Refused) {
-          if (job.empty()) job = f.Job;
-          written += "\r\n" + name + ": показан теперь "_cp + now + ", а не "_cp + f.OwnerThen;
-        }
-        if (f.Taken) PutBackOrig(o, f);
-        continue;
-      }
-    }
-    if (!f.Taken) continue;
-    if (f.Refused)
-      PutBackOrig(o, f);
-    else
-      PutBack(o, f);
-  }
+  std::string written = std::exchange(g_pendingWritten, {});
+  std::string job = std::exchange(g_pendingJob, {});
+  for (auto& [o, f] : std::exchange(Typed(), {})) PutBackField(o, f, written, job);
   if (!written.empty()) SayRefused(job, written);
+}
+
+// The user acts on a field whose typing during the ended job waits to be put back (a key, a
+// click, leaving it): it is put back now, before the act, which goes after it; then the field is
+// the user's again.
+void PutBackBeforeAct(QObject* Field) {
+  const auto t = Typed().find(Field);
+  if (t == Typed().end() || !t->second.Taken) return;
+  // (while the kept work has not run, the put-back waits for it)
+  if (g_flushQueued) return;
+  const TTypedField f = std::move(t->second);
+  Typed().erase(t);
+  std::string job = g_pendingJob;
+  PutBackField(Field, f, g_pendingWritten, job);
+  if (!g_pendingWritten.empty()) {
+    g_pendingJob = job;
+    // (the words come with the others, or on their own)
+    if (!g_putBackQueued) {
+      g_putBackQueued = true;
+      QTimer::singleShot(0, qApp, [] { PutBackTyped(); });
+    }
+  }
 }
 
 std::map<std::string, std::string> g_laterWrites;
@@ -765,8 +795,8 @@ bool KeepsUsersValue(QObject& Field, const QString& Value) {
 namespace {
 // Sees the user's typing and choices while a job runs (the fields' own signals of the user's
 // edits: the program's writes are not among them; a memo's change while the user's key, paste or
-// drop reaches it). A field typed into after the job has ended is the user's again: nothing is
-// put back into it.
+// drop reaches it). A field typed into after the job has ended gets what was typed during the job
+// back first; then it is the user's again and nothing more is put back into it.
 class TTypingWatch : public QObject {
  public:
   bool eventFilter(QObject* O, QEvent* E) override {
@@ -789,15 +819,12 @@ class TTypingWatch : public QObject {
         Origs()[field] = {RunningJob(), Shows(field), SpinValue(field)};
     } else if (!JobRuns() && !Typed().empty()) {
       // the user's own act on a field after its job has ended (a key, a click, leaving it by Tab
-      // or the mouse): the field is the user's again and nothing is put back into it
+      // or the mouse): what they typed during the job goes back first, then the field is theirs
       const bool left = E->type() == QEvent::FocusOut && [&] {
         const Qt::FocusReason r = static_cast<QFocusEvent*>(E)->reason();
         return r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::MouseFocusReason;
       }();
-      if (act || left) {
-        if (const auto t = Typed().find(FieldOf(O)); t != Typed().end() && t->second.Taken)
-          Typed().erase(t);
-      }
+      if (act || left) PutBackBeforeAct(FieldOf(O));
     }
     return false;
   }
@@ -903,6 +930,8 @@ void Uninstall() {
   Typed().clear();
   Origs().clear();
   g_putBackQueued = false;
+  g_pendingWritten.clear();
+  g_pendingJob.clear();
   TQtJobRunner::Watch() = {};
   platform::SetEventGate(nullptr);
   platform::SetPlaceOwners(nullptr);

@@ -29,6 +29,14 @@ std::string g_echo;
 int g_ending = 0;
 // the user's place when the running job started
 std::string g_startPlace;
+// Where the user was when the running end began: the place the job started from, the place
+// shown then and whether they typed in a field. The end's own moves (a report shown on Texts, a
+// sheet switched, the memo focused) leave it as it was.
+struct TEndPlace {
+  std::string Start, Now;
+  bool Typing = false;
+};
+TEndPlace g_endPlace;
 // where the results are that a job's end did not show (the user works elsewhere)
 std::vector<std::string> g_withheld;
 
@@ -338,7 +346,7 @@ bool TQtJobRunner::Start(std::shared_ptr<TJob> Job, TWork Work, TDone Done) {
 
 bool TQtJobRunner::KeepsUsersFocus() {
   if (g_ending == 0) return false;
-  return TypingInFocus() || (UsersPlace() && UsersPlace()() != g_startPlace);
+  return g_endPlace.Typing || g_endPlace.Now != g_endPlace.Start;
 }
 
 std::function<std::string()>& TQtJobRunner::UsersPlace() {
@@ -354,9 +362,19 @@ void TQtJobRunner::Withheld(const std::string& Where) {
 void TQtJobRunner::Finish() {
   if (!job_ || finishing_) return;
   finishing_ = true;
+  // (an end inside another's keeps the outer one's place for after it)
   struct TEnding {
-    TEnding() { ++g_ending; }
-    ~TEnding() { --g_ending; }
+    TEndPlace Outer = g_endPlace;
+    TEnding() {
+      ++g_ending;
+      g_endPlace.Start = g_startPlace;
+      g_endPlace.Now = UsersPlace() ? UsersPlace()() : std::string();
+      g_endPlace.Typing = TypingInFocus();
+    }
+    ~TEnding() {
+      --g_ending;
+      g_endPlace = std::move(Outer);
+    }
   } ending;
   if (g_ending == 1) g_withheld.clear();
   if (worker_.joinable()) worker_.join();
@@ -431,7 +449,13 @@ void TQtJobRunner::Finish() {
       WARNAbs(e.what());
     }
   };
-  if (done) guarded([&] { done(*job); });
+  if (done) {
+    const size_t before = g_withheld.size();
+    guarded([&] { done(*job); });
+    // (a failed job has no result: what its Done would have shown points to none)
+    if (job->State() == TJobState::Failed && g_withheld.size() > before)
+      g_withheld.resize(before);
+  }
   // what the job handed to the window (a file at an error's line ...), after its report
   for (const auto& a : job->TakeWindowActions()) guarded(a);
   if (quiet.On && EdAssigned(Ed)) {

@@ -25,7 +25,8 @@
 // focus out of a text field while a job runs, so that Space and Esc reach the job. The job's end line is shown again after what the actions kept
 // for its end wrote; a report or a result shown at the end while the user works elsewhere (types
 // into a field, or is on another tab than the job's) leaves the tab, the sheets and the focus as
-// they are and the end line says where the report or the result is.
+// they are and the end line says where the report or the result is (a failed job's Done points
+// to no result).
 #pragma once
 #include <QObject>
 #include <QPointer>
@@ -109,9 +110,10 @@ class TQtJobRunner : public QObject {
   // Space and Esc are then its keys.
   static bool TypingInFocus(QObject* Receiver = nullptr);
   // True while a job's end runs (its report and what was kept for it) and the user works
-  // elsewhere: types into a field or the editor, or shows another tab than the one the job
-  // started from (UsersPlace). The program then moves no focus, opens no window that takes it
-  // and shows no other tab or sheet.
+  // elsewhere: typed into a field or the editor, or showed another tab than the one the job
+  // started from (UsersPlace), when the end began; the end's own moves (its report shown on
+  // Texts, a sheet switched) do not count. The program then moves no focus, opens no window
+  // that takes it and shows no other tab or sheet.
   static bool KeepsUsersFocus();
   // Where the user is (the main window's tab shown); installed by the main window.
   static std::function<std::string()>& UsersPlace();

@@ -2,7 +2,9 @@
 // (or only to another tab) while a job runs and types on through its end; after it the active
 // tab, every page control's sheet and the focus are as the user left them, every key landed in
 // the field, and the panel's end line says where the result the end would have shown is. The
-// Texts tab's own fields keep the focus from the report the end loads into the editor.
+// Texts tab's own fields keep the focus from the report the end loads into the editor. Text
+// typed during the job comes back before the keys typed after its end. With the user idle on the
+// job's tab, the end shows what it shows (a report on Texts with the memo focused, a sheet).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,10 +14,12 @@
 #include <QTest>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/cvEd.h"
@@ -31,6 +35,7 @@
 #include "mainwindow/TabTest.h"
 #include "mainwindow/support/HeldJobs.h"
 #include "platform/qt/FormControls.h"
+#include "scans/cvLFIOut.h"
 #include "support/FocusedInput.h"
 
 namespace {
@@ -204,6 +209,176 @@ TEST_F(JobEndPlace, TheReportLeavesTheTextsTabsOwnFields) {
     ASSERT_FALSE(lines_.empty());
     EXPECT_NE(lines_.back().find("(отчёт - на вкладке Texts)"_cp), std::string::npos)
         << lines_.back();
+  }
+}
+
+// The user clicks a field on a tab first opened during a job and types; at the job's end the
+// tab's first fill writes the field, and the user types on: what they typed during the job comes
+// back first, the keys after the end follow it.
+TEST_F(JobEndPlace, TextTypedDuringAJobIsPutBackBeforeTheKeysAfterItsEnd) {
+  StartHeld(Kind("keeper load"));
+  if (HasFatalFailure()) return;
+  auto* field = Corvesta->ProjTab().edBasePath;
+  GoTo(field);
+  if (HasFatalFailure()) return;
+  focused::Click(field);
+  focused::Key(field, Qt::Key_A, Qt::ControlModifier);
+  focused::Keys(field, "abc");
+  // a key right after the end's kept work (the tab's fill), before anything queued runs
+  QObject listener;
+  std::string filled;
+  bool once = false;
+  Jobs().WhenAnyJobEnds(&listener, [&] {
+    if (std::exchange(once, true)) return;
+    filled = FieldText(field);
+    focused::Keys(field, "d");
+  });
+  held_->SetPaused(false);
+  Settle();
+  EXPECT_TRUE(once);
+  EXPECT_NE(filled, "abc") << "the end wrote nothing over the typing: the case shows nothing";
+  focused::Keys(field, "ef");
+  EXPECT_EQ(FieldText(field), "abcdef");
+}
+
+// A job's end with the user idle on the job's tab (the focus on no field): what the end shows is
+// shown. A report on Texts gives the memo the focus (the Texts tab's buttons had it last), so a
+// Space types there; a sheet the end switches is switched; the end line points to no place the
+// program has shown, nor to a result a failed job does not have.
+struct TIdleEnd {
+  std::string Name;
+  std::function<void()> Prepare;  // ends on the job's tab
+  std::function<void()> Press;
+  std::string Tab;                // the tab shown after the end
+  bool Report = false;            // a report on Texts: the memo has the focus
+  bool LFIOSheet = false;         // the FITS tab's map list shows the LFIO sheet
+  std::string Says;               // the end line holds it
+};
+
+TEST_F(JobEndPlace, AnEndWithTheUserIdleOnTheJobsTabShowsWhatItShows) {
+  TTabFITS* F = nullptr;
+  auto fits = [&] { return F = &Corvesta->FITSTab(); };
+  const TIdleEnd ends[] = {
+      // the Models tab's load of a model that does not exist: a report
+      {"Models load",
+       [this] {
+         Corvesta->ShowPage("TabModels");
+         Settle();
+         Corvesta->ModelsTab().cbModNam->SetText("NOSUCHMODEL");
+       },
+       [] { Click(Corvesta->ModelsTab().btVeMoLoad); }, "TabEd", true, false, ""},
+      // a FITS stage before the maps it needs: a report with its warnings
+      {"FITS stage with warnings",
+       [&] {
+         OpenFITS("2019_06");
+         ClickSession(kJune);
+         fits()->cbFITSrunCase->SetText("9_Filt");
+       },
+       [&] { F->btRunFOs->Click(); }, "TabEd", true, false, ""},
+      // the FITS filters' "List": the table in the editor, Texts shown
+      {"List",
+       [&] {
+         RunCont();
+         fits()->pmYM_Load->trigger();
+         Settle();
+         F->cbFilt1->SetText("CONT");
+         F->edFilt11->SetText("0 100000");
+         Corvesta->Events.Fire("edFilt11", "OnExit");
+         QApplication::processEvents();
+         F->cb_OpX->SetText("CONT");
+       },
+       [&] { F->bt_List->Click(); }, "TabEd", true, false, ""},
+      // the Test tab's "Gauss Cores": its end shows the FITS tab
+      {"Gauss Cores",
+       [this] {
+         OpenFITS("2019_06");
+         ClickSession(kJune);
+         Corvesta->ShowPage("TabTest");
+       },
+       [] { Corvesta->TestTab().btGaussCalcClick(platform::TFormEventArgs{}); }, "TabFITS", false,
+       false, ""},
+      // a RUN of the demo quest "dia": its end shows the Dialog tab
+      {"RUN dia", [this] { ChooseQuest("dia"); }, [] { Corvesta->ProjTab().btRUN->Click(); },
+       "TabDialog", false, false, ""},
+      // "Load LFIO": the map list's sheet
+      {"Load LFIO",
+       [&] {
+         RunCont();
+         LFIOReg().ClearAll();
+         fits();
+       },
+       [&] { F->pmYM_Load->trigger(); }, "TabFITS", false, true, ""},
+      // "Load LFIO" of a file whose last map is cut short: the maps, and a report
+      {"Load LFIO with warnings",
+       [&] {
+         RunCont();
+         LFIOReg().ClearAll();
+         const std::string own = OwnFile();
+         std::filesystem::resize_file(own, std::filesystem::file_size(own) - 2881);
+         fits();
+       },
+       [&] { F->pmYM_Load->trigger(); }, "TabEd", true, true, "данные обрезаны"_cp},
+      // "Load LFIO" before any stage: nothing loaded, a report
+      {"Load LFIO failing",
+       [&] {
+         OpenFITS("2019_06");
+         ClickSession(kJune);
+         LFIOReg().ClearAll();
+         fits();
+       },
+       [&] { F->pmYM_Load->trigger(); }, "TabEd", true, false, " не загружена!"_cp},
+  };
+  for (const TIdleEnd& E : ends) {
+    SCOPED_TRACE(E.Name);
+    Fresh();
+    Jobs().ShowReport = nullptr;  // the report goes to the editor
+    // the Texts tab's "Home" had the focus last there
+    Corvesta->ShowPage("TabEd");
+    focused::Focus(Corvesta->EdTab().btHome);
+    E.Prepare();
+    if (HasFatalFailure()) return;
+    const std::string from = Corvesta->ActivePageName();
+    // idle on the job's tab: the focus on its tabs' bar
+    focused::Focus(Corvesta->PageControl->tabBar());
+    HoldNextJob();
+    E.Press();
+    ASSERT_TRUE(held_ && Jobs().Busy())
+        << "the job did not start: " << (lines_.empty() ? "" : lines_.back()) << "\n"
+        << mwtest::AllBoxes(*boxes);
+    WaitHeld();
+    // (a load that finds no file ends before its first step)
+    if (!held_->Ended()) {
+      ASSERT_EQ(Corvesta->ActivePageName(), from);
+    }
+    held_->SetPaused(false);
+    Settle();
+    EXPECT_EQ(Corvesta->ActivePageName(), E.Tab);
+    if (E.LFIOSheet) {
+      EXPECT_EQ(NameOf(Corvesta->FITSTab().pcFITSMaps->currentWidget()), "tsLFIO");
+    }
+    ASSERT_FALSE(lines_.empty());
+    const std::string line = lines_.back();
+    EXPECT_EQ(line.find("(результат - "_cp), std::string::npos) << line;
+    EXPECT_EQ(line.find("(отчёт - "_cp), std::string::npos) << line;
+    if (!E.Says.empty()) {
+      std::string memo;
+      for (const std::string& l : Ed->Memo->Lines()) memo += l + "\n";
+      EXPECT_NE((line + memo).find(E.Says), std::string::npos) << line << "\n" << memo;
+    }
+    if (E.Report) {
+      QWidget* memo = Corvesta->EdTab().MemoEd;
+      EXPECT_EQ(QApplication::focusWidget(), memo) << NameOf(QApplication::focusWidget());
+      // a Space types into the report, which stays
+      auto unspaced = [] {
+        std::string t;
+        for (const std::string& l : Ed->Memo->Lines()) t += l + "\n";
+        std::erase(t, ' ');
+        return t;
+      };
+      const std::string before = unspaced();
+      focused::KeyToWindow(Corvesta, Qt::Key_Space);
+      EXPECT_EQ(unspaced(), before);
+    }
   }
 }
 
