@@ -1689,15 +1689,26 @@ class RealInput : public HeldJobTest {
                             (then == heldAtInput_.end() || then->second != answer);
       // a later change of the user's on the same variator (another key's list, its step box)
       // acted after this one: the variator holds what that one made of it, as with no job
+      // (so of a map's field and its up-down, or edit, on the same map)
+      const bool laterPair =
+          !holds && !answered && o.Kind == TOwnerKind::Map &&
+          std::any_of(values_.begin(), values_.end(), [&](const auto& U) {
+            const auto k = owners_.find(U.first);
+            const TValue& u = U.second;
+            TOwned uo;
+            return u.W && u.W != v->second.W && u.Seq > v->second.Seq && u.Last != u.Before &&
+                   k != owners_.end() && k->second == key && OwnedOf(u.W, uo) &&
+                   uo.Name.substr(2) == o.Name.substr(2);
+          });
       const bool later =
-          !holds && !answered && o.Kind == TOwnerKind::Variator &&
+          laterPair || (!holds && !answered && o.Kind == TOwnerKind::Variator &&
           std::any_of(values_.begin(), values_.end(), [&](const auto& U) {
             const auto k = owners_.find(U.first);
             const TValue& u = U.second;
             return u.W && u.W != v->second.W && u.Seq > v->second.Seq && u.Last != u.Before &&
                    k != owners_.end() && VariatorOfKey(k->second) &&
                    VariatorOfKey(k->second) == VariatorOfKey(key);
-          });
+          }));
       // a later change of the user's to the same curve's style (another of its style fields)
       // acted after this one, and the curve holds it: the curve's style is what that one made of
       // it, as with no job
@@ -1744,12 +1755,13 @@ class RealInput : public HeldJobTest {
         }
       }
       // nor on another map: none took the value since the input, but one the user's own change
-      // of that field named
+      // of that field named, and the map shown now (a map shown takes the tab's pixel and
+      // ranges, as with no job)
       if (o.Kind == TOwnerKind::Map)
         for (const auto& [name, before] : mapsAtInput_[w]) {
           std::string now;
           const std::string other = ", карта "_cp + name;
-          if (EndsWith(key, other)) continue;
+          if (EndsWith(key, other) || EndsWith(OwnerNow(o), other) || CurFOName == name) continue;
           if (!MapStored(o.Name, other, now) || now == before || !SameWords(now, left)) continue;
           const bool ownChange = std::any_of(owners_.begin(), owners_.end(), [&](const auto& U) {
             TOwned uo;
