@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
@@ -48,6 +49,8 @@
 #include "plotting/qt/cvFPicTool.h"
 #include "plotting/qt/cvFPict.h"
 #include "plotting/qt/cvPictWindows.h"
+#include "scans/cvFIOut.h"
+#include "scans/cvLFIOut.h"
 #include "support/FocusedInput.h"
 
 namespace {
@@ -231,6 +234,95 @@ std::string ValueOf(const std::string& Quest, int32_t Step, const std::string& K
   for (int32_t j = 1; V && j <= V->Count(); ++j)
     if (V->Rec(j)->Key == Key) return V->PeekJKS(j, V->KIdx);
   return "";
+}
+
+// The sheets a widget stands on shown, as the user reaches it.
+void ShowSheetOf(QWidget* W) {
+  for (QWidget* p = W; p; p = p->parentWidget())
+    if (auto* tw = qobject_cast<QTabWidget*>(p->parentWidget() ? p->parentWidget()->parentWidget()
+                                                               : nullptr);
+        tw && tw->indexOf(p) >= 0)
+      tw->setCurrentWidget(p);
+  QApplication::processEvents();
+}
+
+// A map of the registry by the name the FITS tab gives it (nullptr: none).
+TFIOut* MapNamed(const std::string& DisplayName) {
+  TLFIOut* reg = LFIOOrNull();
+  for (int32_t i = 0; reg && i < reg->Count(); ++i)
+    if (TFIOut* m = reg->Item(i); FIOutAssigned(m) && m->DisplayName() == DisplayName) return m;
+  return nullptr;
+}
+
+// During a job another map of the map list is clicked, then a pixel column typed into the FITS
+// tab's "edFITSiX" (its change belongs to the map the tab shows while it is typed; the click,
+// kept for the job's end, shows the other one first). At the end the map the change belonged
+// to holds the column, or the change is refused with words naming the field; the other map,
+// read from the registry, never takes it.
+TEST_F(KeptOwners, APixelTypedForOneMapNeverLandsOnAnother) {
+  NoReports();
+  RunCont();
+  if (HasFatalFailure()) return;
+  TTabFITS& F = Corvesta->FITSTab();
+  F.pmYM_Load->trigger();
+  Settle();
+  ASSERT_TRUE(mwtest::ShowMap("CONT")) << mwtest::AllBoxes(*boxes);
+  ASSERT_TRUE(F.CurFIOut() && F.CurFIOut()->Name == "CONT");
+  int other = -1;
+  for (int r = 0; r < F.ngFIO->RowCount() && other < 0; ++r)
+    if (mwtest::MapListCell("GxFIO_Name", r) != "CONT" && FIOutAssigned(F.FIOutOfRow(r)))
+      other = r;
+  ASSERT_GE(other, 0) << "one map in the list";
+  const std::string cont = F.CurFIOut()->DisplayName(), next = F.FIOutOfRow(other)->DisplayName();
+  const int32_t typed = MapNamed(cont)->ixFocus == 7 || MapNamed(next)->ixFocus == 7 ? 9 : 7;
+  const int32_t nextBefore = MapNamed(next)->ixFocus;
+
+  Kind("keeper load").Prepare();
+  HoldNextJob();
+  Kind("keeper load").Press();
+  ASSERT_TRUE(held_ && Jobs().Busy()) << "the load did not start";
+  WaitHeld();
+  Jobs().AfterJob("mark", [this] { Mark(); });
+  Corvesta->ShowPage("TabFITS");
+  QApplication::processEvents();
+  ShowSheetOf(F.ngFIO);
+  {
+    TCvGrid* g = F.ngFIO;
+    g->ScrollRowIntoView(other);
+    QApplication::processEvents();
+    const TGxRect c = g->GetCellRect(g->ColumnByName("GxFIO_Name")->Index(), other);
+    focused::Click(g->viewport(), Qt::LeftButton, {},
+                   QPoint((c.Left + c.Right) / 2, (c.Top + c.Bottom) / 2));
+  }
+  ShowSheetOf(F.edFITSiX);
+  ASSERT_TRUE(F.edFITSiX->isVisible());
+  // (the map the change belongs to, in the program's words for the field)
+  const platform::TPlaceOwner owner = platform::PlaceOwnerOf(F.edFITSiX);
+  ASSERT_TRUE(owner);
+  const std::string shown = owner();
+  const std::string mark = ", карта "_cp;
+  ASSERT_NE(shown.find(mark), std::string::npos) << shown;
+  const std::string typedFor = shown.substr(shown.find(mark) + mark.size());
+  ASSERT_TRUE(typedFor == cont || typedFor == next) << typedFor;
+  const std::string otherMap = typedFor == cont ? next : cont;
+  const int32_t otherBefore = typedFor == cont ? nextBefore : MapNamed(cont)->ixFocus;
+  focused::Focus(F.edFITSiX);
+  F.edFITSiX->selectAll();
+  focused::Keys(F.edFITSiX, QString::number(typed));
+  ASSERT_EQ(F.edFITSiX->text(), QString::number(typed));
+
+  held_->SetPaused(false);
+  Settle();
+  const TFIOut* own = MapNamed(typedFor);
+  const TFIOut* another = MapNamed(otherMap);
+  ASSERT_TRUE(own && another) << "a map left the registry";
+  EXPECT_TRUE(own->ixFocus == typed || Said("edFITSiX"))
+      << typedFor << " has the column " << own->ixFocus << ", " << typed << " typed, and no word";
+  // (a map shown takes the tab's pixel, as with no job: only one not shown is read)
+  if (F.CurFIOut() != another) {
+    EXPECT_EQ(another->ixFocus, otherBefore)
+        << typed << " typed for " << typedFor << " landed on " << otherMap;
+  }
 }
 
 // The Models tab's line list, filled from pair 1 (FE6301, FE6302), chosen during a RUN of demo,
@@ -567,6 +659,12 @@ TEST_F(KeptOwners, ValuesTypedDuringASeriesStayOnScreenThroughItsRedraws) {
   ASSERT_TRUE(step->isVisible());
   auto* title = qobject_cast<QLineEdit*>(FPicTool->Control("edsXTit"));
   ASSERT_TRUE(title);
+  // (the curve and the plot area the tool shows, by their own number and name: what the kept
+  // changes belong to, read from the plotter at the end)
+  TPLOTTER* P = FPicTool->Model.P;
+  ASSERT_TRUE(P && P->CurPict() && P->ArrPlot());
+  const uint32_t typedFor = P->CurPict()->Serial;
+  const std::string area = P->ArrPlot()->sChain;
   type(step, "2");
   type(title, "mine");
   type(ny->findChild<QLineEdit*>(), "7");
@@ -642,15 +740,22 @@ TEST_F(KeptOwners, ValuesTypedDuringASeriesStayOnScreenThroughItsRedraws) {
   }
   // the tool's rows belong to the curve shown (the series drew others): acted on, or refused
   // with words and the curve's own shown
+  const TArrPlot* a = P->ArrPlotByID(area);
+  ASSERT_TRUE(a) << "the plot area " << area << " is gone";
+  EXPECT_TRUE(a->ny == 7 || Said("edNY"))
+      << "the area has " << a->ny << " rows, 7 typed, and no word";
+  const TOneGraph* typed = nullptr;
+  for (int32_t i = 1; i <= P->GraphCount(); ++i)
+    if (P->Graph(i)->Serial == typedFor) typed = P->Graph(i);
+  ASSERT_TRUE(typed) << "the curve typed for is gone";
+  EXPECT_TRUE(typed->OXName == "mine" || Said("edsXTit"))
+      << "the curve typed for is named " << typed->OXName << ", mine typed, and no word";
+  EXPECT_TRUE(!typed->QViz || Said("cbGraVisible")) << "the curve is visible, and no word";
+  // (the fields show the curve and the area the tool shows now)
   const std::string rows = FPicTool->Model.Get("edNY");
-  EXPECT_TRUE(rows == "7" || Said("edNY")) << rows << " rows, 7 typed, and no word";
   EXPECT_EQ(std::to_string(ny->value()), rows);
-  const std::string x = FPicTool->Model.Get("edsXTit");
-  EXPECT_TRUE(x == "mine" || Said("edsXTit")) << x << " named, mine typed, and no word";
-  EXPECT_EQ(title->text().toStdString(), x);
-  const std::string shownCurve = FPicTool->Model.Get("cbGraVisible");
-  EXPECT_TRUE(shownCurve == "0" || Said("cbGraVisible")) << "the curve is visible, and no word";
-  EXPECT_EQ(visible->isChecked(), shownCurve == "1");
+  EXPECT_EQ(title->text().toStdString(), FPicTool->Model.Get("edsXTit"));
+  EXPECT_EQ(visible->isChecked(), FPicTool->Model.Get("cbGraVisible") == "1");
   // the switch shown is what the curve shown holds
   ASSERT_TRUE(FPicTool->Model.P->CurPict());
   EXPECT_EQ(capture->isChecked(), FPicTool->Model.P->CurPict()->IAUsed);
