@@ -445,6 +445,7 @@ TEST_F(EditorDocument, TheStartTabsEditOpensTheLevelFileAsItsText) {
   EXPECT_EQ(Corvesta->EdTab().edFile->Text(), level);
   EXPECT_EQ(Lines(Memo()->Lines()), Lines(FileLines(level)));
   EXPECT_TRUE(Unchanged());
+  mwtest::Shot("editor-start-edit");
 
   // a change saved goes to the level file
   TypeLine("Z");
@@ -481,6 +482,7 @@ TEST_F(EditorDocument, OkBackToTheTabKeepsTheTypingInAReport) {
     words = words || l.find("Стандартные обилия"_cp) != std::string::npos;
   EXPECT_TRUE(words) << testsupport::ReadFile(kept);
   Corvesta->ShowPage("TabEd");
+  mwtest::Shot("editor-ok-kept");
   GreenOnlyWhenWritten("MYNOTE");
 }
 
