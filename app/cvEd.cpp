@@ -264,13 +264,10 @@ void TcvEd::PutBack(const TStringList& SL) {
   Memo->EndUpdate();
 }
 
-bool TcvEd::KeepEdits(bool WillPush, bool* Kept) {
-  if (Kept) *Kept = false;
+bool TcvEd::KeepEdits(bool WillPush) {
   if (Changes() <= 0) return true;
   if (Kind() == 'F' && !CurName().empty()) return SaveFile();
-  if (!KeepAsFile(WillPush)) return false;
-  if (Kept) *Kept = true;
-  return true;
+  return KeepAsFile(WillPush);
 }
 
 std::string TcvEd::KeptFolder() const {
