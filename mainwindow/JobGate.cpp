@@ -565,6 +565,9 @@ std::deque<TKept>& Kept() {
   return k;
 }
 
+// The control whose kept change runs now (nullptr: none).
+const QObject* g_replaying = nullptr;
+
 // Each kept event runs on what the user acted on; one that cannot says why, all in one box.
 void Flush() {
   g_flushQueued = false;
@@ -605,7 +608,10 @@ void Flush() {
     if (e.Sender && Typed().count(e.Sender.data()))
       for (const auto& [o, f] : Typed())
         if (o != e.Sender.data()) typedNow.emplace_back(o, Shows(o));
-    if (e.Replay(why)) {
+    const QObject* outer = std::exchange(g_replaying, e.Sender ? FieldOf(e.Sender) : nullptr);
+    const bool ran = e.Replay(why);
+    g_replaying = outer;
+    if (ran) {
       std::set<QObject*> wrote;
       for (const auto& [o, text] : typedNow)
         if (Typed().count(o) && Shows(o) != text) wrote.insert(o);
@@ -905,6 +911,14 @@ std::unique_ptr<TTypingWatch> g_typing;
 }  // namespace
 
 const std::map<std::string, std::string>& WrittenByLaterChange() { return g_laterWrites; }
+
+bool Pending() { return g_flushQueued || g_putBackQueued; }
+
+bool UsersChange(const QObject* Control) {
+  if (!Control) return false;
+  if (auto* w = qobject_cast<const QWidget*>(Control); w && w->hasFocus()) return true;
+  return g_replaying && g_replaying == FieldOf(const_cast<QObject*>(Control));
+}
 
 void Install(TQtJobRunner& Jobs) {
   g_jobs = &Jobs;

@@ -14,6 +14,7 @@
 
 #include "platform/qt/FormRegistry.h"
 
+class QObject;
 class TQtJobRunner;
 
 namespace jobgate {
@@ -44,6 +45,13 @@ const std::map<std::string, std::string>& OwnerFreeControls();
 // then wrote (by field name: that change's control), as it would have with no job: the later
 // word stays, nothing is put back. Since the gate was installed.
 const std::map<std::string, std::string>& WrittenByLaterChange();
+
+// Whether a change of Control is the user's: it has the focus, or its own change, kept while a
+// job ran, runs now at the job's end (when the focus is elsewhere).
+bool UsersChange(const QObject* Control);
+
+// Whether the kept changes or the put-back of typed text still wait to run.
+bool Pending();
 
 // Installs the gate over the runner's jobs (any runner's); Uninstall removes it.
 void Install(TQtJobRunner& Jobs);

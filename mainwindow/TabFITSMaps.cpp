@@ -22,6 +22,7 @@
 #include "grid/qt/cvGxForm.h"
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/FormCells.h"
+#include "mainwindow/JobGate.h"
 #include "mainwindow/TabFITS.h"
 #include "mainwindow/TabStart.h"
 #include "mainwindow/TabTest.h"
@@ -563,23 +564,23 @@ void TTabFITS::RegisterMapDisplayHandlers(platform::THandlerRegistry& H) {
     btMapClick(e);
   });
   MAP_HANDLER(cbMapMiMaChange, {
-    if (!cbMapMiMa->hasFocus()) return;
+    if (!jobgate::UsersChange(cbMapMiMa)) return;
     MapRedrawPending = true;
     cbMapVal->SetChecked(true);
   });
   MAP_HANDLER(cbHistMiMaChange, {
-    if (!cbHistMiMa->hasFocus()) return;
+    if (!jobgate::UsersChange(cbHistMiMa)) return;
     MapRedrawPending = true;
     cbMapVal->SetChecked(false);
   });
   MAP_HANDLER(cbMapValClick, {
-    if (!cbMapVal->hasFocus()) return;
+    if (!jobgate::UsersChange(cbMapVal)) return;
     platform::TFormEventArgs e = E;
     e.Sender = cbMapVal;
     btMapClick(e);
   });
   MAP_HANDLER(cbMapHistClick, {
-    if (!cbMapHist->hasFocus()) return;
+    if (!jobgate::UsersChange(cbMapHist)) return;
     platform::TFormEventArgs e = E;
     e.Sender = cbMapHist;
     btMapClick(e);

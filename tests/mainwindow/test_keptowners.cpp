@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <cmath>
 #include <functional>
 #include <set>
 #include <string>
@@ -51,6 +52,7 @@
 #include "plotting/qt/cvPictWindows.h"
 #include "scans/cvFIOut.h"
 #include "scans/cvLFIOut.h"
+#include "scans/cvR4Pict.h"
 #include "support/FocusedInput.h"
 
 namespace {
@@ -70,6 +72,25 @@ class KeptOwners : public HeldJobTest {
   void Mark() {
     lineMark_ = lines_.size();
     boxMark_ = boxes->Shown().size();
+  }
+  // The demo scan's CONT stage run, its session's maps loaded and CONT shown.
+  void ContShown() {
+    NoReports();
+    RunCont();
+    if (HasFatalFailure()) return;
+    Corvesta->FITSTab().pmYM_Load->trigger();
+    Settle();
+    ASSERT_TRUE(mwtest::ShowMap("CONT")) << mwtest::AllBoxes(*boxes);
+  }
+  // A keeper load held running in the same program; the words after its end are marked.
+  void KeeperLoadHeld() {
+    Kind("keeper load").Prepare();
+    HoldNextJob();
+    Kind("keeper load").Press();
+    ASSERT_TRUE(held_ && Jobs().Busy()) << "the load did not start";
+    WaitHeld();
+    // (the words after the job's end: the panel's announcement of the kept change is not one)
+    Jobs().AfterJob("mark", [this] { Mark(); });
   }
   size_t lineMark_ = 0, boxMark_ = 0;
 };
@@ -260,13 +281,9 @@ TFIOut* MapNamed(const std::string& DisplayName) {
 // to holds the column, or the change is refused with words naming the field; the other map,
 // read from the registry, never takes it.
 TEST_F(KeptOwners, APixelTypedForOneMapNeverLandsOnAnother) {
-  NoReports();
-  RunCont();
+  ContShown();
   if (HasFatalFailure()) return;
   TTabFITS& F = Corvesta->FITSTab();
-  F.pmYM_Load->trigger();
-  Settle();
-  ASSERT_TRUE(mwtest::ShowMap("CONT")) << mwtest::AllBoxes(*boxes);
   ASSERT_TRUE(F.CurFIOut() && F.CurFIOut()->Name == "CONT");
   int other = -1;
   for (int r = 0; r < F.ngFIO->RowCount() && other < 0; ++r)
@@ -277,12 +294,8 @@ TEST_F(KeptOwners, APixelTypedForOneMapNeverLandsOnAnother) {
   const int32_t typed = MapNamed(cont)->ixFocus == 7 || MapNamed(next)->ixFocus == 7 ? 9 : 7;
   const int32_t nextBefore = MapNamed(next)->ixFocus;
 
-  Kind("keeper load").Prepare();
-  HoldNextJob();
-  Kind("keeper load").Press();
-  ASSERT_TRUE(held_ && Jobs().Busy()) << "the load did not start";
-  WaitHeld();
-  Jobs().AfterJob("mark", [this] { Mark(); });
+  KeeperLoadHeld();
+  if (HasFatalFailure()) return;
   Corvesta->ShowPage("TabFITS");
   QApplication::processEvents();
   ShowSheetOf(F.ngFIO);
@@ -322,6 +335,50 @@ TEST_F(KeptOwners, APixelTypedForOneMapNeverLandsOnAnother) {
   if (F.CurFIOut() != another) {
     EXPECT_EQ(another->ixFocus, otherBefore)
         << typed << " typed for " << typedFor << " landed on " << otherMap;
+  }
+}
+
+// A map's value range or histogram range typed during a job and left by Tab: at the job's end the
+// map shown when it was typed is drawn over that range, as when typed with no job, or the change
+// is refused with words naming the field.
+TEST_F(KeptOwners, ARangeTypedForTheMapShownActsAtTheJobsEnd) {
+  ContShown();
+  if (HasFatalFailure()) return;
+  TTabFITS& F = Corvesta->FITSTab();
+  const std::string cont = F.CurFIOut()->DisplayName();
+  struct TCase {
+    platform::TComboBox* Field;
+    std::string Name;
+    double Lo, Hi;  // what is typed
+    bool Hist;      // the histogram's fractions, else the values
+  };
+  const TR4Pict* p0 = MapNamed(cont)->Pict.get();
+  ASSERT_TRUE(p0);
+  const double lo = p0->VMin + 0.25 * (p0->VMax - p0->VMin), hi = p0->VMin + 0.75 * (p0->VMax - p0->VMin);
+  for (const TCase& c : {TCase{F.cbMapMiMa, "cbMapMiMa", std::round(lo), std::round(hi), false},
+                         TCase{F.cbHistMiMa, "cbHistMiMa", 0.02, 0.97, true}}) {
+    SCOPED_TRACE(c.Name);
+    KeeperLoadHeld();
+    if (HasFatalFailure()) return;
+    Corvesta->ShowPage("TabFITS");
+    QApplication::processEvents();
+    ShowSheetOf(c.Field);
+    ASSERT_TRUE(c.Field->isVisible());
+    focused::Focus(c.Field);
+    c.Field->lineEdit()->selectAll();
+    const QString typed = QString::fromStdString(ShortSt(5, c.Lo) + " " + ShortSt(5, c.Hi));
+    focused::Keys(c.Field, typed);
+    focused::Key(c.Field, Qt::Key_Tab);
+    held_->SetPaused(false);
+    Settle();
+    const TFIOut* m = MapNamed(cont);
+    ASSERT_TRUE(m && m->Pict);
+    const double a = c.Hist ? m->Pict->PLow : m->Pict->LevLo, b = c.Hist ? m->Pict->PHigh : m->Pict->LevHi;
+    EXPECT_TRUE((std::fabs(a - c.Lo) < 1e-6 * (1 + std::fabs(c.Lo)) &&
+                 std::fabs(b - c.Hi) < 1e-6 * (1 + std::fabs(c.Hi))) ||
+                Said(c.Name))
+        << cont << " is drawn over " << a << " " << b << ", " << typed.toStdString()
+        << " typed, and no word";
   }
 }
 
@@ -586,13 +643,8 @@ TEST_F(KeptOwners, AStyleEnteredDuringAJobActsAfterTheCurvesOtherChanges) {
   enter("-.G");
   ASSERT_EQ(P->CurPict()->CurvShowFormat.rfind("-.G", 0), 0u) << P->CurPict()->CurvShowFormat;
 
-  Kind("keeper load").Prepare();
-  HoldNextJob();
-  Kind("keeper load").Press();
-  ASSERT_TRUE(held_ && Jobs().Busy()) << "the load did not start";
-  WaitHeld();
-  // (the words after the job's end: the panel's announcement of the kept change is not one)
-  Jobs().AfterJob("mark", [this] { Mark(); });
+  KeeperLoadHeld();
+  if (HasFatalFailure()) return;
   focused::Focus(gap);
   gap->selectAll();
   focused::Keys(gap, "3");

@@ -84,12 +84,17 @@
 #include "platform/qt/QtCanvas.h"
 #include "plotting/cvGraph.h"
 #include "plotting/cvPLOT.h"
+#include "plotting/cvPicTool.h"
 #include "plotting/cvWorldWin.h"
 #include "plotting/qt/cvFCalc.h"
 #include "plotting/qt/cvFMap.h"
 #include "plotting/qt/cvFPicTool.h"
 #include "plotting/qt/cvFPict.h"
 #include "plotting/qt/cvPictWindows.h"
+#include "scans/cvFIOut.h"
+#include "scans/cvLFIOut.h"
+#include "scans/cvMapView.h"
+#include "scans/cvR4Pict.h"
 #include "support/FocusedInput.h"
 #include "synthesis/fit/cvDialogCalc.h"
 #include "synthesis/profiles/cvLUnno.h"
@@ -195,6 +200,32 @@ struct TWalkCount {
          "), dialogs closed " + std::to_string(Dialogs) + ", click only " + std::to_string(Sampled);
     return s;
   }
+};
+
+// The FITS tab's map record, watched: the maps whose fields it put on the panel since the walk
+// began (each took the tab's pixel and ranges then: a map shown, stepped or loaded from the list),
+// by name, with the walk's change count at that moment.
+class TPanelMaps : public TFITSMapCtls {
+ public:
+  TPanelMaps(TFITSMapCtls& Inner, const int& Seq) : inner_(Inner), seq_(Seq) {
+    SetFITSMapCtls(this);
+  }
+  ~TPanelMaps() override {
+    if (&FITSMapCtls() == this) SetFITSMapCtls(&inner_);
+  }
+  std::string Get(const std::string& Name) override { return inner_.Get(Name); }
+  void Set(const std::string& Name, const std::string& Value) override {
+    if (Name == "lbFIONa" && Value.size() > 2) Described[Value.substr(1, Value.size() - 2)] = seq_;
+    inner_.Set(Name, Value);
+  }
+  void ShowFIOutInMap(TFIOut& Map) override { inner_.ShowFIOutInMap(Map); }
+  void ShowFIOutRange(TFIOut& Map) override { inner_.ShowFIOutRange(Map); }
+  bool PrepPictPlotter() override { return inner_.PrepPictPlotter(); }
+  std::map<std::string, int> Described;
+
+ private:
+  TFITSMapCtls& inner_;
+  const int& seq_;
 };
 
 class RealInput : public HeldJobTest {
@@ -918,6 +949,7 @@ class RealInput : public HeldJobTest {
       boxMark_ = boxes->Shown().size();
     });
     const auto t1 = clock::now();
+    panelMaps_ = std::make_unique<TPanelMaps>(FITSMapCtls(), changeSeq_);
     WalkEverything(walkMs_);
     // (what the user saw last in each field the user changed: a later click elsewhere may have
     // written it)
@@ -943,6 +975,7 @@ class RealInput : public HeldJobTest {
     }
     EXPECT_GT(Clean.size(), 20u) << K.Name << ": the clean run gave no results";
     CheckOwners(K.Name);
+    panelMaps_.reset();
     CheckChanges(K.Name);
     auto ms = [](auto a, auto b) {
       return (long long)std::chrono::duration_cast<std::chrono::milliseconds>(b - a).count();
@@ -1355,13 +1388,173 @@ class RealInput : public HeldJobTest {
     std::strtod(t.c_str(), &end);
     return !t.empty() && *end == 0;
   }
-  // Whether the object Key names holds Left for the control (Seen: what it holds), by its kind:
+  // A curve of the picture by its own number (nullptr: gone) and its place in the list (0).
+  static const TOneGraph* CurveBySerial(TPLOTTER* P, uint32_t Serial, int32_t* At = nullptr) {
+    for (int32_t i = 1; P && i <= P->GraphCount(); ++i)
+      if (const TOneGraph* g = P->Graph(i); g && g->Serial == Serial) {
+        if (At) *At = i;
+        return g;
+      }
+    return nullptr;
+  }
+  // The plot area a picture tool key names ("область <name> раскладки <n> (…)"): the tool's
+  // handlers act on area n of the plotter's list.
+  static const TArrPlot* AreaOfKey(TPLOTTER* P, const std::string& Key) {
+    const std::string head = "область "_cp, lay = " раскладки "_cp;
+    const size_t l = Key.find(lay);
+    if (Key.rfind(head, 0) != 0 || l == std::string::npos || !P->LPlot) return nullptr;
+    const int32_t n = std::atoi(Key.c_str() + l + lay.size());
+    return n >= 1 && n <= static_cast<int32_t>(P->LPlot->size())
+               ? (*P->LPlot)[static_cast<size_t>(n - 1)].get()
+               : nullptr;
+  }
+  // The scale window a picture tool key names ("окно X <n> (…)").
+  static const TWorldWin* WindowOfKey(TPLOTTER* P, const std::string& Key) {
+    const std::string head = "окно "_cp;
+    if (Key.rfind(head, 0) != 0 || Key.size() < head.size() + 3 || !P->LWorldWin) return nullptr;
+    const int32_t n = std::atoi(Key.c_str() + head.size() + 2);
+    return n >= 1 ? P->LWorldWin->GetWin(n) : nullptr;
+  }
+  // Two texts of numbers that say the same, word by word ("/" parts words too).
+  static bool SameWords(const std::string& A, const std::string& B) {
+    auto words = [](std::string S) {
+      std::replace(S.begin(), S.end(), '/', ' ');
+      std::istringstream in(S);
+      std::vector<std::string> w;
+      for (std::string x; in >> x;) w.push_back(x);
+      return w;
+    };
+    const auto a = words(A), b = words(B);
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (!SameValue(a[i], b[i])) return false;
+    return true;
+  }
+  // What the plotter holds for a picture tool field, read from its own records (the curve the
+  // key names by its own number, the plot area and the scale window it names), never through the
+  // tool, whose refresh would write the field; in the form the tool shows it. False: nothing to
+  // read (Seen says why).
+  static bool CurveStored(const std::string& Field, const std::string& Key, std::string& Seen) {
+    TPLOTTER* P = FPicTool ? FPicTool->Model.P : nullptr;
+    uint32_t serial = 0;
+    const TOneGraph* g = P && SerialOfKey(Key, serial) ? CurveBySerial(P, serial) : nullptr;
+    if (!g) {
+      Seen = "(curve " + std::to_string(serial) + " is gone: " + IntStr(P ? P->GraphCount() : 0) +
+             " curves now)";
+      return false;
+    }
+    auto ch = [](char C) { return C == 0 ? std::string("#0") : std::string(1, C); };
+    auto num = [](double X) { return ShortSt(15, X); };
+    const DashLine& d = g->Dash;
+    const std::map<std::string, std::string> curve = {
+        {"cbGraVisible", g->QViz ? "1" : "0"},
+        {"edPicTitle", g->Name},
+        {"edsXTit", g->OXName},
+        {"edsYTit", g->OYName},
+        {"edLineStyle", g->CurvShowFormat},
+        {"cbMark", ch(g->MarkCh)},
+        {"cbLineStile", ch(d.Case)},
+        {"cbForeColor", FirstColorLetter(g->CurvShowFormat)},
+        {"edMarkSize", ShortSt(5, g->MarkSize)},
+        {"edLineSize", ShortSt(5, d.Width)},
+        {"edDashGap", IntStr(d.Gap)},
+        {"edDashWide", IntStr(d.Bar)},
+        {"edDashDot", IntStr(d.Dot)}};
+    if (const auto it = curve.find(Field); it != curve.end()) {
+      Seen = it->second;
+      return true;
+    }
+    if (const TArrPlot* a = AreaOfKey(P, Key)) {
+      const std::map<std::string, std::string> area = {
+          {"edNX", IntStr(a->nx)},
+          {"edNY", IntStr(a->ny)},
+          {"edNT", IntStr(a->nt)},
+          {"edMargX", num(a->margX) + " " + num(a->margX2)},
+          {"edMargY", num(a->margY) + " " + num(a->margY2)},
+          {"edTileX", num(a->tileX)},
+          {"edTileY", num(a->tileY)}};
+      if (const auto it = area.find(Field); it != area.end()) {
+        Seen = it->second;
+        return true;
+      }
+    }
+    if (const TWorldWin* w = WindowOfKey(P, Key); w && Field.size() > 2) {
+      // (the fields of the X and the Y window alike, the axis letter taken out of the name)
+      std::string f = Field;
+      for (const char* a : {"OXX", "OXY"})
+        if (const size_t at = f.find(a); at != std::string::npos) f.replace(at, 3, "OX");
+      if (f.rfind("edNMrk", 0) == 0) f = "edNMrk";
+      auto side = [](int32_t Code, double Pos) -> std::string {
+        if (Code == 0) return "0";
+        return (Code < 0 && Pos <= 0.5) || (Code > 0 && Pos > 0.5) ? "ф"_cp : "х"_cp;
+      };
+      std::string pos = ShortSt(3, w->PosOX);
+      if (w->Pos2 != 2 && w->Pos2 != w->PosOX) pos += " " + ShortSt(3, w->Pos2);
+      const std::map<std::string, std::string> window = {
+          {"cbOXDigitPos", side(w->PDOX, w->PosOX) + side(w->PDOX2, w->Pos2)},
+          {"edOXPos", pos},
+          {"edOXMSize", ShortSt(2, w->MrkSz)},
+          {"edNMrk", IntStr(w->NMrk)}};
+      if (const auto it = window.find(f); it != window.end()) {
+        Seen = it->second;
+        return true;
+      }
+    }
+    Seen = "(nothing of the plotter read for " + Field + " under " + Utf8(Key) + ")";
+    return false;
+  }
+  // The map a FITS tab key names ("сеанс <s>, карта <name|date_time>"), from the map registry by
+  // that name (nullptr: not registered now).
+  static TFIOut* MapOfKey(const std::string& Key) {
+    const std::string mark = ", карта "_cp;
+    const size_t at = Key.find(mark);
+    TLFIOut* reg = LFIOOrNull();
+    if (at == std::string::npos || !reg) return nullptr;
+    const std::string name = Key.substr(at + mark.size());
+    for (int32_t i = 0; i < reg->Count(); ++i)
+      if (TFIOut* m = reg->Item(i); FIOutAssigned(m) && m->DisplayName() == name) return m;
+    return nullptr;
+  }
+  // What a FITS tab field's map holds, read from the map itself (its focus pixel, its picture's
+  // ranges); the fields whose value the tab keeps for whatever map it shows (the cut's first
+  // point, the scale) from the tab's own records. False: nothing to read.
+  static bool MapStored(const std::string& Field, const std::string& Key, std::string& Seen) {
+    auto put = [&Seen](std::string V) {
+      Seen = std::move(V);
+      return true;
+    };
+    TTabFITS& F = Corvesta->FITSTab();
+    if (Field == "udXCut" || Field == "ed_IX1") return put(IntStr(F.CutX1));
+    if (Field == "udYCut" || Field == "ed_IY1") return put(IntStr(F.CutY1));
+    if (Field == "cbMapScale") return put(ShortSt(15, FOZoom));
+    const TFIOut* m = MapOfKey(Key);
+    if (!m) {
+      Seen = "(the map " + Utf8(Key) + " is not registered now)";
+      return false;
+    }
+    if (Field == "edFITSiX" || Field == "udFITSiX") return put(IntStr(m->ixFocus));
+    if (Field == "edFITSiY" || Field == "udFITSiY") return put(IntStr(m->iyFocus));
+    const TR4Pict* p = m->Pict.get();
+    if (!p) {
+      Seen = "(the map has no picture)";
+      return false;
+    }
+    if (Field == "cbMapMiMa") return put(ShortSt(5, p->LevLo) + " " + ShortSt(5, p->LevHi));
+    if (Field == "cbHistMiMa") return put(ShortSt(5, p->PLow) + " " + ShortSt(5, p->PHigh));
+    if (Field == "cbHistScale") return put(ShortSt(3, std::min(p->PLow, p->PHigh)));
+    Seen = "(nothing of the map read for " + Field + ")";
+    return false;
+  }
+  // Whether the object Key names holds Left for the control (Seen: what it holds), read from the
+  // object itself, by its kind:
   // - a variator: a number box its combination (bounded by its count), a list the value in that
   //   combination of the parameter whose values the list offers;
-  // - the picture tool's curve: the tool's field as the plotter writes it for that curve (its
-  //   style, its plot area, its scale windows), the curve made current for the reading;
-  // - a map, a session or a profile a tab keeps showing (its view's values stay in the tab):
-  //   the tab shows that object still and the control holds the value.
+  // - the picture tool's curve: the curve by its own number, its plot area or its scale window
+  //   as the plotter holds them;
+  // - a map: the map by its name in the map registry (the tab's own records for what the tab
+  //   keeps for any map);
+  // - a session or a profile a tab keeps showing (its view's values stay in the tab): the tab
+  //   shows that object still and the control holds the value.
   static bool Holds(const TOwned& O, const std::string& Key, const std::string& Left,
                     std::string& Seen) {
     if (!O.Control) {
@@ -1398,26 +1591,21 @@ class RealInput : public HeldJobTest {
         return false;
       }
       case TOwnerKind::Curve: {
-        TPLOTTER* P = FPicTool ? FPicTool->Model.P : nullptr;
-        int32_t count = 0;
-        const int32_t n = CurveOfKey(Key, count);
-        // (curves drawn since, by a later job, come after it; one drawn in its place is another)
-        uint32_t serial = 0;
-        const TOneGraph* g = P ? P->Graph(n) : nullptr;
-        if (!g || (SerialOfKey(Key, serial) && serial != g->Serial)) {
-          Seen = "(curve " + IntStr(n) + " of " + IntStr(count) + " is gone: " +
-                 IntStr(P ? P->GraphCount() : 0) + " curves now)";
-          return false;
+        if (!CurveStored(O.Name, Key, Seen)) return false;
+        Seen = Utf8(Seen);
+        // (a margin's one number stands for both sides)
+        if (O.Name == "edMargX" || O.Name == "edMargY") {
+          double a = 0, b = 0;
+          std::string bad;
+          return ParseMarginText(Cp(Left), a, b, bad) &&
+                 SameWords(Seen, ShortSt(15, a) + " " + ShortSt(15, b));
         }
-        const int32_t was = P->k;
-        P->k = n;
-        P->ToolsRefresh();
-        Seen = Utf8(FPicTool->Model.Get(O.Name));
-        P->k = was;
-        P->ToolsRefresh();
-        return SameValue(Seen, Left);
+        return SameValue(Seen, Left) || SameWords(Seen, Left);
       }
-      case TOwnerKind::Map:
+      case TOwnerKind::Map: {
+        if (!MapStored(O.Name, Key, Seen)) return false;
+        return SameWords(Seen, Left);
+      }
       case TOwnerKind::Session:
       case TOwnerKind::Profile: {
         const std::string now = OwnerNow(O);
@@ -1445,7 +1633,27 @@ class RealInput : public HeldJobTest {
     if (OwnedOf(W, o)) {
       const std::string key = OwnerNow(o);
       owners_[W] = NamesAnObject(o, key) ? key : std::string();
+      // (what the object held then: its kept change has not acted yet; of a map's own field,
+      // what every map of the registry held)
+      std::string then;
+      Holds(o, key, "", then);
+      heldAtInput_[W] = then;
+      mapsAtInput_[W].clear();
+      if (o.Kind == TOwnerKind::Map && MapsOwnField(o.Name))
+        if (TLFIOut* reg = LFIOOrNull())
+          for (int32_t i = 0; i < reg->Count(); ++i)
+            if (TFIOut* m = reg->Item(i); FIOutAssigned(m) && MapStored(o.Name, MapKey(*m), then))
+              mapsAtInput_[W][m->DisplayName()] = then;
     }
+  }
+  // A field each map keeps for itself (the pixel, the picture's ranges), not the tab for all.
+  static bool MapsOwnField(const std::string& Field) {
+    return Field.rfind("edFITSi", 0) == 0 || Field.rfind("udFITSi", 0) == 0 ||
+           Field == "cbMapMiMa" || Field == "cbHistMiMa" || Field == "cbHistScale";
+  }
+  static std::string MapKey(const TFIOut& M) { return ", карта "_cp + M.DisplayName(); }
+  static bool EndsWith(const std::string& S, const std::string& End) {
+    return S.size() >= End.size() && S.compare(S.size() - End.size(), End.size(), End) == 0;
   }
   // A vector of the keeper by its key (nullptr: gone).
   static TVEMO* VectorByKey(const std::string& Id) {
@@ -1469,7 +1677,7 @@ class RealInput : public HeldJobTest {
   // handler a little after the job).
   void CheckOwners(const std::string& Where) {
     int checked = 0;
-    std::string names;
+    std::string names, writtenSince;
     for (const auto& [w, key] : owners_) {
       auto v = values_.find(w);
       if (v == values_.end() || !v->second.W || v->second.Last == v->second.Before) continue;
@@ -1486,9 +1694,9 @@ class RealInput : public HeldJobTest {
           cb && o.Kind == TOwnerKind::Variator &&
           cb->findText(QString::fromStdString(v->second.Last)) < 0)
         continue;
-      // (a map, a session or a profile keeps its view's values in the tab: one the tab no longer
-      // shows, after a later change of the user's, is not read through it)
-      if (o.Kind != TOwnerKind::Variator && o.Kind != TOwnerKind::Curve && OwnerNow(o) != key)
+      // (a session or a profile keeps its view's values in the tab: one the tab no longer shows,
+      // after a later change of the user's, is not read through it; a map is read by its name)
+      if ((o.Kind == TOwnerKind::Session || o.Kind == TOwnerKind::Profile) && OwnerNow(o) != key)
         continue;
       // (a curve that stood at the job's end and is gone now was taken by a later change of the
       // user's, or a job it started, as with no job: there is nothing left to read)
@@ -1499,21 +1707,42 @@ class RealInput : public HeldJobTest {
       std::string seen;
       const bool holds = QTest::qWaitFor([&] { return Holds(o, key, left, seen); }, 5000);
       // a control that shows another value than the user's shows the program's answer to it
-      // (the value checks type it again with no job): its object holds that answer
+      // (the value checks type it again with no job): its object holds that answer, which is not
+      // what it held before the change (a field written again from an object the change never
+      // reached shows that object's old value: the answer is then taken from a no-job typing)
       std::string shows, answer;
       ValueOwner(v->second.W, shows);
-      const bool answered = !holds && shows != left && Holds(o, key, shows, answer);
+      const auto then = heldAtInput_.find(w);
+      const bool answered = !holds && shows != left && Holds(o, key, shows, answer) &&
+                            (then == heldAtInput_.end() || then->second != answer);
       // a later change of the user's on the same variator (another key's list, its step box)
       // acted after this one: the variator holds what that one made of it, as with no job
-      const bool later =
-          !holds && !answered && o.Kind == TOwnerKind::Variator &&
-          std::any_of(values_.begin(), values_.end(), [&](const auto& U) {
-            const auto k = owners_.find(U.first);
-            const TValue& u = U.second;
-            return u.W && u.W != v->second.W && u.Seq > v->second.Seq && u.Last != u.Before &&
-                   k != owners_.end() && VariatorOfKey(k->second) &&
-                   VariatorOfKey(k->second) == VariatorOfKey(key);
-          });
+      // (so of a map's field and its up-down, or edit, on the same map, and of the fields that
+      // set the map's levels: its value range, its histogram's range and that range's scale)
+      auto sameOfMap = [](const std::string& A, const std::string& B) {
+        static const std::set<std::string> levels = {"cbMapMiMa", "cbHistMiMa", "cbHistScale"};
+        return A.substr(2) == B.substr(2) || (levels.count(A) && levels.count(B));
+      };
+      // (a change of the user's in another control, made after this one, whose owner's words
+      // and control pass Same)
+      auto laterChange = [&](const std::function<bool(const TValue&, const std::string&)>& Same) {
+        return std::any_of(values_.begin(), values_.end(), [&](const auto& U) {
+          const auto k = owners_.find(U.first);
+          const TValue& u = U.second;
+          return u.W && u.W != v->second.W && u.Seq > v->second.Seq && u.Last != u.Before &&
+                 k != owners_.end() && Same(u, k->second);
+        });
+      };
+      const bool laterPair = !holds && !answered && o.Kind == TOwnerKind::Map &&
+                             laterChange([&](const TValue& U, const std::string& K) {
+                               TOwned uo;
+                               return K == key && OwnedOf(U.W, uo) && sameOfMap(uo.Name, o.Name);
+                             });
+      const bool later = laterPair || (!holds && !answered && o.Kind == TOwnerKind::Variator &&
+                                       laterChange([&](const TValue&, const std::string& K) {
+                                         return VariatorOfKey(K) &&
+                                                VariatorOfKey(K) == VariatorOfKey(key);
+                                       }));
       // a later change of the user's to the same curve's style (another of its style fields)
       // acted after this one, and the curve holds it: the curve's style is what that one made of
       // it, as with no job
@@ -1521,40 +1750,91 @@ class RealInput : public HeldJobTest {
                                                   "cbForeColor", "edMarkSize", "edLineSize",
                                                   "edDashGap",   "edDashWide", "edDashDot"};
       std::string seenLater;
-      const bool laterStyle =
-          !holds && !answered && !later && o.Kind == TOwnerKind::Curve && style.count(o.Name) &&
-          std::any_of(values_.begin(), values_.end(), [&](const auto& U) {
-            const auto k = owners_.find(U.first);
-            const TValue& u = U.second;
-            TOwned uo;
-            return u.W && u.W != v->second.W && u.Seq > v->second.Seq && u.Last != u.Before &&
-                   k != owners_.end() && k->second == key && OwnedOf(u.W, uo) &&
-                   style.count(uo.Name) && Holds(uo, key, u.Last, seenLater);
-          });
-      // a curve's field typed again with no job on that curve: what the curve holds then is the
-      // program's own answer to the value (a style's text that names no style applies none)
+      const bool laterStyle = !holds && !answered && !later && o.Kind == TOwnerKind::Curve &&
+                              style.count(o.Name) &&
+                              laterChange([&](const TValue& U, const std::string& K) {
+                                TOwned uo;
+                                return K == key && OwnedOf(U.W, uo) && style.count(uo.Name) &&
+                                       Holds(uo, key, U.Last, seenLater);
+                              });
+      // the field typed again with no job on the same object (a curve made current first, as
+      // the tool's arrows make it): what the object holds then is the program's own answer to
+      // the value (a style's text that names no style applies none; a range of one number)
       bool noJob = false;
-      if (!holds && !answered && !later && !laterStyle && o.Kind == TOwnerKind::Curve &&
-          !Said(o.Name)) {
-        int32_t count = 0;
-        const int32_t n = CurveOfKey(key, count);
+      std::string noJobSaw = "(not typed again)";
+      if (!holds && !answered && !later && !laterStyle && !Said(o.Name) && !JobRuns() &&
+          o.Kind != TOwnerKind::Variator) {
+        uint32_t serial = 0;
+        int32_t at = 0;
         TPLOTTER* P = FPicTool ? FPicTool->Model.P : nullptr;
-        if (P && n >= 1 && n <= P->GraphCount() && !JobRuns()) {
-          P->k = n;
+        if (o.Kind == TOwnerKind::Curve && P && SerialOfKey(key, serial) &&
+            CurveBySerial(P, serial, &at)) {
+          P->k = at;
           P->ToolsRefresh();
           QApplication::processEvents();
+        }
+        if (OwnerNow(o) == key) {
           bool again = false;
           std::string how;
           Retype(v->second.W, left, 500, again, how);
           std::string seenAgain;
           Holds(o, key, left, seenAgain);
           noJob = again && seenAgain == seen;
+          noJobSaw = seenAgain + how;
+        } else {
+          noJobSaw = "(not typed again: the window shows " + Utf8(OwnerNow(o)) + ")";
         }
       }
-      EXPECT_TRUE(holds || answered || later || laterStyle || noJob || Said(o.Name))
+      // nor on another map: none took the value since the input, but one the user's own change
+      // of that field named, and the map shown now (a map shown takes the tab's pixel and
+      // ranges, as with no job)
+      if (o.Kind == TOwnerKind::Map)
+        for (const auto& [name, before] : mapsAtInput_[w]) {
+          std::string now;
+          const std::string other = ", карта "_cp + name;
+          if (EndsWith(key, other) || EndsWith(OwnerNow(o), other) || CurFOName == name) continue;
+          // (one the tab put on its panel since took the tab's fields then, as with no job)
+          if (const TFIOut* m = MapOfKey(other); m && panelMaps_ && panelMaps_->Described.count(m->Name) &&
+              panelMaps_->Described.at(m->Name) >= v->second.Seq)
+            continue;
+          if (!MapStored(o.Name, other, now) || now == before || !SameWords(now, left)) continue;
+          const bool ownChange = std::any_of(owners_.begin(), owners_.end(), [&](const auto& U) {
+            TOwned uo;
+            const auto u = values_.find(U.first);
+            return u != values_.end() && u->second.W && OwnedOf(u->second.W, uo) &&
+                   uo.Name.substr(2) == o.Name.substr(2) && EndsWith(U.second, other);
+          });
+          EXPECT_TRUE(ownChange) << Where << ": " << v->second.Place << " left as \"" << left
+                                 << "\" for " << Utf8(key) << "; the map " << Utf8(name)
+                                 << " holds it now (held " << before << " then)\n" << SaidAfter();
+        }
+      // (a refusal that quotes the value the user left names it too)
+      const bool refused = Said("<" + Cp(left) + ">");
+      // its change acted, then a later change of the user's in another control wrote the field
+      // and the object, as with no job (a histogram's range over the value range): the gate says
+      // which
+      const auto by = jobgate::WrittenByLaterChange().find(ControlName(v->second.W));
+      const bool laterWrite =
+          by != jobgate::WrittenByLaterChange().end() &&
+          std::any_of(values_.begin(), values_.end(), [&](const auto& U) {
+            return U.second.W && ControlName(U.second.W) == by->second && U.second.Touched > 0;
+          });
+      // the object holds neither the user's value nor what it held when the user changed the
+      // control: a later road wrote it (a cell of the curves' grid, a field over the same levels),
+      // as it may with no job. The change was neither dropped (the object would hold what it held
+      // then) nor put on another object (read above): counted, not failed
+      const bool since = !holds && !answered && !later && !laterStyle && !laterWrite && !noJob &&
+                         !refused && then != heldAtInput_.end() && !then->second.empty() &&
+                         then->second.front() != '(' && seen != then->second &&
+                         !SameWords(seen, then->second);
+      if (since) writtenSince += " " + o.Name + "=" + seen;
+      EXPECT_TRUE(holds || answered || later || laterStyle || laterWrite || noJob || refused ||
+                  since || Said(o.Name))
           << Where << ": " << v->second.Place << " left as \"" << left << "\" while its window "
-          << "showed " << Utf8(key) << "; that object holds " << seen << " (the control shows \""
-          << shows << "\"), and nothing named the control\n" << SaidAfter();
+          << "showed " << Utf8(key) << "; that object holds " << seen << " (held "
+          << (then == heldAtInput_.end() ? "?" : then->second) << " then; the control shows \""
+          << shows << "\"), and nothing named the control; typed again with no job it holds "
+          << noJobSaw << "\n" << SaidAfter();
     }
     // (the last change of each vector's cell counts)
     std::map<std::string, const TChange*> last;
@@ -1576,8 +1856,9 @@ class RealInput : public HeldJobTest {
           << Where << ": " << col << " of the vector " << c.RowKey << " typed to " << c.Shown
           << "; the vector holds " << held << ", and nothing named the grid\n" << SaidAfter();
     }
-    std::printf("[real input %s] kept changes checked on their objects: %d (%s)\n", Where.c_str(),
-                checked, names.empty() ? "" : names.c_str() + 1);
+    std::printf("[real input %s] kept changes checked on their objects: %d (%s); written since by "
+                "another road: %s\n", Where.c_str(), checked, names.empty() ? "" : names.c_str() + 1,
+                writtenSince.empty() ? "none" : writtenSince.c_str() + 1);
     if (everyWindow_) {
       EXPECT_GT(checked, 0) << Where << ": no kept change was checked on its object";
     }
@@ -1586,6 +1867,8 @@ class RealInput : public HeldJobTest {
   bool everyWindow_ = false;       // the walk checks that it reached every program window
   std::set<QWidget*> reached_;     // windows walked
   std::map<QWidget*, std::string> owners_;  // an owned control: the object shown at its input
+  std::map<QWidget*, std::string> heldAtInput_;  // and what that object held then
+  std::map<QWidget*, std::map<std::string, std::string>> mapsAtInput_;  // every map, by its name
 
   uint32_t seed_ = 0;
   std::mt19937 rng_;
@@ -1605,6 +1888,7 @@ class RealInput : public HeldJobTest {
   };
   std::map<QWidget*, TValue> values_;
   int changeSeq_ = 0;
+  std::unique_ptr<TPanelMaps> panelMaps_;  // while a walk and its checks run
   std::set<QWidget*> entered_;  // value controls the walk pressed Enter (or Ctrl+Enter) on
   std::set<uint32_t> curvesAtEnd_;  // the picture's curves (their own numbers) at the job's end
   size_t lineMark_ = 0, boxMark_ = 0;

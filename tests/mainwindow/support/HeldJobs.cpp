@@ -20,6 +20,7 @@
 #include "grid/qt/cvGxForm.h"
 #include "linedata/cvDM.h"
 #include "mainwindow/Corvesta.h"
+#include "mainwindow/JobGate.h"
 #include "mainwindow/TabFITS.h"
 #include "mainwindow/TabModels.h"
 #include "mainwindow/TabProj.h"
@@ -206,12 +207,15 @@ void HeldJobTest::Settle() {
   QElapsedTimer t;
   t.start();
   // (idle three looks in a row, the last one after the program's queued work: a job that a
-  // kept change starts a little after the last one's end is waited for too)
+  // kept change starts a little after the last one's end is waited for too, and so are the kept
+  // changes and the put-back of what was typed)
   int idle = 0;
   while (t.elapsed() < 120000) {
     if (JobRuns()) {
       idle = 0;
       Jobs().Wait();
+    } else if (jobgate::Pending()) {
+      idle = 0;
     } else if (++idle >= 3) {
       break;
     }
