@@ -382,6 +382,55 @@ TEST_F(KeptOwners, ARangeTypedForTheMapShownActsAtTheJobsEnd) {
   }
 }
 
+// A change whose handler starts a job at the held job's end (a year chosen: its sessions are
+// filled by a job), then a map's range typed: the range waits for that job's end, as with no
+// job it comes after it, and acts on the map or is refused with words naming the field; it never
+// runs while the year's job does.
+TEST_F(KeptOwners, ChangesAfterOneThatStartsAJobWaitForItsEnd) {
+  ContShown();
+  if (HasFatalFailure()) return;
+  TTabFITS& F = Corvesta->FITSTab();
+  const std::string cont = F.CurFIOut()->DisplayName();
+  const TR4Pict* p0 = MapNamed(cont)->Pict.get();
+  ASSERT_TRUE(p0);
+  const double lo = std::round(p0->VMin + 0.3 * (p0->VMax - p0->VMin)),
+               hi = std::round(p0->VMin + 0.7 * (p0->VMax - p0->VMin));
+  // (a year or the whole archive: its sessions are filled by a job)
+  int year = -1;
+  for (int i = 0; i < F.cbFITS_YM->ItemCount() && year < 0; ++i)
+    if (const std::string t = F.cbFITS_YM->Item(i);
+        i != F.cbFITS_YM->ItemIndex() && (t.size() == 4 || t == "All"))
+      year = i;
+  ASSERT_GE(year, 0);
+  KeeperLoadHeld();
+  if (HasFatalFailure()) return;
+  Corvesta->ShowPage("TabFITS");
+  QApplication::processEvents();
+  focused::Focus(F.cbFITS_YM);
+  while (F.cbFITS_YM->ItemIndex() != year) {
+    const int was = F.cbFITS_YM->ItemIndex();
+    focused::Key(F.cbFITS_YM, was < year ? Qt::Key_Down : Qt::Key_Up);
+    ASSERT_NE(F.cbFITS_YM->ItemIndex(), was);
+  }
+  ShowSheetOf(F.cbMapMiMa);
+  ASSERT_TRUE(F.cbMapMiMa->isVisible());
+  focused::Focus(F.cbMapMiMa);
+  F.cbMapMiMa->lineEdit()->selectAll();
+  const QString typed = QString::fromStdString(ShortSt(5, lo) + " " + ShortSt(5, hi));
+  focused::Keys(F.cbMapMiMa, typed);
+  focused::Key(F.cbMapMiMa, Qt::Key_Tab);
+  held_->SetPaused(false);
+  Settle();
+  EXPECT_FALSE(Jobs().Busy());
+  const TFIOut* m = MapNamed(cont);
+  ASSERT_TRUE(m && m->Pict);
+  EXPECT_TRUE((std::fabs(m->Pict->LevLo - lo) < 1e-6 * (1 + std::fabs(lo)) &&
+               std::fabs(m->Pict->LevHi - hi) < 1e-6 * (1 + std::fabs(hi))) ||
+              Said("cbMapMiMa"))
+      << cont << " is drawn over " << m->Pict->LevLo << " " << m->Pict->LevHi << ", "
+      << typed.toStdString() << " typed, and no word";
+}
+
 // The Models tab's line list, filled from pair 1 (FE6301, FE6302), chosen during a RUN of demo,
 // whose variator is the working one at the RUN's end (one line after a dimension of
 // wavelengths): the choice steps pair 1 or is refused with words naming the list; demo's
