@@ -166,13 +166,6 @@ bool SameValue(const std::string& A, const std::string& B) {
   return *ea == 0 && *eb == 0 && x == y;
 }
 
-// A moment of the walk (steady clock, ns).
-int64_t NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 // A change the user made, as the user saw it when making it.
 struct TChange {
   enum TKind { Cell, Session, Value } Kind = Value;
@@ -184,7 +177,6 @@ struct TChange {
   TGridTexts Grid;
   std::string RowKey;  // the row's key as the program knows it ("": its other cells)
   // Session: the session of the row clicked; Value: the text the control shows
-  int64_t At = NowNs();  // when it was made
 };
 
 // What a walk did.
@@ -244,20 +236,6 @@ class RealInput : public HeldJobTest {
     seed_ = SeedFor(test);
     rng_.seed(seed_);
     if (const char* e = std::getenv("CORVESTA_INPUT_SHARE")) share_ = std::atof(e);
-    // (when the user showed each tab page: a tab's show may fill its grids anew)
-    for (QWidget* w : QApplication::allWidgets())
-      if (auto* tw = qobject_cast<QTabWidget*>(w))
-        QObject::connect(tw, &QTabWidget::currentChanged, tw, [this, tw](int I) {
-          if (QWidget* p = tw->widget(I); p && !checking_) shownAt_[p] = NowNs();
-        });
-  }
-
-  // Whether the user showed a tab page that holds W after the moment At.
-  bool ShownSince(const QWidget* W, int64_t At) const {
-    for (const QWidget* p = W; p; p = p->parentWidget())
-      if (const auto it = shownAt_.find(const_cast<QWidget*>(p)); it != shownAt_.end() && it->second > At)
-        return true;
-    return false;
   }
 
   bool Chance(double P) { return std::uniform_real_distribution<double>(0, 1)(rng_) < P; }
@@ -721,8 +699,7 @@ class RealInput : public HeldJobTest {
           return k;
         };
         const std::string want = rowKey(c.Grid[static_cast<size_t>(c.Row)]);
-        const auto atEnd = gridsAtEnd_.find(g);
-        const TGridTexts now = atEnd != gridsAtEnd_.end() ? atEnd->second : Texts(g);
+        const TGridTexts now = Texts(g);
         int found = -1;
         for (size_t r = 0; r < now.size(); ++r)
           if (c.RowKey.empty() ? rowKey(now[r]) == want
@@ -731,9 +708,6 @@ class RealInput : public HeldJobTest {
         if (found >= 0) {
           const std::string v = now[static_cast<size_t>(found)][static_cast<size_t>(c.Col)];
           if (SameValue(v, c.Shown) || Said(Name(g))) continue;
-          // back to what it held before, its tab shown by the user after the change (the FITS
-          // tab's show fills its sessions filter anew): the show's answer, as with no job
-          if (SameValue(v, c.Before) && ShownSince(g, c.At)) continue;
           // typed again with no job: where the program keeps it then, the job's end lost it
           const std::string idle = RetypeCell(g, c.Col, found, c.Shown);
           EXPECT_FALSE(SameValue(idle, c.Shown))
@@ -838,8 +812,6 @@ class RealInput : public HeldJobTest {
                     << "\", and nothing named the control; typed again with no job: \"" << idle
                     << "\"" << how << Near(v, now) << "\n" << SaidAfter();
     }
-    gridsAtEnd_.clear();
-    checking_ = false;
     std::printf("[real input %s] changes checked: cells %d, session rows %d, values %d (typed "
                 "again with no job %d)\n",
                 Where.c_str(), cells, sessions, values, replayed);
@@ -1730,14 +1702,9 @@ class RealInput : public HeldJobTest {
   // What every value control shows once the job's end and its kept changes have run, read
   // before any check types into a field again.
   void ReadShownAtEnd() {
-    checking_ = true;
     shownAtEnd_.clear();
     for (const auto& [key, v] : values_)
       if (v.W) ValueOwner(v.W, shownAtEnd_[key]);
-    gridsAtEnd_.clear();
-    for (const TChange& c : changes_)
-      if (auto* g = dynamic_cast<TCvGrid*>(c.Control.data()); g && c.Kind == TChange::Cell)
-        gridsAtEnd_[g] = Texts(g);
   }
 
   void CheckOwners(const std::string& Where) {
@@ -1965,9 +1932,6 @@ class RealInput : public HeldJobTest {
   };
   std::map<QWidget*, TValue> values_;
   std::map<QWidget*, std::string> shownAtEnd_;  // read by ReadShownAtEnd, until CheckChanges
-  std::map<TCvGrid*, TGridTexts> gridsAtEnd_;    // the same of the grids typed into
-  std::map<QWidget*, int64_t> shownAt_;          // a tab page: when the user showed it last
-  bool checking_ = false;                        // the checks run (their shows are not the user's)
   int changeSeq_ = 0;
   std::unique_ptr<TPanelMaps> panelMaps_;  // while a walk and its checks run
   std::set<QWidget*> entered_;  // value controls the walk pressed Enter (or Ctrl+Enter) on
