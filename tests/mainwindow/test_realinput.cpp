@@ -670,10 +670,9 @@ class RealInput : public HeldJobTest {
   void CheckChanges(const std::string& Where) {
     // (what every control shows is read before any cell or field is typed into again: typing
     // into one runs its handler, which may write others)
-    std::map<QWidget*, std::string> shows = shownAtEnd_;
+    std::map<QWidget*, std::string> shows;
     for (const auto& [key, v] : values_)
-      if (v.W && !shows.count(key)) ValueOwner(v.W, shows[key]);
-    shownAtEnd_.clear();
+      if (v.W) ValueOwner(v.W, shows[key]);
     std::map<std::string, const TChange*> last;
     for (const TChange& c : changes_) {
       const std::string key = c.Control_ + "|" + std::to_string(c.Kind) +
@@ -975,7 +974,6 @@ class RealInput : public HeldJobTest {
                                       << "differ from a clean run's\n" << Parting(Clean, afterKept);
     }
     EXPECT_GT(Clean.size(), 20u) << K.Name << ": the clean run gave no results";
-    ReadShownAtEnd();
     CheckOwners(K.Name);
     panelMaps_.reset();
     CheckChanges(K.Name);
@@ -1677,48 +1675,9 @@ class RealInput : public HeldJobTest {
   // object the tab showed then, a VEMO table's format cell on its row's vector (by its key); or
   // words naming the control. The object's value is waited for (a control's timer runs its
   // handler a little after the job).
-  // The style fields of a curve: each changes the one style the curve holds.
-  static const std::set<std::string>& CurveStyle() {
-    static const std::set<std::string> s = {"edLineStyle", "cbMark",     "cbLineStile",
-                                            "cbForeColor", "edMarkSize", "edLineSize",
-                                            "edDashGap",   "edDashWide", "edDashDot"};
-    return s;
-  }
-
-  // Whether the user changed another control than W after W's last change, one whose owner's
-  // words and control pass Same.
-  template <class TSame>
-  bool LaterChange(QWidget* W, const TSame& Same) {
-    const auto v = values_.find(W);
-    if (v == values_.end()) return false;
-    return std::any_of(values_.begin(), values_.end(), [&](const auto& U) {
-      const auto k = owners_.find(U.first);
-      const TValue& u = U.second;
-      return u.W && u.W != v->second.W && u.Seq > v->second.Seq && u.Last != u.Before &&
-             k != owners_.end() && Same(u, k->second);
-    });
-  }
-
-  // What every value control shows once the job's end and its kept changes have run, read
-  // before any check types into a field again.
-  void ReadShownAtEnd() {
-    shownAtEnd_.clear();
-    for (const auto& [key, v] : values_)
-      if (v.W) ValueOwner(v.W, shownAtEnd_[key]);
-  }
-
   void CheckOwners(const std::string& Where) {
     int checked = 0;
     std::string names, writtenSince;
-    // Every object and control is read before any field is typed again: a field typed again
-    // with no job runs its handler, which may redraw another field's object or write its control.
-    struct TRead {
-      QWidget* W;
-      std::string Key, Left, Seen, Shows, Answer, SeenLater;
-      TOwned O;
-      bool Holds = false, Answered = false, LaterStyle = false;
-    };
-    std::vector<TRead> reads;
     for (const auto& [w, key] : owners_) {
       auto v = values_.find(w);
       if (v == values_.end() || !v->second.W || v->second.Last == v->second.Before) continue;
@@ -1742,43 +1701,20 @@ class RealInput : public HeldJobTest {
       // (a curve that stood at the job's end and is gone now was taken by a later change of the
       // user's, or a job it started, as with no job: there is nothing left to read)
       if (o.Kind == TOwnerKind::Curve && CurveGoneSinceTheJobsEnd(key)) continue;
-      TRead r{w, key, v->second.Last, {}, {}, {}, {}, o};
-      r.Holds = QTest::qWaitFor([&] { return Holds(o, key, r.Left, r.Seen); }, 5000);
+      ++checked;
+      names += " " + o.Name;
+      const std::string left = v->second.Last;
+      std::string seen;
+      const bool holds = QTest::qWaitFor([&] { return Holds(o, key, left, seen); }, 5000);
       // a control that shows another value than the user's shows the program's answer to it
       // (the value checks type it again with no job): its object holds that answer, which is not
       // what it held before the change (a field written again from an object the change never
       // reached shows that object's old value: the answer is then taken from a no-job typing)
-      const auto shown = shownAtEnd_.find(w);
-      if (shown != shownAtEnd_.end()) r.Shows = shown->second;
-      else ValueOwner(v->second.W, r.Shows);
+      std::string shows, answer;
+      ValueOwner(v->second.W, shows);
       const auto then = heldAtInput_.find(w);
-      r.Answered = !r.Holds && r.Shows != r.Left && Holds(o, key, r.Shows, r.Answer) &&
-                   (then == heldAtInput_.end() || then->second != r.Answer);
-      // a later change of the user's to the same curve's style (another of its style fields)
-      // acted after this one, and the curve holds it: the curve's style is what that one made of
-      // it, as with no job
-      r.LaterStyle = !r.Holds && !r.Answered && o.Kind == TOwnerKind::Curve &&
-                     CurveStyle().count(o.Name) &&
-                     LaterChange(w, [&](const TValue& U, const std::string& K) {
-                       TOwned uo;
-                       return K == key && OwnedOf(U.W, uo) && CurveStyle().count(uo.Name) &&
-                              Holds(uo, key, U.Last, r.SeenLater);
-                     });
-      reads.push_back(std::move(r));
-    }
-    for (TRead& r : reads) {
-      QWidget* const w = r.W;
-      const auto v = values_.find(w);
-      if (v == values_.end() || !v->second.W) continue;
-      const std::string& key = r.Key;
-      const TOwned& o = r.O;
-      ++checked;
-      names += " " + o.Name;
-      const std::string& left = r.Left;
-      const std::string& seen = r.Seen;
-      const std::string& shows = r.Shows;
-      const bool holds = r.Holds, answered = r.Answered;
-      const auto then = heldAtInput_.find(w);
+      const bool answered = !holds && shows != left && Holds(o, key, shows, answer) &&
+                            (then == heldAtInput_.end() || then->second != answer);
       // a later change of the user's on the same variator (another key's list, its step box)
       // acted after this one: the variator holds what that one made of it, as with no job
       // (so of a map's field and its up-down, or edit, on the same map, and of the fields that
@@ -1787,8 +1723,15 @@ class RealInput : public HeldJobTest {
         static const std::set<std::string> levels = {"cbMapMiMa", "cbHistMiMa", "cbHistScale"};
         return A.substr(2) == B.substr(2) || (levels.count(A) && levels.count(B));
       };
+      // (a change of the user's in another control, made after this one, whose owner's words
+      // and control pass Same)
       auto laterChange = [&](const std::function<bool(const TValue&, const std::string&)>& Same) {
-        return LaterChange(w, Same);
+        return std::any_of(values_.begin(), values_.end(), [&](const auto& U) {
+          const auto k = owners_.find(U.first);
+          const TValue& u = U.second;
+          return u.W && u.W != v->second.W && u.Seq > v->second.Seq && u.Last != u.Before &&
+                 k != owners_.end() && Same(u, k->second);
+        });
       };
       const bool laterPair = !holds && !answered && o.Kind == TOwnerKind::Map &&
                              laterChange([&](const TValue& U, const std::string& K) {
@@ -1800,7 +1743,20 @@ class RealInput : public HeldJobTest {
                                          return VariatorOfKey(K) &&
                                                 VariatorOfKey(K) == VariatorOfKey(key);
                                        }));
-      const bool laterStyle = r.LaterStyle && !later;
+      // a later change of the user's to the same curve's style (another of its style fields)
+      // acted after this one, and the curve holds it: the curve's style is what that one made of
+      // it, as with no job
+      static const std::set<std::string> style = {"edLineStyle", "cbMark",     "cbLineStile",
+                                                  "cbForeColor", "edMarkSize", "edLineSize",
+                                                  "edDashGap",   "edDashWide", "edDashDot"};
+      std::string seenLater;
+      const bool laterStyle = !holds && !answered && !later && o.Kind == TOwnerKind::Curve &&
+                              style.count(o.Name) &&
+                              laterChange([&](const TValue& U, const std::string& K) {
+                                TOwned uo;
+                                return K == key && OwnedOf(U.W, uo) && style.count(uo.Name) &&
+                                       Holds(uo, key, U.Last, seenLater);
+                              });
       // the field typed again with no job on the same object (a curve made current first, as
       // the tool's arrows make it): what the object holds then is the program's own answer to
       // the value (a style's text that names no style applies none; a range of one number)
@@ -1931,7 +1887,6 @@ class RealInput : public HeldJobTest {
     bool Taken = true;  // its text given by Enter, a pick or the wheel, not typed after them
   };
   std::map<QWidget*, TValue> values_;
-  std::map<QWidget*, std::string> shownAtEnd_;  // read by ReadShownAtEnd, until CheckChanges
   int changeSeq_ = 0;
   std::unique_ptr<TPanelMaps> panelMaps_;  // while a walk and its checks run
   std::set<QWidget*> entered_;  // value controls the walk pressed Enter (or Ctrl+Enter) on
