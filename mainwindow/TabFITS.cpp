@@ -26,6 +26,7 @@
 #include "grid/cvGxRowText.h"
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/FormCells.h"
+#include "mainwindow/JobGate.h"
 #include "mainwindow/PictPlotter.h"
 #include "mainwindow/TabStart.h"
 #include "platform/Clipboard.h"
@@ -1604,10 +1605,10 @@ void TTabFITS::AddSourceRow(const std::string& Session, char C) {
 }
 
 void TTabFITS::rbCVClick(TSender) {
-  if (rbCV->hasFocus()) FillFiltSets();
+  if (jobgate::UsersChange(rbCV)) FillFiltSets();
 }
 void TTabFITS::rbMEClick(TSender) {
-  if (rbME->hasFocus()) FillFiltSets();
+  if (jobgate::UsersChange(rbME)) FillFiltSets();
 }
 void TTabFITS::bt_FITS_curClick(TSender) { FillFiltSets(); }
 void TTabFITS::bt_FITS_tunesClick(TSender) {

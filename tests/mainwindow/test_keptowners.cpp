@@ -92,6 +92,20 @@ class KeptOwners : public HeldJobTest {
     // (the words after the job's end: the panel's announcement of the kept change is not one)
     Jobs().AfterJob("mark", [this] { Mark(); });
   }
+  // "Lo Hi" typed over a range field's text and the field left by Tab; what was typed.
+  static QString TypeRange(platform::TComboBox* Field, double Lo, double Hi) {
+    focused::Focus(Field);
+    Field->lineEdit()->selectAll();
+    const QString typed = QString::fromStdString(ShortSt(5, Lo) + " " + ShortSt(5, Hi));
+    focused::Keys(Field, typed);
+    focused::Key(Field, Qt::Key_Tab);
+    return typed;
+  }
+  // Whether A and B are Lo and Hi.
+  static bool SameRange(double A, double B, double Lo, double Hi) {
+    return std::fabs(A - Lo) < 1e-6 * (1 + std::fabs(Lo)) &&
+           std::fabs(B - Hi) < 1e-6 * (1 + std::fabs(Hi));
+  }
   size_t lineMark_ = 0, boxMark_ = 0;
 };
 
@@ -364,22 +378,50 @@ TEST_F(KeptOwners, ARangeTypedForTheMapShownActsAtTheJobsEnd) {
     QApplication::processEvents();
     ShowSheetOf(c.Field);
     ASSERT_TRUE(c.Field->isVisible());
-    focused::Focus(c.Field);
-    c.Field->lineEdit()->selectAll();
-    const QString typed = QString::fromStdString(ShortSt(5, c.Lo) + " " + ShortSt(5, c.Hi));
-    focused::Keys(c.Field, typed);
-    focused::Key(c.Field, Qt::Key_Tab);
+    const QString typed = TypeRange(c.Field, c.Lo, c.Hi);
     held_->SetPaused(false);
     Settle();
     const TFIOut* m = MapNamed(cont);
     ASSERT_TRUE(m && m->Pict);
     const double a = c.Hist ? m->Pict->PLow : m->Pict->LevLo, b = c.Hist ? m->Pict->PHigh : m->Pict->LevHi;
-    EXPECT_TRUE((std::fabs(a - c.Lo) < 1e-6 * (1 + std::fabs(c.Lo)) &&
-                 std::fabs(b - c.Hi) < 1e-6 * (1 + std::fabs(c.Hi))) ||
-                Said(c.Name))
+    EXPECT_TRUE(SameRange(a, b, c.Lo, c.Hi) || Said(c.Name))
         << cont << " is drawn over " << a << " " << b << ", " << typed.toStdString()
         << " typed, and no word";
   }
+}
+
+// The FITS tab's "ME" switch clicked during a job started from that tab: at the job's end the
+// filter-set list holds the ME sets, as the click gives with no job, or the click is refused with
+// words naming the switch.
+TEST_F(KeptOwners, TheSetsSwitchClickedDuringAJobFillsItsListAtTheEnd) {
+  Kind("Load LFIO").Prepare();
+  if (HasFatalFailure()) return;
+  Corvesta->ShowPage("TabFITS");
+  Settle();
+  TTabFITS& F = Corvesta->FITSTab();
+  ASSERT_TRUE(App && App->TunFITS);
+  // (a key the section's set names are read from: its first word the prefix, its second the set)
+  App->TunFITS->Set("FiltME mine", "1");
+  auto listed = [&F](const std::string& Set) {
+    for (int i = 0; i < F.cb_FiltSet->ItemCount(); ++i)
+      if (F.cb_FiltSet->Item(i) == Set) return true;
+    return false;
+  };
+  ShowSheetOf(F.rbME);
+  ASSERT_TRUE(F.rbCV->Checked());
+  ASSERT_FALSE(listed("mine"));
+  HoldNextJob();
+  Kind("Load LFIO").Press();
+  ASSERT_TRUE(held_ && Jobs().Busy()) << "the load did not start";
+  WaitHeld();
+  Jobs().AfterJob("mark", [this] { Mark(); });
+  ASSERT_TRUE(F.rbME->isVisible());
+  focused::Click(F.rbME, Qt::LeftButton, {}, F.rbME->rect().center());
+  held_->SetPaused(false);
+  Settle();
+  EXPECT_TRUE((F.rbME->Checked() && listed("mine")) || Said("rbME"))
+      << "ME ticked: " << F.rbME->Checked() << "; the list holds " << F.cb_FiltSet->ItemCount()
+      << " sets, \"mine\" not among them, and no word";
 }
 
 // A change whose handler starts a job at the held job's end (a year chosen: its sessions are
@@ -414,19 +456,13 @@ TEST_F(KeptOwners, ChangesAfterOneThatStartsAJobWaitForItsEnd) {
   }
   ShowSheetOf(F.cbMapMiMa);
   ASSERT_TRUE(F.cbMapMiMa->isVisible());
-  focused::Focus(F.cbMapMiMa);
-  F.cbMapMiMa->lineEdit()->selectAll();
-  const QString typed = QString::fromStdString(ShortSt(5, lo) + " " + ShortSt(5, hi));
-  focused::Keys(F.cbMapMiMa, typed);
-  focused::Key(F.cbMapMiMa, Qt::Key_Tab);
+  const QString typed = TypeRange(F.cbMapMiMa, lo, hi);
   held_->SetPaused(false);
   Settle();
   EXPECT_FALSE(Jobs().Busy());
   const TFIOut* m = MapNamed(cont);
   ASSERT_TRUE(m && m->Pict);
-  EXPECT_TRUE((std::fabs(m->Pict->LevLo - lo) < 1e-6 * (1 + std::fabs(lo)) &&
-               std::fabs(m->Pict->LevHi - hi) < 1e-6 * (1 + std::fabs(hi))) ||
-              Said("cbMapMiMa"))
+  EXPECT_TRUE(SameRange(m->Pict->LevLo, m->Pict->LevHi, lo, hi) || Said("cbMapMiMa"))
       << cont << " is drawn over " << m->Pict->LevLo << " " << m->Pict->LevHi << ", "
       << typed.toStdString() << " typed, and no word";
 }
