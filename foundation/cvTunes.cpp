@@ -42,6 +42,24 @@ void DropCopy(TTextFile& F, const std::string& Tmp) {
   ::unlink(platform::SysPath(Tmp).c_str());
 }
 
+// Word N (from 1) of a key. A key whose first word runs into a "|" ("FiltCV|my set|CONT") is
+// read as "|"-separated fields; any other key as blank-separated words, text between two "|"
+// counting as one word ("Col |a b| x").
+std::string KeyWord(const std::string& Key, int32_t N) {
+  const size_t b = Key.find_first_not_of(" \t");
+  const size_t bar = Key.find('|', b == std::string::npos ? 0 : b);
+  if (b == std::string::npos || bar == std::string::npos || bar == b ||
+      Key.find_first_of(" \t", b) < bar)
+    return QWordN(Key, N, '|');
+  size_t from = b;
+  for (int32_t k = 1; k < N; ++k) {
+    const size_t e = Key.find('|', from);
+    if (e == std::string::npos) return "";
+    from = e + 1;
+  }
+  return Key.substr(from, Key.find('|', from) - from);
+}
+
 }  // namespace
 
 TTunes::TTunes(const std::string& Name_, const std::string& FileName)
@@ -292,8 +310,8 @@ std::unique_ptr<TStringList> TTunes::SubNames(const std::string& Word) const {
   auto list = std::make_unique<TStringList>();
   for (int i = 0; i < Count(); ++i) {
     const std::string& key = (*Names)[i];
-    if (QWordN(key, 1, '|') != Word) continue;
-    std::string w = QWordN(key, 2, '|');
+    if (KeyWord(key, 1) != Word) continue;
+    std::string w = KeyWord(key, 2);
     bool held = false;
     for (int k = 0; k < list->Count() && !held; ++k) held = (*list)[k] == w;
     if (!held) list->Add(w);
@@ -303,11 +321,11 @@ std::unique_ptr<TStringList> TTunes::SubNames(const std::string& Word) const {
 
 std::unique_ptr<TStringList> TTunes::SubNames2(const std::string& Words) const {
   auto list = std::make_unique<TStringList>();
-  const std::string w1 = QWordN(Words, 1, '|'), w2 = QWordN(Words, 2, '|');
+  const std::string w1 = KeyWord(Words, 1), w2 = KeyWord(Words, 2);
   for (int i = 0; i < Count(); ++i) {
     const std::string& key = (*Names)[i];
-    if (QWordN(key, 1, '|') != w1 || QWordN(key, 2, '|') != w2) continue;
-    std::string w = QWordN(key, 3, '|');
+    if (KeyWord(key, 1) != w1 || KeyWord(key, 2) != w2) continue;
+    std::string w = KeyWord(key, 3);
     bool held = false;
     for (int k = 0; k < list->Count() && !held; ++k) held = (*list)[k] == w;
     if (!held) list->Add(w);

@@ -53,9 +53,11 @@ class TTunes {
   // Removes the last entry with the key.
   void Clear(const std::string& Key);
 
-  // Second words of the keys whose first word is Word ("|...|" counts as one word), no repeats.
+  // Second words of the keys whose first word is Word, no repeats. A key whose first word runs
+  // into a "|" ("FiltCV|set|map") has "|"-separated fields for words; any other key blank-
+  // separated words, "|...|" counting as one word.
   std::unique_ptr<TStringList> SubNames(const std::string& Word) const;
-  // Third words of the keys whose first two words are those of Words.
+  // Third words of the keys whose first two words are those of Words (read as keys are).
   std::unique_ptr<TStringList> SubNames2(const std::string& Words) const;
   void TestPrint() const;
 

@@ -95,6 +95,48 @@ TEST(Tunes, LoadRules) {
   EXPECT_EQ(T.Get("mine"), "kept");
 }
 
+// The words SubNames and SubNames2 read from a settings file: keys whose first word runs into a
+// "|" have "|"-separated fields (the FITS tab's filter sets, a set's name may hold blanks); other
+// keys blank-separated words, "|...|" one word.
+TEST(Tunes, SubNamesReadFieldsAndQuotedWords) {
+  TempDir d;
+  WriteFile(d.file("s.ini"),
+            "[FITS]\n"
+            "FiltCV|mine|CONT=1\n"
+            "FiltCV|mine|LWI2=1\n"
+            "FiltCV|hot|CONT=1\n"
+            "FiltCV|my set|V2=1\n"
+            "FiltME|mine|Bz=1\n"
+            "FiltME old=1\n"
+            "FiltCVx|z|A=1\n"
+            "Filt CV|p|q=1\n"
+            "Col |a b| x=1\n"
+            "|q r| s=1\n"
+            "s15_last=20190622_164505\n");
+  TTunes T("FITS", d.file("s.ini"));
+  using L = std::vector<std::string>;
+  struct TCase {
+    const char* Words;
+    bool Two;  // SubNames2, else SubNames
+    L Want;
+  };
+  for (const TCase& c : {TCase{"FiltCV", false, L{"mine", "hot", "my set"}},
+                         TCase{"FiltME", false, L{"mine", "old"}},
+                         TCase{"FiltCV|mine", true, L{"CONT", "LWI2"}},
+                         TCase{"FiltCV|my set", true, L{"V2"}},
+                         TCase{"FiltME|mine", true, L{"Bz"}},
+                         TCase{"FiltCV|none", true, L{}},
+                         TCase{"FiltCVx", false, L{"z"}},
+                         TCase{"Filt", false, L{"CV|p|q"}},
+                         TCase{"Col", false, L{"|a b|"}},
+                         TCase{"Col |a b|", true, L{"x"}},
+                         TCase{"|q r|", false, L{"s"}},
+                         TCase{"FiltCV|mine|CONT", false, L{}}}) {
+    SCOPED_TRACE(c.Words);
+    EXPECT_EQ((c.Two ? T.SubNames2(c.Words) : T.SubNames(c.Words))->Lines(), c.Want);
+  }
+}
+
 TEST(Tunes, SettersFlagsAndSubNames) {
   Said said;
   TempDir d;
