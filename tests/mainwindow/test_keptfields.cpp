@@ -341,18 +341,6 @@ class KeptFields : public HeldJobTest {
   size_t lineMark_ = 0, boxMark_ = 0;
 };
 
-TEST_F(KeptFields, List) {
-  mwtest::WaitStartupEnd();
-  int n = 0;
-  for (const auto& [g, fields] : FieldsWithHandlers()) {
-    std::string s;
-    for (const TField& f : fields) s += " " + f.Control + "(" + f.Events + ")";
-    n += fields.size();
-    std::printf("%s %zu:%s\n", g.c_str(), fields.size(), s.c_str());
-  }
-  std::printf("all %d\n", n);
-}
-
 // The groups of fields, each walked on its own.
 class KeptFieldsOf : public KeptFields, public ::testing::WithParamInterface<std::string> {};
 
@@ -397,7 +385,10 @@ TEST_P(KeptFieldsOf, TypedDuringAJobActAtItsEndAsWithNoJob) {
   EXPECT_GT(typed, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tabs, KeptFieldsOf, ::testing::Values("TabTest", "TabCOPI"),
+INSTANTIATE_TEST_SUITE_P(Tabs, KeptFieldsOf, ::testing::Values("TabTest", "TabCOPI", "TabDB", "TabDi", "TabDialog",
+                                                            "TabGIF", "TabGraf",
+                                                            "TabModels", "TabProj", "TabStart", "TabUnno",
+                                                            "TabVARI"),
                          [](const ::testing::TestParamInfo<std::string>& I) { return I.param; });
 
 }  // namespace
