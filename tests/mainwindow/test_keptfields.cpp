@@ -412,7 +412,9 @@ TEST_F(KeptFields, ACalculatorTypedDuringAJobFillsItsPartnerAtTheEnd) {
   for (const TCase& c : {TCase{"edEV_Calc", "3", "edSM_1_Calc", "24196.39"},
                          TCase{"edT_Calc", "5000", "edTETA_Calc", "1.007986917"},
                          TCase{"ed_H", "1000", "edDLH", "46.12"},
-                         TCase{"edScreenInch", "21", "edScreen_MX", "377.2"}}) {
+                         // (the millimetres follow the screen's pixels: offscreen 377.2)
+                         TCase{"edScreenInch", "21", "edScreen_MX", nullptr}}) {
+    std::string noJob;
     for (const bool job : {false, true}) {
       SCOPED_TRACE(std::string(c.Field) + (job ? " during a job" : " with no job"));
       Fresh();
@@ -429,7 +431,16 @@ TEST_F(KeptFields, ACalculatorTypedDuringAJobFillsItsPartnerAtTheEnd) {
       TypeAndLeave(field, c.Typed);
       if (job) EndHold();
       Settle();
-      EXPECT_EQ(partner->text().toStdString(), c.Shows) << c.Typed << " typed into " << c.Field;
+      const std::string shows = partner->text().toStdString();
+      if (c.Shows) {
+        EXPECT_EQ(shows, c.Shows) << c.Typed << " typed into " << c.Field;
+      }
+      if (job) {
+        EXPECT_EQ(shows, noJob) << c.Typed << " typed into " << c.Field;
+      } else {
+        noJob = shows;
+      }
+      EXPECT_FALSE(shows.empty()) << c.Typed << " typed into " << c.Field;
     }
   }
 }
