@@ -916,8 +916,11 @@ bool Pending() { return g_flushQueued || g_putBackQueued; }
 
 bool UsersChange(const QObject* Control) {
   if (!Control) return false;
-  if (auto* w = qobject_cast<const QWidget*>(Control); w && w->hasFocus()) return true;
-  return g_replaying && g_replaying == FieldOf(const_cast<QObject*>(Control));
+  // (while a kept change runs, the field the user left it for may have the focus: the writes of
+  // that change into it are the program's)
+  if (g_replaying) return g_replaying == FieldOf(const_cast<QObject*>(Control));
+  auto* w = qobject_cast<const QWidget*>(Control);
+  return w && w->hasFocus();
 }
 
 void Install(TQtJobRunner& Jobs) {

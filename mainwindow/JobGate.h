@@ -46,8 +46,8 @@ const std::map<std::string, std::string>& OwnerFreeControls();
 // word stays, nothing is put back. Since the gate was installed.
 const std::map<std::string, std::string>& WrittenByLaterChange();
 
-// Whether a change of Control is the user's: it has the focus, or its own change, kept while a
-// job ran, runs now at the job's end (when the focus is elsewhere).
+// Whether a change of Control is the user's: its own change, kept while a job ran, runs now at
+// the job's end (the focus elsewhere), or no kept change runs and it has the focus.
 bool UsersChange(const QObject* Control);
 
 // Whether the kept changes or the put-back of typed text still wait to run.

@@ -1,6 +1,5 @@
 #include "mainwindow/TabCOPI.h"
 
-#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVariant>
@@ -18,6 +17,7 @@
 #include "foundation/cvTunes.h"
 #include "grid/qt/cvGxForm.h"
 #include "mainwindow/Corvesta.h"
+#include "mainwindow/JobGate.h"
 #include "mainwindow/TabVARI.h"
 #include "models/cvModServices.h"
 #include "models/cvOTL.h"
@@ -47,7 +47,8 @@ void SetCell(TFormCvGrid* G, int C, int R, const std::string& T) {
   if (C >= 0) G->CellAt(C, R)->SetAsText(T);
 }
 
-bool Focused(const QWidget* W) { return W && QApplication::focusWidget() == W; }
+// The edit the user types in, also when its change kept while a job ran acts at the job's end.
+bool Focused(const QWidget* W) { return jobgate::UsersChange(W); }
 
 // A text key sets its edit only when it holds a value.
 void FromKey(TTunes* T, const char* Key, platform::TEdit* E) {

@@ -1,7 +1,6 @@
 // The Test tab's Voigt tables, unit calculator and small benches: the handlers read the fields,
 // run the tables as jobs (synthesis/transfer/cvVoigtTestTab.h, the Humlicek error table, the
 // disk rings) and show the results; the conversions are foundation/cvUnitCalc.h's.
-#include <QApplication>
 #include <QBoxLayout>
 #include <cmath>
 #include <memory>
@@ -20,6 +19,7 @@
 #include "linedata/cvLDServices.h"
 #include "linedata/cvLLIDA.h"
 #include "mainwindow/Corvesta.h"
+#include "mainwindow/JobGate.h"
 #include "models/vectors/cvCalcContext.h"
 #include "mainwindow/TabCORA.h"
 #include "mainwindow/TabFITS.h"
@@ -58,8 +58,9 @@ bool IntOrSay(const platform::TEdit* E, int32_t& V) {
   return false;
 }
 
-// The edit the user types in (the form's active control).
-bool HasFocus(const QWidget* W) { return W && QApplication::focusWidget() == W; }
+// The edit the user types in (the form's active control), also when its change kept while a job
+// ran acts at the job's end.
+bool HasFocus(const QWidget* W) { return jobgate::UsersChange(W); }
 
 void Put(platform::TEdit* E, const std::string& T) {
   if (E->Text() != T) E->SetText(T);
