@@ -957,7 +957,55 @@ void TcvEd::TypeChar(char Ch) {
 }
 
 void TcvEd::TypeText(const std::string& Text) {
-  for (char c : Text) TypeChar(c);
+  if (Text.empty() || !CanEdit()) return;
+  SyncCaret();
+  if (!Memo) return;
+  if (Memo->LineCount() == 0) Memo->AddLine("");
+  std::string s = LineRaw(Line);
+  int part = 0;
+  const bool list = ListMode && ListPart(Col, part);
+  bool edited = Insert;  // (insert mode counts every character, inserted or not)
+  size_t i = 0;
+  if (list) {
+    s = Padded(s, std::max(Col, PathCol));
+    // before the path one character at a time: the visible and middle parts keep their lengths,
+    // the marker columns take nothing
+    const size_t vis = static_cast<size_t>(PathCol - 7), bar = static_cast<size_t>(PathCol - 2);
+    for (; i < Text.size() && Col < PathCol; ++i, ++Col) {
+      ListPart(Col, part);
+      const size_t at = static_cast<size_t>(Col - 1);
+      if (Insert) {
+        if (part == 0 || part == 2) {
+          s.insert(at, 1, Text[i]);
+          s.erase(part == 0 ? vis : bar, 1);
+        }
+      } else if (part != 1 && s[at] != Text[i]) {
+        s[at] = Text[i];
+        edited = true;
+      }
+    }
+    if (Insert) s[vis] = s[bar] = '!';
+  }
+  // the rest at once: a whole line, or the path of a listing line
+  if (i < Text.size()) {
+    const size_t n = Text.size() - i, at = static_cast<size_t>(Col - 1);
+    if (Insert) {
+      s = Padded(s, Col - 1);
+      s.insert(at, Text, i, n);
+    } else {
+      s = Padded(s, Col - 1 + static_cast<int32_t>(n));
+      for (size_t k = 0; k < n; ++k)
+        if (s[at + k] != Text[i + k]) {
+          s[at + k] = Text[i + k];
+          edited = true;
+        }
+    }
+    Col += static_cast<int32_t>(n);
+  }
+  PutLine(Line, s);
+  Memo->SetCaret(Line - 1, Col - 1);
+  if (edited) Edited();
+  ShowChanged();
 }
 
 void TcvEd::Backspace() {

@@ -184,6 +184,8 @@ class TcvEd : public platform::MemoHandler {
   // A posted key command (256 + key plain, 512 + key with Ctrl); true when consumed.
   bool KeyCmd(int32_t Code);
   void TypeChar(char Ch);
+  // The text's characters typed as TypeChar types each in turn, in one edit: the write lock
+  // asked once, the line written once, the caret moved once.
   void TypeText(const std::string& Text);
   void Backspace();
   void DeleteChar();

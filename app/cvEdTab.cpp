@@ -147,10 +147,13 @@ void TcvEd::ColOp(char Letter) {
       platform::SetClipboardText(clip);
       changed = true;
       break;
-    case 'P':
-      SLColInsertText(sl.get(), platform::ClipboardText(), T1, T2, S - G);
+    case 'P': {
+      const std::string text = platform::ClipboardText();
+      if (text.empty()) return;  // nothing to insert
+      SLColInsertText(sl.get(), text, T1, T2, S - G);
       changed = true;
       break;
+    }
     case 'l':
       SLColMoveLeft(sl.get(), T1, T2, n);
       changed = true;
@@ -230,9 +233,10 @@ void TcvEd::InsertColumn() {
   const int32_t n = std::clamp(CurTT->GetIC(Col), 1, CurTT->Count());
   int32_t G = 0, S = 0, W = 0;
   CurTT->GetBeWi(n, G, S, W);
+  const std::string text = ReplaceChar(platform::ClipboardText(), ',', '.');
+  if (text.empty()) return;  // nothing to insert
   std::unique_ptr<TStringList> sl = MemoSL();
-  SLColInsertText(sl.get(), ReplaceChar(platform::ClipboardText(), ',', '.'), TabTop, TabBottom,
-                  S - G);
+  SLColInsertText(sl.get(), text, TabTop, TabBottom, S - G);
   const int32_t l = Line, c = Col;
   PutBack(*sl);
   Edited();
@@ -317,6 +321,7 @@ void TcvEd::SLImport(const TStringList* List, bool Framed) {
 
 void TcvEd::ClipboardTableImport() {
   std::unique_ptr<TStringList> L = ClipboardToTab();
+  if (L->Count() == 0) return;  // nothing to import
   SLImport(L.get(), true);
 }
 

@@ -323,7 +323,7 @@ TEST_F(EdTexts, ATextIsMarkedSavedOnlyWhenWritten) {
   EXPECT_EQ(ed.Kind(), 'L');
   Caret(1, 1);
   Type("N1 ");
-  ASSERT_EQ(ed.Changes(), 3);
+  ASSERT_EQ(ed.Changes(), 1);  // the text typed at once: one edit
   ASSERT_TRUE(ed.SaveFile());
   EXPECT_EQ(ed.Kind(), 'F');
   EXPECT_EQ(ed.Changes(), 0);

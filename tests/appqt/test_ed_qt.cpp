@@ -226,3 +226,101 @@ TEST_F(EdQt, LineBreaksTypedOrPastedAreLinesReadShownAndSaved) {
 }
 
 }  // namespace
+
+// A text typed at once (a pasted line) gives what its characters typed one by one give: the
+// lines, the caret and whether it is an edit, in insert and overwrite mode, over a plain line and
+// over each part of a listing line (visible part, marker, middle, path; PathCol 15: visible
+// columns 1..8, "!" 9 and 14, middle 10..13, path from 15), padded where the line is short, in
+// an empty memo and under the write lock; but it is one edit: one undo of the memo takes it
+// back, and the lock warns once.
+TEST_F(EdQt, ATextTypedAtOnceIsItsCharactersTypedOneByOne) {
+  using V = std::vector<std::string>;
+  const std::string listing = "abcdefgh!----!/x/path";
+  struct TCase {
+    const char* Name;
+    V Lines;
+    int Line, Col;  // 1-based caret
+    bool Insert, List, Locked;
+    std::string Text;
+  };
+  const std::vector<TCase> cases = {
+      {"insert inside a line", {"alpha", "beta"}, 1, 3, true, false, false, "XYZ"},
+      {"insert at the end", {"alpha"}, 1, 6, true, false, false, "XYZ"},
+      {"overwrite inside, past the end", {"alpha"}, 1, 4, false, false, false, "XYZW"},
+      {"overwrite with the same characters", {"alpha"}, 1, 2, false, false, false, "lph"},
+      {"overwrite partly the same", {"alpha"}, 1, 1, false, false, false, "aXpha"},
+      {"an empty line", {"a", "", "b"}, 2, 1, true, false, false, "x y"},
+      {"an empty memo, insert", {}, 1, 1, true, false, false, "new"},
+      {"an empty memo, overwrite", {}, 1, 1, false, false, false, "new"},
+      {"under the write lock", {"alpha"}, 1, 3, true, false, true, "XYZ"},
+      {"under the write lock, overwrite", {"alpha"}, 1, 3, false, false, true, "XYZ"},
+      {"listing, visible into path, insert", {listing}, 1, 6, true, true, false, "0123456789AB"},
+      {"listing, visible into path, overwrite", {listing}, 1, 6, false, true, false,
+       "0123456789AB"},
+      {"listing, on the first marker, insert", {listing}, 1, 9, true, true, false, "XY"},
+      {"listing, middle, insert", {listing}, 1, 11, true, true, false, "MNOPQ"},
+      {"listing, middle, overwrite", {listing}, 1, 11, false, true, false, "-MN"},
+      {"listing, second marker, overwrite", {listing}, 1, 14, false, true, false, "!/y"},
+      {"listing, path, insert", {listing}, 1, 17, true, true, false, "ABC"},
+      {"listing, path end, insert", {listing}, 1, 22, true, true, false, "ABC"},
+      {"listing, path end, overwrite", {listing}, 1, 22, false, true, false, "ABC"},
+      {"short listing line padded, insert", {"ab"}, 1, 3, true, true, false, "XY"},
+      {"short listing line padded, overwrite", {"ab"}, 1, 3, false, true, false, "XY"},
+      {"listing line without markers, insert", {"abcdefghijklmnopq"}, 1, 2, true, true, false,
+       "Z"},
+      {"listing, empty memo", {}, 1, 1, true, true, false, "abc"},
+      {"listing, under the lock", {listing}, 1, 3, true, true, true, "XY"},
+  };
+  struct TResult {
+    V Lines;
+    std::pair<int, int> Caret;
+    bool Edited = false;
+    int Warned = 0;
+    V Undone;  // the lines after one undo of the memo
+  };
+  auto run = [&](const TCase& c, bool AtOnce) {
+    memo->SetLines(c.Lines);
+    memo->document()->clearUndoRedoStacks();
+    memo->SetCaret(c.Line - 1, c.Col - 1);
+    ed.Writable = !c.Locked;
+    ed.SetInsert(c.Insert);
+    ed.ListMode = c.List;
+    ed.PathCol = 15;
+    ed.UpdateStatus();
+    const int before = ed.Changes();
+    int warned = 0;
+    Sayer->SetHook([&](const std::string& t, const std::string&) {
+      if (t.find("Редактирование запрещено."_cp) != std::string::npos) ++warned;
+    });
+    Sayer->WarnOn();
+    if (AtOnce)
+      ed.TypeText(c.Text);
+    else
+      for (char ch : c.Text) ed.TypeChar(ch);
+    ResetSayerForTests();
+    TResult r{memo->Lines(), Caret(), ed.Changes() > before, warned, {}};
+    memo->document()->undo();
+    r.Undone = memo->Lines();
+    return r;
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TResult one = run(c, false), all = run(c, true);
+    EXPECT_EQ(all.Lines, one.Lines);
+    EXPECT_EQ(all.Caret, one.Caret);
+    EXPECT_EQ(all.Edited, one.Edited);
+    EXPECT_EQ(all.Warned, c.Locked ? 1 : 0);
+    EXPECT_EQ(one.Warned, c.Locked ? static_cast<int>(c.Text.size()) : 0);
+    if (!c.Lines.empty()) {
+      EXPECT_EQ(all.Undone, c.Lines) << "not one undo step";
+    }
+    if (c.Locked) {
+      EXPECT_EQ(all.Lines, c.Lines);
+      EXPECT_FALSE(all.Edited);
+    }
+  }
+  // a few outcomes spelled out (the rules themselves)
+  EXPECT_EQ(run(cases[10], true).Lines, V{"abcde012!4567!9AB/x/path"});
+  EXPECT_EQ(run(cases[11], true).Lines, V{"abcde012!4567!9ABpath"});
+  EXPECT_EQ(run(cases[19], true).Lines, V{"abXY    !    ! "});
+}

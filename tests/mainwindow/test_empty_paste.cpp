@@ -2,9 +2,11 @@
 // nobody owns them, and the source Qt hands over then has no formats at all), Shift+Insert over
 // the whole text selected, a middle click and a drop of an empty source in every memo and text
 // field of every window of the program, with data loaded, leave the program running and the
-// texts as they were.
+// texts as they were; and no key or button that imports the clipboard into the editor changes
+// the text or its file.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
@@ -19,16 +21,24 @@
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/cvApp.h"
+#include "app/cvEd.h"
+#include "app/cvInf.h"
+#include "foundation/cvTunes.h"
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/FFiltr.h"
 #include "mainwindow/TabEd.h"
 #include "mainwindow/TabModels.h"
 #include "mainwindow/support/ProgramEnv.h"
+#include "platform/Clipboard.h"
 #include "platform/qt/FormControls.h"
+#include "platform/qt/QtClipboard.h"
+#include "platform/qt/QtMemo.h"
 #include "plotting/qt/cvFCalc.h"
 #include "support/FocusedInput.h"
 
@@ -217,6 +227,126 @@ TEST_F(EmptyPaste, EditorRefusesASourceWithNoFormats) {
     DropEmpty(m->viewport());
     Settle();
     EXPECT_EQ(m->toPlainText().toStdString(), before.toStdString()) << withText;
+  }
+  ClearClipboard();
+}
+
+// An import with nothing to import: every key and button of the editor that puts the clipboard's
+// text into it, pressed with the clipboard really empty over a saved file, leaves the text and
+// its change count as they were, and the file's bytes after the editor has left it. The same
+// press with a cell on the clipboard does import (so each press is seen to reach the editor).
+TEST_F(EmptyPaste, NoImportIntoTheEditorChangesTheFile) {
+  // the system clipboard, as the program's main has it
+  platform::InstallQtClipboard();
+  struct TBack {
+    ~TBack() { platform::SetClipboardService(nullptr); }
+  } back;
+  TTabEd& T = Corvesta->EdTab();
+  platform::QtMemo* memo = T.MemoEd;
+  App->TunCommon->SetFlag("EdEnabled", true);
+  Corvesta->ShowPage("TabDebug");
+  Corvesta->ShowPage("TabEd");
+  Settle();
+  // a saved file with a table, its lines ending as another program wrote them
+  const std::string notes = root->File("notes.txt");
+  const std::string bytes = "x y\r\n1 3\r\n2 5\r\n";
+  const std::vector<std::string> lines = {"x y", "1 3", "2 5"};
+  auto eC = [] {
+    const TInfField* f = App->Inf->FindFld("eC");
+    return f && f->iChecked == 1;
+  };
+  auto key = [memo](Qt::Key K, Qt::KeyboardModifiers M) {
+    return [=] { focused::Key(memo, K, M); };
+  };
+  // a code of the panel strip clicked where it is drawn, its group alone shown on the strip (as
+  // the strip's menu leaves it) so that it is within the strip's width
+  auto field = [](const char* Code) {
+    return [Code] {
+      TInf& I = *App->Inf;
+      TInfField* f = I.FindFld(Code);
+      ASSERT_TRUE(f) << Code;
+      for (size_t g = 0; g < I.Groups.size(); ++g)
+        I.Groups[g].Shown = static_cast<int32_t>(g) == f->GroupIndex;
+      I.RebuildVisible();
+      I.DrawAll();
+      const TRect r = I.FieldRect(f), strip = I.PanelRect();
+      ASSERT_TRUE(f->Placed && r.Left >= strip.Left && r.Right <= strip.Right &&
+                  r.Top >= strip.Top && r.Bottom <= strip.Bottom)
+          << Code << " is not on the strip";
+      focused::Click(Corvesta->InfStrip, Qt::LeftButton, {},
+                     QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+      for (TInfGroup& g : I.Groups) g.Shown = true;
+      I.RebuildVisible();
+      I.DrawAll();
+    };
+  };
+  // the "CTRL" panel's tables
+  auto tables = [&T] {
+    T.EdTuneListShow();
+    T.cbEdCTRL->SetItemIndex(1);
+    T.cbEdCTRLChange({});
+    QApplication::processEvents();
+  };
+  auto act = [&, tables](int Item) {
+    return [&, tables, Item] {
+      tables();
+      T.cbEdColumnAct->SetItemIndex(Item);
+      Click(T.btedActColumn);
+    };
+  };
+  struct TPress {
+    const char* Name;
+    std::function<void()> Press;
+  };
+  const std::vector<TPress> presses = {
+      {"Ctrl+V", key(Qt::Key_V, Qt::ControlModifier)},
+      {"Ctrl+W", key(Qt::Key_W, Qt::ControlModifier)},
+      {"Shift+Insert", key(Qt::Key_Insert, Qt::ShiftModifier)},
+      {"panel xi (table import)", field("xi")},
+      {"panel cP (column paste)", field("cP")},
+      {"panel xI (column import)", field("xI")},
+      {"Tables: Paste", act(3)},
+      {"Tables: xcel Import", act(5)},
+      {"Tables: btExcelImport",
+       [&, tables] {
+         tables();
+         Click(T.btExcelImport);
+       }},
+  };
+  ASSERT_EQ(T.cbEdColumnAct->Item(3), "Paste");
+  ASSERT_EQ(T.cbEdColumnAct->Item(5), "xcel Import");
+  for (const TPress& p : presses) {
+    SCOPED_TRACE(p.Name);
+    for (const bool empty : {true, false}) {
+      testsupport::WriteFile(notes, bytes);
+      T.edFile->SetText(notes);
+      Click(T.btOpen);
+      Settle();
+      ASSERT_EQ(memo->Lines(), lines);
+      ASSERT_EQ(Ed->Changes(), 0);
+      ASSERT_TRUE(focused::Focus(memo));
+      memo->SetCaret(1, 0);
+      Ed->UpdateStatus();
+      ClearClipboard();
+      if (!empty) QGuiApplication::clipboard()->setText("7");
+      p.Press();
+      if (HasFatalFailure()) return;
+      Settle();
+      if (empty) {
+        EXPECT_EQ(memo->Lines(), lines);
+        EXPECT_EQ(Ed->Changes(), 0);
+        EXPECT_TRUE(eC());
+      } else {
+        EXPECT_NE(memo->Lines(), lines) << "the press imported nothing";
+        EXPECT_GT(Ed->Changes(), 0);
+      }
+      // leaving the file saves a changed text
+      Click(T.btSysDirs);
+      Settle();
+      if (empty) {
+        EXPECT_EQ(testsupport::ReadFile(notes), bytes);
+      }
+    }
   }
   ClearClipboard();
 }
