@@ -266,8 +266,11 @@ void TcvEd::PutBack(const TStringList& SL) {
 
 bool TcvEd::KeepEdits(bool WillPush) {
   if (Changes() <= 0) return true;
-  if (Kind() == 'F' && !CurName().empty()) return SaveFile();
-  return KeepAsFile(WillPush);
+  const bool kept = Kind() == 'F' && !CurName().empty() ? SaveFile() : KeepAsFile(WillPush);
+  // refused, the text stays: the file field names it again, not the name typed there for the
+  // text that was to replace it (a Save then writes where the text came from)
+  if (!kept) SetText(EdFile, CurName());
+  return kept;
 }
 
 std::string TcvEd::KeptFolder() const {
@@ -1134,15 +1137,18 @@ void TcvEd::SwapBlanks() {
   SyncCaret();
   if (!CanEdit() || !Memo) return;
   if (Line < 1 || Line > Memo->LineCount()) return;
-  std::string s = LineRaw(Line);
+  const std::string was = LineRaw(Line);
+  std::string s = was;
   for (char& c : s) {
     if (c == ' ')
       c = '_';
     else if (c == '_')
       c = ' ';
   }
+  if (s == was) return;
   PutLine(Line, s);
   Memo->SetCaret(Line - 1, Col - 1);
+  Edited();
 }
 
 void TcvEd::NewLineIndent() {

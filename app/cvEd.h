@@ -290,7 +290,7 @@ class TcvEd : public platform::MemoHandler {
   void SetPathCol();
   // Before another text replaces this one: a changed file text is saved; a changed text that is
   // not a file is written to a file of its own in KeptFolder and becomes that file, and the panel
-  // says where. False when the text could not be written.
+  // says where. False when the text could not be written: the text stays and edFile names it.
   // WillPush: the caller puts the text on the stack next (Esc then brings it back).
   bool KeepEdits(bool WillPush = false);
   bool KeepAsFile(bool WillPush);

@@ -219,9 +219,9 @@ void TTabStart::RegisterFITSHandlers(platform::THandlerRegistry& H) {
   H.Add("btHistScaleClick", levels);
 
   // LineMetrix bench on the editor's points.
-  H.Add("btTestTClick", [this](TSender) {
-    platform::TMemo* memo = Shell.EdTab().MemoEd;
-    TMetrixInput in = ReadMetrixLines(memo->Lines());
+  H.Add("btTestTClick", [](TSender) {
+    if (!EdAssigned(Ed) || !Ed->Memo) return;
+    TMetrixInput in = ReadMetrixLines(Ed->Memo->Lines());
     const int32_t m = static_cast<int32_t>(in.X.size()) - 1;
     int32_t a = 1, b = 0;
     MetrixRange(in, a, b);
@@ -232,7 +232,8 @@ void TTabStart::RegisterFITSHandlers(platform::THandlerRegistry& H) {
     TBand9 bis{}, wid{}, xl{}, xr{};
     int32_t next = 0;
     if (m >= 1) CalcBisec9(a, b, X, Y, cont, xmin, ymin, bis, wid, xl, xr, next);
-    std::vector<std::string> out = memo->Lines();
+    // the result block under the points: an edit of the text
+    std::vector<std::string> out;
     const std::string rule(17, '=');
     out.push_back(rule);
     out.push_back("I=" + ShortSt(6, xmin) + " R=" + ShortSt(6, cont != 0 ? ymin / cont : 0));
@@ -240,6 +241,6 @@ void TTabStart::RegisterFITSHandlers(platform::THandlerRegistry& H) {
     for (int k = 1; k <= 9; ++k)
       out.push_back(IntStr(k) + " " + ShortSt(10, bis[static_cast<size_t>(k)]) + " " +
                     ShortSt(6, wid[static_cast<size_t>(k)]));
-    memo->SetLines(out);
+    Ed->AddLines(out);
   });
 }

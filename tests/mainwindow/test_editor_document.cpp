@@ -510,6 +510,73 @@ TEST_F(EditorDocument, ARefusedKeepReplacesThePanelsEarlierWords) {
   fs::rename(folder + ".old", folder);
 }
 
+// What the program writes into the editor for the user (a result block under the text, a change
+// a key makes to a line) is an edit: over a saved file "eC" turns red, and the next press that
+// fills the editor saves it with the file.
+TEST_F(EditorDocument, TheProgramsOwnLinesForTheUserAreEdits) {
+  const std::string notes = root->File("notes.txt");
+  struct TWrite {
+    const char* Name;
+    std::function<void()> Do;
+    const char* Shows;  // a part of what it writes
+  };
+  const std::vector<TWrite> writes = {
+      {"btTestT", [] { Click(Button("btTestT")); }, "================="},
+      {"Ctrl+T",
+       [] {
+         Memo()->SetCaret(1, 0);
+         focused::Key(Memo(), Qt::Key_T, Qt::ControlModifier);
+       },
+       "6302.5_1.0"},
+  };
+  for (const TWrite& w : writes) {
+    SCOPED_TRACE(w.Name);
+    testsupport::WriteFile(notes, "6301.5 1.0\n6302.5 1.0\n6303.5 0.5\n6304.5 1.0\n");
+    Writable(true);
+    Open(notes);
+    ASSERT_EQ(Ed->Changes(), 0);
+    ASSERT_TRUE(Unchanged());
+    w.Do();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(Shows(w.Shows)) << Text();
+    EXPECT_GT(Ed->Changes(), 0);
+    EXPECT_FALSE(Unchanged());
+    const std::string shown = Text();
+    Click(Button("btSysDirs"));
+    Settle();
+    EXPECT_FALSE(Shows(w.Shows));
+    EXPECT_EQ(testsupport::ReadFile(notes), shown);
+  }
+}
+
+// A GO refused because the text cannot be saved leaves the text and names it again in the file
+// field: a Save then writes where the text came from, not over the file typed into the field.
+TEST_F(EditorDocument, ARefusedGoNamesTheTextAgain) {
+  const std::string gone = root->File("gone"), notes = root->File("gone/notes.txt");
+  const std::string other = root->File("other.txt");
+  fs::create_directories(gone);
+  testsupport::WriteFile(notes, "first\n");
+  testsupport::WriteFile(other, "other\n");
+  Writable(true);
+  Open(notes);
+  TypeLine("typed");
+  // the file's folder gone: the typing cannot be saved
+  fs::rename(gone, gone + ".away");
+  boxes->Clear();
+  Open(other);
+  EXPECT_TRUE(mwtest::BoxShown(*boxes, "записать не удалось"_cp)) << mwtest::AllBoxes(*boxes);
+  EXPECT_TRUE(Shows("typed"));
+  EXPECT_EQ(Ed->CurName(), notes);
+  EXPECT_EQ(Corvesta->EdTab().edFile->Text(), notes);
+  // the folder back: Save writes the notes, the other file stays as it was
+  fs::rename(gone + ".away", gone);
+  boxes->Clear();
+  Click(Corvesta->EdTab().btSave);
+  EXPECT_EQ(testsupport::ReadFile(notes), "first\ntyped\n");
+  EXPECT_EQ(testsupport::ReadFile(other), "other\n");
+  EXPECT_TRUE(Unchanged());
+}
+
 }  // namespace
 
 // ---- every press of the program
@@ -522,7 +589,9 @@ TEST_F(EditorDocument, ARefusedKeepReplacesThePanelsEarlierWords) {
 // chosen). After each press the typing is on the screen, in the file's file, or in the kept
 // file a panel line names, and Esc brings it back; "eC" is green only over a written text.
 // A job a press starts is stopped at once (what its end would load waits, as the report does);
-// menus and dialogs a press opens are closed.
+// menus and dialogs a press opens are closed. Over a file just saved (nothing typed, the caret
+// in a small table) every press that changes the file's text on the screen makes it an edit
+// ("eC" red) that the next fill saves with the file; "eC" stays green only over its file.
 class EditorFills : public EditorDocument, public ::testing::WithParamInterface<int> {
  protected:
   // The data the presses work on (the walk's closer of menus waits meanwhile: the session's
@@ -547,16 +616,19 @@ class EditorFills : public EditorDocument, public ::testing::WithParamInterface<
 
 // The groups of presses: the 18 tabs, the main window's frame, the other top-level windows. A
 // group of more than kSplit presses is walked in kParts tests (every kParts-th press each), so
-// that each test stays short; a smaller one in the first.
-constexpr int kUnits = 25, kParts = 2, kSplit = 40;
+// that each test stays short; a smaller one in the first. Each over kKinds texts.
+constexpr int kUnits = 25, kParts = 2, kSplit = 40, kKinds = 4;
 
 TEST_P(EditorFills, EveryPressOfTheTabKeepsTheUsersTyping) {
   QElapsedTimer clock;
   clock.start();
-  enum TKind { File, List, Start };
+  enum TKind { File, List, Start, Saved };
   const int part = GetParam() % kParts;
-  const auto K = static_cast<TKind>(GetParam() / kParts % 3);
-  const char* kindName = K == File ? "a file" : K == List ? "a list" : "the start text";
+  const auto K = static_cast<TKind>(GetParam() / kParts % kKinds);
+  const char* kindName = K == File    ? "a file"
+                         : K == List  ? "a list"
+                         : K == Start ? "the start text"
+                                      : "a file just saved";
   const std::string notes = root->File("notes.txt");
   presswalk::TCloser closer;
   const std::vector<std::string> units = presswalk::Units();
@@ -565,7 +637,7 @@ TEST_P(EditorFills, EveryPressOfTheTabKeepsTheUsersTyping) {
     for (const std::string& u : units) names += u + " ";
     ASSERT_EQ(units.size(), static_cast<size_t>(kUnits)) << names;
   }
-  const std::string unit = units[static_cast<size_t>(GetParam() / kParts / 3)];
+  const std::string unit = units[static_cast<size_t>(GetParam() / kParts / kKinds)];
   SCOPED_TRACE(unit + " over " + kindName);
   const std::vector<presswalk::TPress> every = presswalk::Presses(unit);
   ASSERT_FALSE(every.empty());
@@ -580,8 +652,25 @@ TEST_P(EditorFills, EveryPressOfTheTabKeepsTheUsersTyping) {
     ASSERT_EQ(Ed->Kind(), 'N');
   }
   bool startShown = true;  // the program shows its start text
-  int n = 0, filled = 0, presses = 0, hidden = 0, items = 0;
+  int n = 0, filled = 0, presses = 0, hidden = 0, items = 0, edits = 0;
+  const std::string table = "first\n1 2 3\n4 5 6\n7 8 9\n";
   auto make = [&] {
+    if (K == Saved) {
+      // what the last press changed in the file is saved by a press that fills the editor
+      if (Ed->Kind() == 'F' && Ed->CurName() == notes && Ed->Changes() > 0) {
+        const std::string shown = Text();
+        Click(Button("btSysDirs"));
+        Settle();
+        EXPECT_EQ(Lines(FileLines(notes)), shown) << "a fill dropped the press's change";
+      }
+      if (unit == "TabEd") ReportFromATab();
+      testsupport::WriteFile(notes, table);
+      Open(notes);
+      Writable(true);
+      Memo()->SetCaret(2, 0);
+      Ed->UpdateStatus();
+      return;
+    }
     if (K == Start) {
       if (!startShown) {
         Fresh();
@@ -609,8 +698,13 @@ TEST_P(EditorFills, EveryPressOfTheTabKeepsTheUsersTyping) {
     const char kind = Ed->Kind();
     const std::string file = Ed->CurName();
     const std::string note = "QQnote" + std::to_string(++n) + "QQ";
-    TypeLine(note);
-    ASSERT_TRUE(Shows(note)) << Text();
+    if (K == Saved) {
+      ASSERT_EQ(Text(), table);
+      ASSERT_TRUE(Unchanged());
+    } else {
+      TypeLine(note);
+      ASSERT_TRUE(Shows(note)) << Text();
+    }
     for (int i = 0; i < 4; ++i) boxes->Answer(platform::MsgResult::Cancel);
     if (!presswalk::Press(p, unit)) {
       ++hidden;
@@ -621,6 +715,16 @@ TEST_P(EditorFills, EveryPressOfTheTabKeepsTheUsersTyping) {
     Settle();
     Corvesta->ShowPage("TabEd");
     GreenOnlyWhenWritten(note);
+    if (K == Saved) {
+      // the text on the screen changed in place (not replaced by another through the editor)
+      if (Ed->CurName() != file || Ed->Kind() != kind) {
+        ++filled;
+      } else if (Text() != table && Text() != Lines(FileLines(file))) {
+        ++edits;
+        EXPECT_GT(Ed->Changes(), 0) << "the press changed the text and it is not an edit";
+      }
+      continue;
+    }
     if (Shows(note)) continue;
     startShown = false;
     ++filled;
@@ -643,9 +747,9 @@ TEST_P(EditorFills, EveryPressOfTheTabKeepsTheUsersTyping) {
   }
   std::printf(
       "[editor fills %s over %s, part %d] %zu controls (%d menu items), %d presses, %d hidden "
-      "or disabled, %d replaced the text, %.1f s\n",
+      "or disabled, %d replaced the text, %d edited it, %.1f s\n",
       unit.c_str(), kindName, split ? part + 1 : 1, all.size(), items, presses, hidden, filled,
-      static_cast<double>(clock.elapsed()) / 1000.0);
+      edits, static_cast<double>(clock.elapsed()) / 1000.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tabs, EditorFills, ::testing::Range(0, kUnits * 3 * kParts));
+INSTANTIATE_TEST_SUITE_P(Tabs, EditorFills, ::testing::Range(0, kUnits * kKinds * kParts));

@@ -15,6 +15,7 @@
 #include "mainwindow/FFiltr.h"
 #include "mainwindow/FTAnalize.h"
 #include "mainwindow/MainLinks.h"
+#include "mainwindow/TabEd.h"
 #include "models/vectors/cvCalcContext.h"
 #include "models/vectors/cvLVemo.h"
 #include "models/vectors/cvVemo.h"
@@ -53,7 +54,29 @@ const QWidget* TabSheetOf(const QWidget* W) {
   return nullptr;
 }
 
+// The Texts tab's panel W lies in, of those its "CTRL" list shows beside the editor (kept on
+// the Test sheet, hidden, until the list shows one); nullptr when none.
+QWidget* EdCompanion(const QWidget* W) {
+  TTabEd& T = Corvesta->EdTab();
+  for (const QWidget* p = W; p; p = p->parentWidget())
+    if (p == T.PanelEdNavigate || p == T.PanelEdTable) return const_cast<QWidget*>(p);
+  return nullptr;
+}
+
+// That panel shown as the user shows it: the list the pointer resting on "CTRL" brings, its
+// item for the panel chosen.
+void OpenEdCompanion(QWidget* Panel) {
+  TTabEd& T = Corvesta->EdTab();
+  if (Panel->isVisible()) return;
+  T.EdTuneListShow();
+  const int i = Panel == T.PanelEdNavigate ? 0 : 1;
+  T.cbEdCTRL->setCurrentIndex(i);
+  emit T.cbEdCTRL->activated(i);
+  QApplication::processEvents();
+}
+
 bool InUnit(const QWidget* W, const std::string& Unit) {
+  if (EdCompanion(W)) return Unit == "TabEd";
   const QWidget* s = TabSheetOf(W);
   return Unit == "Corvesta" ? s == nullptr : s && s->objectName().toStdString() == Unit;
 }
@@ -219,6 +242,7 @@ bool Press(const TPress& P, const std::string& Unit) {
   QApplication::processEvents();
   QObject* O = Find(P);
   if (auto* b = qobject_cast<QAbstractButton*>(O)) {
+    if (QWidget* panel = EdCompanion(b)) OpenEdCompanion(panel);
     FrontSheets(b);
     if (!b->isVisible() || !b->isEnabled()) return false;
     focused::Click(b, Qt::LeftButton, {}, QPoint(5, b->height() / 2));

@@ -1,5 +1,6 @@
 // What a user can press in the program, taken from its windows: every named button of every
-// sheet (the hidden inner sheets of a tab's page controls too) and every menu item, grouped by
+// sheet (the hidden inner sheets of a tab's page controls too, the panels the Texts tab's "CTRL"
+// list shows) and every menu item, grouped by
 // the main window's tabs, the main window's frame and the program's other top-level windows;
 // and a press made as a user makes it (the window shown, the sheets clicked to the front, the
 // menu opened and its item clicked).
@@ -35,8 +36,8 @@ QWidget* Window(const std::string& Name);
 QObject* Find(const TPress& P);
 
 // Brings P before the user and presses it: its window shown (Open opens a window that is not),
-// its tab and inner sheets clicked to the front, a menu item's menu opened; false (nothing
-// pressed) when the control stays hidden or disabled.
+// its tab and inner sheets clicked to the front (a Texts tab's panel shown through "CTRL"), a
+// menu item's menu opened; false (nothing pressed) when the control stays hidden or disabled.
 bool Press(const TPress& P, const std::string& Unit);
 
 // Closes the popups and modal dialogs a press opened, also from inside a nested loop; paused
