@@ -259,7 +259,8 @@ TEST_F(EmptyPaste, NoImportIntoTheEditorChangesTheFile) {
     return [=] { focused::Key(memo, K, M); };
   };
   // a code of the panel strip clicked where it is drawn, its group alone shown on the strip (as
-  // the strip's menu leaves it) so that it is within the strip's width
+  // the strip's menu leaves it): the panel's bitmap is the screen's width, and the offscreen
+  // screen (800 px) is narrower than this window, so the row's far end is not drawn there
   auto field = [](const char* Code) {
     return [Code] {
       TInf& I = *App->Inf;
