@@ -24,6 +24,7 @@
 #include <memory>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "app/qt/QtJobRunner.h"
 #include "foundation/cvJob.h"
@@ -31,6 +32,8 @@
 #include "foundation/cvSayer.h"
 #include "foundation/cvStr.h"
 #include "foundation/cvWarnBox.h"
+#include "grid/qt/cvGxEdits.h"
+#include "grid/qt/cvGxGrid.h"
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/TabFITS.h"
 #include "mainwindow/TabUnno.h"
@@ -365,6 +368,57 @@ std::map<QObject*, TOrig>& Origs() {
   static std::map<QObject*, TOrig> o;
   return o;
 }
+// A grid's cell the user typed into while a job ran (its editor's text edited), and when among
+// the kept events. A kept event from before the typing (a tab's show, which fills the tab's
+// grids anew) ran first with no job: what it writes over the cell goes back.
+struct TTypedCell {
+  QPointer<TGxCustomGrid> Grid;
+  int Col = -1, Row = -1;
+  uint64_t Seq = 0;
+};
+std::vector<TTypedCell>& TypedCells() {
+  static std::vector<TTypedCell> c;
+  return c;
+}
+// A row's texts but those of the columns the user typed into: the row as the cell's row.
+std::vector<WideString> CellRow(TGxCustomGrid& G, int Row) {
+  std::set<int> typed;
+  for (const TTypedCell& c : TypedCells())
+    if (c.Grid == &G) typed.insert(c.Col);
+  std::vector<WideString> k;
+  for (int i = 0; i < G.Columns().ColumnCount(); ++i)
+    if (!typed.count(i)) G.GetCellText(i, Row, k.emplace_back());
+  return k;
+}
+// The cells typed after the kept event of Seq, with their texts and rows before it runs.
+struct TCellThen {
+  TTypedCell Cell;
+  WideString Text;
+  std::vector<WideString> Row;
+};
+std::vector<TCellThen> CellsTypedAfter(uint64_t Seq) {
+  std::vector<TCellThen> v;
+  for (const TTypedCell& c : TypedCells())
+    if (c.Grid && c.Seq > Seq && c.Row < c.Grid->RowCount()) {
+      TCellThen t{c, {}, CellRow(*c.Grid, c.Row)};
+      c.Grid->GetCellText(c.Col, c.Row, t.Text);
+      v.push_back(std::move(t));
+    }
+  return v;
+}
+// Each such cell the event wrote gets the typed text back, on its row wherever the event put it.
+void PutBackCells(const std::vector<TCellThen>& Cells) {
+  for (const TCellThen& t : Cells) {
+    TGxCustomGrid* g = t.Cell.Grid;
+    for (int r = 0; g && r < g->RowCount(); ++r)
+      if (CellRow(*g, r) == t.Row) {
+        WideString now;
+        g->GetCellText(t.Cell.Col, r, now);
+        if (now != t.Text) g->SetCellText(t.Cell.Col, r, t.Text);
+        break;
+      }
+  }
+}
 // The field a widget is the edit of (an editable list's or a spin box's line edit, a memo's
 // page, a list's popup), else itself.
 QObject* FieldOf(QObject* O) {
@@ -608,9 +662,11 @@ void Flush() {
     if (e.Sender && Typed().count(e.Sender.data()))
       for (const auto& [o, f] : Typed())
         if (o != e.Sender.data()) typedNow.emplace_back(o, Shows(o));
+    const std::vector<TCellThen> cells = CellsTypedAfter(e.Seq);
     const QObject* outer = std::exchange(g_replaying, e.Sender ? FieldOf(e.Sender) : nullptr);
     const bool ran = e.Replay(why);
     g_replaying = outer;
+    PutBackCells(cells);
     if (ran) {
       std::set<QObject*> wrote;
       for (const auto& [o, text] : typedNow)
@@ -662,6 +718,7 @@ void Flush() {
     }
   }
   Origs().clear();
+  TypedCells().clear();
   QueuePutBack();
   if (!refused.empty()) SayRefused(k.front().Job, refused);
 }
@@ -888,6 +945,21 @@ class TTypingWatch : public QObject {
       QObject::connect(c, &QComboBox::currentIndexChanged, this, stepped);
     } else if (auto* e = qobject_cast<QLineEdit*>(field)) {
       QObject::connect(e, &QLineEdit::textEdited, this, note);
+      if (dynamic_cast<TGxCustomEdit*>(e)) {
+        TGxCustomGrid* g = nullptr;
+        for (QObject* p = e->parent(); p && !g; p = p->parent()) g = dynamic_cast<TGxCustomGrid*>(p);
+        if (g)
+          QObject::connect(e, &QLineEdit::textEdited, this, [grid = QPointer<TGxCustomGrid>(g)] {
+            if (!JobRuns() || !grid) return;
+            const auto [col, row] = grid->EditCell();
+            if (col < 0) return;
+            auto& cells = TypedCells();
+            std::erase_if(cells, [&](const TTypedCell& c) {
+              return !c.Grid || (c.Grid == grid && c.Col == col && c.Row == row);
+            });
+            cells.push_back({grid, col, row, ++g_seq});
+          });
+      }
     } else if (auto* n = qobject_cast<QSpinBox*>(field)) {
       if (auto* le = n->findChild<QLineEdit*>())
         QObject::connect(le, &QLineEdit::textEdited, this, note);
@@ -946,6 +1018,7 @@ void Uninstall() {
   g_typing.reset();
   Typed().clear();
   Origs().clear();
+  TypedCells().clear();
   g_putBackQueued = false;
   g_pendingWritten.clear();
   g_pendingJob.clear();

@@ -1,13 +1,16 @@
 // A paste with nothing to paste: with the clipboard and the X selection empty (on an X server
-// nobody owns them, and the source Qt hands over then has no formats at all), Shift+Insert over
-// the whole text selected, a middle click and a drop of an empty source in every memo and text
-// field of every window of the program, with data loaded, leave the program running and the
-// texts as they were; and no key or button that imports the clipboard into the editor changes
-// the text or its file.
+// nobody owns them, and the source Qt hands over then has no formats at all), Shift+Insert and
+// Ctrl+V over the whole text selected, a middle click and a drop of an empty source in every memo,
+// text field, editable list and spin box of every window of the program, with data loaded, leave
+// the program running and the texts as they were. The keys go where a user's key goes, to the
+// control that has the focus (a list or a spin box, not its inner edit), and the mouse to the
+// widget under the pointer; a real paste into a field still acts. And no key or button that
+// imports the clipboard into the editor changes the text or its file.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -22,6 +25,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,21 +36,26 @@
 #include "foundation/cvTunes.h"
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/FFiltr.h"
+#include "mainwindow/FTAnalize.h"
 #include "mainwindow/TabEd.h"
-#include "mainwindow/TabModels.h"
+#include "mainwindow/support/HeldJobs.h"
 #include "mainwindow/support/ProgramEnv.h"
 #include "platform/Clipboard.h"
 #include "platform/qt/FormControls.h"
 #include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtMemo.h"
 #include "plotting/qt/cvFCalc.h"
+#include "plotting/qt/cvFMap.h"
+#include "plotting/qt/cvFPicTool.h"
+#include "plotting/qt/cvFPict.h"
+#include "plotting/qt/cvPictWindows.h"
 #include "support/FocusedInput.h"
 
 namespace {
 
-class EmptyPaste : public mwtest::ProgramTest {
+class EmptyPaste : public heldjob::HeldJobTest {
  protected:
-  static void Settle() {
+  static void SettleClosed() {
     mwtest::SettleJobsAndPosted();
     // a popup a click opened closes again
     while (QWidget* p = QApplication::activePopupWidget()) {
@@ -61,25 +70,53 @@ class EmptyPaste : public mwtest::ProgramTest {
       QGuiApplication::clipboard()->clear(QClipboard::Selection);
     QApplication::processEvents();
   }
+  // Nothing to paste: the clipboard cleared, or (NoFormats) holding a source with no formats,
+  // as an X server hands over when nobody owns it.
+  static void NothingToPaste(bool NoFormats) {
+    ClearClipboard();
+    if (!NoFormats) return;
+    QGuiApplication::clipboard()->setMimeData(new QMimeData, QClipboard::Clipboard);
+    if (QGuiApplication::clipboard()->supportsSelection())
+      QGuiApplication::clipboard()->setMimeData(new QMimeData, QClipboard::Selection);
+    QApplication::processEvents();
+  }
 
-  // What takes a paste: an editable memo or text field (a combo box's and a spin box's own too).
-  static bool TakesPaste(const QWidget* W) {
+  enum TKind { kMemo, kRich, kField, kList, kSpin, kKinds };
+  static const char* KindName(int K) {
+    static const char* const n[] = {"memo", "rich text", "field", "editable list", "spin box"};
+    return n[K];
+  }
+
+  // The edit of a control that takes a paste: the line edit of a field, an editable list or a
+  // spin box; nullptr for a memo.
+  static QLineEdit* EditOf(QWidget* W) {
+    if (auto* c = qobject_cast<QComboBox*>(W)) return c->lineEdit();
+    if (auto* s = qobject_cast<QAbstractSpinBox*>(W))
+      return s->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+    return qobject_cast<QLineEdit*>(W);
+  }
+  // A control a user pastes into, and its kind: an editable memo, text field, list or spin box
+  // (the inner edit of a list or a spin box is the box's: the user's key goes to the box).
+  static bool TakesPaste(QWidget* W, TKind& K) {
     if (!W->isVisible() || !W->isEnabled()) return false;
-    if (auto* m = qobject_cast<const QPlainTextEdit*>(W)) return !m->isReadOnly();
-    if (auto* m = qobject_cast<const QTextEdit*>(W)) return !m->isReadOnly();
-    if (auto* e = qobject_cast<const QLineEdit*>(W)) return !e->isReadOnly();
+    if (auto* m = qobject_cast<QPlainTextEdit*>(W)) return K = kMemo, !m->isReadOnly();
+    if (auto* m = qobject_cast<QTextEdit*>(W)) return K = kRich, !m->isReadOnly();
+    if (auto* c = qobject_cast<QComboBox*>(W))
+      return K = kList, c->isEditable() && c->lineEdit() && !c->lineEdit()->isReadOnly();
+    if (auto* s = qobject_cast<QAbstractSpinBox*>(W))
+      return K = kSpin, !s->isReadOnly() && EditOf(W);
+    if (auto* e = qobject_cast<QLineEdit*>(W)) {
+      QWidget* p = e->parentWidget();
+      if (qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractSpinBox*>(p)) return false;
+      return K = kField, !e->isReadOnly();
+    }
     return false;
   }
-  static QString TextOf(const QWidget* W) {
-    if (auto* m = qobject_cast<const QPlainTextEdit*>(W)) return m->toPlainText();
-    if (auto* m = qobject_cast<const QTextEdit*>(W)) return m->toPlainText();
-    if (auto* e = qobject_cast<const QLineEdit*>(W)) return e->text();
+  static QString TextOf(QWidget* W) {
+    if (auto* m = qobject_cast<QPlainTextEdit*>(W)) return m->toPlainText();
+    if (auto* m = qobject_cast<QTextEdit*>(W)) return m->toPlainText();
+    if (QLineEdit* e = EditOf(W)) return e->text();
     return {};
-  }
-  // Where the mouse and the drops go: a memo's viewport, a field itself.
-  static QWidget* MouseTarget(QWidget* W) {
-    if (auto* a = qobject_cast<QAbstractScrollArea*>(W)) return a->viewport();
-    return W;
   }
   static std::string Where(const QWidget* W) {
     std::string s = W->metaObject()->className();
@@ -107,36 +144,70 @@ class EmptyPaste : public mwtest::ProgramTest {
     } else if (auto* m = qobject_cast<QTextEdit*>(W)) {
       if (All) m->selectAll();
       else m->moveCursor(QTextCursor::Start);
-    } else if (auto* e = qobject_cast<QLineEdit*>(W)) {
+    } else if (QLineEdit* e = EditOf(W)) {
       if (All) e->selectAll();
       else e->deselect();
     }
   }
 
-  void Paste(QWidget* W) {
+  // A key given as the user gives it: to the widget that has the focus once W has taken it.
+  bool KeyToFocus(QWidget* W, Qt::Key K, Qt::KeyboardModifiers M) {
+    if (!focused::Focus(W)) return false;
+    focusTakers_.insert(QApplication::focusWidget()->metaObject()->className());
+    return focused::KeyToWindow(W, K, M);
+  }
+  // The widget a click at W's centre lands on (a list's or a spin box's edit, a memo's page).
+  static QWidget* UnderPointer(QWidget* W) {
+    const QPoint c = W->rect().center();
+    QWidget* at = W->childAt(c);
+    return at ? at : W;
+  }
+
+  void Paste(QWidget* W, TKind K) {
     QPointer<QWidget> w(W);
     if (!focused::Focus(W)) return;
     const QString before = TextOf(W);
     const std::string where = Where(W);
-    // (on X a selection made in a memo is offered as the mouse's paste: cleared after it)
-    Select(W, true);
-    ClearClipboard();
-    focused::Key(W, Qt::Key_Insert, Qt::ShiftModifier);
-    Settle();
-    ASSERT_TRUE(w) << where << ": gone after Shift+Insert";
-    EXPECT_EQ(TextOf(W).toStdString(), before.toStdString()) << where << ", Shift+Insert";
+    // (on X a selection made in a field is offered as the mouse's paste: cleared after it)
+    for (const bool noFormats : {false, true})
+      for (const auto& [key, mods, name] :
+           {std::tuple{Qt::Key_Insert, Qt::KeyboardModifiers(Qt::ShiftModifier), "Shift+Insert"},
+            std::tuple{Qt::Key_V, Qt::KeyboardModifiers(Qt::ControlModifier), "Ctrl+V"}}) {
+        Select(W, true);
+        NothingToPaste(noFormats);
+        if (!KeyToFocus(W, key, mods)) return;
+        SettleClosed();
+        ASSERT_TRUE(w) << where << ": gone after " << name;
+        EXPECT_EQ(TextOf(W).toStdString(), before.toStdString())
+            << where << ", " << name << (noFormats ? " (a source with no formats)" : "");
+      }
     Select(W, false);
-    ClearClipboard();
-    QWidget* t = MouseTarget(W);
+    NothingToPaste(true);
+    QWidget* t = UnderPointer(W);
     focused::Click(t, Qt::MiddleButton, {}, t->rect().center());
-    Settle();
+    SettleClosed();
     ASSERT_TRUE(w) << where << ": gone after a middle click";
-    DropEmpty(MouseTarget(W));
-    Settle();
+    EXPECT_EQ(TextOf(W).toStdString(), before.toStdString()) << where << ", a middle click";
+    DropEmpty(UnderPointer(W));
+    SettleClosed();
     ASSERT_TRUE(w) << where << ": gone after a drop";
-    EXPECT_EQ(TextOf(W).toStdString(), before.toStdString()) << where << ", mouse and drop";
-    ++pasted_;
-    if (qobject_cast<QPlainTextEdit*>(W)) ++memos_;
+    EXPECT_EQ(TextOf(W).toStdString(), before.toStdString()) << where << ", a drop";
+    // a real paste still acts: the field's own text pasted over it is an edit of the field
+    if (QLineEdit* e = EditOf(W); e && !before.isEmpty()) {
+      Select(W, true);
+      QGuiApplication::clipboard()->setText(before);
+      e->setModified(false);
+      if (!KeyToFocus(W, Qt::Key_Insert, Qt::ShiftModifier)) return;
+      QApplication::processEvents();
+      ASSERT_TRUE(w) << where << ": gone after a paste";
+      EXPECT_TRUE(e->isModified()) << where << ": a paste of \"" << before.toStdString()
+                                   << "\" did not act";
+      ClearClipboard();
+      SettleClosed();
+      ASSERT_TRUE(w) << where << ": gone after a paste";
+    }
+    ++pasted_[K];
+    ++perWindow_[W->window()];
     if (W == Corvesta->EdTab().MemoEd) editor_ = true;
   }
 
@@ -150,13 +221,13 @@ class EmptyPaste : public mwtest::ProgramTest {
         if (!g->isTabEnabled(i) || !g->isTabVisible(i)) continue;
         QTabBar* bar = g->tabBar();
         focused::Click(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
-        Settle();
+        SettleClosed();
         if (g && g->currentIndex() == i) Walk(g->widget(i));
       }
       return;
     }
     QPointer<QWidget> w(W);
-    if (TakesPaste(W)) Paste(W);
+    if (TKind k; TakesPaste(W, k)) Paste(W, k);
     if (HasFatalFailure() || !w) return;
     std::vector<QPointer<QWidget>> kids;
     for (QWidget* k : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -168,28 +239,28 @@ class EmptyPaste : public mwtest::ProgramTest {
   }
 
   std::set<QWidget*> walked_;
-  int pasted_ = 0, memos_ = 0;
+  int pasted_[kKinds] = {};
+  std::map<QWidget*, int> perWindow_;
+  std::set<std::string> focusTakers_;
   bool editor_ = false;
 };
 
 TEST_F(EmptyPaste, EveryMemoAndFieldRefusesNothingToPaste) {
-  // data in the windows: the demo scan, the profiles of a quest, a model in the keeper, a text
-  // in the editor, and the Texts tab's own windows open
-  ASSERT_EQ(mwtest::LoadScan(root->File("FITS")), 24) << mwtest::AllBoxes(*boxes);
+  // data in the windows: the June session's maps in the map window, a model in the keeper drawn
+  // in the picture window and the temperature window, the picture tool, the profiles of a
+  // quest, a text in the editor, and the Texts tab's own windows
+  OpenEveryWindow();
+  if (HasFatalFailure()) return;
   RunQuest("pair");
-  Corvesta->ShowPage("TabModels");
-  Settle();
-  Corvesta->ModelsTab().cbModNam->SetText("HSRA");
-  Click(Corvesta->ModelsTab().btVeMoLoad);
-  Settle();
   Corvesta->ShowPage("TabEd");
-  Settle();
+  SettleClosed();
   Corvesta->EdTab().MemoEd->SetLines({"x y", "1 3", "2 5"});
-  Click(Corvesta->EdTab().btShowCalculator);
-  Click(Corvesta->EdTab().btFilt);
-  Settle();
-  ASSERT_TRUE(FCalc && FCalc->isVisible()) << "the calculator did not open";
-  ASSERT_TRUE(FFiltr && FFiltr->isVisible()) << "the filters did not open";
+  const std::vector<std::pair<const char*, QWidget*>> windows = {
+      {"the main window", Corvesta}, {"the picture window", FPict},
+      {"the picture tool", FPicTool}, {"the map window", FMap},
+      {"the temperature window", FTAnalize}, {"the calculator", FCalc},
+      {"the filters", FFiltr}};
+  for (const auto& [name, win] : windows) ASSERT_TRUE(win && win->isVisible()) << name;
 
   for (int round = 0; round < 4; ++round) {
     std::vector<QPointer<QWidget>> tops;
@@ -203,17 +274,29 @@ TEST_F(EmptyPaste, EveryMemoAndFieldRefusesNothingToPaste) {
       if (HasFatalFailure()) return;
     }
   }
+  for (const auto& [name, win] : windows) EXPECT_TRUE(walked_.count(win)) << name << " not walked";
   EXPECT_TRUE(editor_) << "the Texts tab's editor was not reached";
-  EXPECT_GE(memos_, 2);
-  EXPECT_GE(pasted_, 20);
-  RecordProperty("pasted", pasted_);
+  std::string counts;
+  for (int k = 0; k < kKinds; ++k) {
+    // (no rich text edit is shown with these windows open: none required)
+    if (k != kRich) {
+      EXPECT_GT(pasted_[k], 0) << "no " << KindName(k) << " reached";
+    }
+    counts += std::string(" ") + KindName(k) + " " + std::to_string(pasted_[k]) + ";";
+  }
+  for (const auto& [name, win] : windows)
+    counts += std::string(" ") + name + " " + std::to_string(perWindow_[win]) + ";";
+  std::string takers;
+  for (const std::string& t : focusTakers_) takers += " " + t;
+  std::printf("[empty paste] controls pasted into:%s\n[empty paste] keys taken by:%s\n",
+              counts.c_str(), takers.c_str());
 }
 
 // The source an X server gives when nobody owns the clipboard, made on any platform: a data
 // object with no formats (and one whose text is empty) on the clipboard, pasted into the editor.
 TEST_F(EmptyPaste, EditorRefusesASourceWithNoFormats) {
   Corvesta->ShowPage("TabEd");
-  Settle();
+  SettleClosed();
   platform::TMemo* m = Corvesta->EdTab().MemoEd;
   m->SetLines({"x y", "1 3"});
   const QString before = m->toPlainText();
@@ -222,10 +305,10 @@ TEST_F(EmptyPaste, EditorRefusesASourceWithNoFormats) {
     if (withText) md->setText(QString());
     QGuiApplication::clipboard()->setMimeData(md, QClipboard::Clipboard);
     focused::Key(m, Qt::Key_Insert, Qt::ShiftModifier);
-    Settle();
+    SettleClosed();
     EXPECT_EQ(m->toPlainText().toStdString(), before.toStdString()) << withText;
     DropEmpty(m->viewport());
-    Settle();
+    SettleClosed();
     EXPECT_EQ(m->toPlainText().toStdString(), before.toStdString()) << withText;
   }
   ClearClipboard();

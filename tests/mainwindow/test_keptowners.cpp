@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -45,6 +46,7 @@
 #include "models/variator/cvLVari.h"
 #include "models/variator/cvVari.h"
 #include "models/variator/cvVariContext.h"
+#include "platform/qt/FormControls.h"
 #include "platform/qt/FormRegistry.h"
 #include "plotting/cvPLOT.h"
 #include "plotting/qt/cvFPicTool.h"
@@ -422,6 +424,53 @@ TEST_F(KeptOwners, TheSetsSwitchClickedDuringAJobFillsItsListAtTheEnd) {
   EXPECT_TRUE((F.rbME->Checked() && listed("mine")) || Said("rbME"))
       << "ME ticked: " << F.rbME->Checked() << "; the list holds " << F.cb_FiltSet->ItemCount()
       << " sets, \"mine\" not among them, and no word";
+}
+
+// Limits typed into the FITS tab's sessions filter after the tab was shown during a job stay
+// after its end, as with no job the tab's show comes first and the typing after it (the show
+// fills the filter anew), or a word names the grid.
+TEST_F(KeptOwners, LimitsTypedIntoTheSessionsFilterAfterItsTabIsShownStay) {
+  NoReports();
+  OpenFITS("2019_06");
+  if (HasFatalFailure()) return;
+  TTabFITS& F = Corvesta->FITSTab();
+  TCvGrid* f = F.ngSesFilt;
+  ASSERT_GT(f->RowCount(), 3);
+  Kind("keeper load").Prepare();
+  HoldNextJob();
+  Kind("keeper load").Press();
+  ASSERT_TRUE(held_ && Jobs().Busy()) << "the load did not start";
+  WaitHeld();
+  Jobs().AfterJob("mark", [this] { Mark(); });
+  // the FITS tab shown by its tab, as the user reaches it, then "40" typed into a "from" cell
+  for (QWidget* p = f; p; p = p->parentWidget())
+    if (auto* s = dynamic_cast<platform::TTabSheet*>(p)) {
+      platform::TPageControl* pages = s->PageControl();
+      if (!pages || pages->currentWidget() == s) continue;
+      QTabBar* bar = pages->tabBar();
+      focused::Click(bar, Qt::LeftButton, {}, bar->tabRect(pages->indexOf(s)).center());
+      QApplication::processEvents();
+      ASSERT_EQ(pages->currentWidget(), s);
+    }
+  ASSERT_TRUE(f->isVisible());
+  const int from = f->ColumnByName("GxValFrom")->Index(), row = 2;
+  f->ScrollRowIntoView(row);
+  QApplication::processEvents();
+  const TGxRect c = f->GetCellRect(from, row);
+  focused::Click(f->viewport(), Qt::LeftButton, {},
+                 QPoint((c.Left + c.Right) / 2, (c.Top + c.Bottom) / 2));
+  QApplication::processEvents();
+  TGxCustomEdit* ed = f->Editor();
+  ASSERT_TRUE(ed && ed->isVisible());
+  ed->selectAll();
+  focused::Keys(ed, "40");
+  focused::Key(ed, Qt::Key_Return);
+  QApplication::processEvents();
+  ASSERT_EQ(f->CellAt(from, row)->GetAsText(), "40");
+  held_->SetPaused(false);
+  Settle();
+  EXPECT_TRUE(f->CellAt(from, row)->GetAsText() == "40" || Said("ngSesFilt"))
+      << "the cell shows \"" << f->CellAt(from, row)->GetAsText() << "\" and no word";
 }
 
 // A change whose handler starts a job at the held job's end (a year chosen: its sessions are

@@ -1178,52 +1178,8 @@ class RealInput : public HeldJobTest {
     Answer();
   }
 
-  // Every window of the program opened through the control that opens it, on the state it
-  // needs: the June session's maps loaded and CONT shown in the map window; HSRA in the keeper,
-  // its T drawn over X in the picture window and opened in the temperature window; the picture
-  // tool from the picture window's menu; the calculator and the filters from the Texts tab.
-  void OpenWindows() {
-    NoReports();
-    TTabFITS& F = Corvesta->FITSTab();
-    RunCont();
-    if (HasFatalFailure()) return;
-    F.pmYM_Load->trigger();
-    Settle();
-    ASSERT_TRUE(mwtest::ShowMap("CONT")) << mwtest::AllBoxes(*boxes);
-    ASSERT_TRUE(FMap && FMap->isVisible()) << "the map window did not open";
-
-    Corvesta->ShowPage("TabModels");
-    Settle();
-    Corvesta->ModelsTab().cbModNam->SetText("HSRA");
-    Click(Corvesta->ModelsTab().btVeMoLoad);
-    Settle();
-    Corvesta->ShowPage("TabVEMO");
-    QApplication::processEvents();
-    TTabVEMO& V = Corvesta->VEMOTab();
-    const int t = RowWith(V.ngVEMO, "GxVEMOName", "T", "GxVEMOsId", "HSRA");
-    ASSERT_GE(t, 0) << mwtest::AllBoxes(*boxes);
-    ClickCell(V.ngVEMO, "GxVEMOName", t);
-    Click(V.btPicVEMO);
-    ASSERT_TRUE(FPict && FPict->isVisible()) << "the picture window did not open\n"
-                                             << mwtest::AllBoxes(*boxes);
-    ClickCell(V.ngVEMO, "GxVEMOName", t);
-    Click(V.btTAnalize);
-    ASSERT_TRUE(FTAnalize && FTAnalize->isVisible()) << "the temperature window did not open\n"
-                                                     << mwtest::AllBoxes(*boxes);
-    QAction* tools = FPict->Item("MShowTools");
-    ASSERT_TRUE(tools);
-    tools->trigger();
-    QApplication::processEvents();
-    ASSERT_TRUE(FPicTool && FPicTool->isVisible()) << "the picture tool did not open";
-
-    Corvesta->ShowPage("TabEd");
-    QApplication::processEvents();
-    Click(Corvesta->EdTab().btShowCalculator);
-    ASSERT_TRUE(FCalc && FCalc->isVisible()) << "the calculator did not open";
-    Click(Corvesta->EdTab().btFilt);
-    ASSERT_TRUE(FFiltr && FFiltr->isVisible()) << "the filters did not open";
-    Settle();
-  }
+  // Every window of the program opened through the control that opens it (OpenEveryWindow).
+  void OpenWindows() { OpenEveryWindow(); }
 
   // The job run clean, then held on a fresh program, both with every window opened first; the
   // walk over every window beside the held job; the walk's checks; every window reached.

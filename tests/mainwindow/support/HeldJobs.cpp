@@ -1,5 +1,6 @@
 #include "mainwindow/support/HeldJobs.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
@@ -20,16 +21,25 @@
 #include "grid/qt/cvGxForm.h"
 #include "linedata/cvDM.h"
 #include "mainwindow/Corvesta.h"
+#include "mainwindow/FFiltr.h"
+#include "mainwindow/FTAnalize.h"
 #include "mainwindow/JobGate.h"
 #include "mainwindow/TabFITS.h"
 #include "mainwindow/TabModels.h"
 #include "mainwindow/TabProj.h"
 #include "mainwindow/TabStart.h"
 #include "mainwindow/TabUnno.h"
+#include "mainwindow/TabVEMO.h"
+#include "mainwindow/TabEd.h"
 #include "models/vectors/cvCalcContext.h"
 #include "models/vectors/cvLVemo.h"
 #include "models/vectors/cvVemo.h"
 #include "platform/Memo.h"
+#include "plotting/qt/cvFCalc.h"
+#include "plotting/qt/cvFMap.h"
+#include "plotting/qt/cvFPicTool.h"
+#include "plotting/qt/cvFPict.h"
+#include "plotting/qt/cvPictWindows.h"
 #include "scans/cvFIOut.h"
 #include "scans/cvFitsCard.h"
 #include "scans/cvLFIOut.h"
@@ -37,6 +47,7 @@
 #include "scans/cvScanServices.h"
 #include "synthesis/profiles/cvLUnno.h"
 #include "synthesis/profiles/cvUnno.h"
+#include "support/FocusedInput.h"
 
 namespace heldjob {
 
@@ -322,6 +333,72 @@ void HeldJobTest::RunCont() {
   ClickSession(kJune);
   T.cbFITSrunCase->SetText("CONT");
   T.btRunFOs->Click();
+  Settle();
+}
+
+namespace {
+// Row of G whose Column shows Text and whose key column (KeyCol) holds Part.
+int RowWith(TCvGrid* G, const char* Column, const std::string& Text, const char* KeyCol,
+            const std::string& Part) {
+  const int c = G->ColumnByName(Column)->Index(), k = G->ColumnByName(KeyCol)->Index();
+  for (int r = 0; r < G->RowCount(); ++r)
+    if (G->CellAt(c, r)->GetAsText() == Text &&
+        G->CellAt(k, r)->GetAsText().find(Part) != std::string::npos)
+      return r;
+  return -1;
+}
+// A cell of Column clicked as the user does.
+void ClickCell(TCvGrid* G, const char* Column, int Row) {
+  const int c = G->ColumnByName(Column)->Index();
+  G->ScrollRowIntoView(Row);
+  QApplication::processEvents();
+  const TGxRect rc = G->GetCellRect(c, Row);
+  focused::Click(G->viewport(), Qt::LeftButton, {},
+                 QPoint((rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2));
+  QApplication::processEvents();
+}
+}  // namespace
+
+void HeldJobTest::OpenEveryWindow() {
+  NoReports();
+  TTabFITS& F = Corvesta->FITSTab();
+  RunCont();
+  if (::testing::Test::HasFatalFailure()) return;
+  F.pmYM_Load->trigger();
+  Settle();
+  ASSERT_TRUE(mwtest::ShowMap("CONT")) << mwtest::AllBoxes(*boxes);
+  ASSERT_TRUE(FMap && FMap->isVisible()) << "the map window did not open";
+
+  Corvesta->ShowPage("TabModels");
+  Settle();
+  Corvesta->ModelsTab().cbModNam->SetText("HSRA");
+  Click(Corvesta->ModelsTab().btVeMoLoad);
+  Settle();
+  Corvesta->ShowPage("TabVEMO");
+  QApplication::processEvents();
+  TTabVEMO& V = Corvesta->VEMOTab();
+  const int t = RowWith(V.ngVEMO, "GxVEMOName", "T", "GxVEMOsId", "HSRA");
+  ASSERT_GE(t, 0) << mwtest::AllBoxes(*boxes);
+  ClickCell(V.ngVEMO, "GxVEMOName", t);
+  Click(V.btPicVEMO);
+  ASSERT_TRUE(FPict && FPict->isVisible()) << "the picture window did not open\n"
+                                           << mwtest::AllBoxes(*boxes);
+  ClickCell(V.ngVEMO, "GxVEMOName", t);
+  Click(V.btTAnalize);
+  ASSERT_TRUE(FTAnalize && FTAnalize->isVisible()) << "the temperature window did not open\n"
+                                                   << mwtest::AllBoxes(*boxes);
+  QAction* tools = FPict->Item("MShowTools");
+  ASSERT_TRUE(tools);
+  tools->trigger();
+  QApplication::processEvents();
+  ASSERT_TRUE(FPicTool && FPicTool->isVisible()) << "the picture tool did not open";
+
+  Corvesta->ShowPage("TabEd");
+  QApplication::processEvents();
+  Click(Corvesta->EdTab().btShowCalculator);
+  ASSERT_TRUE(FCalc && FCalc->isVisible()) << "the calculator did not open";
+  Click(Corvesta->EdTab().btFilt);
+  ASSERT_TRUE(FFiltr && FFiltr->isVisible()) << "the filters did not open";
   Settle();
 }
 

@@ -78,6 +78,11 @@ class HeldJobTest : public mwtest::ProgramTest {
   void ClickSession(const std::string& Session);
   // The June session's stage CONT run (its own file written).
   void RunCont();
+  // Every window of the program opened through the control that opens it, on the state it
+  // needs: the June session's maps loaded and CONT shown in the map window; HSRA in the keeper,
+  // its T drawn in the picture window and opened in the temperature window; the picture tool
+  // from the picture window's menu; the calculator and the filters from the Texts tab.
+  void OpenEveryWindow();
   std::string OwnFile() const;
 
   std::unique_ptr<platform::ScriptedDialogs> dialogs_;
