@@ -304,14 +304,15 @@ TWhile WhileAJobRuns(const platform::TGateEvent& E) {
   const std::string& ev = E.Event;
   const std::string& k = E.Kind;
   // what draws, follows the mouse or scrolls: nothing, and nothing said
-  static const std::set<std::string> quiet = {"OnPaint",      "OnDrawCellBackground",
-                                              "OnMouseMove",  "OnResize",
-                                              "OnEnter",      "OnWheel",
-                                              "OnVerticalScroll"};
+  static const std::set<std::string> quiet = {"OnPaint",     "OnDrawCellBackground",
+                                              "OnMouseMove", "OnResize",
+                                              "OnWheel",     "OnVerticalScroll"};
   if (quiet.count(ev)) return TWhile::Quiet;
-  // a change the control shows already: its step when the job has ended
+  // a change the control shows already: its step when the job has ended (a control entered too:
+  // its entry fills its list or its suggestions from what the job may change)
   static const std::set<std::string> kept = {"OnChange",    "OnSelect",      "OnAfterEdit",
-                                             "OnCellClick", "OnSelectCell",  "OnExit",
+                                             "OnCellClick", "OnSelectCell",  "OnEnter",
+                                             "OnExit",
                                              "OnShow",      "OnHide",        "OnTimer",
                                              "OnAfterRowMove"};
   if (kept.count(ev)) return TWhile::Keep;

@@ -2,9 +2,9 @@
 // gate): a handler runs only when it is declared, with its reason, to read and write nothing any
 // job reads or writes. Any other is kept or refused:
 // - what the user changed in a control (an edit's text, a combo's or a list's choice, a box
-//   ticked, a cell chosen or edited, a sheet shown, a timer's tick) stays in the control and its
-//   handler runs when the job has ended (once per control and event, in the order given; a cell
-//   edit once per edit);
+//   ticked, a cell chosen or edited, a sheet shown, a control entered, a timer's tick) stays in
+//   the control and its handler runs when the job has ended (once per control and event, in the
+//   order given; a cell edit once per edit);
 // - a press (a button, a menu item, a key, a click) says the runner is busy and does nothing;
 // - drawing, moves of the mouse, scrolls and the like do nothing and say nothing.
 #pragma once

@@ -44,6 +44,7 @@
 #include "mainwindow/support/HeldJobs.h"
 #include "mainwindow/support/ProgramEnv.h"
 #include "platform/qt/FormRegistry.h"
+#include "plotting/cvGraph.h"
 #include "plotting/qt/cvFCalc.h"
 #include "plotting/qt/cvFMap.h"
 #include "plotting/qt/cvFPicTool.h"
@@ -110,13 +111,24 @@ std::map<std::string, std::vector<TField>> FieldsWithHandlers() {
   return out;
 }
 
+// What differs between any two runs by nature, not read.
+const std::set<std::string>& Unread() {
+  static const std::set<std::string> u = {
+      "lbMemFree",    // the FITS tab's free memory,
+      "lb_GrossDif",  //   and its growth since the start: the machine's, per run
+      "edVEMOTime",   // the temperature window's clock
+      "EdDbgFile",    // the debug tab's file: a temporary path, per run
+  };
+  return u;
+}
+
 // Every named field, list, box, label and grid cell under Root, by name.
 std::map<std::string, std::string> Reading(QWidget* Root) {
   std::map<std::string, std::string> r;
   if (!Root) return r;
   for (QWidget* W : Root->findChildren<QWidget*>()) {
     const std::string n = W->objectName().toStdString();
-    if (n.empty() || W->objectName().startsWith("qt_")) continue;
+    if (n.empty() || W->objectName().startsWith("qt_") || Unread().count(n)) continue;
     if (auto* e = qobject_cast<QLineEdit*>(W)) {
       QWidget* p = e->parentWidget();
       if (!(p && (qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractSpinBox*>(p))))
@@ -287,6 +299,10 @@ class KeptFields : public HeldJobTest {
   std::vector<TStep> Walk(const std::string& Group, bool DuringJob, const std::vector<TStep>* Typed) {
     std::vector<TStep> steps;
     Fresh();
+    // (the line styles the picture tool adds live as long as the process; a program starts
+    // with none, and so does each walk)
+    PlotLineStyles().List->Clear();
+    PlotLineStyles().Selected = -1;
     Loaded();
     if (HasFatalFailure()) return steps;
     const std::vector<TField> fields = FieldsWithHandlers()[Group];
@@ -388,7 +404,7 @@ TEST_P(KeptFieldsOf, TypedDuringAJobActAtItsEndAsWithNoJob) {
 INSTANTIATE_TEST_SUITE_P(Tabs, KeptFieldsOf, ::testing::Values("TabTest", "TabCOPI", "TabDB", "TabDi", "TabDialog",
                                                             "TabGIF", "TabGraf",
                                                             "TabModels", "TabProj", "TabStart", "TabUnno",
-                                                            "TabVARI"),
+                                                            "TabVARI", "TabFITS", "PicTool", "FTAnalize", "TabDebug"),
                          [](const ::testing::TestParamInfo<std::string>& I) { return I.param; });
 
 }  // namespace
