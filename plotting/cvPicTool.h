@@ -94,6 +94,14 @@ class TPicTool : public TPlotHost {
   static const std::map<std::string, std::string>& OwnerFree();
   // The object a control's value belongs to, in words ("" for a control not owned).
   std::string ShownFor(const std::string& Control) const;
+  // That object's identity: the curve by its own number, not by its place or the curve count.
+  std::string ShownIdFor(const std::string& Control) const;
+  // The own number of the current curve (0: none).
+  uint32_t CurSerial() const;
+  // Act run on the object with identity Id of the curve Serial: while shown, or with that curve
+  // made current for it (the curve shown before shown again after); false when it is gone.
+  bool ActOnCurve(const std::string& Control, uint32_t Serial, const std::string& Id,
+                  const std::function<void()>& Act);
 
   // ---- host ----
   void ToolsRefresh() override;
@@ -218,6 +226,7 @@ class TPicTool : public TPlotHost {
   bool On(const std::string& Name) const { return Get(Name) == "1"; }
   bool ValidCur();                         // the plotter's ChkCurPic
   TOneGraph* CurGraph();                   // the current graph object, nullptr when none
+  std::string NameOf(const std::string& Control, bool Words) const;
   TWorldWin* ToolWin(bool IsX);            // the window in edKWX / edKWY when above 0
   void Apply(const std::string& Format);   // a format to the current graph, shown and replayed
   void Refresh();                          // the plotter's tool refresh

@@ -216,7 +216,14 @@ TFPicTool::TFPicTool(QWidget* Parent) : TToolWidgets(Parent) {
   Model.OnShowTool = [this] { ShowToolWindow(*this); };
   Actions_.SetOwners([this](const std::string& Control) -> platform::TPlaceOwner {
     if (!TPicTool::Owned().count(Control)) return {};
-    return [this, Control] { return Model.ShownFor(Control); };
+    return [this, Control]() -> platform::TShownObject {
+      // (a kept change acts on its curve though a job's end made another current)
+      const std::string id = Model.ShownIdFor(Control);
+      return {id, Model.ShownFor(Control),
+              [this, Control, id, serial = Model.CurSerial()](const std::function<void()>& Act) {
+                return Model.ActOnCurve(Control, serial, id, Act);
+              }};
+    };
   });
   // The background label is white until a colour is chosen.
   Show("lbColorBk.Color", IntStr(static_cast<int32_t>(Model.ColorBk)));
