@@ -41,6 +41,7 @@
 #include "mainwindow/TabTest.h"
 #include "mainwindow/support/HeldJobs.h"
 #include "platform/qt/FormControls.h"
+#include "platform/qt/QtCanvas.h"
 #include "scans/cvLFIOut.h"
 #include "support/FocusedInput.h"
 
@@ -388,27 +389,26 @@ TEST_F(JobEndPlace, AnEndWithTheUserIdleOnTheJobsTabShowsWhatItShows) {
   }
 }
 
-// A failed "Load LFIO" (no stage run before it) ends while the user is on the Models tab: its
-// report goes to the editor unshown, and the panel's end line says so. On a 1366 x 768 screen the
-// words that say where the report went stand within the panel's field, before the job's long
-// error (the field's own font measures them).
+// A failed "Load LFIO" (no stage run before it) ends while the user types into a field of the
+// FITS tab: its report goes to the editor unshown, and the panel's end line says so. On a
+// 1366 x 768 screen the words that say where the report went stand within the panel's field,
+// before the job's long error (the field's own font measures them).
 TEST_F(JobEndPlace, TheEndLineSaysWhereTheReportWentWithinThePanel) {
-  mwtest::SizeForScreen(1366, 768);
   Jobs().ShowReport = nullptr;  // the report goes to the editor
   OpenFITS("2019_06");
   ClickSession(kJune);
   LFIOReg().ClearAll();
-  HoldNextJob();
-  Corvesta->FITSTab().pmYM_Load->trigger();
-  ASSERT_TRUE(held_ && Jobs().Busy()) << mwtest::AllBoxes(*boxes);
-  WaitHeld();
-  GoTo(Corvesta->ModelsTab().btVeMoLoad);
+  mwtest::SizeForScreen(1366, 768);
+  QWidget* field = Corvesta->FITSTab().ed_IX1;
+  GoTo(field);
   if (HasFatalFailure()) return;
-  focused::Focus(Corvesta->ModelsTab().btVeMoLoad);
-  held_->SetPaused(false);
+  focused::Click(field);
+  focused::Keys(field, "1");
+  ASSERT_TRUE(TQtJobRunner::TypingInFocus());
+  Corvesta->FITSTab().pmYM_Load->trigger();
   Settle();
-  ASSERT_EQ(held_->State(), TJobState::Failed);
-  EXPECT_EQ(Corvesta->ActivePageName(), "TabModels");
+  ASSERT_EQ(Corvesta->ActivePageName(), "TabFITS");
+  EXPECT_EQ(QApplication::focusWidget(), field);
 
   auto* strip = Corvesta->findChild<QtInfWidget*>();
   TInfField* um = App->Inf->FindFld("UM");
@@ -417,7 +417,7 @@ TEST_F(JobEndPlace, TheEndLineSaysWhereTheReportWentWithinThePanel) {
   const std::string line = um->Log->StoredText();
   const std::string where = "(отчёт - на вкладке Texts)"_cp;
   const size_t at = line.find(where);
-  ASSERT_NE(at, std::string::npos) << line;
+  ASSERT_NE(at, std::string::npos) << platform::QtStr(line).toStdString();
   EXPECT_NE(line.find(" не загружена!"_cp), std::string::npos) << line;
   platform::TCanvas& C = strip->Surface().Canvas();
   C.Font = App->Inf->Fonts[static_cast<size_t>(um->iFont)];
