@@ -459,37 +459,6 @@ std::string TPicTool::NameOf(const std::string& Control, bool Words) const {
   return "окно "_cp + (x ? "X " : "Y ") + Get(x ? "edKWX" : "edKWY") + " (" + curve + ")";
 }
 
-uint32_t TPicTool::CurSerial() const {
-  const TOneGraph* g = P ? P->Graph(P->k) : nullptr;
-  return g ? g->Serial : 0;
-}
-
-bool TPicTool::ActOnCurve(const std::string& Control, uint32_t Serial, const std::string& Id,
-                          const std::function<void()>& Act) {
-  if (ShownIdFor(Control) == Id) {
-    Act();
-    return true;
-  }
-  auto at = [this](uint32_t S) {
-    for (int32_t i = 1; P && S != 0 && i <= P->GraphCount(); ++i)
-      if (P->Graph(i)->Serial == S) return i;
-    return 0;
-  };
-  const int32_t to = at(Serial);
-  if (to == 0) return false;
-  // the curve made current for the act, and the one shown before current again after it
-  const uint32_t shown = CurSerial();
-  P->SetCurPic(to);
-  Refresh();
-  const bool same = ShownIdFor(Control) == Id;
-  if (same) Act();
-  if (const int32_t back = at(shown); back > 0 && back != P->k) {
-    P->SetCurPic(back);
-    Refresh();
-  }
-  return same;
-}
-
 TWorldWin* TPicTool::ToolWin(bool IsX) {
   int32_t w = 0;
   if (!P || !P->LWorldWin || !IsInt(Get(IsX ? "edKWX" : "edKWY"), w) || w <= 0) return nullptr;

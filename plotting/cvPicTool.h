@@ -96,12 +96,6 @@ class TPicTool : public TPlotHost {
   std::string ShownFor(const std::string& Control) const;
   // That object's identity: the curve by its own number, not by its place or the curve count.
   std::string ShownIdFor(const std::string& Control) const;
-  // The own number of the current curve (0: none).
-  uint32_t CurSerial() const;
-  // Act run on the object with identity Id of the curve Serial: while shown, or with that curve
-  // made current for it (the curve shown before shown again after); false when it is gone.
-  bool ActOnCurve(const std::string& Control, uint32_t Serial, const std::string& Id,
-                  const std::function<void()>& Act);
 
   // ---- host ----
   void ToolsRefresh() override;

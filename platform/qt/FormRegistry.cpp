@@ -274,19 +274,6 @@ bool StillShown(const TPlaceOwner& Owner, const TShownObject& Then, std::string&
   Why = Another(now, Then);
   return false;
 }
-// Act run on the object shown then: while it is shown, or on it where it can be acted on while
-// another is shown; false (and why) when it is gone.
-bool ActOnShown(const TPlaceOwner& Owner, const TShownObject& Then,
-                const std::function<void()>& Act, std::string& Why) {
-  if (!Owner || !Then.ActOn) {
-    if (!StillShown(Owner, Then, Why)) return false;
-    Act();
-    return true;
-  }
-  if (Then.ActOn(Act)) return true;
-  Why = Another(Owner(), Then);
-  return false;
-}
 }  // namespace
 
 namespace {
@@ -498,7 +485,9 @@ bool TActionSource::Pass(const std::string& Control, const std::string& Event,
         Why = Said("окно закрыто");
         return false;
       }
-      return ActOnShown(owner, then, [&] { (*p)->Pass(Control, Event, Kind, Act); }, Why);
+      if (!StillShown(owner, then, Why)) return false;
+      (*p)->Pass(Control, Event, Kind, Act);
+      return true;
     };
   };
   return PassEventGate(

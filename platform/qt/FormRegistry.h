@@ -143,19 +143,15 @@ void AddPlaceKeeper(TPlaceKeeper Keeper);
 TPlaceCheck KeepPlace(QObject* Control, const TFormEventArgs& A);
 // What a control's value belongs to: the object its tab shows (a variator, a profile, a map, a
 // curve). Id tells it from any other and is what is compared; Words name it to the user (code
-// page 1251); an object named by its identity gives one text for both. An object a kept change
-// can act on while another is shown gives ActOn: it runs Act on the object and says true, or
-// says false when the object is gone. The program gives the way to find a control's owner (its
-// declarations); a control without one gets an empty function.
+// page 1251); an object named by its identity gives one text for both. The program gives the way
+// to find a control's owner (its declarations); a control without one gets an empty function.
 struct TShownObject {
   std::string Id, Words;
-  std::function<bool(const std::function<void()>& Act)> ActOn;
   TShownObject() = default;
   TShownObject(std::string Named) : Id(Named), Words(std::move(Named)) {}
   TShownObject(const char* Named) : TShownObject(std::string(Named)) {}
-  TShownObject(std::string AId, std::string AWords,
-               std::function<bool(const std::function<void()>&)> AActOn = {})
-      : Id(std::move(AId)), Words(std::move(AWords)), ActOn(std::move(AActOn)) {}
+  TShownObject(std::string AId, std::string AWords)
+      : Id(std::move(AId)), Words(std::move(AWords)) {}
   bool operator==(const TShownObject& O) const { return Id == O.Id; }
 };
 using TPlaceOwner = std::function<TShownObject()>;

@@ -217,12 +217,7 @@ TFPicTool::TFPicTool(QWidget* Parent) : TToolWidgets(Parent) {
   Actions_.SetOwners([this](const std::string& Control) -> platform::TPlaceOwner {
     if (!TPicTool::Owned().count(Control)) return {};
     return [this, Control]() -> platform::TShownObject {
-      // (a kept change acts on its curve though a job's end made another current)
-      const std::string id = Model.ShownIdFor(Control);
-      return {id, Model.ShownFor(Control),
-              [this, Control, id, serial = Model.CurSerial()](const std::function<void()>& Act) {
-                return Model.ActOnCurve(Control, serial, id, Act);
-              }};
+      return {Model.ShownIdFor(Control), Model.ShownFor(Control)};
     };
   });
   // The background label is white until a colour is chosen.

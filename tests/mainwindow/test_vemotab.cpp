@@ -691,8 +691,8 @@ class PicToolKept : public heldjob::HeldJobTest {
   }
 };
 
-// The line width typed during the Models tab's load of HSRA over the retitled curve; and the
-// title and the width typed during a RUN of "pair".
+// The line width typed over the retitled curve during the Models tab's load of HSRA; a title
+// and the width typed over it during a RUN of "pair".
 TEST_F(PicToolKept, AChangeActsOnItsCurveWhateverCurvesTheEndAdds) {
   for (const bool run : {false, true}) {
     SCOPED_TRACE(run ? "RUN pair" : "load HSRA");
@@ -707,9 +707,10 @@ TEST_F(PicToolKept, AChangeActsOnItsCurveWhateverCurvesTheEndAdds) {
     QLineEdit* width = Field("edLineSize");
     ASSERT_TRUE(title && width && title->isVisible());
     const int32_t before = PLOTTER->GraphCount();
+    // (retitled with no job: the end's redraw adds T beside it)
+    Type(title, "MyT", true);
+    ASSERT_EQ(PLOTTER->CurPict()->Name, "MyT");
     if (!run) {
-      Type(title, "MyT", true);
-      ASSERT_EQ(PLOTTER->CurPict()->Name, "MyT");
       Corvesta->ShowPage("TabModels");
       Press(Corvesta->ModelsTab().btVeMoLoad);
     } else {
@@ -719,22 +720,23 @@ TEST_F(PicToolKept, AChangeActsOnItsCurveWhateverCurvesTheEndAdds) {
     if (HasFatalFailure()) return;
     boxes->Clear();
     lines_.clear();
-    if (run) Type(title, "MyT");
+    // (during the RUN, a title too)
+    if (run) Type(title, "Mine", true);
     Type(width, "4");
     Release();
 
-    // (the end drew T again beside the retitled curve)
     EXPECT_GT(PLOTTER->GraphCount(), before);
     const TOneGraph* g = Curve(serial);
     ASSERT_TRUE(g) << "the curve typed for is gone";
-    EXPECT_EQ(g->Name, "MyT");
+    const std::string name = run ? "Mine" : "MyT";
+    EXPECT_EQ(g->Name, name);
     EXPECT_DOUBLE_EQ(g->Dash.Width, 4);
     EXPECT_TRUE(NoWordsOf("edLineSize"));
     EXPECT_TRUE(NoWordsOf("edPicTitle"));
     ASSERT_TRUE(PLOTTER->CurPict());
     EXPECT_EQ(PLOTTER->CurPict()->Serial, serial);
     EXPECT_EQ(width->text().toStdString(), "4");
-    EXPECT_EQ(title->text().toStdString(), "MyT");
+    EXPECT_EQ(title->text().toStdString(), name);
   }
 }
 
