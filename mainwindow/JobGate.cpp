@@ -344,7 +344,7 @@ struct TTypedField {
   std::string WrittenBy;         // the job whose step wrote the field after the user ("": none)
   QString Before;                // what the field showed when a step began
   platform::TPlaceOwner Owner;   // the object the field's tab shows (none: empty)
-  std::string OwnerThen;         // that object when the user typed
+  platform::TShownObject OwnerThen;  // that object when the user typed
   std::string Job;               // the job's name
   uint64_t Seq = 0;              // when the user last typed, in the order of the kept events
   bool HasOrig = false;          // what the field showed before the user's first change then:
@@ -352,6 +352,7 @@ struct TTypedField {
   int OrigNumber = 0;
   bool Refused = false;          // its kept change was refused (it gets Orig back)
   bool Superseded = false;       // its change ran, then a later one of the user's wrote it
+  bool Acted = false;            // its kept change ran (on the object it was made for)
 };
 // The order of the user's kept events and typing while a job runs.
 uint64_t g_seq = 0;
@@ -549,12 +550,16 @@ void PutBackField(QObject* o, const TTypedField& f, std::string& written, std::s
   }
   // typed for an object the tab no longer shows: not put back onto another one
   if (f.Owner) {
-    const std::string now = f.Owner();
-    if (now != f.OwnerThen) {
+    const platform::TShownObject now = f.Owner();
+    if (!(now == f.OwnerThen)) {
+      // (its change acted on its object, which is no longer the one shown: the field shows what
+      // the shown one holds)
+      if (f.Acted) return;
       // (a field whose kept change was refused with words is not named again)
       if (!f.Refused) {
         if (job.empty()) job = f.Job;
-        written += "\r\n" + name + ": показан теперь "_cp + now + ", а не "_cp + f.OwnerThen;
+        written += "\r\n" + name + ": показан теперь "_cp + now.Words + ", а не "_cp +
+                   f.OwnerThen.Words;
       }
       if (f.Taken) PutBackOrig(o, f);
       return;
@@ -680,6 +685,7 @@ void Flush() {
       if (own && e.Sender) acted.insert(e.Sender.data());
       if (own && e.Sender)
         if (const auto t = Typed().find(e.Sender.data()); t != Typed().end()) {
+          t->second.Acted = true;
           t->second.Value = Shows(e.Sender);
           if (auto* n = qobject_cast<QSpinBox*>(e.Sender.data())) t->second.Number = n->value();
         }
@@ -914,7 +920,7 @@ class TTypingWatch : public QObject {
       }
       const TJob* j = RunningJob();
       platform::TPlaceOwner owner = platform::PlaceOwnerOf(field);
-      const std::string then = owner ? owner() : std::string();
+      const platform::TShownObject then = owner ? owner() : platform::TShownObject();
       TTypedField f;
       f.During = j;
       f.Before = Shows(field);

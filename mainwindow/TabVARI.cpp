@@ -152,12 +152,12 @@ void TTabVARI::edVARI_KChange(TSender) {
   if (Filling_ || !TimeSup) return;
   // the step is set on the variator shown now, or not at all (a job may end meanwhile)
   const platform::TPlaceOwner owner = platform::PlaceOwnerOf(edVARI_K);
-  const std::string then = owner ? owner() : std::string();
+  const platform::TShownObject then = owner ? owner() : platform::TShownObject();
   TimeSup->ArmTimer("variK", 901, [this, owner, then](int32_t) {
     TimeSup->DelTimer("variK");
     jobgate::PassTimer("variK", [this, owner, then] {
-      if (owner && owner() != then) {
-        WARNAbs("edVARI_K: показан теперь "_cp + owner() + ", а не "_cp + then +
+      if (owner && !(owner() == then)) {
+        WARNAbs("edVARI_K: показан теперь "_cp + owner().Words + ", а не "_cp + then.Words +
                 " - шаг не изменён"_cp);
         return;
       }

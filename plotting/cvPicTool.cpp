@@ -430,6 +430,14 @@ const std::map<std::string, std::string>& TPicTool::OwnerFree() {
 }
 
 std::string TPicTool::ShownFor(const std::string& Control) const {
+  return NameOf(Control, true);
+}
+
+std::string TPicTool::ShownIdFor(const std::string& Control) const {
+  return NameOf(Control, false);
+}
+
+std::string TPicTool::NameOf(const std::string& Control, bool Words) const {
   const auto it = Owned().find(Control);
   if (it == Owned().end()) return "";
   const int32_t n = P ? P->GraphCount() : 0;
@@ -437,8 +445,12 @@ std::string TPicTool::ShownFor(const std::string& Control) const {
   // place by a later picture is another curve, one drawn again there by its title the same)
   const int32_t k = P ? P->k : 0;
   const TOneGraph* g = P ? P->Graph(k) : nullptr;
-  const std::string curve = "кривая "_cp + IntStr(k) + " из "_cp + IntStr(n) +
-                            (g ? " (№ "_cp + IntStr(static_cast<int32_t>(g->Serial)) + ")" : "");
+  const std::string serial = g ? "№ "_cp + IntStr(static_cast<int32_t>(g->Serial)) : "";
+  // (its place and the number of curves are words only: curves added or deleted beside it leave
+  // it the same curve)
+  const std::string curve =
+      Words ? "кривая "_cp + IntStr(k) + " из "_cp + IntStr(n) + (g ? " (" + serial + ")" : "")
+            : "кривая "_cp + serial;
   if (it->second == 'G') return curve;
   if (it->second == 'A')
     return "область "_cp + Get("edArrPlot") + " раскладки "_cp + IntStr(P ? P->kLayOut : 0) +

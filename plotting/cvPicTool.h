@@ -94,6 +94,8 @@ class TPicTool : public TPlotHost {
   static const std::map<std::string, std::string>& OwnerFree();
   // The object a control's value belongs to, in words ("" for a control not owned).
   std::string ShownFor(const std::string& Control) const;
+  // That object's identity: the curve by its own number, not by its place or the curve count.
+  std::string ShownIdFor(const std::string& Control) const;
 
   // ---- host ----
   void ToolsRefresh() override;
@@ -218,6 +220,7 @@ class TPicTool : public TPlotHost {
   bool On(const std::string& Name) const { return Get(Name) == "1"; }
   bool ValidCur();                         // the plotter's ChkCurPic
   TOneGraph* CurGraph();                   // the current graph object, nullptr when none
+  std::string NameOf(const std::string& Control, bool Words) const;
   TWorldWin* ToolWin(bool IsX);            // the window in edKWX / edKWY when above 0
   void Apply(const std::string& Format);   // a format to the current graph, shown and replayed
   void Refresh();                          // the plotter's tool refresh

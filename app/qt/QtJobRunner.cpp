@@ -468,17 +468,25 @@ void TQtJobRunner::Finish() {
     quiet.Hold = false;
   }
   // The job's own last line (its end line or what its Done said), after the end line of the job
-  // whose kept actions started it; shown again below when what runs next wrote over it.
-  std::string own = CurrentLine();
-  if (reported) own += " (отчёт - на вкладке Texts)"_cp;
-  if (held) own += " (отчёт - при переходе на Texts, когда текст редактора сохранён)"_cp;
+  // whose kept actions started it; shown again below when what runs next wrote over it. The
+  // words that say where the report and the results went stand after the line's head (the job
+  // and its outcome), before its details, which a long error may cut at the panel's edge.
+  const std::string last = CurrentLine();
+  std::string where;
+  if (reported) where += " (отчёт - на вкладке Texts)"_cp;
+  if (held) where += " (отчёт - при переходе на Texts, когда текст редактора сохранён)"_cp;
+  const std::string echo = std::exchange(echo_, {});
+  std::string own;
   size_t said = 0;
-  auto whereResults = [&own, &said] {
-    for (; said < g_withheld.size(); ++said) own += " (результат - "_cp + g_withheld[said] + ")";
+  auto whereResults = [&] {
+    for (; said < g_withheld.size(); ++said)
+      where += " (результат - "_cp + g_withheld[said] + ")";
+    const size_t details = last.find(" | ");
+    own = details == std::string::npos ? last + where
+                                       : last.substr(0, details) + where + last.substr(details);
+    if (!echo.empty()) own = echo + " | " + own;
   };
   whereResults();
-  if (!echo_.empty()) own = echo_ + " | " + own;
-  echo_.clear();
   if (own != CurrentLine()) Progress(own);
   g_echo = own;
   for (const auto& a : after) guarded(a);

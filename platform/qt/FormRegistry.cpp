@@ -262,12 +262,16 @@ std::string Said(const char* Utf8) { return FromQtStr(QString::fromUtf8(Utf8)); 
 std::string Said(const char* Utf8, const QString& Arg) {
   return FromQtStr(QString::fromUtf8(Utf8).arg(Arg));
 }
+// Why a change for the object Then is refused while Now is shown.
+std::string Another(const TShownObject& Now, const TShownObject& Then) {
+  return Said("показан теперь ") + Now.Words + Said(", а не ") + Then.Words;
+}
 // True while the owner shows the object it showed then (no owner: always); else why not.
-bool StillShown(const TPlaceOwner& Owner, const std::string& Then, std::string& Why) {
+bool StillShown(const TPlaceOwner& Owner, const TShownObject& Then, std::string& Why) {
   if (!Owner) return true;
-  const std::string now = Owner();
+  const TShownObject now = Owner();
   if (now == Then) return true;
-  Why = Said("показан теперь ") + now + Said(", а не ") + Then;
+  Why = Another(now, Then);
   return false;
 }
 }  // namespace
@@ -298,7 +302,7 @@ TPlaceCheck KeepPlace(QObject* Control, const TFormEventArgs& A) {
   TPlaceOwner owner = PlaceOwnerOf(Control);
   if (!owner) return value;
   // the object shown then, compared before the value is put back
-  const std::string then = owner();
+  const TShownObject then = owner();
   return [owner, then, value](TFormEventArgs& E, std::string& Why) {
     return StillShown(owner, then, Why) && (!value || value(E, Why));
   };
@@ -474,7 +478,7 @@ bool TActionSource::Pass(const std::string& Control, const std::string& Event,
   // on the object the control showed then
   TKeep keep = [self = std::weak_ptr<TActionSource*>(self_), Control, Event, Kind, Act,
                 owner = owners_ ? owners_(Control) : TPlaceOwner()]() -> TReplay {
-    const std::string then = owner ? owner() : std::string();
+    const TShownObject then = owner ? owner() : TShownObject();
     return [self, Control, Event, Kind, Act, owner, then](std::string& Why) {
       const auto p = self.lock();
       if (!p || !*p) {

@@ -141,10 +141,20 @@ void AddPlaceKeeper(TPlaceKeeper Keeper);
 // for it: what its tab shows then must be what it shows at the check, else the check fails with
 // both named.
 TPlaceCheck KeepPlace(QObject* Control, const TFormEventArgs& A);
-// What a control's value belongs to: the object its tab shows (a variator, a profile, a map), in
-// words (code page 1251). The program gives the way to find a control's owner (its declarations);
-// a control without one gets an empty function.
-using TPlaceOwner = std::function<std::string()>;
+// What a control's value belongs to: the object its tab shows (a variator, a profile, a map, a
+// curve). Id tells it from any other and is what is compared; Words name it to the user (code
+// page 1251); an object named by its identity gives one text for both. The program gives the way
+// to find a control's owner (its declarations); a control without one gets an empty function.
+struct TShownObject {
+  std::string Id, Words;
+  TShownObject() = default;
+  TShownObject(std::string Named) : Id(Named), Words(std::move(Named)) {}
+  TShownObject(const char* Named) : TShownObject(std::string(Named)) {}
+  TShownObject(std::string AId, std::string AWords)
+      : Id(std::move(AId)), Words(std::move(AWords)) {}
+  bool operator==(const TShownObject& O) const { return Id == O.Id; }
+};
+using TPlaceOwner = std::function<TShownObject()>;
 void SetPlaceOwners(std::function<TPlaceOwner(QObject* Control)> Find);
 TPlaceOwner PlaceOwnerOf(QObject* Control);
 // The keep of an event of a control found by Find (nullptr: gone) with arguments Args: at the

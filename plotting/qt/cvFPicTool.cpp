@@ -216,7 +216,9 @@ TFPicTool::TFPicTool(QWidget* Parent) : TToolWidgets(Parent) {
   Model.OnShowTool = [this] { ShowToolWindow(*this); };
   Actions_.SetOwners([this](const std::string& Control) -> platform::TPlaceOwner {
     if (!TPicTool::Owned().count(Control)) return {};
-    return [this, Control] { return Model.ShownFor(Control); };
+    return [this, Control]() -> platform::TShownObject {
+      return {Model.ShownIdFor(Control), Model.ShownFor(Control)};
+    };
   });
   // The background label is white until a colour is chosen.
   Show("lbColorBk.Color", IntStr(static_cast<int32_t>(Model.ColorBk)));

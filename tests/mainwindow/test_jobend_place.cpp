@@ -8,12 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -22,7 +25,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/cvApp.h"
 #include "app/cvEd.h"
+#include "app/cvInf.h"
+#include "app/qt/QtInfWidget.h"
 #include "app/qt/QtJobRunner.h"
 #include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
@@ -35,6 +41,7 @@
 #include "mainwindow/TabTest.h"
 #include "mainwindow/support/HeldJobs.h"
 #include "platform/qt/FormControls.h"
+#include "platform/qt/QtCanvas.h"
 #include "scans/cvLFIOut.h"
 #include "support/FocusedInput.h"
 
@@ -382,4 +389,47 @@ TEST_F(JobEndPlace, AnEndWithTheUserIdleOnTheJobsTabShowsWhatItShows) {
   }
 }
 
+// A failed "Load LFIO" (no stage run before it) ends while the user types into a field of the
+// FITS tab: its report goes to the editor unshown, and the panel's end line says so. On a
+// 1366 x 768 screen the words that say where the report went stand within the panel's field,
+// before the job's long error (the field's own font measures them).
+TEST_F(JobEndPlace, TheEndLineSaysWhereTheReportWentWithinThePanel) {
+  Jobs().ShowReport = nullptr;  // the report goes to the editor
+  OpenFITS("2019_06");
+  ClickSession(kJune);
+  LFIOReg().ClearAll();
+  mwtest::SizeForScreen(1366, 768);
+  QWidget* field = Corvesta->FITSTab().ed_IX1;
+  GoTo(field);
+  if (HasFatalFailure()) return;
+  focused::Click(field);
+  focused::Keys(field, "1");
+  ASSERT_TRUE(TQtJobRunner::TypingInFocus());
+  Corvesta->FITSTab().pmYM_Load->trigger();
+  Settle();
+  ASSERT_EQ(Corvesta->ActivePageName(), "TabFITS");
+  EXPECT_EQ(QApplication::focusWidget(), field);
+
+  auto* strip = Corvesta->findChild<QtInfWidget*>();
+  TInfField* um = App->Inf->FindFld("UM");
+  ASSERT_TRUE(strip && um && um->Log);
+  QApplication::processEvents();
+  const std::string line = um->Log->StoredText();
+  const std::string where = "(отчёт - на вкладке Texts)"_cp;
+  const size_t at = line.find(where);
+  ASSERT_NE(at, std::string::npos) << platform::QtStr(line).toStdString();
+  EXPECT_NE(line.find(" не загружена!"_cp), std::string::npos) << line;
+  platform::TCanvas& C = strip->Surface().Canvas();
+  C.Font = App->Inf->Fonts[static_cast<size_t>(um->iFont)];
+  const int room = strip->MessageRect().width();
+  EXPECT_LE(Corvesta->width(), 1366);
+  EXPECT_LE(C.TextWidth(line.substr(0, at + where.size())), room)
+      << "in " << room << " px: " << platform::QtStr(line).toStdString();
+  // (with CORVESTA_SHOTS set, the screen as it stands)
+  if (const char* d = std::getenv("CORVESTA_SHOTS"))
+    if (QScreen* s = QGuiApplication::primaryScreen(); s && (QTest::qWait(150), true))
+      s->grabWindow(0).save(QString(d) + "/endline-1366.png");
+}
+
 }  // namespace
+

@@ -328,7 +328,7 @@ TEST_F(KeptOwners, APixelTypedForOneMapNeverLandsOnAnother) {
   // (the map the change belongs to, in the program's words for the field)
   const platform::TPlaceOwner owner = platform::PlaceOwnerOf(F.edFITSiX);
   ASSERT_TRUE(owner);
-  const std::string shown = owner();
+  const std::string shown = owner().Words;
   const std::string mark = ", карта "_cp;
   ASSERT_NE(shown.find(mark), std::string::npos) << shown;
   const std::string typedFor = shown.substr(shown.find(mark) + mark.size());
@@ -684,7 +684,7 @@ TEST_F(KeptOwners, EveryKeptControlOfThePictureToolIsDeclared) {
       EXPECT_TRUE(isOwned != isFree) << e.Control << ": " << (isOwned ? "declared twice" : "not declared");
       if (isOwned) {
         const platform::TPlaceOwner o = platform::PlaceOwnerOf(e.Sender);
-        EXPECT_TRUE(o && !o().empty()) << e.Control << ": its owner is not found";
+        EXPECT_TRUE(o && !o().Id.empty()) << e.Control << ": its owner is not found";
       }
     }
   }

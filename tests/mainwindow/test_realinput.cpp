@@ -1283,7 +1283,7 @@ class RealInput : public HeldJobTest {
   // The object's words as the program gives them for the control ("": none).
   static std::string OwnerNow(const TOwned& O) {
     const platform::TPlaceOwner f = O.Control ? platform::PlaceOwnerOf(O.Control) : nullptr;
-    return f ? f() : std::string();
+    return f ? f().Words : std::string();
   }
   static std::string Utf8(const std::string& Cp) { return platform::QtStr(Cp).toStdString(); }
   static std::string Cp(const std::string& Utf8) {

@@ -618,6 +618,157 @@ TEST_F(VemoTabsKept, ATitleTypedDuringARunActsOnTheCurveItsEndDrawsAgain) {
   for (const std::string& l : lines_) EXPECT_EQ(l.find("показан теперь"_cp), std::string::npos) << l;
 }
 
+// A change typed into the picture tool during a job belongs to the curve shown then, by its own
+// number, whatever curves the job's end adds beside it: T of HSRA drawn with "Pic" and retitled
+// in the tool, so that the VEMO tab's redraw at a job's end adds T again beside it. The change
+// acts on that curve, no box says otherwise, and the field shows what the curve holds. Only a
+// curve gone by the end refuses it, with words, and the field shows the curve shown.
+class PicToolKept : public heldjob::HeldJobTest {
+ protected:
+  // HSRA loaded, T drawn with "Pic" and the tool shown; the curve's own number.
+  uint32_t DrawT() {
+    NoReports();
+    Corvesta->resize(1200, 900);
+    Corvesta->ShowPage("TabModels");
+    Settle();
+    Corvesta->ModelsTab().cbModNam->SetText("HSRA");
+    Click(Corvesta->ModelsTab().btVeMoLoad);
+    Settle();
+    EXPECT_TRUE(Keeper().HasMod("HSRA")) << mwtest::AllBoxes(*boxes);
+    Corvesta->ShowPage("TabVEMO");
+    QApplication::processEvents();
+    TTabVEMO& V = Corvesta->VEMOTab();
+    TFormCvGrid* G = V.ngVEMO;
+    auto cell = [G](const char* Col, int R) {
+      return G->CellAt(G->Columns().IndexOf(G->ColumnByName(Col)), R)->GetAsText();
+    };
+    int rt = -1;
+    for (int r = 0; r < G->RowCount() && rt < 0; ++r)
+      if (cell("GxVEMOName", r) == "T" && cell("GxVFMOD", r) == "0" && cell("GxModel", r) == "HSRA")
+        rt = r;
+    if (rt < 0) return 0;
+    G->SelectRow(rt);
+    Click(V.btPicVEMO);
+    ShowPictTools();
+    if (!PLOTTER || !PLOTTER->CurPict() || !FPicTool || !FPicTool->isVisible()) return 0;
+    return PLOTTER->CurPict()->Serial;
+  }
+  QLineEdit* Field(const char* Name) { return qobject_cast<QLineEdit*>(FPicTool->Control(Name)); }
+  // Text typed over the field's, then Tab (Enter first: a title is taken with it).
+  static void Type(QLineEdit* E, const char* Text, bool Enter = false) {
+    focused::Focus(E);
+    E->selectAll();
+    focused::Keys(E, Text);
+    if (Enter) focused::Key(E, Qt::Key_Return);
+    focused::Key(E, Qt::Key_Tab);
+    QApplication::processEvents();
+  }
+  static const TOneGraph* Curve(uint32_t Serial) {
+    for (int32_t i = 1; PLOTTER && i <= PLOTTER->GraphCount(); ++i)
+      if (PLOTTER->Graph(i)->Serial == Serial) return PLOTTER->Graph(i);
+    return nullptr;
+  }
+  // No box or panel line after the job's end says a change of Control was not done.
+  testing::AssertionResult NoWordsOf(const std::string& Control) const {
+    for (const auto& b : boxes->Shown())
+      if (b.text.find(Control) != std::string::npos)
+        return testing::AssertionFailure() << mwtest::AllBoxes(*boxes);
+    for (const std::string& l : lines_)
+      if (l.find("показан теперь"_cp) != std::string::npos)
+        return testing::AssertionFailure() << l;
+    return testing::AssertionSuccess();
+  }
+  void Press(QWidget* W) {
+    HoldNextJob();
+    Click(W);
+    ASSERT_TRUE(held_ && Jobs().Busy()) << "the job did not start\n" << mwtest::AllBoxes(*boxes);
+    WaitHeld();
+  }
+  void Release() {
+    held_->SetPaused(false);
+    Settle();
+    mwtest::SettleJobsAndPosted();
+  }
+};
+
+// The line width typed over the retitled curve during the Models tab's load of HSRA; a title
+// and the width typed over it during a RUN of "pair".
+TEST_F(PicToolKept, AChangeActsOnItsCurveWhateverCurvesTheEndAdds) {
+  for (const bool run : {false, true}) {
+    SCOPED_TRACE(run ? "RUN pair" : "load HSRA");
+    if (run) {
+      Fresh();
+      RunQuest("pair");
+      Settle();
+    }
+    const uint32_t serial = DrawT();
+    ASSERT_NE(serial, 0u) << mwtest::AllBoxes(*boxes);
+    QLineEdit* title = Field("edPicTitle");
+    QLineEdit* width = Field("edLineSize");
+    ASSERT_TRUE(title && width && title->isVisible());
+    const int32_t before = PLOTTER->GraphCount();
+    // (retitled with no job: the end's redraw adds T beside it)
+    Type(title, "MyT", true);
+    ASSERT_EQ(PLOTTER->CurPict()->Name, "MyT");
+    if (!run) {
+      Corvesta->ShowPage("TabModels");
+      Press(Corvesta->ModelsTab().btVeMoLoad);
+    } else {
+      ChooseQuest("pair");
+      Press(Corvesta->ProjTab().btRUN);
+    }
+    if (HasFatalFailure()) return;
+    boxes->Clear();
+    lines_.clear();
+    // (during the RUN, a title too)
+    if (run) Type(title, "Mine", true);
+    Type(width, "4");
+    Release();
+
+    EXPECT_GT(PLOTTER->GraphCount(), before);
+    const TOneGraph* g = Curve(serial);
+    ASSERT_TRUE(g) << "the curve typed for is gone";
+    const std::string name = run ? "Mine" : "MyT";
+    EXPECT_EQ(g->Name, name);
+    EXPECT_DOUBLE_EQ(g->Dash.Width, 4);
+    EXPECT_TRUE(NoWordsOf("edLineSize"));
+    EXPECT_TRUE(NoWordsOf("edPicTitle"));
+    ASSERT_TRUE(PLOTTER->CurPict());
+    EXPECT_EQ(PLOTTER->CurPict()->Serial, serial);
+    EXPECT_EQ(width->text().toStdString(), "4");
+    EXPECT_EQ(title->text().toStdString(), name);
+  }
+}
+
+// The curve typed for deleted at the job's end: the change is refused with words naming the
+// field, no curve takes it, and the field shows what the curve shown holds.
+TEST_F(PicToolKept, AChangeForACurveGoneByTheEndIsRefusedWithWords) {
+  const uint32_t serial = DrawT();
+  ASSERT_NE(serial, 0u) << mwtest::AllBoxes(*boxes);
+  QLineEdit* width = Field("edLineSize");
+  ASSERT_TRUE(width && width->isVisible());
+  Corvesta->ShowPage("TabModels");
+  Press(Corvesta->ModelsTab().btVeMoLoad);
+  if (HasFatalFailure()) return;
+  // (the end deletes the curve shown, before the changes kept for it)
+  Jobs().AfterJob("delete", [] {
+    PLOTTER->DelCurPic();
+    PLOTTER->ToolsRefresh();
+  });
+  boxes->Clear();
+  lines_.clear();
+  Type(width, "4");
+  Release();
+
+  EXPECT_FALSE(Curve(serial));
+  for (int32_t i = 1; i <= PLOTTER->GraphCount(); ++i)
+    EXPECT_NE(PLOTTER->Graph(i)->Dash.Width, 4) << PLOTTER->Graph(i)->Name;
+  EXPECT_TRUE(mwtest::BoxShown(*boxes, "edLineSize")) << mwtest::AllBoxes(*boxes);
+  EXPECT_TRUE(mwtest::BoxShown(*boxes, "показан теперь"_cp)) << mwtest::AllBoxes(*boxes);
+  EXPECT_EQ(width->text().toStdString(), FPicTool->Model.Get("edLineSize"));
+  EXPECT_NE(width->text().toStdString(), "4");
+}
+
 TEST_F(VemoTabs, SelectorsKeepTheirFlagsAndMessagesSayWhatIsMissing) {
   Corvesta->ShowPage("TabVEMO");
   QApplication::processEvents();
