@@ -55,6 +55,16 @@ namespace {
 
 class EmptyPaste : public heldjob::HeldJobTest {
  protected:
+  // The editor reads the system clipboard, as the program's main has it (not the memory one the
+  // other tests share, which an earlier test of the process may have filled).
+  void SetUp() override {
+    HeldJobTest::SetUp();
+    platform::InstallQtClipboard();
+  }
+  void TearDown() override {
+    platform::SetClipboardService(nullptr);
+    HeldJobTest::TearDown();
+  }
   static void SettleClosed() {
     mwtest::SettleJobsAndPosted();
     // a popup a click opened closes again
@@ -319,11 +329,6 @@ TEST_F(EmptyPaste, EditorRefusesASourceWithNoFormats) {
 // its change count as they were, and the file's bytes after the editor has left it. The same
 // press with a cell on the clipboard does import (so each press is seen to reach the editor).
 TEST_F(EmptyPaste, NoImportIntoTheEditorChangesTheFile) {
-  // the system clipboard, as the program's main has it
-  platform::InstallQtClipboard();
-  struct TBack {
-    ~TBack() { platform::SetClipboardService(nullptr); }
-  } back;
   TTabEd& T = Corvesta->EdTab();
   platform::QtMemo* memo = T.MemoEd;
   App->TunCommon->SetFlag("EdEnabled", true);

@@ -230,62 +230,12 @@ class KeptFields : public HeldJobTest {
     lines_.clear();
     Jobs().ShowProgress = [this](const std::string& T) { lines_.push_back(T); };
   }
-  // Row of G whose Column shows Text and whose key column (KeyCol) holds Part.
-  static int RowWith(TCvGrid* G, const char* Column, const std::string& Text, const char* KeyCol,
-                     const std::string& Part) {
-    const int c = G->ColumnByName(Column)->Index(), k = G->ColumnByName(KeyCol)->Index();
-    for (int r = 0; r < G->RowCount(); ++r)
-      if (G->CellAt(c, r)->GetAsText() == Text &&
-          G->CellAt(k, r)->GetAsText().find(Part) != std::string::npos)
-        return r;
-    return -1;
-  }
-  static void ClickCell(TCvGrid* G, const char* Column, int Row) {
-    const int c = G->ColumnByName(Column)->Index();
-    G->ScrollRowIntoView(Row);
-    QApplication::processEvents();
-    const TGxRect rc = G->GetCellRect(c, Row);
-    focused::Click(G->viewport(), Qt::LeftButton, {},
-                   QPoint((rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2));
-    QApplication::processEvents();
-  }
-  // Data in every window, each window opened through the control that opens it: the June
-  // session's maps loaded and CONT shown in the map window; HSRA in the keeper, its T drawn in the
-  // picture window and opened in the temperature window; the picture tool; the calculator.
+  // Data in every window, each window opened through the control that opens it (the June
+  // session's maps with CONT in the map window, HSRA's T in the picture and temperature windows,
+  // the picture tool, the calculator, the filters).
   void Loaded() {
-    NoReports();
     KeepLines();
-    TTabFITS& F = Corvesta->FITSTab();
-    RunCont();
-    if (HasFatalFailure()) return;
-    F.pmYM_Load->trigger();
-    Settle();
-    ASSERT_TRUE(mwtest::ShowMap("CONT")) << mwtest::AllBoxes(*boxes);
-    ASSERT_TRUE(FMap && FMap->isVisible()) << "the map window did not open";
-    Corvesta->ShowPage("TabModels");
-    Settle();
-    Corvesta->ModelsTab().cbModNam->SetText("HSRA");
-    Click(Corvesta->ModelsTab().btVeMoLoad);
-    Settle();
-    Corvesta->ShowPage("TabVEMO");
-    QApplication::processEvents();
-    TTabVEMO& V = Corvesta->VEMOTab();
-    const int t = RowWith(V.ngVEMO, "GxVEMOName", "T", "GxVEMOsId", "HSRA");
-    ASSERT_GE(t, 0) << mwtest::AllBoxes(*boxes);
-    ClickCell(V.ngVEMO, "GxVEMOName", t);
-    Click(V.btPicVEMO);
-    ASSERT_TRUE(FPict && FPict->isVisible()) << mwtest::AllBoxes(*boxes);
-    ClickCell(V.ngVEMO, "GxVEMOName", t);
-    Click(V.btTAnalize);
-    ASSERT_TRUE(FTAnalize && FTAnalize->isVisible()) << mwtest::AllBoxes(*boxes);
-    FPict->Item("MShowTools")->trigger();
-    QApplication::processEvents();
-    ASSERT_TRUE(FPicTool && FPicTool->isVisible()) << "the picture tool did not open";
-    Corvesta->ShowPage("TabEd");
-    QApplication::processEvents();
-    Click(Corvesta->EdTab().btShowCalculator);
-    ASSERT_TRUE(FCalc && FCalc->isVisible()) << "the calculator did not open";
-    Settle();
+    OpenEveryWindow();
   }
 
   // One field's typing and what the tab or window reads after it.
