@@ -1098,3 +1098,54 @@ TEST_F(KeptOwners, ARefusedChoiceIsPutBackByEveryRoadOfIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The picture tool's columns, rows and frames (one handler reads all three from the tool) typed
+// one after another, each left by Tab, while a map load is held: at the job's end the picture's
+// area holds all three, as it does when they are typed with no job, and the fields show them.
+TEST_F(KeptOwners, AnAreasThreeTilesTypedDuringAJobAllLand) {
+  Kind("Load LFIO").Prepare();
+  if (HasFatalFailure()) return;
+  mwtest::GrafSeriesTables();
+  Click(Corvesta->GrafTab().btNewGraf);
+  Settle();
+  ASSERT_TRUE(FPict && FPict->isVisible()) << mwtest::AllBoxes(*boxes);
+  FPict->Item("MShowTools")->trigger();
+  QApplication::processEvents();
+  ASSERT_TRUE(FPicTool && FPicTool->isVisible());
+  TPLOTTER* P = FPicTool->Model.P;
+  ASSERT_TRUE(P && P->ArrPlot());
+  const std::string area = P->ArrPlot()->sChain;
+  auto* nx = qobject_cast<QSpinBox*>(FPicTool->Control("edNX"));
+  auto* ny = qobject_cast<QSpinBox*>(FPicTool->Control("edNY"));
+  auto* nt = qobject_cast<QLineEdit*>(FPicTool->Control("edNT"));
+  ASSERT_TRUE(nx && ny && nt);
+
+  HoldNextJob();
+  Kind("Load LFIO").Press();
+  ASSERT_TRUE(held_ && Jobs().Busy()) << "the load did not start";
+  WaitHeld();
+  Jobs().AfterJob("mark", [this] { Mark(); });
+  auto type = [](QLineEdit* E, const char* Text) {
+    focused::Focus(E);
+    E->selectAll();
+    focused::Keys(E, Text);
+    focused::Key(E, Qt::Key_Tab);
+  };
+  type(nx->findChild<QLineEdit*>(), "40");
+  type(ny->findChild<QLineEdit*>(), "71");
+  type(nt, "140");
+  held_->SetPaused(false);
+  Settle();
+  const TArrPlot* a = P->ArrPlotByID(area);
+  ASSERT_TRUE(a) << "the plot area " << area << " is gone";
+  EXPECT_EQ(a->nx, 40) << mwtest::AllBoxes(*boxes);
+  EXPECT_EQ(a->ny, 71);
+  EXPECT_EQ(a->nt, 140);
+  EXPECT_EQ(nx->value(), 40);
+  EXPECT_EQ(ny->value(), 71);
+  EXPECT_EQ(nt->text(), "140");
+}
+
+}  // namespace

@@ -1694,11 +1694,22 @@ class RealInput : public HeldJobTest {
                                TOwned uo;
                                return K == key && OwnedOf(U.W, uo) && sameOfMap(uo.Name, o.Name);
                              });
-      const bool later = laterPair || (!holds && !answered && o.Kind == TOwnerKind::Variator &&
-                                       laterChange([&](const TValue&, const std::string& K) {
-                                         return VariatorOfKey(K) &&
-                                                VariatorOfKey(K) == VariatorOfKey(key);
-                                       }));
+      // a later pick of the FITS tab's matrix side N (cbArrPlotNN, a pick of the value it shows
+      // too) set the picture's plot area to N x N tiles of one frame, as with no job: the area
+      // holds what that pick made of it
+      static const std::set<std::string> tiles = {"edNX", "edNY", "edNT"};
+      const bool laterMatrix =
+          !holds && !answered && o.Kind == TOwnerKind::Curve && tiles.count(o.Name) &&
+          std::any_of(values_.begin(), values_.end(), [&](const auto& U) {
+            const TValue& u = U.second;
+            return u.W && ControlName(u.W) == "cbArrPlotNN" && u.Touched > v->second.Seq &&
+                   seen == (o.Name == "edNT" ? std::string("1") : TrimSp(u.Last));
+          });
+      const bool later = laterPair || laterMatrix ||
+                         (!holds && !answered && o.Kind == TOwnerKind::Variator &&
+                          laterChange([&](const TValue&, const std::string& K) {
+                            return VariatorOfKey(K) && VariatorOfKey(K) == VariatorOfKey(key);
+                          }));
       // a later change of the user's to the same curve's style (another of its style fields)
       // acted after this one, and the curve holds it: the curve's style is what that one made of
       // it, as with no job
