@@ -1157,16 +1157,6 @@ class RealInput : public HeldJobTest {
     std::printf("[real input %s] windows reached:%s\n", Where.c_str(), reached.c_str());
   }
 
-  // Row of G whose Column shows Text and whose key column (KeyCol) holds Part.
-  static int RowWith(TCvGrid* G, const char* Column, const std::string& Text, const char* KeyCol,
-                     const std::string& Part) {
-    const int c = G->ColumnByName(Column)->Index(), k = G->ColumnByName(KeyCol)->Index();
-    for (int r = 0; r < G->RowCount(); ++r)
-      if (G->CellAt(c, r)->GetAsText() == Text &&
-          G->CellAt(k, r)->GetAsText().find(Part) != std::string::npos)
-        return r;
-    return -1;
-  }
   // A cell of Column clicked as the user does.
   void ClickCell(TCvGrid* G, const char* Column, int Row) {
     const int c = G->ColumnByName(Column)->Index();

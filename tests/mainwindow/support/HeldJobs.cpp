@@ -336,10 +336,8 @@ void HeldJobTest::RunCont() {
   Settle();
 }
 
-namespace {
-// Row of G whose Column shows Text and whose key column (KeyCol) holds Part.
-int RowWith(TCvGrid* G, const char* Column, const std::string& Text, const char* KeyCol,
-            const std::string& Part) {
+int HeldJobTest::RowWith(TCvGrid* G, const char* Column, const std::string& Text,
+                         const char* KeyCol, const std::string& Part) {
   const int c = G->ColumnByName(Column)->Index(), k = G->ColumnByName(KeyCol)->Index();
   for (int r = 0; r < G->RowCount(); ++r)
     if (G->CellAt(c, r)->GetAsText() == Text &&
@@ -347,6 +345,8 @@ int RowWith(TCvGrid* G, const char* Column, const std::string& Text, const char*
       return r;
   return -1;
 }
+
+namespace {
 // A cell of Column clicked as the user does.
 void ClickCell(TCvGrid* G, const char* Column, int Row) {
   const int c = G->ColumnByName(Column)->Index();

@@ -13,6 +13,8 @@
 class TJob;
 class TQtJobRunner;
 
+class TCvGrid;
+
 namespace heldjob {
 
 // ---- results as text (numbers in full)
@@ -83,6 +85,9 @@ class HeldJobTest : public mwtest::ProgramTest {
   // its T drawn in the picture window and opened in the temperature window; the picture tool
   // from the picture window's menu; the calculator and the filters from the Texts tab.
   void OpenEveryWindow();
+  // Row of G whose Column shows Text and whose key column (KeyCol) holds Part (-1: none).
+  static int RowWith(TCvGrid* G, const char* Column, const std::string& Text, const char* KeyCol,
+                     const std::string& Part);
   std::string OwnFile() const;
 
   std::unique_ptr<platform::ScriptedDialogs> dialogs_;
