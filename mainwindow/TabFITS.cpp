@@ -1404,6 +1404,14 @@ bool TTabFITS::SetArrPlotN(int32_t n) {
   double mX, mY, mX2, mY2, tX, tY;
   if (PLOTTER->Tools->GetMargins(mX, mY, mX2, mY2, tX, tY))
     a->SetLayout(n, n, 1, a->tileX, a->tileY, a->timeT, mX, mY, mX2, mY2);
+  // the tool shows the area's tiles now
+  {
+    TUpdatingLock Lock(*PLOTTER->Tools);
+    PLOTTER->Tools->ToolSet({{"edNX", IntStr(a->nx)},
+                             {"edNY", IntStr(a->ny)},
+                             {"edNT", IntStr(a->nt)},
+                             {"label776", IntStr(a->nx * a->ny)}});
+  }
   // a single tile again: the axes the matrix hid shown
   if (n == 1 && PLOTTER->LWorldWin)
     for (int32_t w = 1; w < PLOTTER->LWorldWin->Count(); ++w)

@@ -1137,6 +1137,9 @@ TEST_F(PictScreen, MatrixFollowsN) {
       }
       N = std::stoi(s);
       Choose(F.cbArrPlotNN, s);
+      // the tool's tile fields show the area's new tiles before anything is drawn
+      for (const auto& [field, want] : {std::pair{"edNX", s}, {"edNY", s}, {"edNT", std::string("1")}})
+        EXPECT_EQ(TrimCtl(PLOTTER->Tools->ToolGet(field)), want) << field;
       plot();
       ASSERT_GT(PLOTTER->GraphCount(), 0) << mwtest::AllBoxes(*boxes);
       check(N, trail);
