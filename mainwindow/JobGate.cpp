@@ -610,6 +610,7 @@ void PutBackBeforeAct(QObject* Field) {
 }
 
 std::map<std::string, std::string> g_laterWrites;
+std::set<std::string> g_warnedWhenRun;
 
 // The events kept for the job's end, in order; one per control and event (a cell's edit each).
 struct TKept {
@@ -670,7 +671,9 @@ void Flush() {
         if (o != e.Sender.data()) typedNow.emplace_back(o, Shows(o));
     const std::vector<TCellThen> cells = CellsTypedAfter(e.Seq);
     const QObject* outer = std::exchange(g_replaying, e.Sender ? FieldOf(e.Sender) : nullptr);
+    const uint64_t warned = WarnTick();
     const bool ran = e.Replay(why);
+    if (ran && WarnTick() != warned) g_warnedWhenRun.insert(e.Control);
     g_replaying = outer;
     PutBackCells(cells);
     if (ran) {
@@ -990,6 +993,7 @@ std::unique_ptr<TTypingWatch> g_typing;
 }  // namespace
 
 const std::map<std::string, std::string>& WrittenByLaterChange() { return g_laterWrites; }
+const std::set<std::string>& WarnedWhenRun() { return g_warnedWhenRun; }
 
 bool Pending() { return g_flushQueued || g_putBackQueued; }
 
@@ -1005,6 +1009,7 @@ bool UsersChange(const QObject* Control) {
 void Install(TQtJobRunner& Jobs) {
   g_jobs = &Jobs;
   g_laterWrites.clear();
+  g_warnedWhenRun.clear();
   g_typing = std::make_unique<TTypingWatch>();
   qApp->installEventFilter(g_typing.get());
   WatchJobs();

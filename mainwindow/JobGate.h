@@ -10,6 +10,7 @@
 #pragma once
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 #include "platform/qt/FormRegistry.h"
@@ -45,6 +46,10 @@ const std::map<std::string, std::string>& OwnerFreeControls();
 // then wrote (by field name: that change's control), as it would have with no job: the later
 // word stays, nothing is put back. Since the gate was installed.
 const std::map<std::string, std::string>& WrittenByLaterChange();
+
+// The controls whose kept change, when it ran at a job's end, the program answered with a
+// warning (its words go where the user sends them), by name. Since the gate was installed.
+const std::set<std::string>& WarnedWhenRun();
 
 // Whether a change of Control is the user's: its own change, kept while a job ran, runs now at
 // the job's end (the focus elsewhere), or no kept change runs and it has the focus.

@@ -39,10 +39,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <memory>
 #include <random>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -54,6 +58,7 @@
 #include "app/qt/QtJobRunner.h"
 #include "foundation/cvJob.h"
 #include "foundation/cvLit.h"
+#include "foundation/cvSayer.h"
 #include "foundation/cvStr.h"
 #include "grid/qt/cvGxForm.h"
 #include "mainwindow/Corvesta.h"
@@ -62,6 +67,7 @@
 #include "mainwindow/JobGate.h"
 #include "mainwindow/TabCOPI.h"
 #include "mainwindow/TabCORA.h"
+#include "mainwindow/TabDebug.h"
 #include "mainwindow/TabEd.h"
 #include "mainwindow/TabFITS.h"
 #include "mainwindow/TabGraf.h"
@@ -79,6 +85,7 @@
 #include "models/vectors/cvLVemo.h"
 #include "models/vectors/cvVePa.h"
 #include "models/vectors/cvVemo.h"
+#include "platform/CodePage.h"
 #include "platform/Memo.h"
 #include "platform/qt/FormRegistry.h"
 #include "platform/qt/QtCanvas.h"
@@ -623,13 +630,37 @@ class RealInput : public HeldJobTest {
     return f && f->PlaceRowKey && Row >= 0 && Row < G->RowCount() ? f->PlaceRowKey(Row) : "";
   }
 
-  // Words the user saw after the job's end about a control: a panel line or a box naming it.
+  // Words the user saw after the job's end about a control: a panel line or a box naming it, or
+  // a line the program's warnings wrote where the user sent them (the Debug tab's memo, the log
+  // file: the walk's clicks on the sink's switches turn the boxes off).
   bool Said(const std::string& Control) const {
     for (size_t i = lineMark_; i < lines_.size(); ++i)
       if (lines_[i].find(Control) != std::string::npos) return true;
     for (size_t i = boxMark_; i < boxes->Shown().size(); ++i)
       if (boxes->Shown()[i].text.find(Control) != std::string::npos) return true;
-    return false;
+    return SinkSince().find(Control) != std::string::npos;
+  }
+  // Where the sink's memo and log file stood at the job's end.
+  void MarkSink() {
+    const platform::Memo* m = Corvesta->DebugTab().MemoDbg;
+    sinkMemoMark_ = m ? m->LineCount() : 0;
+    sinkLog_ = Sayer ? Sayer->LogName : std::string();
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(platform::Cp1251ToUtf8(sinkLog_), ec);
+    sinkLogMark_ = ec ? 0 : static_cast<size_t>(size);
+  }
+  // Their lines since (the log's in the program's code page, as the words are compared).
+  std::string SinkSince() const {
+    std::string s;
+    if (const platform::Memo* m = Corvesta->DebugTab().MemoDbg)
+      for (int i = sinkMemoMark_; i < m->LineCount(); ++i) s += m->Line(i) + "\n";
+    const std::string log = Sayer ? Sayer->LogName : std::string();
+    if (log.empty()) return s;
+    if (Sayer->LogFile) std::fflush(Sayer->LogFile);
+    std::ifstream f(platform::Cp1251ToUtf8(log), std::ios::binary);
+    if (log == sinkLog_) f.seekg(static_cast<std::streamoff>(sinkLogMark_));
+    const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    return s + Cp(text);
   }
   std::string SaidAfter() const {
     std::string s;
@@ -667,12 +698,37 @@ class RealInput : public HeldJobTest {
   // Each change landed on what the user saw when making it, or was refused with words naming
   // the control; never applied to another object, never lost without a word. (The last change of
   // each cell, row choice or value counts: a later one replaces it.)
-  void CheckChanges(const std::string& Where) {
-    // (what every control shows is read before any cell or field is typed into again: typing
-    // into one runs its handler, which may write others)
-    std::map<QWidget*, std::string> shows;
+  // What the controls, the grids typed into and the sessions grid show once the job and its kept
+  // changes are done, read before the checks type anything again: typing into a field runs its
+  // handler, which may write others, and typing into one of another tab shows that tab, which
+  // fills its grids anew.
+  struct TSeen {
+    std::map<QWidget*, std::string> Shows;
+    std::map<QWidget*, std::string> Owners;  // the object each owned control showed then
+    std::map<const QObject*, TGridTexts> Grids;
+    std::map<const QObject*, std::vector<std::string>> RowKeys;  // the program's own, by row
+    std::string Session;
+  };
+  TSeen SeenNow() {
+    TSeen s;
     for (const auto& [key, v] : values_)
-      if (v.W) ValueOwner(v.W, shows[key]);
+      if (v.W) {
+        ValueOwner(v.W, s.Shows[key]);
+        if (TOwned o; OwnedOf(v.W, o)) s.Owners[key] = OwnerNow(o);
+      }
+    for (const TChange& c : changes_)
+      if (auto* g = dynamic_cast<TCvGrid*>(c.Control.data()); g && c.Kind == TChange::Cell)
+        if (!s.Grids.count(g)) {
+          s.Grids[g] = Texts(g);
+          for (int r = 0; r < static_cast<int>(s.Grids[g].size()); ++r)
+            s.RowKeys[g].push_back(ProgramRowKey(g, r));
+        }
+    s.Session = Corvesta->FITSTab().CurSession;
+    return s;
+  }
+  void CheckChanges(const std::string& Where) { CheckChanges(Where, SeenNow()); }
+  void CheckChanges(const std::string& Where, const TSeen& Seen) {
+    std::map<QWidget*, std::string> shows = Seen.Shows;
     std::map<std::string, const TChange*> last;
     for (const TChange& c : changes_) {
       const std::string key = c.Control_ + "|" + std::to_string(c.Kind) +
@@ -698,11 +754,18 @@ class RealInput : public HeldJobTest {
           return k;
         };
         const std::string want = rowKey(c.Grid[static_cast<size_t>(c.Row)]);
-        const TGridTexts now = Texts(g);
+        const auto seenGrid = Seen.Grids.find(g);
+        const TGridTexts now = seenGrid != Seen.Grids.end() ? seenGrid->second : Texts(g);
+        const auto seenKeys = Seen.RowKeys.find(g);
+        auto rowKeyAt = [&](size_t r) {
+          return seenKeys != Seen.RowKeys.end() && r < seenKeys->second.size()
+                     ? seenKeys->second[r]
+                     : ProgramRowKey(g, static_cast<int>(r));
+        };
         int found = -1;
         for (size_t r = 0; r < now.size(); ++r)
           if (c.RowKey.empty() ? rowKey(now[r]) == want
-                               : ProgramRowKey(g, static_cast<int>(r)) == c.RowKey)
+                               : rowKeyAt(r) == c.RowKey)
             found = static_cast<int>(r);
         if (found >= 0) {
           const std::string v = now[static_cast<size_t>(found)][static_cast<size_t>(c.Col)];
@@ -726,7 +789,7 @@ class RealInput : public HeldJobTest {
         }
       } else if (c.Kind == TChange::Session) {
         ++sessions;
-        const std::string cur = Corvesta->FITSTab().CurSession;
+        const std::string cur = Seen.Session;
         EXPECT_TRUE(cur == c.Shown || Said(Name(c.Control)))
             << Where << ": the sessions grid's row " << c.Shown
             << " was clicked last; after the job the current session is " << cur
@@ -741,8 +804,9 @@ class RealInput : public HeldJobTest {
       if (!v.W || v.Last == v.Before) continue;
       // a control whose window shows another object than at the user's last change shows that
       // object's value (the owner checks read the change on its own object)
-      if (TOwned o; owners_.count(key) && !owners_.at(key).empty() && OwnedOf(v.W, o) &&
-                    OwnerNow(o) != owners_.at(key))
+      const auto ownerThen = Seen.Owners.find(key);
+      if (owners_.count(key) && !owners_.at(key).empty() && ownerThen != Seen.Owners.end() &&
+          !SameObject(ownerThen->second, owners_.at(key)))
         continue;
       ++values;
       const std::string now = shows[key];
@@ -751,7 +815,8 @@ class RealInput : public HeldJobTest {
       if (TOwned o; now != v.Last && owners_.count(key) && !owners_.at(key).empty() &&
                     OwnedOf(v.W, o) && o.Kind != TOwnerKind::Curve) {
         std::string seen;
-        if (Holds(o, OwnerNow(o), now, seen)) continue;
+        if (Holds(o, ownerThen != Seen.Owners.end() ? ownerThen->second : OwnerNow(o), now, seen))
+          continue;
       }
       if (now == v.Last || Said(ControlName(v.W))) continue;
       // a later change of the user's in a control that shows the same value (an up-down and its
@@ -947,6 +1012,7 @@ class RealInput : public HeldJobTest {
         for (int32_t i = 1; i <= P->GraphCount(); ++i) curvesAtEnd_.insert(P->Graph(i)->Serial);
       lineMark_ = lines_.size();
       boxMark_ = boxes->Shown().size();
+      MarkSink();
     });
     const auto t1 = clock::now();
     panelMaps_ = std::make_unique<TPanelMaps>(FITSMapCtls(), changeSeq_);
@@ -955,6 +1021,21 @@ class RealInput : public HeldJobTest {
     // written it)
     for (auto& [w, v] : values_)
       if (v.W && v.Last != v.Before) ValueOwner(v.W, v.Last);
+    // (so of each cell the user typed into, on the same row: a later key the walk gave the grid
+    // may have edited it)
+    for (TChange& c : changes_) {
+      auto* g = dynamic_cast<TCvGrid*>(c.Control.data());
+      if (!g || c.Kind != TChange::Cell) continue;
+      const TGridTexts now = Texts(g);
+      const size_t r = static_cast<size_t>(c.Row);
+      if (r >= now.size() || r >= c.Grid.size()) continue;
+      bool same = c.RowKey.empty() || ProgramRowKey(g, c.Row) == c.RowKey;
+      for (size_t i = 0; same && i < now[r].size() && i < c.Grid[r].size(); ++i)
+        same = now[r][i] == c.Grid[r][i] || std::any_of(changes_.begin(), changes_.end(), [&](const TChange& o) {
+                 return o.Kind == TChange::Cell && o.Control == c.Control && o.Col == static_cast<int>(i);
+               });
+      if (same) c.Shown = now[r][static_cast<size_t>(c.Col)];
+    }
     const auto t2 = clock::now();
     ASSERT_TRUE(held_);
     EXPECT_FALSE(held_->Ended()) << K.Name << ": the job ended during the walk";
@@ -974,9 +1055,10 @@ class RealInput : public HeldJobTest {
                                       << "differ from a clean run's\n" << Parting(Clean, afterKept);
     }
     EXPECT_GT(Clean.size(), 20u) << K.Name << ": the clean run gave no results";
+    const TSeen seen = SeenNow();
     CheckOwners(K.Name);
     panelMaps_.reset();
-    CheckChanges(K.Name);
+    CheckChanges(K.Name, seen);
     auto ms = [](auto a, auto b) {
       return (long long)std::chrono::duration_cast<std::chrono::milliseconds>(b - a).count();
     };
@@ -1294,6 +1376,16 @@ class RealInput : public HeldJobTest {
     return VariatorNamed(name);
   }
   // The curve's own number a picture tool key names ("… (№ <serial>)"); false: none named.
+  // A key as the program tells its object from others: a curve by its own number, not by its
+  // place or the count of curves beside it ("кривая 2 из 8 (№ 9)" is "кривая № 9").
+  static std::string IdOfKey(const std::string& Key) {
+    static const std::regex place("кривая "_cp + "[0-9]+" + " из "_cp + "[0-9]+ \\((" + "№ "_cp +
+                                  "[0-9]+)\\)");
+    return std::regex_replace(Key, place, "кривая "_cp + "$1");
+  }
+  static bool SameObject(const std::string& A, const std::string& B) {
+    return A == B || IdOfKey(A) == IdOfKey(B);
+  }
   static bool SerialOfKey(const std::string& Key, uint32_t& Serial) {
     const size_t no = Key.find("№ "_cp);
     if (no == std::string::npos) return false;
@@ -1724,13 +1816,27 @@ class RealInput : public HeldJobTest {
         uint32_t serial = 0;
         int32_t at = 0;
         TPLOTTER* P = FPicTool ? FPicTool->Model.P : nullptr;
+        // (the curve the tool showed, shown again afterwards: the later checks read the tool)
+        const uint32_t shownBefore =
+            P && P->k > 0 && P->k <= P->GraphCount() ? P->Graph(P->k)->Serial : 0;
         if (o.Kind == TOwnerKind::Curve && P && SerialOfKey(key, serial) &&
             CurveBySerial(P, serial, &at)) {
           P->k = at;
           P->ToolsRefresh();
           QApplication::processEvents();
         }
-        if (OwnerNow(o) == key) {
+        struct TShowBack {
+          TPLOTTER* P;
+          uint32_t Serial;
+          ~TShowBack() {
+            int32_t back = 0;
+            if (!P || !Serial || !CurveBySerial(P, Serial, &back) || back == P->k) return;
+            P->k = back;
+            P->ToolsRefresh();
+            QApplication::processEvents();
+          }
+        } showBack{P, shownBefore};
+        if (SameObject(OwnerNow(o), key)) {
           bool again = false;
           std::string how;
           Retype(v->second.W, left, 500, again, how);
@@ -1765,8 +1871,10 @@ class RealInput : public HeldJobTest {
                                  << "\" for " << Utf8(key) << "; the map " << Utf8(name)
                                  << " holds it now (held " << before << " then)\n" << SaidAfter();
         }
-      // (a refusal that quotes the value the user left names it too)
-      const bool refused = Said("<" + Cp(left) + ">");
+      // (a refusal that quotes the value the user left names it too; so does a warning the
+      // program gave when the change ran, where the user sends its words)
+      const bool refused =
+          Said("<" + Cp(left) + ">") || jobgate::WarnedWhenRun().count(o.Name) > 0;
       // its change acted, then a later change of the user's in another control wrote the field
       // and the object, as with no job (a histogram's range over the value range): the gate says
       // which
@@ -1849,6 +1957,9 @@ class RealInput : public HeldJobTest {
   std::set<QWidget*> entered_;  // value controls the walk pressed Enter (or Ctrl+Enter) on
   std::set<uint32_t> curvesAtEnd_;  // the picture's curves (their own numbers) at the job's end
   size_t lineMark_ = 0, boxMark_ = 0;
+  int sinkMemoMark_ = 0;     // the sink's memo lines at the job's end
+  std::string sinkLog_;      // its log file then
+  size_t sinkLogMark_ = 0;   // and that file's size
 };
 
 TEST_F(RealInput, ProjectRun) { Run(Kind("Project RUN")); }
@@ -1995,6 +2106,7 @@ TEST_F(RealInput, KeptChangesLandOnWhatTheUserSaw) {
   Jobs().AfterJob("marks", [&] {
     lineMark_ = lines_.size();
     boxMark_ = boxes->Shown().size();
+    MarkSink();
   });
 
   // the month "2019", then July's row, still shown, clicked
@@ -2131,6 +2243,7 @@ TEST_F(RealInput, KeptChangesActOnTheObjectShown) {
   Jobs().AfterJob("marks", [&] {
     lineMark_ = lines_.size();
     boxMark_ = boxes->Shown().size();
+    MarkSink();
   });
   Corvesta->ShowPage("TabVARI");
   QApplication::processEvents();
@@ -2166,6 +2279,7 @@ TEST_F(RealInput, KeptChangesActOnTheObjectShown) {
   Jobs().AfterJob("marks", [&] {
     lineMark_ = lines_.size();
     boxMark_ = boxes->Shown().size();
+    MarkSink();
   });
   Corvesta->ShowPage("TabVEMO");
   QApplication::processEvents();
@@ -2238,6 +2352,7 @@ TEST_F(RealInput, PictureToolValueActsOnTheCurveItWasTypedFor) {
   Jobs().AfterJob("marks", [&] {
     lineMark_ = lines_.size();
     boxMark_ = boxes->Shown().size();
+    MarkSink();
   });
   const std::string k = shown();
   TWorldWin* typedFor = window();
