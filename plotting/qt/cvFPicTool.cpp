@@ -217,7 +217,11 @@ TFPicTool::TFPicTool(QWidget* Parent) : TToolWidgets(Parent) {
   Actions_.SetOwners([this](const std::string& Control) -> platform::TPlaceOwner {
     if (!TPicTool::Owned().count(Control)) return {};
     return [this, Control]() -> platform::TShownObject {
-      return {Model.ShownIdFor(Control), Model.ShownFor(Control)};
+      platform::TShownObject o{Model.ShownIdFor(Control), Model.ShownFor(Control)};
+      // (a change kept for a curve no longer current acts on that curve, made current meanwhile)
+      if (const TOneGraph* g = Model.P ? Model.P->CurPict() : nullptr)
+        o.Bring = [this, s = g->Serial] { return Model.ShowCurve(s); };
+      return o;
     };
   });
   // The background label is white until a colour is chosen.
