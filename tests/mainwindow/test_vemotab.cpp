@@ -742,7 +742,8 @@ TEST_F(PicToolKept, AChangeActsOnItsCurveWhateverCurvesTheEndAdds) {
 
 // A width and an axis title typed for the curve shown during a job whose end makes another curve
 // current (a curve drawn at the end, or another one chosen): the curve typed for takes them, the
-// end's curve stays current, the tool shows that curve's values and no box says otherwise.
+// end's curve stays current, the tool shows that curve's values (in the field the user is still
+// in too, which keeps the focus) and no box says otherwise.
 TEST_F(PicToolKept, AChangeActsOnItsCurveWhenTheEndMakesAnotherCurrent) {
   const uint32_t serial = DrawT();
   ASSERT_NE(serial, 0u) << mwtest::AllBoxes(*boxes);
@@ -752,10 +753,13 @@ TEST_F(PicToolKept, AChangeActsOnItsCurveWhenTheEndMakesAnotherCurrent) {
   uint32_t other = 0;
   struct TCase {
     bool Draw;  // the end draws a new curve (else it chooses the one drawn before)
+    bool Stay;  // the user stays in the width field
     const char *Width, *Title;
   };
-  for (const TCase& c : {TCase{true, "4", "mine"}, TCase{false, "6", "ours"}}) {
+  for (const TCase& c : {TCase{true, false, "4", "mine"}, TCase{false, false, "6", "ours"},
+                         TCase{true, true, "5", "yours"}}) {
     SCOPED_TRACE(c.Draw ? "a curve drawn at the end" : "another curve chosen at the end");
+    SCOPED_TRACE(c.Stay ? "the user stays in the field" : "the user left the field");
     // (the user shows the curve with the tool's arrow)
     for (int i = 0; i < PLOTTER->GraphCount() && PLOTTER->CurPict()->Serial != serial; ++i)
       Click(FPicTool->Control("btKGraInc"));
@@ -778,7 +782,13 @@ TEST_F(PicToolKept, AChangeActsOnItsCurveWhenTheEndMakesAnotherCurrent) {
     boxes->Clear();
     lines_.clear();
     Type(xtit, c.Title, true);
-    Type(width, c.Width);
+    if (c.Stay) {
+      focused::Focus(width);
+      width->selectAll();
+      focused::Keys(width, c.Width);
+    } else {
+      Type(width, c.Width);
+    }
     Release();
 
     const TOneGraph* g = Curve(serial);
@@ -792,6 +802,7 @@ TEST_F(PicToolKept, AChangeActsOnItsCurveWhenTheEndMakesAnotherCurrent) {
     EXPECT_EQ(PLOTTER->CurPict()->Serial, other);
     EXPECT_EQ(width->text().toStdString(), FPicTool->Model.Get("edLineSize"));
     EXPECT_NE(width->text().toStdString(), c.Width);
+    EXPECT_TRUE(!c.Stay || width->hasFocus());
     EXPECT_EQ(xtit->text().toStdString(), o->OXName);
     EXPECT_TRUE(NoWordsOf("edLineSize"));
     EXPECT_TRUE(NoWordsOf("edsXTit"));
