@@ -662,8 +662,9 @@ void Flush() {
         later.emplace_back(o, Shows(o));
     // a field's change: the typed fields it writes are noted. One whose own change ran before,
     // written now by this one (an up-down and its edit, two lists over one variator, a selector
-    // whose refill another one's choice filters), keeps what this wrote: the user's later word,
-    // as with no job (a press's or a refresh's write of a typed field is put back, as the job's
+    // whose refill another one's choice filters, a list's pick that sets an area the tool's
+    // fields show, the list typed into after it too), keeps what this wrote: the user's later
+    // word, as with no job (a press's or a refresh's write of a typed field is put back, as the job's
     // own refreshes are; the program's own writes are not kept changes)
     std::vector<std::pair<QObject*, QString>> typedNow;
     if (e.Sender && Typed().count(e.Sender.data()))
@@ -681,7 +682,7 @@ void Flush() {
       for (const auto& [o, text] : typedNow)
         if (Typed().count(o) && Shows(o) != text) wrote.insert(o);
       for (QObject* o : wrote)
-        if (own && acted.count(o)) {
+        if (acted.count(o)) {
           Typed()[o].Superseded = true;
           g_laterWrites[o->objectName().toStdString()] = e.Control;
         }

@@ -1154,4 +1154,66 @@ TEST_F(KeptOwners, AnAreasThreeTilesTypedDuringAJobAllLand) {
   EXPECT_EQ(nt->text(), "140");
 }
 
+// Tiles typed into the tool, then a pick of the FITS tab's matrix side N, and the list's edit
+// typed into after the pick (a text that still names N), all during a job: at its end the area
+// holds N x N tiles of one frame, as with no job in that order, and the tool's fields show them.
+TEST_F(KeptOwners, AnAreasTilesShowWhatALaterPickOfTheMatrixSideMadeOfThem) {
+  Kind("Load LFIO").Prepare();
+  if (HasFatalFailure()) return;
+  mwtest::GrafSeriesTables();
+  Click(Corvesta->GrafTab().btNewGraf);
+  Settle();
+  ASSERT_TRUE(FPict && FPict->isVisible()) << mwtest::AllBoxes(*boxes);
+  FPict->Item("MShowTools")->trigger();
+  QApplication::processEvents();
+  ASSERT_TRUE(FPicTool && FPicTool->isVisible());
+  TPLOTTER* P = FPicTool->Model.P;
+  ASSERT_TRUE(P && P->ArrPlot());
+  const std::string area = P->ArrPlot()->sChain;
+  auto* nx = qobject_cast<QSpinBox*>(FPicTool->Control("edNX"));
+  auto* ny = qobject_cast<QSpinBox*>(FPicTool->Control("edNY"));
+  auto* nt = qobject_cast<QLineEdit*>(FPicTool->Control("edNT"));
+  ASSERT_TRUE(nx && ny && nt);
+  QComboBox* side = Corvesta->FITSTab().cbArrPlotNN;
+  ASSERT_TRUE(side && side->lineEdit());
+
+  HoldNextJob();
+  Kind("Load LFIO").Press();
+  ASSERT_TRUE(held_ && Jobs().Busy()) << "the load did not start";
+  WaitHeld();
+  Jobs().AfterJob("mark", [this] { Mark(); });
+  QLineEdit* nxEdit = nx->findChild<QLineEdit*>();
+  focused::Focus(nxEdit);
+  nxEdit->selectAll();
+  focused::Keys(nxEdit, "4");
+  focused::Key(nxEdit, Qt::Key_Tab);
+  Corvesta->ShowPage("TabFITS");
+  QApplication::processEvents();
+  ASSERT_TRUE(side->isVisible());
+  focused::Focus(side);
+  side->showPopup();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return side->view()->isVisible(); }, 5000));
+  {
+    QWidget* v = side->view()->viewport();
+    const QPoint p = side->view()->visualRect(side->model()->index(side->findText("3"), 0)).center();
+    QTest::mouseMove(v, p);
+    QTest::mouseClick(v, Qt::LeftButton, {}, p);
+  }
+  ASSERT_EQ(side->currentText(), "3");
+  focused::Key(side->lineEdit(), Qt::Key_Home);
+  focused::Keys(side->lineEdit(), "0");  // "03": still 3, typed after the pick
+  focused::Key(side->lineEdit(), Qt::Key_Tab);
+  held_->SetPaused(false);
+  Settle();
+  const TArrPlot* a = P->ArrPlotByID(area);
+  ASSERT_TRUE(a) << "the plot area " << area << " is gone";
+  EXPECT_EQ(a->nx, 3) << mwtest::AllBoxes(*boxes);
+  EXPECT_EQ(a->ny, 3);
+  EXPECT_EQ(a->nt, 1);
+  EXPECT_EQ(nx->value(), a->nx);
+  EXPECT_EQ(ny->value(), a->ny);
+  EXPECT_EQ(nt->text().toStdString(), std::to_string(a->nt));
+  EXPECT_EQ(side->currentText(), "03");
+}
+
 }  // namespace
