@@ -71,6 +71,46 @@ class KeptOwners : public HeldJobTest {
       if (boxes->Shown()[i].text.find(Control) != std::string::npos) return true;
     return false;
   }
+  // Load LFIO's maps and the Graf tab's series drawn, the picture tool shown: its plotter, the
+  // plot area shown and that area's three tile fields.
+  struct TToolTiles {
+    TPLOTTER* P = nullptr;
+    std::string Area;
+    QSpinBox* NX = nullptr;
+    QSpinBox* NY = nullptr;
+    QLineEdit* NT = nullptr;
+  };
+  // The Graf tab's series drawn, the picture and its tool shown.
+  void ShowTheTool() {
+    mwtest::GrafSeriesTables();
+    Click(Corvesta->GrafTab().btNewGraf);
+    Settle();
+    ASSERT_TRUE(FPict && FPict->isVisible()) << mwtest::AllBoxes(*boxes);
+    FPict->Item("MShowTools")->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(FPicTool && FPicTool->isVisible());
+  }
+  void ShowToolTiles(TToolTiles& T) {
+    Kind("Load LFIO").Prepare();
+    if (HasFatalFailure()) return;
+    ShowTheTool();
+    if (HasFatalFailure()) return;
+    T.P = FPicTool->Model.P;
+    ASSERT_TRUE(T.P && T.P->ArrPlot());
+    T.Area = T.P->ArrPlot()->sChain;
+    T.NX = qobject_cast<QSpinBox*>(FPicTool->Control("edNX"));
+    T.NY = qobject_cast<QSpinBox*>(FPicTool->Control("edNY"));
+    T.NT = qobject_cast<QLineEdit*>(FPicTool->Control("edNT"));
+    ASSERT_TRUE(T.NX && T.NY && T.NT);
+  }
+  // A map load started and held, the words marked at its end.
+  void HoldALoad() {
+    HoldNextJob();
+    Kind("Load LFIO").Press();
+    ASSERT_TRUE(held_ && Jobs().Busy()) << "the load did not start";
+    WaitHeld();
+    Jobs().AfterJob("mark", [this] { Mark(); });
+  }
   void Mark() {
     lineMark_ = lines_.size();
     boxMark_ = boxes->Shown().size();
@@ -412,11 +452,8 @@ TEST_F(KeptOwners, TheSetsSwitchClickedDuringAJobFillsItsListAtTheEnd) {
   ShowSheetOf(F.rbME);
   ASSERT_TRUE(F.rbCV->Checked());
   ASSERT_FALSE(listed("mine"));
-  HoldNextJob();
-  Kind("Load LFIO").Press();
-  ASSERT_TRUE(held_ && Jobs().Busy()) << "the load did not start";
-  WaitHeld();
-  Jobs().AfterJob("mark", [this] { Mark(); });
+  HoldALoad();
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(F.rbME->isVisible());
   focused::Click(F.rbME, Qt::LeftButton, {}, F.rbME->rect().center());
   held_->SetPaused(false);
@@ -754,13 +791,8 @@ TEST_F(KeptOwners, TypedValuesSurviveTheRefreshesAfterTheJob) {
 // the place it had in the list when Enter was pressed).
 TEST_F(KeptOwners, AStyleEnteredDuringAJobActsAfterTheCurvesOtherChanges) {
   NoReports();
-  mwtest::GrafSeriesTables();
-  Click(Corvesta->GrafTab().btNewGraf);
-  Settle();
-  ASSERT_TRUE(FPict && FPict->isVisible()) << mwtest::AllBoxes(*boxes);
-  FPict->Item("MShowTools")->trigger();
-  QApplication::processEvents();
-  ASSERT_TRUE(FPicTool && FPicTool->isVisible());
+  ShowTheTool();
+  if (HasFatalFailure()) return;
   TPLOTTER* P = FPicTool->Model.P;
   ASSERT_TRUE(P && P->CurPict());
   auto* gap = qobject_cast<QLineEdit*>(FPicTool->Control("edDashGap"));
@@ -1111,28 +1143,13 @@ namespace {
 // one after another, each left by Tab, while a map load is held: at the job's end the picture's
 // area holds all three, as it does when they are typed with no job, and the fields show them.
 TEST_F(KeptOwners, AnAreasThreeTilesTypedDuringAJobAllLand) {
-  Kind("Load LFIO").Prepare();
+  TToolTiles t;
+  ShowToolTiles(t);
   if (HasFatalFailure()) return;
-  mwtest::GrafSeriesTables();
-  Click(Corvesta->GrafTab().btNewGraf);
-  Settle();
-  ASSERT_TRUE(FPict && FPict->isVisible()) << mwtest::AllBoxes(*boxes);
-  FPict->Item("MShowTools")->trigger();
-  QApplication::processEvents();
-  ASSERT_TRUE(FPicTool && FPicTool->isVisible());
-  TPLOTTER* P = FPicTool->Model.P;
-  ASSERT_TRUE(P && P->ArrPlot());
-  const std::string area = P->ArrPlot()->sChain;
-  auto* nx = qobject_cast<QSpinBox*>(FPicTool->Control("edNX"));
-  auto* ny = qobject_cast<QSpinBox*>(FPicTool->Control("edNY"));
-  auto* nt = qobject_cast<QLineEdit*>(FPicTool->Control("edNT"));
-  ASSERT_TRUE(nx && ny && nt);
+  const auto& [P, area, nx, ny, nt] = t;
 
-  HoldNextJob();
-  Kind("Load LFIO").Press();
-  ASSERT_TRUE(held_ && Jobs().Busy()) << "the load did not start";
-  WaitHeld();
-  Jobs().AfterJob("mark", [this] { Mark(); });
+  HoldALoad();
+  if (HasFatalFailure()) return;
   auto type = [](QLineEdit* E, const char* Text) {
     focused::Focus(E);
     E->selectAll();
@@ -1158,30 +1175,15 @@ TEST_F(KeptOwners, AnAreasThreeTilesTypedDuringAJobAllLand) {
 // typed into after the pick (a text that still names N), all during a job: at its end the area
 // holds N x N tiles of one frame, as with no job in that order, and the tool's fields show them.
 TEST_F(KeptOwners, AnAreasTilesShowWhatALaterPickOfTheMatrixSideMadeOfThem) {
-  Kind("Load LFIO").Prepare();
+  TToolTiles t;
+  ShowToolTiles(t);
   if (HasFatalFailure()) return;
-  mwtest::GrafSeriesTables();
-  Click(Corvesta->GrafTab().btNewGraf);
-  Settle();
-  ASSERT_TRUE(FPict && FPict->isVisible()) << mwtest::AllBoxes(*boxes);
-  FPict->Item("MShowTools")->trigger();
-  QApplication::processEvents();
-  ASSERT_TRUE(FPicTool && FPicTool->isVisible());
-  TPLOTTER* P = FPicTool->Model.P;
-  ASSERT_TRUE(P && P->ArrPlot());
-  const std::string area = P->ArrPlot()->sChain;
-  auto* nx = qobject_cast<QSpinBox*>(FPicTool->Control("edNX"));
-  auto* ny = qobject_cast<QSpinBox*>(FPicTool->Control("edNY"));
-  auto* nt = qobject_cast<QLineEdit*>(FPicTool->Control("edNT"));
-  ASSERT_TRUE(nx && ny && nt);
+  const auto& [P, area, nx, ny, nt] = t;
   QComboBox* side = Corvesta->FITSTab().cbArrPlotNN;
   ASSERT_TRUE(side && side->lineEdit());
 
-  HoldNextJob();
-  Kind("Load LFIO").Press();
-  ASSERT_TRUE(held_ && Jobs().Busy()) << "the load did not start";
-  WaitHeld();
-  Jobs().AfterJob("mark", [this] { Mark(); });
+  HoldALoad();
+  if (HasFatalFailure()) return;
   QLineEdit* nxEdit = nx->findChild<QLineEdit*>();
   focused::Focus(nxEdit);
   nxEdit->selectAll();

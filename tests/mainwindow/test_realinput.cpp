@@ -359,6 +359,7 @@ class RealInput : public HeldJobTest {
       values_[o].Taken = Took || (v == values_[o].Last && values_[o].Taken);
       values_[o].Last = v;
       values_[o].Touched = ++changeSeq_;
+      if (FPicTool && o->window() == FPicTool) curveAt_[o] = ToolCurve();
       if (v != values_[o].Before) {
         values_[o].Seq = changeSeq_;
         NoteOwner(o);
@@ -708,9 +709,17 @@ class RealInput : public HeldJobTest {
     std::map<const QObject*, TGridTexts> Grids;
     std::map<const QObject*, std::vector<std::string>> RowKeys;  // the program's own, by row
     std::string Session;
+    uint32_t ToolCurve = 0;  // the picture tool's curve, by its own number
   };
+  // The curve the picture tool shows, by its own number (0: none).
+  static uint32_t ToolCurve() {
+    TPLOTTER* P = FPicTool ? FPicTool->Model.P : nullptr;
+    const TOneGraph* g = P ? P->CurPict() : nullptr;
+    return g ? g->Serial : 0;
+  }
   TSeen SeenNow() {
     TSeen s;
+    s.ToolCurve = ToolCurve();
     for (const auto& [key, v] : values_)
       if (v.W) {
         ValueOwner(v.W, s.Shows[key]);
@@ -804,6 +813,10 @@ class RealInput : public HeldJobTest {
       if (!v.W || v.Last == v.Before) continue;
       // a control whose window shows another object than at the user's last change shows that
       // object's value (the owner checks read the change on its own object)
+      // (a picture tool field whose window shows another curve than at the user's last change
+      // shows that curve's value: the owner checks read the change on its own curve)
+      if (const auto c = curveAt_.find(key); c != curveAt_.end() && c->second != Seen.ToolCurve)
+        continue;
       const auto ownerThen = Seen.Owners.find(key);
       if (owners_.count(key) && !owners_.at(key).empty() && ownerThen != Seen.Owners.end() &&
           !SameObject(ownerThen->second, owners_.at(key)))
@@ -1803,8 +1816,12 @@ class RealInput : public HeldJobTest {
                               style.count(o.Name) &&
                               laterChange([&](const TValue& U, const std::string& K) {
                                 TOwned uo;
-                                return K == key && OwnedOf(U.W, uo) && style.count(uo.Name) &&
-                                       Holds(uo, key, U.Last, seenLater);
+                                // (a style of the list, edLineStyle, replaces the whole style
+                                // with the list's, whatever text its edit shows)
+                                return SameObject(K, key) && OwnedOf(U.W, uo) &&
+                                       style.count(uo.Name) &&
+                                       (uo.Name == "edLineStyle" ||
+                                        Holds(uo, key, U.Last, seenLater));
                               });
       // the field typed again with no job on the same object (a curve made current first, as
       // the tool's arrows make it): what the object holds then is the program's own answer to
@@ -1932,6 +1949,7 @@ class RealInput : public HeldJobTest {
   bool everyWindow_ = false;       // the walk checks that it reached every program window
   std::set<QWidget*> reached_;     // windows walked
   std::map<QWidget*, std::string> owners_;  // an owned control: the object shown at its input
+  std::map<QWidget*, uint32_t> curveAt_;    // a picture tool field: the tool's curve then
   std::map<QWidget*, std::string> heldAtInput_;  // and what that object held then
   std::map<QWidget*, std::map<std::string, std::string>> mapsAtInput_;  // every map, by its name
 
