@@ -1042,11 +1042,14 @@ class RealInput : public HeldJobTest {
       const TGridTexts now = Texts(g);
       const size_t r = static_cast<size_t>(c.Row);
       if (r >= now.size() || r >= c.Grid.size()) continue;
+      auto typedCol = [&](size_t i) {
+        return std::any_of(changes_.begin(), changes_.end(), [&](const TChange& o) {
+          return o.Kind == TChange::Cell && o.Control == c.Control && o.Col == static_cast<int>(i);
+        });
+      };
       bool same = c.RowKey.empty() || ProgramRowKey(g, c.Row) == c.RowKey;
       for (size_t i = 0; same && i < now[r].size() && i < c.Grid[r].size(); ++i)
-        same = now[r][i] == c.Grid[r][i] || std::any_of(changes_.begin(), changes_.end(), [&](const TChange& o) {
-                 return o.Kind == TChange::Cell && o.Control == c.Control && o.Col == static_cast<int>(i);
-               });
+        same = now[r][i] == c.Grid[r][i] || typedCol(i);
       if (same) c.Shown = now[r][static_cast<size_t>(c.Col)];
     }
     const auto t2 = clock::now();
