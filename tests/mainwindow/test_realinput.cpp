@@ -887,7 +887,11 @@ class RealInput : public HeldJobTest {
       ADD_FAILURE() << Where << ": " << v.Place << " was left by the user as \"" << v.Last
                     << "\" (was \"" << v.Before << "\"); after the job it shows \"" << now
                     << "\", and nothing named the control; typed again with no job: \"" << idle
-                    << "\"" << how << Near(v, now) << "\n" << SaidAfter();
+                    << "\"" << how << Near(v, now)
+                    << (owners_.count(key) ? "; its object then " + Utf8(owners_.at(key)) : "")
+                    << (ownerThen != Seen.Owners.end() ? ", after the job " + Utf8(ownerThen->second)
+                                                        : "")
+                    << "\n" << SaidAfter();
     }
     std::printf("[real input %s] changes checked: cells %d, session rows %d, values %d (typed "
                 "again with no job %d)\n",
