@@ -664,8 +664,8 @@ void Flush() {
     // written now by this one (an up-down and its edit, two lists over one variator, a selector
     // whose refill another one's choice filters, a list's pick that sets an area the tool's
     // fields show, the list typed into after it too), keeps what this wrote: the user's later
-    // word, as with no job (a press's or a refresh's write of a typed field is put back, as the job's
-    // own refreshes are; the program's own writes are not kept changes)
+    // word, as with no job (a press's or a refresh's write of a typed field is put back, as the
+    // job's own refreshes are; the program's own writes are not kept changes)
     std::vector<std::pair<QObject*, QString>> typedNow;
     if (e.Sender && Typed().count(e.Sender.data()))
       for (const auto& [o, f] : Typed())

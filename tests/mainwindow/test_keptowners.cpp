@@ -103,6 +103,13 @@ class KeptOwners : public HeldJobTest {
     T.NT = qobject_cast<QLineEdit*>(FPicTool->Control("edNT"));
     ASSERT_TRUE(T.NX && T.NY && T.NT);
   }
+  // A value typed into a control as a user types it (the keys to the control with the focus, its
+  // text selected first), the control left by Tab.
+  static void TypeInto(QWidget* W, const char* Text) {
+    focused::Key(W, Qt::Key_A, Qt::ControlModifier);
+    focused::Keys(W, Text);
+    focused::Key(W, Qt::Key_Tab);
+  }
   // A map load started and held, the words marked at its end.
   void HoldALoad() {
     HoldNextJob();
@@ -1144,15 +1151,9 @@ TEST_F(KeptOwners, AnAreasThreeTilesTypedDuringAJobAllLand) {
 
   HoldALoad();
   if (HasFatalFailure()) return;
-  auto type = [](QLineEdit* E, const char* Text) {
-    focused::Focus(E);
-    E->selectAll();
-    focused::Keys(E, Text);
-    focused::Key(E, Qt::Key_Tab);
-  };
-  type(nx->findChild<QLineEdit*>(), "40");
-  type(ny->findChild<QLineEdit*>(), "71");
-  type(nt, "140");
+  TypeInto(nx, "40");
+  TypeInto(ny, "71");
+  TypeInto(nt, "140");
   held_->SetPaused(false);
   Settle();
   const TArrPlot* a = P->ArrPlotByID(area);
@@ -1178,11 +1179,7 @@ TEST_F(KeptOwners, AnAreasTilesShowWhatALaterPickOfTheMatrixSideMadeOfThem) {
 
   HoldALoad();
   if (HasFatalFailure()) return;
-  QLineEdit* nxEdit = nx->findChild<QLineEdit*>();
-  focused::Focus(nxEdit);
-  nxEdit->selectAll();
-  focused::Keys(nxEdit, "4");
-  focused::Key(nxEdit, Qt::Key_Tab);
+  TypeInto(nx, "4");
   Corvesta->ShowPage("TabFITS");
   QApplication::processEvents();
   ASSERT_TRUE(side->isVisible());
@@ -1196,9 +1193,9 @@ TEST_F(KeptOwners, AnAreasTilesShowWhatALaterPickOfTheMatrixSideMadeOfThem) {
     QTest::mouseClick(v, Qt::LeftButton, {}, p);
   }
   ASSERT_EQ(side->currentText(), "3");
-  focused::Key(side->lineEdit(), Qt::Key_Home);
-  focused::Keys(side->lineEdit(), "0");  // "03": still 3, typed after the pick
-  focused::Key(side->lineEdit(), Qt::Key_Tab);
+  focused::Key(side, Qt::Key_Home);
+  focused::Keys(side, "0");  // "03": still 3, typed after the pick
+  focused::Key(side, Qt::Key_Tab);
   held_->SetPaused(false);
   Settle();
   const TArrPlot* a = P->ArrPlotByID(area);

@@ -67,7 +67,6 @@
 #include "mainwindow/JobGate.h"
 #include "mainwindow/TabCOPI.h"
 #include "mainwindow/TabCORA.h"
-#include "mainwindow/TabDebug.h"
 #include "mainwindow/TabEd.h"
 #include "mainwindow/TabFITS.h"
 #include "mainwindow/TabGraf.h"
@@ -641,27 +640,40 @@ class RealInput : public HeldJobTest {
       if (boxes->Shown()[i].text.find(Control) != std::string::npos) return true;
     return SinkSince().find(Control) != std::string::npos;
   }
+  // The Debug tab's memo of the sink, when its tab is built (nullptr: not built; looking it up
+  // builds nothing).
+  static const platform::Memo* SinkMemo() {
+    return dynamic_cast<const platform::Memo*>(Corvesta->Registry.Find("MemoDbg"));
+  }
   // Where the sink's memo and log file stood at the job's end.
   void MarkSink() {
-    const platform::Memo* m = Corvesta->DebugTab().MemoDbg;
+    const platform::Memo* m = SinkMemo();
     sinkMemoMark_ = m ? m->LineCount() : 0;
+    sinkState_.clear();
     sinkLog_ = Sayer ? Sayer->LogName : std::string();
     std::error_code ec;
     const auto size = std::filesystem::file_size(platform::Cp1251ToUtf8(sinkLog_), ec);
     sinkLogMark_ = ec ? 0 : static_cast<size_t>(size);
   }
-  // Their lines since (the log's in the program's code page, as the words are compared).
-  std::string SinkSince() const {
-    std::string s;
-    if (const platform::Memo* m = Corvesta->DebugTab().MemoDbg)
-      for (int i = sinkMemoMark_; i < m->LineCount(); ++i) s += m->Line(i) + "\n";
+  // Their lines since (the log's in the program's code page, as the words are compared); read
+  // again only when the memo or the log file has grown.
+  const std::string& SinkSince() const {
+    const platform::Memo* m = SinkMemo();
     const std::string log = Sayer ? Sayer->LogName : std::string();
-    if (log.empty()) return s;
-    if (Sayer->LogFile) std::fflush(Sayer->LogFile);
+    if (Sayer && Sayer->LogFile) std::fflush(Sayer->LogFile);
+    std::error_code ec;
+    const auto size = log.empty() ? 0 : std::filesystem::file_size(platform::Cp1251ToUtf8(log), ec);
+    const std::string state = std::to_string(m ? m->LineCount() : 0) + "|" + log + "|" +
+                              std::to_string(ec ? 0 : size);
+    if (state == sinkState_) return sinkSeen_;
+    sinkState_ = state;
+    sinkSeen_.clear();
+    for (int i = sinkMemoMark_; m && i < m->LineCount(); ++i) sinkSeen_ += m->Line(i) + "\n";
+    if (log.empty()) return sinkSeen_;
     std::ifstream f(platform::Cp1251ToUtf8(log), std::ios::binary);
     if (log == sinkLog_) f.seekg(static_cast<std::streamoff>(sinkLogMark_));
-    const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    return s + Cp(text);
+    sinkSeen_ += Cp(std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()));
+    return sinkSeen_;
   }
   std::string SaidAfter() const {
     std::string s;
@@ -1985,6 +1997,7 @@ class RealInput : public HeldJobTest {
   int sinkMemoMark_ = 0;     // the sink's memo lines at the job's end
   std::string sinkLog_;      // its log file then
   size_t sinkLogMark_ = 0;   // and that file's size
+  mutable std::string sinkState_, sinkSeen_;  // what SinkSince read last, and at which sizes
 };
 
 TEST_F(RealInput, ProjectRun) { Run(Kind("Project RUN")); }
