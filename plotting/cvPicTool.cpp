@@ -437,6 +437,28 @@ std::string TPicTool::ShownIdFor(const std::string& Control) const {
   return NameOf(Control, false);
 }
 
+std::function<void()> TPicTool::ShowCurve(uint32_t Serial) {
+  auto place = [this](uint32_t S) {
+    for (int32_t i = 1; S != 0 && P && i <= P->GraphCount(); ++i)
+      if (P->Graph(i)->Serial == S) return i;
+    return 0;
+  };
+  const int32_t at = place(Serial);
+  if (at == 0) return {};
+  const TOneGraph* was = CurGraph();
+  const uint32_t back = was ? was->Serial : 0;
+  auto show = [this](int32_t k) {
+    if (k == P->k) return;
+    P->SetCurPic(k);
+    Refresh();
+  };
+  show(at);
+  // (the one current before, wherever it stands then; none when it is gone)
+  return [this, back, place, show] {
+    if (const int32_t k = place(back); k > 0 || back == 0) show(k);
+  };
+}
+
 std::string TPicTool::NameOf(const std::string& Control, bool Words) const {
   const auto it = Owned().find(Control);
   if (it == Owned().end()) return "";

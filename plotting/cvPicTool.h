@@ -96,6 +96,9 @@ class TPicTool : public TPlotHost {
   std::string ShownFor(const std::string& Control) const;
   // That object's identity: the curve by its own number, not by its place or the curve count.
   std::string ShownIdFor(const std::string& Control) const;
+  // Makes the curve of that number current, shown in the tool, and returns what makes the curve
+  // current before current again; empty when no curve has that number.
+  std::function<void()> ShowCurve(uint32_t Serial);
 
   // ---- host ----
   void ToolsRefresh() override;

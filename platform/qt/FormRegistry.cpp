@@ -266,11 +266,22 @@ std::string Said(const char* Utf8, const QString& Arg) {
 std::string Another(const TShownObject& Now, const TShownObject& Then) {
   return Said("показан теперь ") + Now.Words + Said(", а не ") + Then.Words;
 }
-// True while the owner shows the object it showed then (no owner: always); else why not.
-bool StillShown(const TPlaceOwner& Owner, const TShownObject& Then, std::string& Why) {
+// True while the owner shows the object it showed then (no owner: always); else why not. Given
+// Back, an object still there that can be brought back is shown again, and Back puts back the
+// one shown before.
+bool StillShown(const TPlaceOwner& Owner, const TShownObject& Then, std::string& Why,
+                std::function<void()>* Back = nullptr) {
   if (!Owner) return true;
   const TShownObject now = Owner();
   if (now == Then) return true;
+  if (Back && Then.Bring)
+    if (std::function<void()> back = Then.Bring()) {
+      if (Owner() == Then) {
+        *Back = std::move(back);
+        return true;
+      }
+      back();
+    }
   Why = Another(now, Then);
   return false;
 }
@@ -485,7 +496,14 @@ bool TActionSource::Pass(const std::string& Control, const std::string& Event,
         Why = Said("окно закрыто");
         return false;
       }
-      if (!StillShown(owner, then, Why)) return false;
+      std::function<void()> back;
+      if (!StillShown(owner, then, Why, &back)) return false;
+      struct TBack {
+        std::function<void()>& Back;
+        ~TBack() {
+          if (Back) Back();
+        }
+      } restore{back};
       (*p)->Pass(Control, Event, Kind, Act);
       return true;
     };

@@ -143,10 +143,13 @@ void AddPlaceKeeper(TPlaceKeeper Keeper);
 TPlaceCheck KeepPlace(QObject* Control, const TFormEventArgs& A);
 // What a control's value belongs to: the object its tab shows (a variator, a profile, a map, a
 // curve). Id tells it from any other and is what is compared; Words name it to the user (code
-// page 1251); an object named by its identity gives one text for both. The program gives the way
-// to find a control's owner (its declarations); a control without one gets an empty function.
+// page 1251); an object named by its identity gives one text for both. Bring, when given, shows
+// the object again while it is still there and returns what puts back the object shown before
+// (empty: the object is gone). The program gives the way to find a control's owner (its
+// declarations); a control without one gets an empty function.
 struct TShownObject {
   std::string Id, Words;
+  std::function<std::function<void()>()> Bring;
   TShownObject() = default;
   TShownObject(std::string Named) : Id(Named), Words(std::move(Named)) {}
   TShownObject(const char* Named) : TShownObject(std::string(Named)) {}
@@ -194,7 +197,8 @@ class TActionSource : public TEventSource {
   // Runs the action added under (Control, Event) through the gate; false when none.
   bool Run(const std::string& Control, const std::string& Event);
   // Runs Act, an event of the window with its own arguments, through the gate as the action
-  // (Control, Event); a kept event runs Act again later. True when it ran now.
+  // (Control, Event); a kept event runs Act again later, on the object shown when the user
+  // acted (brought back to be shown meanwhile, when its owner can). True when it ran now.
   bool Pass(const std::string& Control, const std::string& Event, const std::string& Kind,
             std::function<void()> Act, QObject* Sender = nullptr);
   std::vector<TGateEvent> GateEvents() const override;

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QBoxLayout>
 #include <algorithm>
+#include <utility>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -217,7 +218,19 @@ TFPicTool::TFPicTool(QWidget* Parent) : TToolWidgets(Parent) {
   Actions_.SetOwners([this](const std::string& Control) -> platform::TPlaceOwner {
     if (!TPicTool::Owned().count(Control)) return {};
     return [this, Control]() -> platform::TShownObject {
-      return {Model.ShownIdFor(Control), Model.ShownFor(Control)};
+      platform::TShownObject o{Model.ShownIdFor(Control), Model.ShownFor(Control)};
+      // (a change kept for a curve no longer current acts on that curve, made current meanwhile)
+      if (const TOneGraph* g = Model.P ? Model.P->CurPict() : nullptr)
+        o.Bring = [this, s = g->Serial]() -> std::function<void()> {
+          std::function<void()> back = Model.ShowCurve(s);
+          if (!back) return {};
+          return [this, back] {
+            const bool was = std::exchange(Following_, true);
+            back();
+            Following_ = was;
+          };
+        };
+      return o;
     };
   });
   // The background label is white until a colour is chosen.
@@ -438,7 +451,7 @@ void TFPicTool::ShowOnWidget(const std::string& Name, const std::string& Value) 
   }
   if (auto* E = qobject_cast<QLineEdit*>(W)) {
     // An edit the user is typing in keeps the user's text.
-    if (!E->hasFocus() && E->text() != V) E->setText(V);
+    if ((Following_ || !E->hasFocus()) && E->text() != V) E->setText(V);
   } else if (auto* L = qobject_cast<QLabel*>(W)) {
     L->setText(V);
   } else if (auto* B = qobject_cast<QAbstractButton*>(W)) {

@@ -31,4 +31,7 @@ class TFPicTool : public TToolWidgets {
   void LoadStyleItems();
   // the tool's controls as the gate's actions of the window "PicTool"
   platform::TActionSource Actions_{"PicTool"};
+  // (the fields follow the curve made current again after a kept change acted on another one,
+  // the field the user is in too: what it shows was that curve's)
+  bool Following_ = false;
 };

@@ -840,8 +840,8 @@ namespace {
 // curve by the tool's refresh: the next curve made current beside the job, the series' steps).
 // Until the job's end each field shows what the user gave. Then the step acts (the step in
 // pixels is the one the typed step gives with no job); the title, the rows and the tick belong to
-// the curve shown, now another one: they act, or are refused with words naming the field, which
-// then shows the curve's own.
+// the curve shown then, now not current: they act on it, or are refused with words naming the
+// field, which then shows the current curve's own.
 TEST_F(KeptOwners, ValuesTypedDuringASeriesStayOnScreenThroughItsRedraws) {
   NoReports();
   Corvesta->resize(1400, 1000);
@@ -862,6 +862,7 @@ TEST_F(KeptOwners, ValuesTypedDuringASeriesStayOnScreenThroughItsRedraws) {
   auto* pixels = Corvesta->findChild<QLineEdit*>("edMoveStepP");
   ASSERT_TRUE(ny && step && pixels);
   ASSERT_NE(ny->value(), 7);
+  const int rows0 = ny->value();
 
   tables();
   HoldNextJob();
@@ -984,12 +985,17 @@ TEST_F(KeptOwners, ValuesTypedDuringASeriesStayOnScreenThroughItsRedraws) {
   // the switch shown is what the curve shown holds
   ASSERT_TRUE(FPicTool->Model.P->CurPict());
   EXPECT_EQ(capture->isChecked(), FPicTool->Model.P->CurPict()->IAUsed);
-  EXPECT_EQ(step->text(), "2");
+  // the step acted on the area of the curve shown at the end; rows typed for that same area
+  // acted after it and, as with no job, the step shown follows them: the same step in pixels
+  // spans 7 / rows0 times the world units
+  const bool rescaled = a->ny == 7 && FPicTool->Model.P->CurPict()->Chain == area;
+  const std::string stepShown = rescaled ? std::to_string(2 * 7 / rows0) : "2";
+  EXPECT_EQ(step->text().toStdString(), stepShown);
   EXPECT_FALSE(Said("edMoveStep")) << mwtest::AllBoxes(*boxes);
-  // the step in pixels is what the typed step gives with no job
+  // the step in pixels is what the step shown gives with no job
   const std::string pixelsAfter = pixels->text().toStdString();
   type(step, "3");
-  type(step, "2");
+  type(step, stepShown.c_str());
   Settle();
   EXPECT_EQ(pixels->text().toStdString(), pixelsAfter);
 }

@@ -740,6 +740,75 @@ TEST_F(PicToolKept, AChangeActsOnItsCurveWhateverCurvesTheEndAdds) {
   }
 }
 
+// A width and an axis title typed for the curve shown during a job whose end makes another curve
+// current (a curve drawn at the end, or another one chosen): the curve typed for takes them, the
+// end's curve stays current, the tool shows that curve's values (in the field the user is still
+// in too, which keeps the focus) and no box says otherwise.
+TEST_F(PicToolKept, AChangeActsOnItsCurveWhenTheEndMakesAnotherCurrent) {
+  const uint32_t serial = DrawT();
+  ASSERT_NE(serial, 0u) << mwtest::AllBoxes(*boxes);
+  QLineEdit* width = Field("edLineSize");
+  QLineEdit* xtit = Field("edsXTit");
+  ASSERT_TRUE(width && xtit && width->isVisible());
+  uint32_t other = 0;
+  struct TCase {
+    bool Draw;  // the end draws a new curve (else it chooses the one drawn before)
+    bool Stay;  // the user stays in the width field
+    const char *Width, *Title;
+  };
+  for (const TCase& c : {TCase{true, false, "4", "mine"}, TCase{false, false, "6", "ours"},
+                         TCase{true, true, "5", "yours"}}) {
+    SCOPED_TRACE(c.Draw ? "a curve drawn at the end" : "another curve chosen at the end");
+    SCOPED_TRACE(c.Stay ? "the user stays in the field" : "the user left the field");
+    // (the user shows the curve with the tool's arrow)
+    for (int i = 0; i < PLOTTER->GraphCount() && PLOTTER->CurPict()->Serial != serial; ++i)
+      Click(FPicTool->Control("btKGraInc"));
+    ASSERT_EQ(PLOTTER->CurPict()->Serial, serial);
+    Corvesta->ShowPage("TabModels");
+    Press(Corvesta->ModelsTab().btVeMoLoad);
+    if (HasFatalFailure()) return;
+    Jobs().AfterJob("current", [&other, &c, serial] {
+      if (c.Draw) {
+        const TOneGraph* t = Curve(serial);
+        PLOTTER->NewGraph(t->AX, t->AY, t->nXnY_Index, t->TimeIndex, t->CurvShowFormat, "Other",
+                          "other X", "other Y", "", "");
+        other = PLOTTER->CurPict()->Serial;
+        return;
+      }
+      for (int32_t i = 1; i <= PLOTTER->GraphCount(); ++i)
+        if (PLOTTER->Graph(i)->Serial == other) PLOTTER->SetCurPic(i);
+      PLOTTER->ToolsRefresh();
+    });
+    boxes->Clear();
+    lines_.clear();
+    Type(xtit, c.Title, true);
+    if (c.Stay) {
+      focused::Focus(width);
+      width->selectAll();
+      focused::Keys(width, c.Width);
+    } else {
+      Type(width, c.Width);
+    }
+    Release();
+
+    const TOneGraph* g = Curve(serial);
+    const TOneGraph* o = Curve(other);
+    ASSERT_TRUE(g && o);
+    EXPECT_DOUBLE_EQ(g->Dash.Width, std::stod(c.Width));
+    EXPECT_EQ(g->OXName, c.Title);
+    EXPECT_NE(o->Dash.Width, std::stod(c.Width));
+    EXPECT_NE(o->OXName, c.Title);
+    ASSERT_TRUE(PLOTTER->CurPict());
+    EXPECT_EQ(PLOTTER->CurPict()->Serial, other);
+    EXPECT_EQ(width->text().toStdString(), FPicTool->Model.Get("edLineSize"));
+    EXPECT_NE(width->text().toStdString(), c.Width);
+    EXPECT_TRUE(!c.Stay || width->hasFocus());
+    EXPECT_EQ(xtit->text().toStdString(), o->OXName);
+    EXPECT_TRUE(NoWordsOf("edLineSize"));
+    EXPECT_TRUE(NoWordsOf("edsXTit"));
+  }
+}
+
 // The curve typed for deleted at the job's end: the change is refused with words naming the
 // field, no curve takes it, and the field shows what the curve shown holds.
 TEST_F(PicToolKept, AChangeForACurveGoneByTheEndIsRefusedWithWords) {
