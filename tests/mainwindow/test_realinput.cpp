@@ -182,8 +182,17 @@ struct TChange {
   std::string Before, Shown;
   TGridTexts Grid;
   std::string RowKey;  // the row's key as the program knows it ("": its other cells)
+  int Seq = 0;         // its place among the walk's changes
   // Session: the session of the row clicked; Value: the text the control shows
 };
+
+// A picture tool field of the current curve's style.
+bool StyleField(const std::string& Name) {
+  static const std::set<std::string> style = {"edLineStyle", "cbMark",     "cbLineStile",
+                                              "cbForeColor", "edMarkSize", "edLineSize",
+                                              "edDashGap",   "edDashWide", "edDashDot"};
+  return style.count(Name) > 0;
+}
 
 // What a walk did.
 struct TWalkCount {
@@ -518,6 +527,7 @@ class RealInput : public HeldJobTest {
             e.Shown = shown;
             e.Grid = then;
             e.RowKey = rowKey;
+            e.Seq = ++changeSeq_;
             changes_.push_back(e);
           }
         }
@@ -723,6 +733,16 @@ class RealInput : public HeldJobTest {
     std::string Session;
     uint32_t ToolCurve = 0;  // the picture tool's curve, by its own number
   };
+  // A style typed into the curves' grid after the walk's change Seq: it replaces the whole style
+  // of its row's curve, which it makes current, as with no job.
+  bool GridStyleAfter(int Seq) const {
+    return std::any_of(changes_.begin(), changes_.end(), [&](const TChange& c) {
+      auto* g = dynamic_cast<TGxCustomGrid*>(c.Control.data());
+      return c.Kind == TChange::Cell && g && c.Seq > Seq && g->objectName() == "gx_PicList" &&
+             c.Col >= 0 && c.Col < g->Columns().ColumnCount() &&
+             g->Columns().Column(c.Col)->Name == "gxPL_sFmt";
+    });
+  }
   // The curve the picture tool shows, by its own number (0: none).
   static uint32_t ToolCurve() {
     TPLOTTER* P = FPicTool ? FPicTool->Model.P : nullptr;
@@ -828,6 +848,10 @@ class RealInput : public HeldJobTest {
       // (a picture tool field whose window shows another curve than at the user's last change
       // shows that curve's value: the owner checks read the change on its own curve)
       if (const auto c = curveAt_.find(key); c != curveAt_.end() && c->second != Seen.ToolCurve)
+        continue;
+      // (nor does a style field once a later style of the curves' grid replaced the whole style)
+      if (FPicTool && v.W->window() == FPicTool && StyleField(ControlName(v.W)) &&
+          GridStyleAfter(v.Seq))
         continue;
       const auto ownerThen = Seen.Owners.find(key);
       if (owners_.count(key) && !owners_.at(key).empty() && ownerThen != Seen.Owners.end() &&
@@ -1203,6 +1227,7 @@ class RealInput : public HeldJobTest {
     e.Shown = G->CellAt(c, Row)->GetAsText();
     e.Grid = then;
     e.RowKey = rowKey;
+    e.Seq = ++changeSeq_;
     changes_.push_back(e);
   }
   // A combo box's item chosen from its list as the user does.
@@ -1827,21 +1852,19 @@ class RealInput : public HeldJobTest {
       // a later change of the user's to the same curve's style (another of its style fields)
       // acted after this one, and the curve holds it: the curve's style is what that one made of
       // it, as with no job
-      static const std::set<std::string> style = {"edLineStyle", "cbMark",     "cbLineStile",
-                                                  "cbForeColor", "edMarkSize", "edLineSize",
-                                                  "edDashGap",   "edDashWide", "edDashDot"};
       std::string seenLater;
       const bool laterStyle = !holds && !answered && !later && o.Kind == TOwnerKind::Curve &&
-                              style.count(o.Name) &&
-                              laterChange([&](const TValue& U, const std::string& K) {
+                              StyleField(o.Name) &&
+                              (laterChange([&](const TValue& U, const std::string& K) {
                                 TOwned uo;
                                 // (a style of the list, edLineStyle, replaces the whole style
                                 // with the list's, whatever text its edit shows)
                                 return SameObject(K, key) && OwnedOf(U.W, uo) &&
-                                       style.count(uo.Name) &&
+                                       StyleField(uo.Name) &&
                                        (uo.Name == "edLineStyle" ||
                                         Holds(uo, key, U.Last, seenLater));
-                              });
+                              }) ||
+                              GridStyleAfter(v->second.Seq));
       // the field typed again with no job on the same object (a curve made current first, as
       // the tool's arrows make it): what the object holds then is the program's own answer to
       // the value (a style's text that names no style applies none; a range of one number)

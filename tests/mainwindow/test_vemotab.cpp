@@ -755,11 +755,13 @@ TEST_F(PicToolKept, AChangeActsOnItsCurveWhenTheEndMakesAnotherCurrent) {
     bool Draw;  // the end draws a new curve (else it chooses the one drawn before)
     bool Stay;  // the user stays in the width field
     const char *Width, *Title;
+    bool Back = false;  // the curve typed for is made current again after the kept changes
   };
   for (const TCase& c : {TCase{true, false, "4", "mine"}, TCase{false, false, "6", "ours"},
-                         TCase{true, true, "5", "yours"}}) {
+                         TCase{true, true, "5", "yours"}, TCase{false, false, "3", "back", true}}) {
     SCOPED_TRACE(c.Draw ? "a curve drawn at the end" : "another curve chosen at the end");
     SCOPED_TRACE(c.Stay ? "the user stays in the field" : "the user left the field");
+    SCOPED_TRACE(c.Back ? "the curve typed for current again after the kept changes" : "");
     // (the user shows the curve with the tool's arrow)
     for (int i = 0; i < PLOTTER->GraphCount() && PLOTTER->CurPict()->Serial != serial; ++i)
       Click(FPicTool->Control("btKGraInc"));
@@ -789,6 +791,13 @@ TEST_F(PicToolKept, AChangeActsOnItsCurveWhenTheEndMakesAnotherCurrent) {
     } else {
       Type(width, c.Width);
     }
+    // (as a kept press of the curves' grid makes its row's curve current)
+    if (c.Back)
+      Jobs().AfterJob("back", [serial] {
+        for (int32_t i = 1; i <= PLOTTER->GraphCount(); ++i)
+          if (PLOTTER->Graph(i)->Serial == serial) PLOTTER->SetCurPic(i);
+        PLOTTER->ToolsRefresh();
+      });
     Release();
 
     const TOneGraph* g = Curve(serial);
@@ -799,11 +808,11 @@ TEST_F(PicToolKept, AChangeActsOnItsCurveWhenTheEndMakesAnotherCurrent) {
     EXPECT_NE(o->Dash.Width, std::stod(c.Width));
     EXPECT_NE(o->OXName, c.Title);
     ASSERT_TRUE(PLOTTER->CurPict());
-    EXPECT_EQ(PLOTTER->CurPict()->Serial, other);
+    EXPECT_EQ(PLOTTER->CurPict()->Serial, c.Back ? serial : other);
     EXPECT_EQ(width->text().toStdString(), FPicTool->Model.Get("edLineSize"));
-    EXPECT_NE(width->text().toStdString(), c.Width);
+    EXPECT_EQ(width->text().toStdString() == c.Width, c.Back);
     EXPECT_TRUE(!c.Stay || width->hasFocus());
-    EXPECT_EQ(xtit->text().toStdString(), o->OXName);
+    EXPECT_EQ(xtit->text().toStdString(), (c.Back ? g : o)->OXName);
     EXPECT_TRUE(NoWordsOf("edLineSize"));
     EXPECT_TRUE(NoWordsOf("edsXTit"));
   }
