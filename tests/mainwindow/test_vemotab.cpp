@@ -815,6 +815,7 @@ TEST_F(PicToolKept, AChangeActsOnItsCurveWhenTheEndMakesAnotherCurrent) {
     EXPECT_EQ(xtit->text().toStdString(), (c.Back ? g : o)->OXName);
     EXPECT_TRUE(NoWordsOf("edLineSize"));
     EXPECT_TRUE(NoWordsOf("edsXTit"));
+    mwtest::Shot(std::string("pictool-kept-") + (c.Back ? "back" : c.Draw ? "drawn" : "chosen"));
   }
 }
 
