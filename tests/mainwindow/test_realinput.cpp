@@ -843,16 +843,16 @@ class RealInput : public HeldJobTest {
     int values = 0, replayed = 0;
     for (const auto& [key, v] : values_) {
       if (!v.W || v.Last == v.Before) continue;
-      // a control whose window shows another object than at the user's last change shows that
-      // object's value (the owner checks read the change on its own object)
-      // (a picture tool field whose window shows another curve than at the user's last change
-      // shows that curve's value: the owner checks read the change on its own curve)
+      // a picture tool field whose window shows another curve than at the user's last change
+      // shows that curve's value (the owner checks read the change on its own curve)
       if (const auto c = curveAt_.find(key); c != curveAt_.end() && c->second != Seen.ToolCurve)
         continue;
-      // (nor does a style field once a later style of the curves' grid replaced the whole style)
+      // nor does a style field once a later style of the curves' grid replaced the whole style
       if (FPicTool && v.W->window() == FPicTool && StyleField(ControlName(v.W)) &&
           GridStyleAfter(v.Seq))
         continue;
+      // a control whose window shows another object than at the user's last change shows that
+      // object's value (the owner checks read the change on its own object)
       const auto ownerThen = Seen.Owners.find(key);
       if (owners_.count(key) && !owners_.at(key).empty() && ownerThen != Seen.Owners.end() &&
           !SameObject(ownerThen->second, owners_.at(key)))

@@ -761,7 +761,8 @@ TEST_F(PicToolKept, AChangeActsOnItsCurveWhenTheEndMakesAnotherCurrent) {
                          TCase{true, true, "5", "yours"}, TCase{false, false, "3", "back", true}}) {
     SCOPED_TRACE(c.Draw ? "a curve drawn at the end" : "another curve chosen at the end");
     SCOPED_TRACE(c.Stay ? "the user stays in the field" : "the user left the field");
-    SCOPED_TRACE(c.Back ? "the curve typed for current again after the kept changes" : "");
+    SCOPED_TRACE(c.Back ? "the curve typed for current again after the kept changes"
+                        : "the end's curve stays current");
     // (the user shows the curve with the tool's arrow)
     for (int i = 0; i < PLOTTER->GraphCount() && PLOTTER->CurPict()->Serial != serial; ++i)
       Click(FPicTool->Control("btKGraInc"));
