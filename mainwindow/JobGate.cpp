@@ -353,7 +353,6 @@ struct TTypedField {
   bool Refused = false;          // its kept change was refused (it gets Orig back)
   bool Superseded = false;       // its change ran, then a later one of the user's wrote it
   bool Acted = false;            // its kept change ran (on the object it was made for)
-  bool Away = false;             //   on an object shown for it alone
 };
 // The order of the user's kept events and typing while a job runs.
 uint64_t g_seq = 0;
@@ -539,7 +538,7 @@ void PutBackField(QObject* o, const TTypedField& f, std::string& written, std::s
   if (f.During) return;  // (its job is gone without an end: nothing is known of it)
   // (its change acted, and a change the user made after it wrote it, as it would have with no
   // job: an up-down and its edit, a list's entry and another list over the same object)
-  if (f.Superseded || f.Away) return;
+  if (f.Superseded) return;
   // a memo's text is the user's and the program's both (a job's report shown in the editor):
   // only a kept change's write over what was typed after it is undone (Flush)
   if (MemoText(o)) return;
@@ -692,10 +691,9 @@ void Flush() {
         if (const auto t = Typed().find(e.Sender.data()); t != Typed().end()) {
           t->second.Acted = true;
           // (acted on its object, brought back to be shown meanwhile: the field shows the one
-          // shown again, and nothing is put back into it)
-          if (t->second.Owner && !(t->second.Owner() == t->second.OwnerThen)) {
-            t->second.Away = true;
-          } else {
+          // shown again now, so the user's value stays the one put back should its object be
+          // shown again)
+          if (!t->second.Owner || t->second.Owner() == t->second.OwnerThen) {
             t->second.Value = Shows(e.Sender);
             if (auto* n = qobject_cast<QSpinBox*>(e.Sender.data())) t->second.Number = n->value();
           }

@@ -758,7 +758,8 @@ TEST_F(PicToolKept, AChangeActsOnItsCurveWhenTheEndMakesAnotherCurrent) {
     bool Back = false;  // the curve typed for is made current again after the kept changes
   };
   for (const TCase& c : {TCase{true, false, "4", "mine"}, TCase{false, false, "6", "ours"},
-                         TCase{true, true, "5", "yours"}, TCase{false, false, "3", "back", true}}) {
+                         TCase{true, true, "5", "yours"}, TCase{false, false, "3", "back", true},
+                         TCase{true, true, "2", "again", true}}) {
     SCOPED_TRACE(c.Draw ? "a curve drawn at the end" : "another curve chosen at the end");
     SCOPED_TRACE(c.Stay ? "the user stays in the field" : "the user left the field");
     SCOPED_TRACE(c.Back ? "the curve typed for current again after the kept changes"
