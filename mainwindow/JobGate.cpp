@@ -636,16 +636,21 @@ void Flush() {
   std::string refused;
   // the fields whose own kept change has run
   std::set<QObject*> acted;
-  for (TKept& e : k) {
+  for (auto at = k.begin(); at != k.end(); ++at) {
+    TKept& e = *at;
     std::string why;
     if (!e.Replay) continue;
+    // (a field typed for several objects has a change for each: the field is the last one's)
+    const bool last = !e.Sender || std::none_of(std::next(at), k.end(), [&](const TKept& n) {
+      return n.Sender == e.Sender;
+    });
     // a field typed into whose handler runs on the value the user left: the field shows that
     // value while its handler runs (a window's own action carries the value, not the field), and
     // what the handler makes of it is what stays (a page number stepped, a value bounded)
     bool own = false;
     TTypedField was;  // what the field showed before (the program's value, a refresh's)
     QString user;     // the user's value
-    if (e.Sender)
+    if (e.Sender && last)
       if (const auto t = Typed().find(e.Sender.data());
           t != Typed().end() && t->second.Taken && t->second.WrittenBy.empty() &&
           t->second.Value == e.Then) {
@@ -713,7 +718,7 @@ void Flush() {
     refused += "\r\n" + (e.What.empty() ? e.Control : e.What) + ": " + why;
     // the refused change leaves its control as the program has it: as it was before the user's
     // change, or as a refresh since wrote it
-    if (!e.Sender) continue;
+    if (!e.Sender || !last) continue;
     const auto t = Typed().find(e.Sender.data());
     if (t != Typed().end()) t->second.Refused = true;
     if (own) {
@@ -799,11 +804,15 @@ bool Gate(const platform::TGateEvent& E, const std::function<void()>& Run,
     if (g_jobs) g_jobs->SayBusy();
     return false;
   }
-  // (every cell edit is kept, under a key of its own; of other events the last)
+  // (every cell edit is kept, under a key of its own; of other events the last, for each object
+  // a field's value belongs to)
   static uint64_t edits = 0;
   std::string key = E.Window;
   key.append("|").append(E.Control).append("|").append(E.Event);
   if (E.Event == "OnAfterEdit") key.append("|").append(std::to_string(++edits));
+  if (E.Sender)
+    if (const platform::TPlaceOwner owner = platform::PlaceOwnerOf(E.Sender))
+      key.append("|").append(owner().Id);
   auto& k = Kept();
   bool was = false;
   for (auto it = k.begin(); it != k.end(); ++it)

@@ -850,6 +850,47 @@ TEST_F(PicToolKept, AChangeForACurveGoneByTheEndIsRefusedWithWords) {
   EXPECT_NE(width->text().toStdString(), "4");
 }
 
+// One field typed for two curves during a job, the other curve shown with the tool's arrow
+// between: each curve takes its own value at the end, as with no job.
+TEST_F(PicToolKept, OneFieldTypedForTwoCurvesActsOnEach) {
+  const uint32_t first = DrawT();
+  ASSERT_NE(first, 0u) << mwtest::AllBoxes(*boxes);
+  const TOneGraph* t = Curve(first);
+  PLOTTER->NewGraph(t->AX, t->AY, t->nXnY_Index, t->TimeIndex, t->CurvShowFormat, "Other",
+                    "other X", "other Y", "", "");
+  PLOTTER->ToolsRefresh();
+  const uint32_t second = PLOTTER->CurPict()->Serial;
+  ASSERT_NE(second, first);
+  auto show = [](uint32_t Serial) {
+    for (int i = 0; i < PLOTTER->GraphCount() && PLOTTER->CurPict()->Serial != Serial; ++i)
+      Click(FPicTool->Control("btKGraInc"));
+    return PLOTTER->CurPict()->Serial == Serial;
+  };
+  QLineEdit* width = Field("edLineSize");
+  QLineEdit* xtit = Field("edsXTit");
+  ASSERT_TRUE(show(first));
+  Corvesta->ShowPage("TabModels");
+  Press(Corvesta->ModelsTab().btVeMoLoad);
+  if (HasFatalFailure()) return;
+  boxes->Clear();
+  lines_.clear();
+  Type(width, "4");
+  Type(xtit, "first X", true);
+  ASSERT_TRUE(show(second));
+  Type(width, "7");
+  Type(xtit, "second X", true);
+  Release();
+  ASSERT_TRUE(Curve(first) && Curve(second));
+  EXPECT_DOUBLE_EQ(Curve(first)->Dash.Width, 4);
+  EXPECT_DOUBLE_EQ(Curve(second)->Dash.Width, 7);
+  EXPECT_EQ(Curve(first)->OXName, "first X");
+  EXPECT_EQ(Curve(second)->OXName, "second X");
+  EXPECT_EQ(PLOTTER->CurPict()->Serial, second);
+  EXPECT_EQ(width->text().toStdString(), "7");
+  EXPECT_TRUE(NoWordsOf("edLineSize"));
+  EXPECT_TRUE(NoWordsOf("edsXTit"));
+}
+
 TEST_F(VemoTabs, SelectorsKeepTheirFlagsAndMessagesSayWhatIsMissing) {
   Corvesta->ShowPage("TabVEMO");
   QApplication::processEvents();
