@@ -732,6 +732,9 @@ class RealInput : public HeldJobTest {
     std::map<const QObject*, std::vector<std::string>> RowKeys;  // the program's own, by row
     std::string Session;
     uint32_t ToolCurve = 0;  // the picture tool's curve, by its own number
+    // what the tool's refresh writes into its fields then (the checks' retyping may change the
+    // curve's area or windows later)
+    std::map<QWidget*, std::string> Refreshed;
   };
   // A style typed into the curves' grid after the walk's change Seq: it replaces the whole style
   // of its row's curve, which it makes current, as with no job.
@@ -757,6 +760,19 @@ class RealInput : public HeldJobTest {
         ValueOwner(v.W, s.Shows[key]);
         if (TOwned o; OwnedOf(v.W, o)) s.Owners[key] = OwnerNow(o);
       }
+    if (TPLOTTER* P = FPicTool ? FPicTool->Model.P : nullptr) {
+      // (the refresh's writes read, then every field as it was shown)
+      std::vector<std::pair<QLineEdit*, QString>> shown;
+      for (QLineEdit* e : FPicTool->findChildren<QLineEdit*>()) shown.emplace_back(e, e->text());
+      P->ToolsRefresh();
+      QApplication::processEvents();
+      for (const auto& [key, v] : values_)
+        if (v.W && v.W->window() == FPicTool) ValueOwner(v.W, s.Refreshed[key]);
+      for (auto& [e, text] : shown) {
+        const QSignalBlocker hold(e);
+        if (e->text() != text) e->setText(text);
+      }
+    }
     for (const TChange& c : changes_)
       if (auto* g = dynamic_cast<TCvGrid*>(c.Control.data()); g && c.Kind == TChange::Cell)
         if (!s.Grids.count(g)) {
@@ -878,13 +894,8 @@ class RealInput : public HeldJobTest {
       // a field of the picture tool shows the curve the tool shows, and is written again from it
       // at each refresh: what it shows after the job is the curve's own when a refresh writes
       // the same (where the value went is checked on the curve by its own test)
-      if (FPicTool && v.W && v.W->window() == FPicTool) {
-        if (FPicTool->Model.P) FPicTool->Model.P->ToolsRefresh();
-        QApplication::processEvents();
-        std::string again;
-        ValueOwner(v.W, again);
-        if (again == now) continue;
-      }
+      if (const auto r = Seen.Refreshed.find(key); r != Seen.Refreshed.end() && r->second == now)
+        continue;
       // so does a field of the main window that the picture tool's refresh writes from the curve
       // (the Graf tab's active point and fulcrum, its move step): found by the refresh writing
       // over a mark left in it
