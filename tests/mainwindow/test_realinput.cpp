@@ -334,6 +334,11 @@ class RealInput : public HeldJobTest {
 
   // A value control (an edit, a combo box, a spin box; an editable combo's or a spin box's edit
   // counts as its box) and what it shows.
+  static QString MemoText(QWidget* W) {
+    if (auto* m = qobject_cast<QTextEdit*>(W)) return m->toPlainText();
+    if (auto* m = qobject_cast<QPlainTextEdit*>(W)) return m->toPlainText();
+    return {};
+  }
   static QWidget* ValueOwner(QWidget* W, std::string& Value) {
     QWidget* owner = W;
     if (auto* le = qobject_cast<QLineEdit*>(W)) {
@@ -388,6 +393,23 @@ class RealInput : public HeldJobTest {
     const QPoint c = W->rect().center();
     auto alive = [&] { return w && Usable(w); };
     NoteValueBefore(W);
+    // (a memo's text changed by this input: the memo, or the memo whose viewport W is)
+    QPointer<QWidget> memo =
+        qobject_cast<QTextEdit*>(W) || qobject_cast<QPlainTextEdit*>(W) ? W
+        : W->parentWidget() && (qobject_cast<QTextEdit*>(W->parentWidget()) ||
+                                qobject_cast<QPlainTextEdit*>(W->parentWidget()))
+            ? W->parentWidget()
+            : nullptr;
+    const QString memoBefore = memo ? MemoText(memo) : QString();
+    struct TMemoTyped {
+      RealInput& T;
+      QPointer<QWidget>& Memo;
+      const QString& Before;
+      ~TMemoTyped() {
+        if (Memo && MemoText(Memo) != Before)
+          T.memoTyped_[ControlName(Memo)] = {++T.changeSeq_, ToolCurve()};
+      }
+    } memoTyped{*this, memo, memoBefore};
     focused::Click(W, Qt::LeftButton, {}, c);
     ++count_.Events["click"];
     Answer();
@@ -1855,7 +1877,19 @@ class RealInput : public HeldJobTest {
             return u.W && ControlName(u.W) == "cbArrPlotNN" && u.Touched > v->second.Seq &&
                    seen == (o.Name == "edNT" ? std::string("1") : TrimSp(u.Last));
           });
-      const bool later = laterPair || laterMatrix ||
+      // a title the user typed later into the Graf tab's caption edit of the same curve: it
+      // acted after this one, as with no job (the edit showed the curve's title then)
+      static const std::map<std::string, std::string> captions = {
+          {"edPicTitle", "RTFPicTitle"}, {"edsXTit", "RTFsXTit"}, {"edsYTit", "RTFsYTit"}};
+      uint32_t curve = 0;
+      const auto caption = captions.find(o.Name);
+      const auto typedCaption =
+          caption == captions.end() ? memoTyped_.end() : memoTyped_.find(caption->second);
+      const bool laterCaption = !holds && !answered && o.Kind == TOwnerKind::Curve &&
+                                typedCaption != memoTyped_.end() &&
+                                typedCaption->second.first > v->second.Seq &&
+                                SerialOfKey(key, curve) && typedCaption->second.second == curve;
+      const bool later = laterPair || laterMatrix || laterCaption ||
                          (!holds && !answered && o.Kind == TOwnerKind::Variator &&
                           laterChange([&](const TValue&, const std::string& K) {
                             return VariatorOfKey(K) && VariatorOfKey(K) == VariatorOfKey(key);
@@ -2003,6 +2037,8 @@ class RealInput : public HeldJobTest {
   std::set<QWidget*> reached_;     // windows walked
   std::map<QWidget*, std::string> owners_;  // an owned control: the object shown at its input
   std::map<QWidget*, uint32_t> curveAt_;    // a picture tool field: the tool's curve then
+  // a memo the walk changed: its last change's place among the walk's changes, the tool's curve
+  std::map<std::string, std::pair<int, uint32_t>> memoTyped_;
   std::map<QWidget*, std::string> heldAtInput_;  // and what that object held then
   std::map<QWidget*, std::map<std::string, std::string>> mapsAtInput_;  // every map, by its name
 
