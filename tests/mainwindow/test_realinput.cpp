@@ -990,9 +990,29 @@ class RealInput : public HeldJobTest {
 
   // The value typed again into W with no job (an empty one deleted), ended as the walk ended it
   // and the field left; what the field shows once it has stood StandMs (Again: it was typed
-  // again). How: how the field was left.
+  // again). How: how the field was left. A job that ran meanwhile (one an earlier check's
+  // typing started by its timer) keeps the typing: it is typed again once that job has ended.
   std::string Retype(QPointer<QWidget> W, const std::string& Value, int StandMs, bool& Again,
                      std::string& How) {
+    TQtJobRunner::TWatch& watch = TQtJobRunner::Watch();
+    int ended = 0;
+    const auto was = watch.Ended;
+    watch.Ended = [&ended, was](const TJob& J) {
+      ++ended;
+      if (was) was(J);
+    };
+    std::string idle;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      const int before = ended;
+      idle = RetypeOnce(W, Value, StandMs, Again, How);
+      if (ended == before && !JobRuns()) break;
+      Settle();
+    }
+    watch.Ended = was;
+    return idle;
+  }
+  std::string RetypeOnce(QPointer<QWidget> W, const std::string& Value, int StandMs, bool& Again,
+                         std::string& How) {
     How.clear();
     Again = false;
     if (!W) return "(gone)";
