@@ -889,6 +889,7 @@ TEST_F(PicToolKept, OneFieldTypedForTwoCurvesActsOnEach) {
   EXPECT_EQ(width->text().toStdString(), "7");
   EXPECT_TRUE(NoWordsOf("edLineSize"));
   EXPECT_TRUE(NoWordsOf("edsXTit"));
+  mwtest::Shot("pictool-kept-two-curves");
 }
 
 TEST_F(VemoTabs, SelectorsKeepTheirFlagsAndMessagesSayWhatIsMissing) {
