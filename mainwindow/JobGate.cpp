@@ -620,6 +620,7 @@ struct TKept {
   QString Then;              // what it showed when the event was kept
   uint64_t Seq = 0;          // its place among the user's kept events and typing
   int Checked = -1;          // a box's tick when the event was kept (-1: no box)
+  std::string Object;        // the object the control's value belonged to then ("": none)
 };
 std::deque<TKept>& Kept() {
   static std::deque<TKept> k;
@@ -642,7 +643,7 @@ void Flush() {
     if (!e.Replay) continue;
     // (a field typed for several objects has a change for each: the field is the last one's)
     const bool last = !e.Sender || std::none_of(std::next(at), k.end(), [&](const TKept& n) {
-      return n.Sender == e.Sender;
+      return n.Sender == e.Sender && n.Object != e.Object;
     });
     // a field typed into whose handler runs on the value the user left: the field shows that
     // value while its handler runs (a window's own action carries the value, not the field), and
@@ -810,9 +811,11 @@ bool Gate(const platform::TGateEvent& E, const std::function<void()>& Run,
   std::string key = E.Window;
   key.append("|").append(E.Control).append("|").append(E.Event);
   if (E.Event == "OnAfterEdit") key.append("|").append(std::to_string(++edits));
+  std::string object;
   if (E.Sender)
     if (const platform::TPlaceOwner owner = platform::PlaceOwnerOf(E.Sender))
-      key.append("|").append(owner().Id);
+      object = owner().Id;
+  if (!object.empty()) key.append("|").append(object);
   auto& k = Kept();
   bool was = false;
   for (auto it = k.begin(); it != k.end(); ++it)
@@ -827,7 +830,7 @@ bool Gate(const platform::TGateEvent& E, const std::function<void()>& Run,
   const auto* box = qobject_cast<QAbstractButton*>(E.Sender);
   k.push_back({key, what, job ? job->Name() : std::string(), E.Control, Keep(), E.Sender,
                E.Sender ? Shows(E.Sender) : QString(), ++g_seq,
-               box && box->isCheckable() ? int(box->isChecked()) : -1});
+               box && box->isCheckable() ? int(box->isChecked()) : -1, object});
   // (the panel says each kept control once)
   if (!g_flushQueued) {
     g_flushQueued = true;
