@@ -332,13 +332,14 @@ class RealInput : public HeldJobTest {
     ++count_.Events["wheel"];
   }
 
-  // A value control (an edit, a combo box, a spin box; an editable combo's or a spin box's edit
-  // counts as its box) and what it shows.
+  // A memo's text ("" for other widgets).
   static QString MemoText(QWidget* W) {
     if (auto* m = qobject_cast<QTextEdit*>(W)) return m->toPlainText();
     if (auto* m = qobject_cast<QPlainTextEdit*>(W)) return m->toPlainText();
     return {};
   }
+  // A value control (an edit, a combo box, a spin box; an editable combo's or a spin box's edit
+  // counts as its box) and what it shows.
   static QWidget* ValueOwner(QWidget* W, std::string& Value) {
     QWidget* owner = W;
     if (auto* le = qobject_cast<QLineEdit*>(W)) {
@@ -783,7 +784,7 @@ class RealInput : public HeldJobTest {
         if (TOwned o; OwnedOf(v.W, o)) s.Owners[key] = OwnerNow(o);
       }
     if (TPLOTTER* P = FPicTool ? FPicTool->Model.P : nullptr) {
-      // (the refresh's writes read, then every field as it was shown)
+      // (the refresh's writes read, then every edit of the tool as it was shown)
       std::vector<std::pair<QLineEdit*, QString>> shown;
       for (QLineEdit* e : FPicTool->findChildren<QLineEdit*>()) shown.emplace_back(e, e->text());
       P->ToolsRefresh();
