@@ -752,10 +752,7 @@ void TcvEd::UpdateStatus() {
   LineWords = WordCount(text);
   WordNo = WordIndexAt(text, Col);
   if (CurTT && CurTT->Count() != LineWords) ResetTable();
-  if (!CurTT) {
-    TabBounds(TabTop, TabBottom);
-    MakeCurTT(TabTop, TabBottom);
-  }
+  if (!CurTT) CurTableAround(TabTop, TabBottom);
   int32_t c = 0, G = 0, S = 0, W = 0;
   if (CurTT && CurTT->Count() > 1) {
     c = CurTT->GetIC(Col);

@@ -216,9 +216,12 @@ class TcvEd : public platform::MemoHandler {
   void EdLineEdit(TInfField* Field);
 
   // ---- text tables ----
+  // The table block around Line (its lines are read from the memo, not the whole text).
   void TabBounds(int32_t& Top, int32_t& Bottom);
   void ShowTabBounds();
   void MakeCurTT(int32_t Top, int32_t Bottom);
+  // TabBounds and MakeCurTT of the block found, its lines read once.
+  void CurTableAround(int32_t& Top, int32_t& Bottom);
   void ResetTable();
   // The column command of a panel field ("cC", "cB", ...).
   void ColCommand(TInfField* Field);
@@ -329,6 +332,13 @@ class TcvEd : public platform::MemoHandler {
   std::deque<const void*> stackOrder_;
   static constexpr size_t kStackLists = 32;
   std::unique_ptr<TStringList> MemoSL() const;
+  // The block around Line: false (Top, Bottom untouched) without a memo or with Line past the
+  // text; Rows, when given, gets its lines.
+  bool BlockAt(int32_t& Top, int32_t& Bottom, TStringList* Rows) const;
+  // Lines Top..Bottom of the text (Top >= 1; those past its end are not there).
+  TStringList LinesOf(int32_t Top, int32_t Bottom) const;
+  // CurTT from the lines Top..Bottom given as Rows.
+  void FillCurTT(const TStringList& Rows, int32_t Top, int32_t Bottom);
   void PutBack(const TStringList& SL);
   std::string LineRaw(int32_t N) const;
   void PutLine(int32_t N, const std::string& Text);

@@ -30,6 +30,33 @@ char ColLetterOf(const std::string& Code) {
   return ' ';
 }
 
+// The run of lines around line N (1..line count) of the memo whose measure is N's, read one by
+// one outwards (the run and the line past each end, never the whole text); Rows, when given, gets
+// the run's lines.
+template <class Measure>
+void RunAround(const platform::Memo& M, int32_t N, Measure measure, int32_t& First, int32_t& Last,
+               TStringList* Rows) {
+  const int32_t n = M.LineCount();
+  std::string line = M.Line(N - 1);
+  const int32_t m = measure(line);
+  std::vector<std::string> above, below;
+  for (First = N; First > 1; --First) {
+    std::string s = M.Line(First - 2);
+    if (measure(s) != m) break;
+    if (Rows) above.push_back(std::move(s));
+  }
+  for (Last = N; Last < n; ++Last) {
+    std::string s = M.Line(Last);
+    if (measure(s) != m) break;
+    if (Rows) below.push_back(std::move(s));
+  }
+  if (!Rows) return;
+  Rows->Clear();
+  for (auto it = above.rbegin(); it != above.rend(); ++it) Rows->Add(std::move(*it));
+  Rows->Add(std::move(line));
+  for (std::string& s : below) Rows->Add(std::move(s));
+}
+
 }  // namespace
 
 void TcvEd::ResetTable() {
@@ -37,10 +64,26 @@ void TcvEd::ResetTable() {
   TabTop = TabBottom = 0;
 }
 
-void TcvEd::TabBounds(int32_t& Top, int32_t& Bottom) {
-  if (!Memo || Line > Memo->LineCount()) return;
-  std::unique_ptr<TStringList> sl = MemoSL();
-  TabRowsByChar(sl.get(), Line, Sep, Quote, Top, Bottom);
+bool TcvEd::BlockAt(int32_t& Top, int32_t& Bottom, TStringList* Rows) const {
+  if (!Memo || Line > Memo->LineCount()) return false;
+  if (Line < 1) {
+    Top = Line;
+    Bottom = Line - 1;
+    return true;
+  }
+  RunAround(*Memo, Line, [this](const std::string& s) { return CountCols(s, Quote, Sep); }, Top,
+            Bottom, Rows);
+  return true;
+}
+
+void TcvEd::TabBounds(int32_t& Top, int32_t& Bottom) { BlockAt(Top, Bottom, nullptr); }
+
+void TcvEd::CurTableAround(int32_t& Top, int32_t& Bottom) {
+  TStringList rows;
+  if (BlockAt(Top, Bottom, &rows))
+    FillCurTT(rows, Top, Bottom);
+  else
+    MakeCurTT(Top, Bottom);
 }
 
 void TcvEd::ShowTabBounds() {
@@ -50,9 +93,21 @@ void TcvEd::ShowTabBounds() {
 }
 
 void TcvEd::MakeCurTT(int32_t Top, int32_t Bottom) {
+  // lines Top..Bottom (those of the text) alone
+  FillCurTT(Bottom > Top ? LinesOf(Top, Bottom) : TStringList(), Top, Bottom);
+}
+
+TStringList TcvEd::LinesOf(int32_t Top, int32_t Bottom) const {
+  TStringList rows;
+  const int32_t n = Memo ? Memo->LineCount() : 0;
+  if (Top >= 1)
+    for (int32_t i = Top; i <= std::min(Bottom, n); ++i) rows.Add(Memo->Line(i - 1));
+  return rows;
+}
+
+void TcvEd::FillCurTT(const TStringList& Rows, int32_t Top, int32_t Bottom) {
   if (!CurTT) CurTT = std::make_unique<TTextTabStruct>();
-  std::unique_ptr<TStringList> sl = MemoSL();
-  TabStructByChar(CurTT.get(), sl.get(), Top, Bottom, Quote, Sep);
+  TabStructByChar(CurTT.get(), &Rows, 1, Bottom - Top + 1, Quote, Sep);
 }
 
 void TcvEd::ColCommand(TInfField* Field) {
@@ -73,18 +128,16 @@ void TcvEd::ColOp(char Letter) {
   int32_t T1 = FieldIntOr("t1", -1);
   int32_t T2 = FieldIntOr("t2", -1);
   if (T1 < 0 || T2 < 0 || Line < T1 || Line > T2) {
-    TabBounds(T1, T2);
+    CurTableAround(T1, T2);
     LogInt("t1", T1);
     LogInt("t2", T2);
-    MakeCurTT(T1, T2);
   } else if (!CurTT) {
     MakeCurTT(T1, T2);
   }
   const std::string line = LineRaw(Line);
   if (CurTT->Count() == 0 ||
       (CurTT->Count() < 2 && WordCount(line) != CurTT->Count())) {
-    TabBounds(TabTop, TabBottom);
-    MakeCurTT(TabTop, TabBottom);
+    CurTableAround(TabTop, TabBottom);
   }
   if (CurTT->Count() < 2) {
     WARNAbs("Операция с колонкой ChAct=<"_cp + L + ">" + "\n\r" +
@@ -217,9 +270,14 @@ void TcvEd::ColumnToClipboard() {
   const int32_t n = std::clamp(CurTT->GetIC(Col), 1, CurTT->Count());
   int32_t G = 0, S = 0, W = 0;
   CurTT->GetBeWi(n, G, S, W);
-  std::unique_ptr<TStringList> sl = MemoSL();
   std::string text;
-  SLColBlockNum(sl.get(), TabTop, TabBottom, S, W, text);
+  if (TabTop >= 1) {
+    const TStringList rows = LinesOf(TabTop, TabBottom);
+    SLColBlockNum(&rows, 1, TabBottom - TabTop + 1, S, W, text);
+  } else {
+    std::unique_ptr<TStringList> sl = MemoSL();
+    SLColBlockNum(sl.get(), TabTop, TabBottom, S, W, text);
+  }
   platform::SetClipboardText(text);
 }
 
@@ -244,8 +302,7 @@ void TcvEd::InsertColumn() {
   GotoCaret(l, c);
   Line = l;
   Col = c;
-  TabBounds(TabTop, TabBottom);
-  MakeCurTT(TabTop, TabBottom);
+  CurTableAround(TabTop, TabBottom);
   UpdateStatus();
 }
 
@@ -294,8 +351,12 @@ void TcvEd::TablSort(bool Descending) {
 void TcvEd::ExcelExport() { CurTabToClipboard(); }
 
 void TcvEd::CurTabToClipboard() {
-  std::unique_ptr<TStringList> sl = MemoSL();
-  TabToClipboard(sl.get(), Line);
+  // the run of lines with the caret line's word count, where the table by words lies
+  if (!Memo || Line < 1 || Line > Memo->LineCount()) return;
+  TStringList rows;
+  int32_t first = 0, last = 0;
+  RunAround(*Memo, Line, [](const std::string& s) { return WordCount(s); }, first, last, &rows);
+  TabToClipboard(&rows, Line - first + 1);
 }
 
 void TcvEd::SLImport(const TStringList* List, bool Framed) {
