@@ -231,9 +231,15 @@ void KeyCase(benchmark::State& S, const std::string& Key, bool Table, bool Refer
   }
 }
 
+// The bare memo's window (it goes before the application does, see main).
+std::unique_ptr<QWidget>& BareTab() {
+  static std::unique_ptr<QWidget> tab;
+  return tab;
+}
+
 // The memo widget's own load of the text, in a bare memo of the same size and font; its seconds.
 double WidgetLoad(const QString& Text) {
-  static std::unique_ptr<QWidget> tab;
+  std::unique_ptr<QWidget>& tab = BareTab();
   static QPlainTextEdit* memo = nullptr;
   if (!tab) {
     tab = std::make_unique<QWidget>();
@@ -336,6 +342,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   Editors().clear();
+  BareTab().reset();
   std::error_code ec;
   fs::remove_all(Dir(), ec);
   return 0;
