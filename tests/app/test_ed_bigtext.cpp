@@ -130,6 +130,21 @@ TEST_F(EdBigText, ATableIsReadOnceWhenFoundAndNotAgainWhileTheCaretStaysInIt) {
   ed.TypeChar('1');
   ed.UpdateStatus();
   EXPECT_LE(big.reads - before, 8);
+  // Ctrl+C on a number copies its column, on a gap the table: each the block's rows
+  const auto rows = [this] {
+    const std::string t = clipboard.Text();
+    int n = 0;
+    for (size_t p = t.find("\r\n"); p != std::string::npos; p = t.find("\r\n", p + 2)) ++n;
+    return n;
+  };
+  big.SetCaret(49999, 7);
+  EXPECT_TRUE(ed.KeyDown('C', false, true, false));
+  EXPECT_EQ(rows(), kLines - 1);
+  EXPECT_EQ(clipboard.Text().substr(0, 3), "1\r\n");
+  big.SetCaret(49999, 8);
+  EXPECT_TRUE(ed.KeyDown('C', false, true, false));
+  EXPECT_EQ(rows(), kLines - 1);
+  EXPECT_NE(clipboard.Text().find('\t'), std::string::npos);
   EXPECT_EQ(big.copies, 0);
 }
 
