@@ -141,6 +141,7 @@ void MemoChangeLines(platform::Memo* Memo, const TStringList* Source, int32_t Ro
     return Source && I >= 0 && I < Source->Count() ? (*Source)[I] : std::string();
   };
   Memo->BeginUpdate();
+  const platform::MemoEdit step(Memo);  // one edit, taken back by one undo
   if (Count >= 100) {
     std::vector<std::string> Lines = Memo->Lines();
     std::vector<std::string> New;
@@ -148,7 +149,7 @@ void MemoChangeLines(platform::Memo* Memo, const TStringList* Source, int32_t Ro
     for (int32_t i = 0; i < Row1 && i < Count; ++i) New.push_back(Lines[static_cast<size_t>(i)]);
     for (int32_t k = 0; k < Row2 - Row1 + 1; ++k) New.push_back(Src(From + k));
     for (int32_t i = Row2 + 1; i < Count; ++i) New.push_back(Lines[static_cast<size_t>(i)]);
-    Memo->SetLines(New);
+    Memo->ReplaceLines(New);
   } else {
     for (int32_t r = Row1; r <= Row2; ++r) {
       const std::string S = Src(From + r - Row1);

@@ -255,11 +255,14 @@ std::unique_ptr<TStringList> TcvEd::MemoSL() const {
 void TcvEd::PutBack(const TStringList& SL) {
   if (!Memo) return;
   Memo->BeginUpdate();
-  if (SL.Count() == Memo->LineCount()) {
-    for (int i = 0; i < SL.Count(); ++i)
-      if (Memo->Line(i) != SL[i]) Memo->SetLine(i, SL[i]);
-  } else {
-    Memo->SetLines(SL.Lines());
+  {
+    const platform::MemoEdit step(Memo);
+    if (SL.Count() == Memo->LineCount()) {
+      for (int i = 0; i < SL.Count(); ++i)
+        if (Memo->Line(i) != SL[i]) Memo->SetLine(i, SL[i]);
+    } else {
+      Memo->ReplaceLines(SL.Lines());
+    }
   }
   Memo->EndUpdate();
 }
@@ -335,7 +338,7 @@ void TcvEd::Edited() {
 }
 
 bool TcvEd::ReplaceText(const std::vector<std::string>& Lines, const std::string& Name,
-                        char AKind, TTyping How, bool Append) {
+                        char AKind, TTyping How, bool Append, bool AsEdit) {
   const bool typed = Changes() > 0;
   switch (How) {
     case TTyping::Keep:
@@ -350,10 +353,20 @@ bool TcvEd::ReplaceText(const std::vector<std::string>& Lines, const std::string
   }
   if (Memo) {
     Memo->BeginUpdate();
-    if (!Append) Memo->Clear();
-    for (const std::string& l : Lines) Memo->AddLine(l);
+    std::vector<std::string> all;
+    if (Append) {
+      all = Memo->Lines();
+      all.insert(all.end(), Lines.begin(), Lines.end());
+    }
+    const std::vector<std::string>& shown = Append ? all : Lines;
+    // (a text shown has no edits to take back; the user's replace is one)
+    if (AsEdit)
+      Memo->ReplaceLines(shown);
+    else
+      Memo->SetLines(shown);
   }
   NameText(Name, AKind);
+  if (AsEdit) Edited();
   if (Memo) Memo->EndUpdate();
   ResetTable();
   return true;
@@ -409,7 +422,10 @@ void TcvEd::EditLines(const std::vector<std::string>& Lines) {
 
 void TcvEd::AddLines(const std::vector<std::string>& Lines) {
   if (!Memo || Lines.empty()) return;
-  for (const std::string& l : Lines) Memo->AddLine(l);
+  {
+    const platform::MemoEdit step(Memo);
+    for (const std::string& l : Lines) Memo->AddLine(l);
+  }
   Edited();
 }
 
@@ -919,6 +935,7 @@ void TcvEd::TypeChar(char Ch) {
   if (!CanEdit()) return;
   SyncCaret();
   if (!Memo) return;
+  const platform::MemoEdit step(Memo);
   if (Memo->LineCount() == 0) Memo->AddLine("");
   std::string s = LineRaw(Line);
   int part = 0;
@@ -960,6 +977,7 @@ void TcvEd::TypeText(const std::string& Text) {
   if (Text.empty() || !CanEdit()) return;
   SyncCaret();
   if (!Memo) return;
+  const platform::MemoEdit step(Memo);
   if (Memo->LineCount() == 0) Memo->AddLine("");
   std::string s = LineRaw(Line);
   int part = 0;
@@ -1208,6 +1226,7 @@ void MemoInsertStr(const std::string& Text, platform::Memo* Memo) {
   if (!Memo) return;
   int l = 0, c = 0;
   Memo->CaretPos(l, c);
+  const platform::MemoEdit step(Memo);
   if (Memo->LineCount() == 0) Memo->AddLine("");
   std::string s = Memo->Line(l);
   const size_t cut = std::min(static_cast<size_t>(c), s.size());

@@ -236,6 +236,14 @@ class TcvEd : public platform::MemoHandler {
   void CurTabToClipboard();
   void ClipboardTableImport();
   void ClipboardPaste();
+  // Ctrl+W: the clipboard's lines (its cells as a table) replace the text, which is first kept as
+  // every replaced text is (its file, or a file of EdKept; Esc back to it); one undo brings it
+  // back. Nothing happens when the clipboard has nothing to import.
+  void ClipboardReplace();
+  // A clipboard text of nothing but blanks, tabs and line ends: nothing to import.
+  static bool NothingToImport(const std::string& Text);
+  // The list's lines inserted before the current line (Framed: between two empty lines), as one
+  // edit that one undo takes back.
   void SLImport(const TStringList* List, bool Framed);
   void ColumnToClipboard();
   void InsertColumn();
@@ -282,9 +290,10 @@ class TcvEd : public platform::MemoHandler {
   };
   // The one road by which another text replaces the memo's lines (or is added to them): the
   // typing first (How), then the lines, the text's name in edFile, its kind, no change left.
-  // False when the typing could not be kept: the text stays as it was.
+  // The text shown has nothing to undo; AsEdit: the replace is the user's edit, counted, that one
+  // undo takes back. False when the typing could not be kept: the text stays as it was.
   bool ReplaceText(const std::vector<std::string>& Lines, const std::string& Name, char AKind,
-                   TTyping How, bool Append = false);
+                   TTyping How, bool Append = false, bool AsEdit = false);
   void ShowFile(const std::string& FullName, const TStringList& L, TTyping How);
   void LoadFileAs(const std::string& FileName, TTyping How);
   // A list shown as the text: EdAddSL's road, also for folder listings (kind M).

@@ -283,19 +283,9 @@ bool TcvEd::KeyDown(uint16_t Key, bool Shift, bool Ctrl, bool Alt) {
         ResetTable();
         UpdateStatus();
         return true;
-      case 'W': {
-        if (!Memo || !CanEdit()) return true;
-        std::unique_ptr<TStringList> L =
-            platform::ClipboardHasSpreadsheet() ? ClipboardToTab() : ClipboardToSL();
-        // (nothing to import: the text stays as it was)
-        if (L->Count() == 0) return true;
-        Memo->Clear();
-        Line = Col = 1;
-        SLImport(L.get(), false);
-        ResetTable();
-        UpdateStatus();
+      case 'W':
+        ClipboardReplace();
         return true;
-      }
       case 'Y':
         DeleteLine();
         return true;

@@ -202,7 +202,7 @@ void TcvEd::ColOp(char Letter) {
       break;
     case 'P': {
       const std::string text = platform::ClipboardText();
-      if (text.empty()) return;  // nothing to insert
+      if (NothingToImport(text)) return;
       SLColInsertText(sl.get(), text, T1, T2, S - G);
       changed = true;
       break;
@@ -292,7 +292,7 @@ void TcvEd::InsertColumn() {
   int32_t G = 0, S = 0, W = 0;
   CurTT->GetBeWi(n, G, S, W);
   const std::string text = ReplaceChar(platform::ClipboardText(), ',', '.');
-  if (text.empty()) return;  // nothing to insert
+  if (NothingToImport(text)) return;
   std::unique_ptr<TStringList> sl = MemoSL();
   SLColInsertText(sl.get(), text, TabTop, TabBottom, S - G);
   const int32_t l = Line, c = Col;
@@ -372,7 +372,10 @@ void TcvEd::SLImport(const TStringList* List, bool Framed) {
   if (Framed) out.emplace_back();
   out.insert(out.end(), all.begin() + static_cast<std::ptrdiff_t>(cut), all.end());
   Memo->BeginUpdate();
-  Memo->SetLines(out);
+  {
+    const platform::MemoEdit step(Memo);
+    Memo->ReplaceLines(out);
+  }
   Memo->EndUpdate();
   Line = first;
   GotoCaret(Line, Col);
@@ -380,7 +383,26 @@ void TcvEd::SLImport(const TStringList* List, bool Framed) {
   ShowChanged();
 }
 
+bool TcvEd::NothingToImport(const std::string& Text) {
+  return Text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+void TcvEd::ClipboardReplace() {
+  if (!Memo || !CanEdit() || NothingToImport(platform::ClipboardText())) return;
+  std::unique_ptr<TStringList> L =
+      platform::ClipboardHasSpreadsheet() ? ClipboardToTab() : ClipboardToSL();
+  if (L->Count() == 0) return;
+  // (the text replaced is put on the stack as a load's is; the lines put in are a text of no
+  // file, so that a leave never writes them over the file they replaced)
+  if (!ReplaceText(L->Lines(), "", 'N', TTyping::Push, false, true)) return;
+  Line = Col = 1;
+  GotoCaret(Line, Col);
+  ResetTable();
+  UpdateStatus();
+}
+
 void TcvEd::ClipboardTableImport() {
+  if (NothingToImport(platform::ClipboardText())) return;
   std::unique_ptr<TStringList> L = ClipboardToTab();
   if (L->Count() == 0) return;  // nothing to import
   SLImport(L.get(), true);

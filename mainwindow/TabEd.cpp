@@ -376,6 +376,7 @@ void TTabEd::btExcelExportClick(TSender) {
 void TTabEd::btExcelImportClick(TSender) {
   if (!EdAssigned(Ed)) return;
   // The spreadsheet's cells as an aligned table, inserted before the editor's current line.
+  if (TcvEd::NothingToImport(platform::ClipboardText())) return;
   std::unique_ptr<TStringList> L = ClipboardToTab();
   if (L->Count() > 0) Ed->SLImport(L.get(), false);
 }

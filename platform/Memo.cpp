@@ -1,6 +1,7 @@
 #include "platform/Memo.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -16,6 +17,7 @@ void MemoryMemo::SetLine(int Index, const std::string& Text) {
   if (Index < 0 || Index >= LineCount()) return;
   lines_[static_cast<size_t>(Index)] = Text;
   CutCaret();
+  Changed();
 }
 
 void MemoryMemo::InsertLine(int Index, const std::string& Text) {
@@ -24,6 +26,7 @@ void MemoryMemo::InsertLine(int Index, const std::string& Text) {
   if (Index <= line_ && Index < LineCount() - 1) ++line_;
   selAll_ = false;
   CutCaret();
+  Changed();
 }
 
 void MemoryMemo::DeleteLine(int Index) {
@@ -32,12 +35,33 @@ void MemoryMemo::DeleteLine(int Index) {
   if (Index < line_) --line_;
   selAll_ = false;
   CutCaret();
+  Changed();
 }
 
 void MemoryMemo::SetLines(const std::vector<std::string>& Lines) {
   lines_ = Lines;
   line_ = col_ = top_ = 0;
   selAll_ = false;
+  steps_ = 0;
+  stepChanged_ = false;
+}
+
+void MemoryMemo::ReplaceLines(const std::vector<std::string>& Lines) {
+  lines_ = Lines;
+  line_ = col_ = 0;
+  selAll_ = false;
+  Changed();
+}
+
+void MemoryMemo::Changed() {
+  if (edits_ > 0)
+    stepChanged_ = true;
+  else
+    ++steps_;
+}
+
+void MemoryMemo::EndEdit() {
+  if (edits_ > 0 && --edits_ == 0 && std::exchange(stepChanged_, false)) ++steps_;
 }
 
 void MemoryMemo::CaretPos(int& Line, int& Column) const {
@@ -98,6 +122,7 @@ void MemoryMemo::InsertText(const std::string& Text) {
     col_ = 0;
   }
   lines_[static_cast<size_t>(line_)] += tail;
+  Changed();
 }
 
 void MemoryMemo::SetTopLine(int Line) { top_ = std::clamp(Line, 0, std::max(0, LineCount() - 1)); }

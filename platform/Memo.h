@@ -76,10 +76,17 @@ class Memo {
   // Line Index removed; nothing outside 0..LineCount() - 1.
   virtual void DeleteLine(int Index) = 0;
   virtual std::vector<std::string> Lines() const = 0;
-  // The whole text replaced; the caret goes to the start.
+  // The whole text shown anew: it has no edits to take back (the undo history starts empty);
+  // the caret goes to the start.
   virtual void SetLines(const std::vector<std::string>& Lines) = 0;
+  // The whole text replaced by an edit that the undo takes back; the caret goes to the start.
+  virtual void ReplaceLines(const std::vector<std::string>& Lines) = 0;
   void AddLine(const std::string& Text) { InsertLine(LineCount(), Text); }
   void Clear() { SetLines({}); }
+  // The changes made between BeginEdit and EndEdit by the calls above (but SetLines) are one step
+  // of the undo; calls nest. Each change made outside is a step of its own.
+  virtual void BeginEdit() = 0;
+  virtual void EndEdit() = 0;
 
   // ---- caret and selection ----
   virtual void CaretPos(int& Line, int& Column) const = 0;
@@ -129,6 +136,22 @@ class Memo {
   virtual void Post(std::function<void()> Fn) = 0;
 };
 
+// The memo's changes made while it lives are one step of the undo.
+class MemoEdit {
+ public:
+  explicit MemoEdit(Memo* M) : m_(M) {
+    if (m_) m_->BeginEdit();
+  }
+  ~MemoEdit() {
+    if (m_) m_->EndEdit();
+  }
+  MemoEdit(const MemoEdit&) = delete;
+  MemoEdit& operator=(const MemoEdit&) = delete;
+
+ private:
+  Memo* m_;
+};
+
 // The memo in memory. Posted calls wait until RunPosted().
 class MemoryMemo : public Memo {
  public:
@@ -141,6 +164,12 @@ class MemoryMemo : public Memo {
   void DeleteLine(int Index) override;
   std::vector<std::string> Lines() const override { return lines_; }
   void SetLines(const std::vector<std::string>& Lines) override;
+  void ReplaceLines(const std::vector<std::string>& Lines) override;
+  void BeginEdit() override { ++edits_; }
+  void EndEdit() override;
+  // The steps the undo would take back since the text was last shown (SetLines): the window's
+  // memo keeps the text of each; this one only counts them.
+  int UndoSteps() const { return steps_; }
 
   void CaretPos(int& Line, int& Column) const override;
   void SetCaret(int Line, int Column) override;
@@ -185,8 +214,12 @@ class MemoryMemo : public Memo {
 
  private:
   void CutCaret();
+  // A change of the text by the calls of Memo: a step, or a part of the open one.
+  void Changed();
 
   std::vector<std::string> lines_;
+  int edits_ = 0, steps_ = 0;
+  bool stepChanged_ = false;
   int line_ = 0, col_ = 0, top_ = 0;
   int visibleLines_ = 40;
   bool selAll_ = false;

@@ -191,10 +191,11 @@ void QtMemo::KeepCaret(int L, int C) {
 void QtMemo::SetLine(int Index, const std::string& Text) {
   const TProgramEdit program(*this);
   if (Index < 0 || Index >= LineCount()) return;
+  const MemoEdit step(this);
   int l = 0, c = 0;
   CaretPos(l, c);
   if (document()->isEmpty()) {
-    SetLines({Text});
+    PutAll({Text});
   } else {
     QTextCursor cur(document()->findBlockByNumber(Index));
     cur.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
@@ -211,10 +212,11 @@ void QtMemo::InsertLine(int Index, const std::string& Text) {
   int l = 0, c = 0;
   CaretPos(l, c);
   const int newLine = (n > 0 && Index <= l) ? l + 1 : l;
+  const MemoEdit step(this);
   if (document()->isEmpty()) {
     std::vector<std::string> v(static_cast<size_t>(n));
     v.insert(v.begin() + Index, Text);
-    SetLines(v);
+    PutAll(v);
   } else if (Index == n) {
     QTextCursor cur(document());
     cur.movePosition(QTextCursor::End);
@@ -230,8 +232,9 @@ void QtMemo::DeleteLine(int Index) {
   const TProgramEdit program(*this);
   const int n = LineCount();
   if (Index < 0 || Index >= n) return;
+  const MemoEdit step(this);
   if (n == 1) {
-    SetLines({});
+    PutAll({});
     return;
   }
   int l = 0, c = 0;
@@ -262,8 +265,8 @@ std::vector<std::string> QtMemo::Lines() const {
   return v;
 }
 
-void QtMemo::SetLines(const std::vector<std::string>& Lines) {
-  const TProgramEdit program(*this);
+namespace {
+QString Joined(const std::vector<std::string>& Lines) {
   std::string all;
   size_t total = 0;
   for (const std::string& s : Lines) total += s.size() + 1;
@@ -272,8 +275,46 @@ void QtMemo::SetLines(const std::vector<std::string>& Lines) {
     if (i) all += '\n';
     all += Lines[i];
   }
-  setPlainText(ToQ(all));
+  return ToQ(all);
+}
+}  // namespace
+
+void QtMemo::SetLines(const std::vector<std::string>& Lines) {
+  const TProgramEdit program(*this);
+  // (the widget's own load: at once, with no history of edits)
+  setPlainText(Joined(Lines));
   oneEmptyLine_ = Lines.size() == 1 && Lines[0].empty();
+}
+
+void QtMemo::PutAll(const std::vector<std::string>& Lines) {
+  const TProgramEdit program(*this);
+  const MemoEdit step(this);
+  QTextCursor cur(document());
+  cur.select(QTextCursor::Document);
+  if (Lines.empty())
+    cur.removeSelectedText();
+  else
+    cur.insertText(Joined(Lines));
+  oneEmptyLine_ = Lines.size() == 1 && Lines[0].empty();
+}
+
+void QtMemo::ReplaceLines(const std::vector<std::string>& Lines) {
+  PutAll(Lines);
+  setTextCursor(QTextCursor(document()));
+}
+
+void QtMemo::BeginEdit() {
+  if (edits_++ > 0) return;
+  step_ = QTextCursor(document());
+  step_.beginEditBlock();
+}
+
+void QtMemo::EndEdit() {
+  if (edits_ == 0 || --edits_ > 0) return;
+  // (the document tells its changes at the step's end: they are the program's)
+  const TProgramEdit program(*this);
+  step_.endEditBlock();
+  step_ = QTextCursor();
 }
 
 void QtMemo::CaretPos(int& L, int& C) const {
@@ -300,6 +341,7 @@ void QtMemo::SelectAll() { selectAll(); }
 
 void QtMemo::InsertText(const std::string& Text) {
   const TProgramEdit program(*this);
+  const MemoEdit step(this);
   textCursor().insertText(ToLf(Text));
   ensureCursorVisible();
 }

@@ -3,6 +3,7 @@
 // as virtual-key codes (platform::vk) whatever the system's keyboard layout is.
 #pragma once
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <cstdint>
 #include <memory>
 
@@ -29,6 +30,9 @@ class QtMemo : public QPlainTextEdit, public Memo {
   void DeleteLine(int Index) override;
   std::vector<std::string> Lines() const override;
   void SetLines(const std::vector<std::string>& Lines) override;
+  void ReplaceLines(const std::vector<std::string>& Lines) override;
+  void BeginEdit() override;
+  void EndEdit() override;
 
   void CaretPos(int& Line, int& Column) const override;
   void SetCaret(int Line, int Column) override;
@@ -76,6 +80,8 @@ class QtMemo : public QPlainTextEdit, public Memo {
 
  private:
   void KeepCaret(int Line, int Column);
+  // The whole text replaced as one step of the undo.
+  void PutAll(const std::vector<std::string>& Lines);
   // Whether the handler lets the memo change its own text (Tell: a refusal is said).
   bool MayEdit(bool Tell) const { return !handler_ || handler_->MemoMayEdit(Tell); }
   // Runs Fn with the widget's own editing off when the handler refuses edits (a drag out of the
@@ -91,6 +97,9 @@ class QtMemo : public QPlainTextEdit, public Memo {
     QtMemo& m;
   };
 
+  // the open step of the undo (BeginEdit), its depth
+  int edits_ = 0;
+  QTextCursor step_;
   MemoHandler* handler_ = nullptr;
   // the handler's keys and mouse as events of the window "Ed", through the event gate
   std::unique_ptr<TActionSource> actions_;

@@ -2,6 +2,7 @@
 // tab-separated text with the clipboard.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -349,6 +350,65 @@ TEST_F(EdTable, TableColumnsXYForTheLimbFit) {
   Caret(4, 1);
   EXPECT_FALSE(ed.EdTabStatXY(x, y));
   EXPECT_EQ(Said("Нет корректных данных в окне редактора!"_cp), 1);
+}
+
+// A text shown has nothing to undo; each command that writes for the user is one undo step
+// (several lines written, a line count changed, a whole text replaced), and a clipboard of
+// blanks and line ends imports nothing.
+TEST_F(EdTable, EachWriteForTheUserIsOneUndoStep) {
+  WithPanel();
+  EXPECT_EQ(memo.UndoSteps(), 0);  // the file shown
+  // each case on a file of its own (the text left is saved to its file)
+  int n = 0;
+  auto fresh = [&] {
+    const std::string name = "t" + std::to_string(++n) + ".txt";
+    testsupport::WriteFile(Path(name), "report\n a  1.5  10\n b  2.5  20\n c  3.5  30\n\nend\n");
+    ed.EnterFile("", name, 3, 6);
+  };
+  struct TWrite {
+    const char* Name;
+    const char* Clip;
+    std::function<void()> Do;
+  };
+  const std::vector<TWrite> writes = {
+      {"column cut", "", [&] { ed.ColOp('C'); }},
+      {"column paste", "7\r\n8\r\n9", [&] { ed.ColOp('P'); }},
+      {"column numbers", "", [&] { ed.ColOp('N'); }},
+      {"column insert", "7\r\n8\r\n9", [&] { ed.InsertColumn(); }},
+      {"sort", "", [&] { ed.TablSort(true); }},
+      {"table import", "u\tv\r\nw\tx", [&] { ed.ClipboardTableImport(); }},
+      {"Ctrl+V of lines", "p q\r\nr s", [&] { ed.KeyDown('V', false, true, false); }},
+      {"Ctrl+W", "only\r\nthis", [&] { ed.KeyDown('W', false, true, false); }},
+      {"lines edited", "", [&] { ed.EditLines({"one", "two"}); }},
+      {"lines added", "", [&] { ed.AddLines({"three", "four"}); }},
+  };
+  for (const TWrite& w : writes) {
+    SCOPED_TRACE(w.Name);
+    fresh();
+    ASSERT_EQ(memo.UndoSteps(), 0);
+    const V before = Lines();
+    clipboard.SetText(w.Clip);
+    w.Do();
+    EXPECT_NE(Lines(), before);
+    EXPECT_EQ(memo.UndoSteps(), 1);
+    EXPECT_GT(ed.Changes(), 0);
+  }
+  // blanks and line ends alone: no import changes anything
+  for (const char* clip : {"   ", "\r\n", "\n", " \t\r\n  \r\n"})
+    for (const auto& [name, press] : std::vector<std::pair<const char*, std::function<void()>>>{
+             {"Ctrl+W", [&] { ed.KeyDown('W', false, true, false); }},
+             {"table import", [&] { ed.ClipboardTableImport(); }},
+             {"column paste", [&] { ed.ColOp('P'); }},
+             {"column insert", [&] { ed.InsertColumn(); }}}) {
+      SCOPED_TRACE(std::string(name) + " of \"" + clip + "\"");
+      fresh();
+      const V before = Lines();
+      clipboard.SetText(clip);
+      press();
+      EXPECT_EQ(Lines(), before);
+      EXPECT_EQ(memo.UndoSteps(), 0);
+      EXPECT_EQ(ed.Changes(), 0);
+    }
 }
 
 }  // namespace

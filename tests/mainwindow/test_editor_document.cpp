@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -511,14 +512,15 @@ TEST_F(EditorDocument, ARefusedKeepReplacesThePanelsEarlierWords) {
 }
 
 // What the program writes into the editor for the user (a result block under the text, a change
-// a key makes to a line) is an edit: over a saved file "eC" turns red, and the next press that
-// fills the editor saves it with the file.
+// a key makes to a line, tabs made blanks) is an edit: over a saved file "eC" turns red, one
+// Ctrl+Z takes it back whole, and the next press that fills the editor saves it with the file.
 TEST_F(EditorDocument, TheProgramsOwnLinesForTheUserAreEdits) {
   const std::string notes = root->File("notes.txt");
   struct TWrite {
     const char* Name;
     std::function<void()> Do;
     const char* Shows;  // a part of what it writes
+    const char* File = nullptr;  // the file written on (a table of four lines when not given)
   };
   const std::vector<TWrite> writes = {
       {"btTestT", [] { Click(Button("btTestT")); }, "================="},
@@ -528,25 +530,193 @@ TEST_F(EditorDocument, TheProgramsOwnLinesForTheUserAreEdits) {
          focused::Key(Memo(), Qt::Key_T, Qt::ControlModifier);
        },
        "6302.5_1.0"},
+      {"tabs to blanks", [] { Click(Button("Button3")); }, "6301.5 ", "6301.5\t1.0\n6302.5\t1.0\n"},
   };
   for (const TWrite& w : writes) {
     SCOPED_TRACE(w.Name);
-    testsupport::WriteFile(notes, "6301.5 1.0\n6302.5 1.0\n6303.5 0.5\n6304.5 1.0\n");
+    testsupport::WriteFile(notes, w.File ? w.File : "6301.5 1.0\n6302.5 1.0\n6303.5 0.5\n6304.5 1.0\n");
     Writable(true);
     Open(notes);
     ASSERT_EQ(Ed->Changes(), 0);
     ASSERT_TRUE(Unchanged());
+    const std::string before = Text();
     w.Do();
     QCoreApplication::processEvents();
     ASSERT_TRUE(Shows(w.Shows)) << Text();
     EXPECT_GT(Ed->Changes(), 0);
     EXPECT_FALSE(Unchanged());
+    // one Ctrl+Z takes the write back whole, an edit again
+    focused::Key(Memo(), Qt::Key_Z, Qt::ControlModifier);
+    Settle();
+    EXPECT_EQ(Text(), before);
+    EXPECT_GT(Ed->Changes(), 0);
+    w.Do();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(Shows(w.Shows)) << Text();
     const std::string shown = Text();
     Click(Button("btSysDirs"));
     Settle();
     EXPECT_FALSE(Shows(w.Shows));
     EXPECT_EQ(testsupport::ReadFile(notes), shown);
   }
+}
+
+// A text the program shows has no edits to take back: Ctrl+Z pressed into it just after it shows
+// changes nothing and counts nothing, and the file left is as it was (CR LF ends kept), whatever
+// road showed the text.
+TEST_F(EditorDocument, CtrlZOverAShownTextTakesNothingBack) {
+  const std::string z = root->File("z.txt"), other = root->File("other.txt");
+  const std::string bytes = "line one\r\nline two\r\nline three\r\n";
+  const TJobKind run = Kind("Project RUN");
+  struct TRoad {
+    const char* Name;
+    std::function<void()> Show;
+  };
+  const std::vector<TRoad> roads = {
+      {"GO", [&] { Open(z); }},
+      {"Esc back", [&] {
+         Open(z);
+         Open(other);
+         Esc();
+       }},
+      {"a list", [&] {
+         Open(z);
+         Click(Button("btSysDirs"));
+       }},
+      {"a report", [&] {
+         Open(z);
+         ReportFromATab();
+       }},
+      {"Start Edit", [&] {
+         Open(z);
+         LevelFolder("gfhy0800.100");
+         Click(Corvesta->StartTab().btStartEdit);
+       }},
+      {"a report kept at a job's end", [&] {
+         // typing in the file during the job keeps the report; Save, then the tab shows it
+         run.Prepare();
+         Jobs().ShowReport = nullptr;
+         Open(z);
+         TypeLine("typed");
+         HoldNextJob();
+         run.Press();
+         ASSERT_TRUE(held_ && Jobs().Busy()) << mwtest::AllBoxes(*boxes);
+         WaitHeld();
+         held_->Warn("a warning for the report");
+         held_->SetPaused(false);
+         Settle();
+         ASSERT_EQ(Ed->HeldLoads(), 1u);
+         Click(Corvesta->EdTab().btSave);
+         testsupport::WriteFile(z, bytes);
+         Corvesta->ShowPage("TabProj");
+         Corvesta->ShowPage("TabEd");
+         ASSERT_TRUE(Shows("a warning for the report")) << Text();
+       }},
+  };
+  for (const TRoad& r : roads) {
+    SCOPED_TRACE(r.Name);
+    testsupport::WriteFile(z, bytes);
+    testsupport::WriteFile(other, "other\r\n");
+    Writable(true);
+    r.Show();
+    if (HasFatalFailure()) return;
+    Settle();
+    Corvesta->ShowPage("TabEd");
+    ASSERT_EQ(Ed->Changes(), 0) << Ed->CurName();
+    const std::vector<std::string> shown = Memo()->Lines();
+    const std::string name = Ed->Kind() == 'F' ? Ed->CurName() : std::string();
+    const std::string fileBytes = name.empty() ? std::string() : testsupport::ReadFile(name);
+    ASSERT_FALSE(shown.empty());
+    for (int i = 0; i < 2; ++i) {
+      focused::Key(Memo(), Qt::Key_Z, Qt::ControlModifier);
+      Settle();
+    }
+    EXPECT_EQ(Lines(Memo()->Lines()), Lines(shown));
+    EXPECT_EQ(Ed->Changes(), 0);
+    EXPECT_TRUE(Unchanged());
+    // leaving writes nothing
+    Click(Button("btSysDirs"));
+    Settle();
+    EXPECT_EQ(testsupport::ReadFile(z), bytes);
+    if (!name.empty()) {
+      EXPECT_EQ(testsupport::ReadFile(name), fileBytes) << name;
+    }
+  }
+}
+
+// Ctrl+W over a file with unsaved typing: the clipboard's lines replace the text, and the text
+// replaced, typing included, is kept as a load keeps it: its file saved (never the clipboard's
+// lines written over it), Esc back to it; one Ctrl+Z brings it back whole into the editor. A
+// clipboard of blanks and line ends is nothing to import: the text and its typing stay.
+TEST_F(EditorDocument, CtrlWKeepsTheTextItReplacesAndCtrlZBringsItBack) {
+  platform::InstallQtClipboard();
+  const std::string notes = root->File("notes.txt");
+  struct TClip {
+    const char* Name;
+    const char* Text;
+    const char* Shows;  // a part of the import; nullptr: nothing to import
+  };
+  const std::vector<TClip> clips = {
+      {"a word", "CLIP", "CLIP"},
+      {"many lines", "alpha 1\r\nbeta 22\r\ngamma 333\r\n", "gamma"},
+      {"blanks", "   ", nullptr},
+      {"one line end", "\r\n", nullptr},
+      {"a line feed", "\n", nullptr},
+  };
+  enum TThen { kUndo, kLeave, kEsc };
+  for (const TClip& c : clips)
+    for (const TThen then : {kUndo, kLeave, kEsc}) {
+      SCOPED_TRACE(std::string(c.Name) + (then == kUndo ? ", Ctrl+Z" : then == kLeave ? ", a leave" : ", Esc"));
+      testsupport::WriteFile(notes, "first\r\nsecond\r\n");
+      Writable(true);
+      Open(notes);
+      Settle();
+      TypeLine("MYLINE");
+      const std::vector<std::string> typed = Memo()->Lines();
+      ASSERT_EQ(Lines(typed), "first\nsecond\nMYLINE\n");
+      QGuiApplication::clipboard()->setText(QString::fromStdString(c.Text));
+      focused::Key(Memo(), Qt::Key_W, Qt::ControlModifier);
+      Settle();
+      if (!c.Shows) {
+        EXPECT_EQ(Lines(Memo()->Lines()), Lines(typed));
+        EXPECT_EQ(Ed->CurName(), notes);
+        EXPECT_GT(Ed->Changes(), 0);
+        Click(Button("btSysDirs"));
+        Settle();
+        EXPECT_EQ(Lines(FileLines(notes)), Lines(typed));
+        continue;
+      }
+      ASSERT_TRUE(Shows(c.Shows)) << Text();
+      EXPECT_FALSE(Shows("MYLINE"));
+      EXPECT_GT(Ed->Changes(), 0);
+      // the text replaced is in its file already
+      EXPECT_EQ(Lines(FileLines(notes)), Lines(typed));
+      switch (then) {
+        case kUndo:
+          focused::Key(Memo(), Qt::Key_Z, Qt::ControlModifier);
+          Settle();
+          EXPECT_EQ(Lines(Memo()->Lines()), Lines(typed));
+          EXPECT_GT(Ed->Changes(), 0);
+          EXPECT_FALSE(Unchanged());
+          break;
+        case kLeave:
+          Click(Button("btSysDirs"));
+          Settle();
+          // the import is in a file the panel names
+          EXPECT_FALSE(KeptNamed(c.Shows).empty()) << PanelLine();
+          break;
+        case kEsc:
+          Esc();
+          Settle();
+          EXPECT_EQ(Ed->CurName(), notes);
+          EXPECT_EQ(Lines(Memo()->Lines()), Lines(typed));
+          break;
+      }
+      Click(Button("btSysDirs"));
+      Settle();
+      EXPECT_EQ(Lines(FileLines(notes)), Lines(typed));
+    }
+  QGuiApplication::clipboard()->clear();
 }
 
 // A GO refused because the text cannot be saved leaves the text and names it again in the file

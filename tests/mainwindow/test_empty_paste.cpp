@@ -325,9 +325,11 @@ TEST_F(EmptyPaste, EditorRefusesASourceWithNoFormats) {
 }
 
 // An import with nothing to import: every key and button of the editor that puts the clipboard's
-// text into it, pressed with the clipboard really empty over a saved file, leaves the text and
-// its change count as they were, and the file's bytes after the editor has left it. The same
-// press with a cell on the clipboard does import (so each press is seen to reach the editor).
+// text into it, pressed with the clipboard really empty, or (an import, not a paste at the caret)
+// with blanks and line ends alone on it, over a saved file, leaves the text and its change count
+// as they were, and the file's bytes after the editor has left it. The same press with a cell on
+// the clipboard does import (so each press is seen to reach the editor), and one Ctrl+Z takes
+// the import back whole, an edit again.
 TEST_F(EmptyPaste, NoImportIntoTheEditorChangesTheFile) {
   TTabEd& T = Corvesta->EdTab();
   platform::QtMemo* memo = T.MemoEd;
@@ -386,11 +388,14 @@ TEST_F(EmptyPaste, NoImportIntoTheEditorChangesTheFile) {
   struct TPress {
     const char* Name;
     std::function<void()> Press;
+    // what alone on the clipboard is nothing to it: blanks and line ends to an import; to a paste
+    // at the caret only line ends (Ctrl+V types the clipboard's one line) or nothing at all
+    const char* Nothing = " \r\n";
   };
   const std::vector<TPress> presses = {
-      {"Ctrl+V", key(Qt::Key_V, Qt::ControlModifier)},
+      {"Ctrl+V", key(Qt::Key_V, Qt::ControlModifier), "\r\n"},
       {"Ctrl+W", key(Qt::Key_W, Qt::ControlModifier)},
-      {"Shift+Insert", key(Qt::Key_Insert, Qt::ShiftModifier)},
+      {"Shift+Insert", key(Qt::Key_Insert, Qt::ShiftModifier), ""},
       {"panel xi (table import)", field("xi")},
       {"panel cP (column paste)", field("cP")},
       {"panel xI (column import)", field("xI")},
@@ -405,8 +410,10 @@ TEST_F(EmptyPaste, NoImportIntoTheEditorChangesTheFile) {
   ASSERT_EQ(T.cbEdColumnAct->Item(3), "Paste");
   ASSERT_EQ(T.cbEdColumnAct->Item(5), "xcel Import");
   for (const TPress& p : presses) {
-    SCOPED_TRACE(p.Name);
-    for (const bool empty : {true, false}) {
+    // (nullptr: the clipboard cleared)
+    for (const char* clip : {static_cast<const char*>(nullptr), "   ", "\r\n", "\n", "7"}) {
+      SCOPED_TRACE(std::string(p.Name) + " of " + (clip ? "\"" + std::string(clip) + "\"" : "nothing"));
+      const bool empty = !clip || std::string(clip).find_first_not_of(p.Nothing) == std::string::npos;
       testsupport::WriteFile(notes, bytes);
       T.edFile->SetText(notes);
       Click(T.btOpen);
@@ -417,7 +424,7 @@ TEST_F(EmptyPaste, NoImportIntoTheEditorChangesTheFile) {
       memo->SetCaret(1, 0);
       Ed->UpdateStatus();
       ClearClipboard();
-      if (!empty) QGuiApplication::clipboard()->setText("7");
+      if (clip) QGuiApplication::clipboard()->setText(clip);
       p.Press();
       if (HasFatalFailure()) return;
       Settle();
@@ -427,6 +434,10 @@ TEST_F(EmptyPaste, NoImportIntoTheEditorChangesTheFile) {
         EXPECT_TRUE(eC());
       } else {
         EXPECT_NE(memo->Lines(), lines) << "the press imported nothing";
+        EXPECT_GT(Ed->Changes(), 0);
+        focused::Key(memo, Qt::Key_Z, Qt::ControlModifier);
+        Settle();
+        EXPECT_EQ(memo->Lines(), lines) << "one Ctrl+Z did not take the import back";
         EXPECT_GT(Ed->Changes(), 0);
       }
       // leaving the file saves a changed text
