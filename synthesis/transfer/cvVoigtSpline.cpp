@@ -434,6 +434,16 @@ std::string VoigtSplineDir() {
   return Models().DirOf("VOIGT", "TAB");
 }
 
+bool VoigtSplineDeclined() {
+  std::lock_guard<std::mutex> lock(gPrepareLock);
+  return gDeclined;
+}
+
+void SetVoigtSplineDeclined(bool Declined) {
+  std::lock_guard<std::mutex> lock(gPrepareLock);
+  gDeclined = Declined;
+}
+
 bool VoigtSplinePrepare(const std::string& Dir, const TVoigtSplineGrid& G, int32_t Threads,
                         bool AskAgain) {
   std::lock_guard<std::mutex> lock(gPrepareLock);

@@ -120,6 +120,9 @@ bool VoigtSplinePrepare(const std::string& Dir, const TVoigtSplineGrid& G, int32
                         bool AskAgain);
 // The folder of the tables: the working-directory row VOIGT TAB (empty when unknown).
 std::string VoigtSplineDir();
+// Whether a No to the question stands (kept for the process); the setter puts a kept state back.
+bool VoigtSplineDeclined();
+void SetVoigtSplineDeclined(bool Declined);
 
 // Diagnostic tables: a coarse spline over v (N nodes up to VMax, M fine points between nodes)
 // at damping a, and one over ln a (N nodes over 0.001..100) at v, against the quadrature (T =

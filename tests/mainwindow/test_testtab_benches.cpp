@@ -169,6 +169,25 @@ TEST_F(TestBenches, SplineAsksThenShowsTheErrorTable) {
   EXPECT_NE(EdTitle().find("Тест IpolByGauss"_cp), std::string::npos);
 }
 
+// A No to the spline question stands for the rest of the process; the next test in the same
+// process (a program started afresh, as the shuffled pass runs them) is asked again.
+TEST_F(TestBenches, SplineAsksAgainInTheNextTestOfTheProcess) {
+  for (int test = 1; test <= 2; ++test) {
+    SCOPED_TRACE(test);
+    if (test == 2) {
+      ProgramTest::TearDown();
+      ProgramTest::SetUp();
+    }
+    TTabTest& T = Tab();
+    Open(T.TabTestBench);
+    T.edTestNumber->SetText("20");
+    boxes->Answer(platform::MsgResult::No);
+    RunJob(T.btTestSpline);
+    EXPECT_TRUE(mwtest::BoxShown(*boxes, "Заполнение массивов интерполяции"_cp))
+        << mwtest::AllBoxes(*boxes);
+  }
+}
+
 TEST_F(TestBenches, CalculatorFieldsAsOneTypes) {
   TTabTest& T = Tab();
   Open(T.TabTestCalc);

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,7 +21,9 @@ namespace {
 
 using TRun = testsupport::TBatchRun;
 
-TRun Harness(const std::string& Args) { return testsupport::RunBatch(Args); }
+TRun Harness(const std::string& Args, const std::string& Prefix = std::string()) {
+  return testsupport::RunBatch(Args, Prefix);
+}
 
 // A copy of the demo project (the runs write their option and result files there).
 struct TProject {
@@ -221,17 +225,53 @@ TEST(ProjectRunJourney, ReferenceModelDepthsAndWidths) {
 }
 
 // Every quest of the bundled demo project runs headless as the window runs it (the five-angle
-// observations first, which "adjust" and "dia" read).
-TEST(ProjectRunJourney, EveryBundledQuestRuns) {
+// observations first, which "adjust" and "dia" read), and the result file of each that writes a
+// profile list reads back as "Load DC" reads it: one profile for each combination of the last
+// step. Five quests leave no profile list, by what they compute: "sun69" reads observed profiles
+// into the list (its RUN is the load, and it writes no file), "ion" builds a model, "di" and
+// "dia" fill the fit pages, and "adjust" appends the fitted lg gf to its result file, which the
+// reader then refuses with words.
+TEST(ProjectRunJourney, EveryBundledQuestRunsAndItsResultsLoad) {
   TProject p;
-  std::vector<std::string> quests = {"sun69"};
+  std::vector<std::string> quests;
   for (const auto& f : std::filesystem::directory_iterator(p.dir + "/ONE"))
     if (f.path().extension() == ".DAT" && f.path().stem() != "sun69")
       quests.push_back(f.path().stem().string());
+  std::sort(quests.begin(), quests.end());
+  quests.insert(quests.begin(), "sun69");
   EXPECT_EQ(quests.size(), 13u);
+  const std::set<std::string> noList = {"sun69", "ion", "di", "dia", "adjust"};
+  // (each run bounded: a hang fails here instead of holding the suite)
+  auto load = [&](const std::string& Q) {
+    return Harness("unno-load --project '" + p.dir + "' --quest " + Q + " '" + p.dir + "/DC/" +
+                       Q + ".txt'",
+                   "timeout 300 ");
+  };
   for (const std::string& q : quests) {
-    const TRun r = p.Run(q);
-    EXPECT_EQ(r.status, 0) << q << "\n" << r.out;
+    SCOPED_TRACE(q);
+    const TRun r = Harness("run-quest --project '" + p.dir + "' " + q, "timeout 300 ");
+    ASSERT_EQ(r.status, 0) << r.out;
+    if (noList.count(q)) {
+      if (q == "adjust") {
+        const TRun back = load(q);
+        EXPECT_NE(back.status, 0) << back.out;
+        EXPECT_NE(back.out.find("Не найден блок профиля UNNO_PROF №1"), std::string::npos)
+            << back.out;
+      } else {
+        EXPECT_FALSE(std::filesystem::exists(p.dir + "/DC/" + q + ".txt"));
+      }
+      continue;
+    }
+    // the combinations of the quest's last step, each one profile of the file
+    std::smatch last, step;
+    ASSERT_TRUE(std::regex_search(r.out, last, std::regex("\nVARI " + q + "\\.(\\d+)\n"))) << r.out;
+    ASSERT_TRUE(std::regex_search(r.out, step,
+                                  std::regex("step " + q + "\\." + last[1].str() + " NK=(\\d+) ")))
+        << r.out;
+    const TRun back = load(q);
+    EXPECT_EQ(back.status, 0) << back.out;
+    EXPECT_NE(back.out.find("corvesta-batch: " + step[1].str() + " profiles\n"), std::string::npos)
+        << step[0] << "\n" << back.out;
   }
 }
 

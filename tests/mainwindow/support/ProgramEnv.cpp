@@ -32,6 +32,7 @@
 #include "platform/SysInfo.h"
 #include "platform/qt/QtTimer.h"
 #include "support/FocusedInput.h"
+#include "synthesis/transfer/cvVoigtSpline.h"
 
 namespace mwtest {
 
@@ -166,6 +167,7 @@ void ProgramTest::SetUp() {
   ResetAppForTests();
   applinks::ResetAll();
   mainlinks::ResetAll();
+  splineDeclined_ = VoigtSplineDeclined();
   boxes = std::make_unique<platform::ScriptedMsgBoxes>();
   root = std::make_unique<TRootCopy>();
   PrepareRoot(*root);
@@ -219,6 +221,7 @@ void ProgramTest::TearDown() {
   mainlinks::ResetAll();
   ResetSayerForTests();
   ResetAppForTests();
+  SetVoigtSplineDeclined(splineDeclined_);
   boxes.reset();
 }
 

@@ -101,6 +101,12 @@ class ProgramTest : public ::testing::Test {
   std::unique_ptr<TRootCopy> root;
   // Prepares the root before the start (remove a file, change settings ...).
   virtual void PrepareRoot(TRootCopy&) {}
+
+ private:
+  // What the program keeps for the whole process, as SetUp found it (TearDown puts it back, so
+  // that a test's presses leave the next test in the process what it would meet alone): a No
+  // to the Voigt spline tables' question.
+  bool splineDeclined_ = false;
 };
 
 // The Graf tab before "New Graf": six tables of 14 rows in the editor, 20 lines apart, the caret
