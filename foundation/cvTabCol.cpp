@@ -208,11 +208,17 @@ void SLColInsertSL(TStringList* SL, const TStringList* List, int32_t From, int32
   }
   const std::string Lead = lead ? " " : "";
   const std::string Trail = Col == 1 ? " " : "";
+  // Rows past the list's lines: M zeros after the lead blank; lines that bring their own blank
+  // in front (a right-aligned column) get a "0" right-aligned in M, so that the filler keeps that
+  // blank and never runs into the column before it (all-blank lines: blanks).
+  const std::string Filler = lead    ? std::string(static_cast<size_t>(M), '0')
+                             : M > 1 ? PadLeft("0", M)
+                                     : std::string(static_cast<size_t>(M), ' ');
   EditRows(SL, From, To, [&](int32_t r, const std::string& s) {
     const int32_t k = r - From;
     const std::string body = k < List->Count()
                                  ? (M > 0 ? PadRightMark((*List)[k], M) : std::string())
-                                 : std::string(static_cast<size_t>(M), '0');
+                                 : Filler;
     return InsertAt(s, Col, Lead + body + Trail);
   });
 }

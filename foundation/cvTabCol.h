@@ -43,7 +43,7 @@ void SLColPaste(TStringList* SL, const std::string& Text, int32_t From, int32_t 
 // Width characters at Col removed from each row (nothing when Width <= 0).
 void SLColDelete(TStringList* SL, int32_t Width, int32_t From, int32_t To, int32_t Col);
 // The lines of List inserted as a block before Col, one line per row, padded to the longest;
-// rows beyond List's lines get "0"s.
+// rows beyond List's lines get "0"s (one "0" right-aligned when the lines start with a blank).
 void SLColInsertSL(TStringList* SL, const TStringList* List, int32_t From, int32_t To,
                    int32_t Col);
 // SLColInsertSL with Text cut at CR LF (nothing for an empty Text).

@@ -339,3 +339,18 @@ void TTunes::TestPrint() const {
     text += "\n\r" + (*Names)[i] + "=" + (*Values)[i];
   WARNAbs(text);
 }
+
+std::string TunesKeyBadChars(const std::string& Name) {
+  std::string bad;
+  for (const char c : {'[', ']', ';', '=', '|'})
+    if (Name.find(c) != std::string::npos) bad += (bad.empty() ? "" : " ") + std::string(1, c);
+  return bad;
+}
+
+std::string TunesKeyRefusal(const std::string& What, const std::string& Name) {
+  const std::string bad = TunesKeyBadChars(Name);
+  if (bad.empty()) return {};
+  return What + " <" + Name + "> не принято: в нём есть "_cp +
+         (bad.size() == 1 ? "символ "_cp : "символы "_cp) + bad + "."
+         "\r\nИмя хранится в файле настроек, и в нём не может быть символов [ ] ; = |"_cp;
+}

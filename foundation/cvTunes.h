@@ -73,3 +73,12 @@ class TTunes {
 
 // TTunes.Flag through a pointer: a set that was never created (nullptr) is fatal (ErrAbs).
 bool TunesFlag(const TTunes* Tunes, const std::string& Key);
+
+// The characters of Name that a key of the settings file cannot hold: "[" and "]" (a line with
+// both is read as a section header), ";" (a comment), "=" (the key's end) and "|" (the field
+// separator of keys such as "FiltCV|set|map"); each once, in that order, blank-separated. Empty
+// when Name can be part of a key.
+std::string TunesKeyBadChars(const std::string& Name);
+// The box text refusing a name typed by the user that would become part of a settings key
+// (What: the kind of name, "Имя набора фильтров"); empty when Name can be stored.
+std::string TunesKeyRefusal(const std::string& What, const std::string& Name);

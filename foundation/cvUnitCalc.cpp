@@ -71,10 +71,13 @@ bool CalcDThetaToDT(const std::string& ThetaText, const std::string& DTheta, std
   return true;
 }
 
-bool CalcZeeman(TZeemanFields& F, TZeemanFrom From) {
+bool CalcZeeman(TZeemanFields& F, TZeemanFrom From, bool DLHWritten) {
   double lam, g, dlh, h = 0, dv = 0;
   if (!Num(F.Lam, lam) || !Num(F.G, g) || !Num(F.DLH, dlh)) return false;
-  if (lam == 0 || g == 0 || dlh == 0) return false;
+  // a splitting of 0 stops the calculator when the user typed it, not when the calculator
+  // itself wrote it from the other field being typed
+  if (lam == 0 || g == 0 || (dlh == 0 && (From == TZeemanFrom::DLH || !DLHWritten)))
+    return false;
   switch (From) {
     case TZeemanFrom::DLH:
       F.H = FDecSt(2, BFromSplit(dlh, lam, g));

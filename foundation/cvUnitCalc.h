@@ -24,8 +24,10 @@ struct TZeemanFields {
 // factor.
 enum class TZeemanFrom { DLH, DVLOS, Field };
 // Updates the partners of the typed field; false (nothing changed) when a field it reads is no
-// number or the wavelength, the Lande factor or the splitting is 0.
-bool CalcZeeman(TZeemanFields& F, TZeemanFrom From);
+// number or the wavelength, the Lande factor or the splitting is 0. DLHWritten: the splitting's
+// text is one the calculator wrote (from the field or the velocity typed), not the user's; its
+// 0 then stops nothing but a splitting typed.
+bool CalcZeeman(TZeemanFields& F, TZeemanFrom From, bool DLHWritten = false);
 
 // A point X, Y of the disk of radius R as latitude Fi = asin(Y/R) and longitude
 // L = asin(X/R) + 90 (degrees, 6 digits); false outside the disk or for R = 0.

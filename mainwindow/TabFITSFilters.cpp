@@ -788,6 +788,11 @@ void TTabFITS::btd2CircClick(TSender) {
 void TTabFITS::bt_AddFiltSetClick(TSender) {
   const std::string set = TrimSp(cb_FiltSet->Text());
   if (set == "Any" || set.empty()) return;
+  // the name is a field of the set's keys: one the settings file cannot read back is refused
+  if (const std::string no = TunesKeyRefusal("Имя набора фильтров"_cp, set); !no.empty()) {
+    WARNAbs(no);
+    return;
+  }
   const std::string prefix = rbME->Checked() ? "FiltME|" : "FiltCV|";
   TTunes* t = Tunes();
   if (!t) return;

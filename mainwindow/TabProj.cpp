@@ -375,6 +375,11 @@ void TTabProj::btProjSaveClick(TSender) {
     WARN("Input project name first!");
     return;
   }
+  // the project's name is part of settings keys ("{project}.CurrentQuest")
+  if (const std::string no = TunesKeyRefusal("Имя проекта"_cp, P); !no.empty()) {
+    WARNAbs(no);
+    return;
+  }
   const std::string desc = MemoText(MemoProjectDesc);
   if (desc.empty()) {
     WARN("Please, input project description!");
@@ -439,6 +444,13 @@ void TTabProj::btQuestSaveClick(TSender) {
     WARN("Input project name first!");
     return;
   }
+  // the quest's and the project's names are parts of settings keys (the project's current quest,
+  // the Unno tab's quest list)
+  for (const auto& [what, name] : {std::pair{"Имя задачи"_cp, Q}, std::pair{"Имя проекта"_cp, P}})
+    if (const std::string no = TunesKeyRefusal(what, name); !no.empty()) {
+      WARNAbs(no);
+      return;
+    }
   const std::string desc = MemoText(MemoQuestDesc);
   if (desc.empty()) {
     WARN("Please, input question description!");

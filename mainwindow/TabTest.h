@@ -139,6 +139,9 @@ class TTabTest : public TFormTab<TabTestForm> {
   // "Loop" with many repeats: a job on a copy of CurI.
   void LoopJob();
   bool writing_ = false;
+  // The splitting text the Zeeman calculator last wrote into edDLH (empty once the user types
+  // there): its 0 does not stop the calculator.
+  std::string dlhWritten_;
   // Rotation velocity and mu from the latitude and longitude fields.
   void DiskFiLToResults();
   // Where ImageCORA was before "G" took it to the FITS tab.

@@ -243,11 +243,16 @@ void TTabTest::edDLHChange(TSender E) {
     from = TZeemanFrom::Field;
   else
     return;
+  if (from == TZeemanFrom::DLH) dlhWritten_.clear();
   TZeemanFields f{edLam->Text(), ed_gEff->Text(), edDLH->Text(), ed_H->Text(), edDVLOS->Text()};
-  if (!CalcZeeman(f, from)) return;
+  // a 0 the calculator wrote into the splitting (from the first key of "0.5" in H) is no 0 the
+  // user typed: the next value typed is computed
+  const bool written = !dlhWritten_.empty() && edDLH->Text() == dlhWritten_;
+  if (!CalcZeeman(f, from, written)) return;
   Put(edDLH, f.DLH);
   Put(ed_H, f.H);
   Put(edDVLOS, f.DVLOS);
+  if (from != TZeemanFrom::DLH) dlhWritten_ = f.DLH;
 }
 
 void TTabTest::edXChange(TSender E) {

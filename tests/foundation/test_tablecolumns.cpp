@@ -160,6 +160,22 @@ TEST_F(TableColumns, InsertsLinesAsColumn) {
       {"lines starting with a blank need no lead", {" 1", " 2"}, {"ab", "cd"}, 2,
        {"a 1b", "c 2d"}},
       {"extra lines are left over", {"1", "2", "3"}, {"x"}, 1, {" 1 x"}},
+      // the rows past the lines are filled as the lines are: a right-aligned column's filler
+      // keeps its blank, the numbers on both sides stay as they were
+      {"right-aligned, shorter than the table", {" 10", " 20"},
+       {"  x   y", "  1   3", "  2   5", "  4   6"}, 4,
+       {"  x 10   y", "  1 20   3", "  2  0   5", "  4  0   6"}},
+      {"right-aligned decimals", {" 1.5", " 2.5"}, {"  1   3", "  2   5", "  4   6"}, 4,
+       {"  1 1.5   3", "  2 2.5   5", "  4   0   6"}},
+      {"right-aligned, longer than the table", {" 10", " 20", " 30"}, {"  1   3", "  2   5"}, 4,
+       {"  1 10   3", "  2 20   5"}},
+      {"right-aligned at column 1", {" 7"}, {"a", "b"}, 1, {" 7 a", " 0 b"}},
+      {"left-aligned, shorter than the table", {"10", "20"}, {"  1   3", "  2   5", "  4   6"}, 4,
+       {"  1 10   3", "  2 20   5", "  4 00   6"}},
+      {"left-aligned decimals", {"1.5"}, {"  1   3", "  2   5"}, 4, {"  1 1.5   3", "  2 000   5"}},
+      {"one line without a blank makes the lead", {" 1", "22"}, {"a b", "c d", "e f"}, 2,
+       {"a  1 b", "c 22 d", "e 00 f"}},
+      {"blank lines only", {" "}, {"ab", "cd"}, 2, {"a b", "c d"}},
   };
   for (const Case& c : cases) {
     TStringList l = Make(c.rows);

@@ -70,6 +70,16 @@ TEST(UnitCalc, ZeemanAndDoppler) {
     EXPECT_EQ(g.H, c.F.H);
     EXPECT_EQ(g.DVLOS, c.F.DVLOS);
   }
+  // a zero splitting the calculator wrote itself stops nothing but a splitting typed
+  TZeemanFields w{"6302.5", "2.487", "0.00", "0.5", "0"};
+  ASSERT_TRUE(CalcZeeman(w, TZeemanFrom::Field, true));
+  EXPECT_EQ(w.DLH, ".02");
+  w = {"6302.5", "2.487", "0.000", "1000", "0.5"};
+  ASSERT_TRUE(CalcZeeman(w, TZeemanFrom::DVLOS, true));
+  EXPECT_EQ(w.DLH, ".011");
+  w = {"6302.5", "2.487", "0", "1000", "0"};
+  EXPECT_FALSE(CalcZeeman(w, TZeemanFrom::DLH, true));
+  EXPECT_EQ(w.H, "1000");
 }
 
 TEST(UnitCalc, DiskPosition) {

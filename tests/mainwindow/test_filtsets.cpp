@@ -1,6 +1,7 @@
 // The FITS tab's filter sets as a user keeps them: a set stored with "set" is offered in the set
 // list after "cur", after the CV/ME switch and after the program starts again, and choosing it
-// names its maps; sets already in the settings file are offered at the start.
+// names its maps; sets already in the settings file are offered at the start. A set name the
+// settings file cannot hold is refused with a box that names its characters.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "app/cvApp.h"
+#include "foundation/cvLit.h"
+#include "foundation/cvTunes.h"
 #include "grid/qt/cvGxForm.h"
 #include "mainwindow/Corvesta.h"
 #include "mainwindow/TabFITS.h"
@@ -176,6 +179,64 @@ TEST_F(FiltSets, ASetStoredWithSetIsOfferedAndNamesItsMaps) {
   EXPECT_TRUE(Offered("kept")) << "after a restart: " << Items();
   EXPECT_EQ(Choose("mine", "filtsets_restart"), ticked);
   EXPECT_EQ(Choose("kept"), std::vector<std::string>{"CONT"});
+}
+
+// A name holding "[", "]", ";", "=" or "|" is refused with a box naming the characters and
+// stores nothing; a set stored after it, and one stored before the program started, are offered
+// after a restart.
+TEST_F(FiltSets, ANameTheSettingsCannotHoldIsRefusedAndHidesNothing) {
+  NoReports();
+  RunCont();
+  if (HasFatalFailure()) return;
+  ClickSession(kJune);
+  if (HasFatalFailure()) return;
+  ShowFilterPage();
+  if (HasFatalFailure()) return;
+  ASSERT_GE(F().ngFO_Filt->RowCount(), 1);
+  auto store = [this](const std::string& Set) {
+    focused::Focus(F().cb_FiltSet);
+    F().cb_FiltSet->lineEdit()->selectAll();
+    focused::Keys(F().cb_FiltSet, QString::fromStdString(Set));
+    Click(F().bt_AddFiltSet);
+  };
+  auto keysOf = [](const std::string& Set) {
+    int n = 0;
+    for (int i = 0; i < App->TunFITS->Count(); ++i)
+      n += (*App->TunFITS->Names)[i].find("|" + Set + "|") != std::string::npos;
+    return n;
+  };
+  struct TCase {
+    const char* Name;
+    std::string Chars;
+  } cases[] = {{"set [1]", "символы [ ]"_cp}, {"a;b", "символ ;"_cp}, {"x=y", "символ ="_cp},
+               {"p|q", "символ |"_cp},       {"[x", "символ ["_cp},  {"z]", "символ ]"_cp},
+               {"[a=b;c|d]", "символы [ ] ; = |"_cp}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    boxes->Clear();
+    store(c.Name);
+    ASSERT_EQ(boxes->Shown().size(), 1u) << mwtest::AllBoxes(*boxes);
+    const std::string box = boxes->Shown()[0].text;
+    EXPECT_NE(box.find("Имя набора фильтров <"_cp + c.Name + "> не принято"_cp), std::string::npos)
+        << box;
+    EXPECT_NE(box.find(c.Chars + "."), std::string::npos) << box;
+    EXPECT_EQ(keysOf(c.Name), 0);
+  }
+  boxes->Clear();
+  store("after");
+  EXPECT_TRUE(boxes->Shown().empty()) << mwtest::AllBoxes(*boxes);
+  EXPECT_GT(keysOf("after"), 0);
+
+  Restart();
+  QApplication::processEvents();
+  mwtest::WaitStartupEnd();
+  NoReports();
+  OpenFITS("2019_06");
+  if (HasFatalFailure()) return;
+  ShowFilterPage();
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(Offered("after")) << "after a restart: " << Items();
+  EXPECT_TRUE(Offered("kept")) << "after a restart: " << Items();
 }
 
 }  // namespace

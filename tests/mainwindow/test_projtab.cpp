@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -244,6 +245,71 @@ TEST_F(ProjTab, MissingNamesAndDescriptionsSaveNothing) {
   EXPECT_TRUE(mwtest::BoxShown(*boxes, "is not correct directory!")) << mwtest::AllBoxes(*boxes);
   EXPECT_EQ(Rows(DM->ADOProjects, "ProjName", {TextValue("P3")}), 0);
   (void)base;
+}
+
+// A project or quest name that would be part of a settings key and holds "[", "]", ";", "=" or
+// "|" is refused with a box naming the characters; nothing is saved, no key written. A name
+// without them is saved and its keys read back.
+TEST_F(ProjTab, NamesTheSettingsCannotHoldAreRefusedWithTheirCharacters) {
+  Corvesta->ShowPage("TabProj");
+  ChooseBase();
+  auto typeName = [](platform::TComboBox* C, const char* Name) {
+    ASSERT_TRUE(focused::Focus(C));
+    C->lineEdit()->selectAll();
+    focused::Keys(C, QString::fromUtf8(Name));
+    QApplication::processEvents();
+  };
+  auto keysWith = [](const std::string& Name) {
+    int n = 0;
+    for (int i = 0; i < App->TunCommon->Count(); ++i)
+      n += (*App->TunCommon->Names)[i].find(Name) != std::string::npos;
+    return n;
+  };
+  struct TCase {
+    const char* Project;
+    const char* Quest;  // nullptr: the project saved
+    std::string Box;
+  } cases[] = {
+      {"P [1]", nullptr, "Имя проекта <P [1]> не принято: в нём есть символы [ ]."_cp},
+      {"a;b", nullptr, "Имя проекта <a;b> не принято: в нём есть символ ;."_cp},
+      {"x=y", nullptr, "Имя проекта <x=y> не принято: в нём есть символ =."_cp},
+      {"p|q", nullptr, "Имя проекта <p|q> не принято: в нём есть символ |."_cp},
+      {"Demo", "Q [1]", "Имя задачи <Q [1]> не принято: в нём есть символы [ ]."_cp},
+      {"Demo", "q;1", "Имя задачи <q;1> не принято: в нём есть символ ;."_cp},
+      {"Demo", "q=1", "Имя задачи <q=1> не принято: в нём есть символ =."_cp},
+      {"Demo", "q|1", "Имя задачи <q|1> не принято: в нём есть символ |."_cp},
+      {"P=1", "Q2", "Имя проекта <P=1> не принято: в нём есть символ =."_cp},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Project) + " " + (c.Quest ? c.Quest : ""));
+    boxes->Clear();
+    const int projects = Rows(DM->ADOProjects, "IdUser", {IntValue(1)});
+    const int quests = Rows(DM->ADOQuests, "IdUser", {IntValue(1)});
+    typeName(Tab().cbProjectName, c.Project);
+    if (HasFatalFailure()) return;
+    if (c.Quest) {
+      typeName(Tab().cbQuestName, c.Quest);
+      if (HasFatalFailure()) return;
+      Tab().MemoQuestDesc->SetLines({"d"});
+      Click(Tab().btQuestSave);
+    } else {
+      Tab().MemoProjectDesc->SetLines({"d"});
+      Click(Tab().btProjSave);
+    }
+    ASSERT_EQ(boxes->Shown().size(), 1u) << mwtest::AllBoxes(*boxes);
+    EXPECT_EQ(boxes->Shown()[0].text.substr(0, c.Box.size()), c.Box);
+    EXPECT_NE(boxes->Shown()[0].text.find("[ ] ; = |"), std::string::npos);
+    EXPECT_EQ(Rows(DM->ADOProjects, "IdUser", {IntValue(1)}), projects);
+    EXPECT_EQ(Rows(DM->ADOQuests, "IdUser", {IntValue(1)}), quests);
+    EXPECT_EQ(keysWith(c.Quest ? c.Quest : c.Project), 0);
+  }
+  EXPECT_EQ(App->sProject, "Demo");
+  // names without them: saved, and the project's current quest read back
+  boxes->Clear();
+  SaveProject("P2", {"d"});
+  SaveQuest("Q2", {"d"});
+  EXPECT_EQ(App->sProject, "P2");
+  EXPECT_EQ(App->TunCommon->Get("P2.CurrentQuest"), "Q2");
 }
 
 // A project without a row, or whose folder cannot be made, is not switched to: the previous one

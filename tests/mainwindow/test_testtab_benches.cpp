@@ -233,6 +233,51 @@ TEST_F(TestBenches, CalculatorFieldsAsOneTypes) {
   Shot("testtab_calculator.png");
 }
 
+// The Zeeman calculator typed key by key into the field with the focus, over the text selected
+// with Ctrl+A: a 0 the calculator wrote into the splitting on the way (the first key of "0.5")
+// does not stop the next value; a 0 the user typed there still stops every field.
+TEST_F(TestBenches, ZeemanCalculatorComputesWhatTheUserTyped) {
+  TTabTest& T = Tab();
+  Open(T.TabTestCalc);
+  auto type = [](platform::TEdit* E, const char* Text, bool Tab = false) {
+    ASSERT_TRUE(focused::Focus(E));
+    focused::Key(E, Qt::Key_A, Qt::ControlModifier);
+    focused::Keys(E, QString::fromUtf8(Text));
+    if (Tab) focused::Key(E, Qt::Key_Tab);
+    QApplication::processEvents();
+  };
+  struct TStep {
+    platform::TEdit* Field;
+    const char* Text;
+    bool Tab;
+    const char* DLH;
+    const char* H;
+    const char* DVLOS;
+  };
+  const TStep steps[] = {
+      {T.ed_H, "1000", false, "46.12", "1000", "2193.8"},
+      {T.ed_H, "0.5", false, ".02", "0.5", "1.1"},
+      {T.ed_H, "1000", true, "46.12", "1000", "2193.8"},
+      {T.edDVLOS, "0.5", false, ".011", "1000", "0.5"},
+      {T.edDVLOS, "1000", false, "21.023", "1000", "1000"},
+      {T.ed_H, "0", false, ".00", "0", ".0"},
+      {T.ed_H, "2000", false, "92.24", "2000", "4387.6"},
+      // the user's own 0: nothing computes until another splitting is typed
+      {T.edDLH, "0", false, "0", "2000", "4387.6"},
+      {T.ed_H, "500", false, "0", "500", "4387.6"},
+      {T.edDVLOS, "300", true, "0", "500", "300"},
+      {T.edDLH, "100", false, "100", "2168.26", "4756.7"},
+  };
+  for (const TStep& s : steps) {
+    SCOPED_TRACE(s.Field->objectName().toStdString() + " " + s.Text);
+    type(s.Field, s.Text, s.Tab);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(T.edDLH->Text(), s.DLH);
+    EXPECT_EQ(T.ed_H->Text(), s.H);
+    EXPECT_EQ(T.edDVLOS->Text(), s.DVLOS);
+  }
+}
+
 TEST_F(TestBenches, SmallBenches) {
   TTabTest& T = Tab();
   Open(T.TabTestCalc);
