@@ -621,6 +621,7 @@ struct TKept {
   uint64_t Seq = 0;          // its place among the user's kept events and typing
   int Checked = -1;          // a box's tick when the event was kept (-1: no box)
   std::string Object;        // the object the control's value belonged to then ("": none)
+  platform::TShownObject Owner;  // that object, with its words
 };
 std::deque<TKept>& Kept() {
   static std::deque<TKept> k;
@@ -811,10 +812,11 @@ bool Gate(const platform::TGateEvent& E, const std::function<void()>& Run,
   std::string key = E.Window;
   key.append("|").append(E.Control).append("|").append(E.Event);
   if (E.Event == "OnAfterEdit") key.append("|").append(std::to_string(++edits));
-  std::string object;
+  // (the object, with its words: what the typing this change made is for)
+  platform::TShownObject owner;
   if (E.Sender)
-    if (const platform::TPlaceOwner owner = platform::PlaceOwnerOf(E.Sender))
-      object = owner().Id;
+    if (const platform::TPlaceOwner o = platform::PlaceOwnerOf(E.Sender)) owner = o();
+  const std::string object = owner.Id;
   if (!object.empty()) key.append("|").append(object);
   auto& k = Kept();
   bool was = false;
@@ -830,7 +832,7 @@ bool Gate(const platform::TGateEvent& E, const std::function<void()>& Run,
   const auto* box = qobject_cast<QAbstractButton*>(E.Sender);
   k.push_back({key, what, job ? job->Name() : std::string(), E.Control, Keep(), E.Sender,
                E.Sender ? Shows(E.Sender) : QString(), ++g_seq,
-               box && box->isCheckable() ? int(box->isChecked()) : -1, object});
+               box && box->isCheckable() ? int(box->isChecked()) : -1, object, owner});
   // (the panel says each kept control once)
   if (!g_flushQueued) {
     g_flushQueued = true;
@@ -941,7 +943,13 @@ class TTypingWatch : public QObject {
       }
       const TJob* j = RunningJob();
       platform::TPlaceOwner owner = platform::PlaceOwnerOf(field);
-      const platform::TShownObject then = owner ? owner() : platform::TShownObject();
+      platform::TShownObject then = owner ? owner() : platform::TShownObject();
+      // (the change this key made is kept for what the field's typing is for, which the job's
+      // steps do not move: the picture tool's curve)
+      if (const TKept* k = Kept().empty() ? nullptr : &Kept().back();
+          owner && k && k->Seq == g_seq && k->Sender && FieldOf(k->Sender) == field &&
+          !k->Object.empty())
+        then = k->Owner;
       TTypedField f;
       f.During = j;
       f.Before = Shows(field);

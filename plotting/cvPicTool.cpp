@@ -675,6 +675,7 @@ void TPicTool::btKGraIncClick() {
   if (!IsInt(Get("edKPic"), k)) k = 0;
   k = k + 1 > n ? 1 : k + 1;
   P->SetCurPic(k);
+  UserMoved();
   if (On("btOneGraph")) P->ShowOnlyCurPic();
   Refresh();
 }
@@ -688,6 +689,7 @@ void TPicTool::btKGraDecClick() {
   if (!IsInt(Get("edKPic"), k)) k = 0;
   k = k < 2 ? n : k - 1;
   P->SetCurPic(k);
+  UserMoved();
   if (On("btOneGraph")) P->ShowOnlyCurPic();
   Refresh();
 }

@@ -99,6 +99,11 @@ class TPicTool : public TPlotHost {
   // Makes the curve of that number current, shown in the tool, and returns what makes the curve
   // current before current again; empty when no curve has that number.
   std::function<void()> ShowCurve(uint32_t Serial);
+  // The user's own moves to another curve (the arrows, a pick on the picture), counted: a
+  // field's change kept for a job's end stays for its curve while the job's steps make others
+  // current, until the user moves.
+  uint64_t UserMoves() const { return UserMoves_; }
+  void UserMoved() { ++UserMoves_; }
 
   // ---- host ----
   void ToolsRefresh() override;
@@ -229,5 +234,6 @@ class TPicTool : public TPlotHost {
   void Refresh();                          // the plotter's tool refresh
   void Warn(const std::string& Text);
   void ApplyCharSize(int32_t Size);  // the font size of the window's and the device's canvas
+  uint64_t UserMoves_ = 0;
 };
 

@@ -249,6 +249,7 @@ void TPictState::Click() {
   } else if (H.Dist1 <= 5) {
     const bool Was = P->CurPictHighLight && P->KPicHL == H.Pic1;
     P->SetCurPic(H.Pic1);
+    if (Tool) Tool->UserMoved();
     ToolPut("edKPic", IntStr(P->k));
     TOneGraph& G = *P->Graph(H.Pic1);
     if (Was) {

@@ -218,23 +218,59 @@ TFPicTool::TFPicTool(QWidget* Parent) : TToolWidgets(Parent) {
   Actions_.SetOwners([this](const std::string& Control) -> platform::TPlaceOwner {
     if (!TPicTool::Owned().count(Control)) return {};
     return [this, Control]() -> platform::TShownObject {
-      platform::TShownObject o{Model.ShownIdFor(Control), Model.ShownFor(Control)};
-      // (a change kept for a curve no longer current acts on that curve, made current meanwhile)
-      if (const TOneGraph* g = Model.P ? Model.P->CurPict() : nullptr)
-        o.Bring = [this, s = g->Serial]() -> std::function<void()> {
-          std::function<void()> back = Model.ShowCurve(s);
-          if (!back) return {};
-          return [this, back] {
-            const bool was = std::exchange(Following_, true);
-            back();
-            Following_ = was;
-          };
-        };
-      return o;
+      // (a change passing now is for what its control's waiting change is for)
+      if (Control == Passing_)
+        if (const auto t = TypedFor_.find(Control); t != TypedFor_.end()) return t->second.Object;
+      return ShownNow(Control);
     };
   });
   // The background label is white until a colour is chosen.
   Show("lbColorBk.Color", IntStr(static_cast<int32_t>(Model.ColorBk)));
+}
+
+platform::TShownObject TFPicTool::ShownNow(const std::string& Control) {
+  platform::TShownObject o{Model.ShownIdFor(Control), Model.ShownFor(Control)};
+  // (a change kept for a curve no longer current acts on that curve, made current meanwhile)
+  if (const TOneGraph* g = Model.P ? Model.P->CurPict() : nullptr)
+    o.Bring = [this, s = g->Serial]() -> std::function<void()> {
+      std::function<void()> back = Model.ShowCurve(s);
+      if (!back) return {};
+      return [this, back] {
+        const bool was = std::exchange(Following_, true);
+        back();
+        Following_ = was;
+      };
+    };
+  return o;
+}
+
+bool TFPicTool::PassChange(const std::string& Name, const std::string& Event,
+                           const std::string& Kind, std::function<void()> Act, QObject* Sender) {
+  if (!TPicTool::Owned().count(Name)) return Actions_.Pass(Name, Event, Kind, std::move(Act), Sender);
+  TPLOTTER* P = Model.P;
+  auto there = [P](uint32_t Serial) {
+    for (int32_t i = 1; Serial != 0 && P && i <= P->GraphCount(); ++i)
+      if (P->Graph(i)->Serial == Serial) return true;
+    return false;
+  };
+  // the first change since the user last moved to another curve takes the curve shown
+  if (const auto t = TypedFor_.find(Name); t == TypedFor_.end() ||
+                                           t->second.Moves != Model.UserMoves() ||
+                                           !there(t->second.Serial)) {
+    const TOneGraph* g = P ? P->CurPict() : nullptr;
+    TypedFor_[Name] = {ShownNow(Name), g ? g->Serial : 0, Model.UserMoves()};
+  }
+  const std::string was = std::exchange(Passing_, Name);
+  // (run now, or kept and run at the job's end: then the control's typing is done)
+  const bool ran = Actions_.Pass(
+      Name, Event, Kind,
+      [this, Name, Act = std::move(Act)] {
+        TypedFor_.erase(Name);
+        Act();
+      },
+      Sender);
+  Passing_ = was;
+  return ran;
 }
 
 void TFPicTool::Attach(TPLOTTER* Plotter, TFPict* Pict) {
@@ -294,7 +330,7 @@ void TFPicTool::Build() {
         }
         Actions_.Add(Name, "OnChange", "TEdit", [this, Name, E] { Model.Input(Name, ToCp(E->text())); }, E);
         QObject::connect(E, &QLineEdit::textEdited, this, [this, Name, E](const QString& T) {
-          Actions_.Pass(Name, "OnChange", "TEdit", [this, Name, V = ToCp(T)] { Model.Input(Name, V); }, E);
+          PassChange(Name, "OnChange", "TEdit", [this, Name, V = ToCp(T)] { Model.Input(Name, V); }, E);
         });
         W = E;
         break;
@@ -313,8 +349,8 @@ void TFPicTool::Build() {
         }
         QObject::connect(B, &QToolButton::clicked, this, [this, Name, B](bool On) {
           if (B->isCheckable())
-            Actions_.Pass(Name, "OnClick", "TCheckBox",
-                          [this, Name, On] { Model.Input(Name, On ? "1" : "0"); }, B);
+            PassChange(Name, "OnClick", "TCheckBox",
+                       [this, Name, On] { Model.Input(Name, On ? "1" : "0"); }, B);
           else
             Actions_.Run(Name, "OnClick");
         });
@@ -326,8 +362,8 @@ void TFPicTool::Build() {
         Actions_.Add(Name, "OnClick", "TCheckBox",
                      [this, Name, C] { Model.Input(Name, C->isChecked() ? "1" : "0"); }, C);
         QObject::connect(C, &QCheckBox::clicked, this, [this, Name, C](bool On) {
-          Actions_.Pass(Name, "OnClick", "TCheckBox",
-                        [this, Name, On] { Model.Input(Name, On ? "1" : "0"); }, C);
+          PassChange(Name, "OnClick", "TCheckBox",
+                     [this, Name, On] { Model.Input(Name, On ? "1" : "0"); }, C);
         });
         W = C;
         break;
@@ -349,19 +385,19 @@ void TFPicTool::Build() {
             // (the entry is the one the text names when the change runs: a change kept for a
             // job's end runs after the list was filled again; a text none names is a new entry,
             // as Enter adds it)
-            Actions_.Pass(Name, "OnChange", "TComboBox",
-                          [pick, C, T = ToCp(C->currentText())] {
-                            const int I = C->findText(platform::QtStr(T));
-                            pick(I >= 0 ? I : C->count(), T);
-                          },
-                          C);
+            PassChange(Name, "OnChange", "TComboBox",
+                       [pick, C, T = ToCp(C->currentText())] {
+                         const int I = C->findText(platform::QtStr(T));
+                         pick(I >= 0 ? I : C->count(), T);
+                       },
+                       C);
           });
         } else {
           Actions_.Add(Name, "OnChange", "TComboBox",
                        [this, Name, C] { Model.Input(Name, ToCp(C->currentText())); }, C);
           QObject::connect(C, &QComboBox::textActivated, this, [this, Name, C](const QString& T) {
-            Actions_.Pass(Name, "OnChange", "TComboBox",
-                          [this, Name, V = ToCp(T)] { Model.Input(Name, V); }, C);
+            PassChange(Name, "OnChange", "TComboBox",
+                       [this, Name, V = ToCp(T)] { Model.Input(Name, V); }, C);
           });
         }
         W = C;
@@ -395,7 +431,7 @@ void TFPicTool::Build() {
         Actions_.Add(Name, "OnChange", "TSpinEdit",
                      [this, Name, S] { Model.Input(Name, IntStr(S->value())); }, S);
         QObject::connect(S, &QSpinBox::valueChanged, this, [this, Name, S](int V) {
-          Actions_.Pass(Name, "OnChange", "TSpinEdit", [this, Name, V] { Model.Input(Name, IntStr(V)); }, S);
+          PassChange(Name, "OnChange", "TSpinEdit", [this, Name, V] { Model.Input(Name, IntStr(V)); }, S);
         });
         W = S;
         break;

@@ -5,6 +5,8 @@
 // the window shown or measured) or by BuildWidgets; what was written to a control before is
 // shown on it then, in the order it was written.
 #pragma once
+#include <functional>
+#include <map>
 #include <string>
 
 #include "platform/qt/FormRegistry.h"
@@ -29,9 +31,28 @@ class TFPicTool : public TToolWidgets {
 
  private:
   void LoadStyleItems();
+  // The object a control's value belongs to now: the current curve, its plot area or a scale
+  // window of it.
+  platform::TShownObject ShownNow(const std::string& Control);
+  // A change of the user's passed through the gate as the action (Name, Event). A control whose
+  // value belongs to the current curve keeps the curve its first change was for while that
+  // change waits for a job's end (the job's steps may make another curve current meanwhile),
+  // until the user moves to another curve (TPicTool::UserMoves); its later changes replace that
+  // one. True when it ran now.
+  bool PassChange(const std::string& Name, const std::string& Event, const std::string& Kind,
+                  std::function<void()> Act, QObject* Sender);
   // the tool's controls as the gate's actions of the window "PicTool"
   platform::TActionSource Actions_{"PicTool"};
   // (the fields follow the curve made current again after a kept change acted on another one,
   // the field the user is in too: what it shows was that curve's)
   bool Following_ = false;
+  // (what each control's waiting change is for, with the user's moves counted then; the control
+  // whose change passes the gate now)
+  struct TTypedFor {
+    platform::TShownObject Object;
+    uint32_t Serial = 0;
+    uint64_t Moves = 0;
+  };
+  std::map<std::string, TTypedFor> TypedFor_;
+  std::string Passing_;
 };

@@ -1000,6 +1000,90 @@ TEST_F(KeptOwners, ValuesTypedDuringASeriesStayOnScreenThroughItsRedraws) {
   EXPECT_EQ(pixels->text().toStdString(), pixelsAfter);
 }
 
+
+// A value typed into the picture tool while a Graf series runs, a step of the series drawing the
+// next table and making its curve current between the keys: the whole value acts on the curve
+// the typing began on, the curve the step made current keeps its own, and no word. Only the
+// user's own move to another curve (the tool's arrow) between the keys starts a change for that
+// curve: each then takes its own value.
+TEST_F(KeptOwners, OneFieldsTypingIsOneChangeWhileTheSeriesMakesAnotherCurveCurrent) {
+  NoReports();
+  Corvesta->resize(1400, 1000);
+  ShowTheTool();
+  if (HasFatalFailure()) return;
+  TPLOTTER* P = FPicTool->Model.P;
+  ASSERT_TRUE(P);
+  auto current = [P] { return P->CurPict() ? P->CurPict()->Serial : 0u; };
+  // what the field gives the curve of that number, as the field shows it
+  auto holds = [P](const std::string& Field, uint32_t Serial) -> std::string {
+    for (int32_t i = 1; i <= P->GraphCount(); ++i)
+      if (const TOneGraph* g = P->Graph(i); g->Serial == Serial)
+        return Field == "edLineSize" ? Num(g->Dash.Width) : g->OXName;
+    return "(no curve)";
+  };
+  struct TCase {
+    const char *Field, *First, *Then;
+    bool UserMoves;  // the user shows the next curve with the tool's arrow between the keys
+  };
+  for (const TCase& c : {TCase{"edLineSize", "1", "2", false}, TCase{"edsXTit", "M", "ine", false},
+                         TCase{"edLineSize", "3", "4", true}}) {
+    SCOPED_TRACE(std::string(c.Field) + (c.UserMoves ? ", the user moves" : ""));
+    auto* field = qobject_cast<QLineEdit*>(FPicTool->Control(c.Field));
+    ASSERT_TRUE(field && field->isVisible());
+    mwtest::GrafSeriesTables();
+    HoldNextJob();
+    Click(Corvesta->GrafTab().btNewGraf);
+    ASSERT_TRUE(held_ && Jobs().Busy()) << "the series did not start\n" << mwtest::AllBoxes(*boxes);
+    WaitHeld();
+    Jobs().AfterJob("mark", [this] { Mark(); });
+    const uint32_t typedFor = current();
+    focused::Focus(field);
+    field->selectAll();
+    focused::Keys(field, c.First);
+    // one step of the series, then held again
+    TQtJobRunner::TWatch& watch = TQtJobRunner::Watch();
+    const auto stepEnded = watch.StepEnded;
+    int steps = 0;
+    watch.StepEnded = [&](const TJob& J) {
+      if (stepEnded) stepEnded(J);
+      if (++steps == 1) held_->SetPaused(true);
+    };
+    held_->SetPaused(false);
+    const bool stepped = QTest::qWaitFor([&steps] { return steps > 0; }, 30000);
+    watch.StepEnded = stepEnded;
+    ASSERT_TRUE(stepped) << "no step of the series ran";
+    const uint32_t stepMade = current();
+    ASSERT_NE(stepMade, typedFor) << "the step made no other curve current";
+    const std::string stepHolds = holds(c.Field, stepMade);
+    uint32_t moved = 0;
+    std::string movedHolds;
+    if (c.UserMoves) {
+      QWidget* next = FPicTool->Control("btKGraInc");
+      focused::Click(next, Qt::LeftButton, {}, next->rect().center());
+      moved = current();
+      ASSERT_TRUE(moved != stepMade && moved != typedFor) << "the arrow showed no other curve";
+      movedHolds = holds(c.Field, moved);
+    }
+    focused::Keys(field, c.Then);
+    const std::string whole = std::string(c.First) + c.Then;
+    ASSERT_EQ(field->text().toStdString(), whole);
+    focused::Key(field, Qt::Key_Tab);
+    held_->SetPaused(false);
+    Settle();
+
+    auto as = [&c](const std::string& Typed) {
+      return std::string(c.Field) == "edLineSize" ? Num(std::stod(Typed)) : Typed;
+    };
+    EXPECT_EQ(holds(c.Field, typedFor), as(c.UserMoves ? c.First : whole));
+    EXPECT_EQ(holds(c.Field, stepMade), stepHolds) << "the curve the step made current was changed";
+    if (c.UserMoves) {
+      EXPECT_EQ(holds(c.Field, moved), as(whole)) << "was " << movedHolds;
+    }
+    EXPECT_FALSE(Said(c.Field)) << mwtest::AllBoxes(*boxes);
+    EXPECT_EQ(field->text().toStdString(), FPicTool->Model.Get(c.Field));
+  }
+}
+
 }  // namespace
 
 namespace {
