@@ -1,9 +1,11 @@
-// Every field of every tab and window whose change has a handler, taken from the program's own
-// bound events: a value typed into it during a job and left by Tab acts at the job's end as the
-// same typing acts with no job. Each tab or window is walked twice from a fresh start over the
-// same data, field by field in the same order: once typing each field during a job held at its
-// first step, once with no job; after each field every field of the tab or window is read, and
-// the two readings must agree, or the change is refused with words that name the field.
+// Every control of every tab and window a user sets (a field, a list, a check box, a radio
+// button, a grid's cell), found from the widget tree: a value given to it during a job acts at
+// the job's end as the same acts with no job. Each tab or window is walked twice from a fresh
+// start over the same data, control by control in the same order: once giving each control its
+// value during a job held at its first step, once with no job; after each control every control
+// of the tab or window is read, and the two readings must agree, or the change is refused with
+// words that name the control. The whole page set within one job (first shown during it, and
+// over the data) is compared with the same set with no job too.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
