@@ -4,6 +4,7 @@
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QTimer>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -443,8 +445,14 @@ QTextDocument* MemoText(QObject* O) {
   if (auto* m = qobject_cast<QTextEdit*>(O)) return m->document();
   return nullptr;
 }
+// A check box or a radio button: a value the user sets by a click or a key.
+QAbstractButton* BoxOf(QObject* O) {
+  if (auto* c = qobject_cast<QCheckBox*>(O)) return c;
+  return qobject_cast<QRadioButton*>(O);
+}
 QString Shows(QObject* O) {
   if (auto* c = qobject_cast<QComboBox*>(O)) return c->currentText();
+  if (QAbstractButton* b = BoxOf(O)) return b->isChecked() ? "1" : "0";
   if (auto* e = qobject_cast<QLineEdit*>(O)) return e->text();
   if (auto* n = qobject_cast<QSpinBox*>(O)) return n->text();
   if (QTextDocument* d = MemoText(O)) return d->toPlainText();
@@ -505,6 +513,10 @@ void PutBack(QObject* O, const TTypedField& F, bool Users = true) {
     e->setModified(Users);
   } else if (auto* n = qobject_cast<QSpinBox*>(O)) {
     if (n->value() != F.Number) n->setValue(F.Number);
+  } else if (QAbstractButton* b = BoxOf(O)) {
+    // (a radio button is unticked by the tick of another of its group, never on its own)
+    const bool on = F.Value == "1";
+    if (b->isChecked() != on && (on || !b->autoExclusive())) b->setChecked(on);
   } else if (QTextDocument* d = MemoText(O); d && d->toPlainText() != F.Value) {
     // (the caret stays where it was, within the text)
     QTextCursor c(d);
@@ -622,10 +634,23 @@ struct TKept {
   int Checked = -1;          // a box's tick when the event was kept (-1: no box)
   std::string Object;        // the object the control's value belonged to then ("": none)
   platform::TShownObject Owner;  // that object, with its words
+  std::string Event;         // the event's name
 };
 std::deque<TKept>& Kept() {
   static std::deque<TKept> k;
   return k;
+}
+
+// Whether the user changed a control (kept or typed) since the kept show or hide E of a tab.
+bool ChangedSince(const TKept& E) {
+  if (E.Event != "OnShow" && E.Event != "OnHide") return false;
+  const auto sheet = [](const TKept& k) { return k.Event == "OnShow" || k.Event == "OnHide"; };
+  return std::any_of(Kept().begin(), Kept().end(),
+                     [&](const TKept& k) { return k.Seq > E.Seq && !sheet(k); }) ||
+         std::any_of(Typed().begin(), Typed().end(),
+                     [&](const auto& t) { return t.second.Seq > E.Seq; }) ||
+         std::any_of(TypedCells().begin(), TypedCells().end(),
+                     [&](const TTypedCell& c) { return c.Seq > E.Seq; });
 }
 
 // The control whose kept change runs now (nullptr: none).
@@ -723,15 +748,18 @@ void Flush() {
     if (!e.Sender || !last) continue;
     const auto t = Typed().find(e.Sender.data());
     if (t != Typed().end()) t->second.Refused = true;
-    if (own) {
+    if (auto* b = qobject_cast<QAbstractButton*>(e.Sender.data()); b && b->isCheckable()) {
+      // (a box's tick: untoggled where the refresh's tick differs, nothing put back later)
+      if (e.Checked >= 0 && b->isChecked() == (e.Checked == 1)) {
+        const QSignalBlocker hold(b);
+        b->setChecked(e.Checked != 1);
+      }
+      if (t != Typed().end()) Typed().erase(t);
+    } else if (own) {
       if (was.Value != user)
         PutBack(e.Sender, was, false);
       else if (t != Typed().end())
         PutBackOrig(e.Sender, t->second);
-    } else if (auto* b = qobject_cast<QAbstractButton*>(e.Sender.data());
-               b && e.Checked >= 0 && b->isChecked() == (e.Checked == 1)) {
-      const QSignalBlocker hold(b);
-      b->setChecked(e.Checked != 1);
     } else if (const auto o = Origs().find(e.Sender.data());
                o != Origs().end() && Shows(e.Sender) == e.Then) {
       TTypedField f;
@@ -807,7 +835,8 @@ bool Gate(const platform::TGateEvent& E, const std::function<void()>& Run,
     return false;
   }
   // (every cell edit is kept, under a key of its own; of other events the last, for each object
-  // a field's value belongs to)
+  // a field's value belongs to; a tab's show or hide each in its place, when the user changed
+  // something since the one before, which that change may have needed)
   static uint64_t edits = 0;
   std::string key = E.Window;
   key.append("|").append(E.Control).append("|").append(E.Event);
@@ -822,8 +851,8 @@ bool Gate(const platform::TGateEvent& E, const std::function<void()>& Run,
   bool was = false;
   for (auto it = k.begin(); it != k.end(); ++it)
     if (it->Key == key) {
-      k.erase(it);
       was = true;
+      if (!ChangedSince(*it)) k.erase(it);
       break;
     }
   const std::string what = KeptWhat(E);
@@ -832,7 +861,7 @@ bool Gate(const platform::TGateEvent& E, const std::function<void()>& Run,
   const auto* box = qobject_cast<QAbstractButton*>(E.Sender);
   k.push_back({key, what, job ? job->Name() : std::string(), E.Control, Keep(), E.Sender,
                E.Sender ? Shows(E.Sender) : QString(), ++g_seq,
-               box && box->isCheckable() ? int(box->isChecked()) : -1, object, owner});
+               box && box->isCheckable() ? int(box->isChecked()) : -1, object, owner, E.Event});
   // (the panel says each kept control once)
   if (!g_flushQueued) {
     g_flushQueued = true;
@@ -898,8 +927,9 @@ class TTypingWatch : public QObject {
     const bool press = t == QEvent::KeyPress || t == QEvent::MouseButtonPress;
     // (the wheel steps a list or a spin box the user has not pressed)
     const bool act = press || t == QEvent::Wheel;
+    // (a box ticks when the mouse or its key is released)
     const bool input = act || t == QEvent::InputMethod || t == QEvent::Drop ||
-                       t == QEvent::MouseButtonRelease;
+                       t == QEvent::MouseButtonRelease || t == QEvent::KeyRelease;
     // (the field the user's input goes to; a timer or a queued call writes as the program)
     if (input || t == QEvent::Timer || t == QEvent::MetaCall)
       inputTo_ = input && JobRuns() ? FieldOf(O) : nullptr;
@@ -924,7 +954,7 @@ class TTypingWatch : public QObject {
   void Watch(QObject* O) {
     QObject* field = FieldOf(O);
     if (!qobject_cast<QLineEdit*>(O) && !qobject_cast<QComboBox*>(field) &&
-        !qobject_cast<QSpinBox*>(field) && !MemoText(field))
+        !qobject_cast<QSpinBox*>(field) && !MemoText(field) && !BoxOf(field))
       return;
     if (watched_.count(field)) return;
     watched_.insert(field);
@@ -1000,6 +1030,8 @@ class TTypingWatch : public QObject {
       if (auto* le = n->findChild<QLineEdit*>())
         QObject::connect(le, &QLineEdit::textEdited, this, note);
       QObject::connect(n, &QSpinBox::valueChanged, this, stepped);
+    } else if (QAbstractButton* b = BoxOf(field)) {
+      QObject::connect(b, &QAbstractButton::toggled, this, stepped);
     } else if (QTextDocument* d = MemoText(field)) {
       QObject::connect(d, &QTextDocument::contentsChanged, this, [this, field, note] {
         if (inputTo_ == field) note();
