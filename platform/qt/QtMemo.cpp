@@ -13,6 +13,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "platform/CodePage.h"
 #include "platform/SysInfo.h"
@@ -179,6 +180,11 @@ std::string QtMemo::Line(int Index) const {
 }
 
 void QtMemo::KeepCaret(int L, int C) {
+  // (inside a step the widget's layout is not yet made: the caret is placed at the step's end)
+  if (edits_ > 0) {
+    caret_ = {L, C};
+    return;
+  }
   const int n = LineCount();
   if (n == 0) return;
   L = std::clamp(L, 0, n - 1);
@@ -300,7 +306,7 @@ void QtMemo::PutAll(const std::vector<std::string>& Lines) {
 
 void QtMemo::ReplaceLines(const std::vector<std::string>& Lines) {
   PutAll(Lines);
-  setTextCursor(QTextCursor(document()));
+  KeepCaret(0, 0);
 }
 
 void QtMemo::BeginEdit() {
@@ -315,9 +321,17 @@ void QtMemo::EndEdit() {
   const TProgramEdit program(*this);
   step_.endEditBlock();
   step_ = QTextCursor();
+  if (const std::optional<std::pair<int, int>> c = std::exchange(caret_, std::nullopt))
+    KeepCaret(c->first, c->second);
+  if (std::exchange(scroll_, false)) ensureCursorVisible();
 }
 
 void QtMemo::CaretPos(int& L, int& C) const {
+  if (caret_) {
+    L = caret_->first;
+    C = caret_->second;
+    return;
+  }
   if (document()->isEmpty()) {
     L = C = 0;
     return;
@@ -341,9 +355,20 @@ void QtMemo::SelectAll() { selectAll(); }
 
 void QtMemo::InsertText(const std::string& Text) {
   const TProgramEdit program(*this);
-  const MemoEdit step(this);
-  textCursor().insertText(ToLf(Text));
-  ensureCursorVisible();
+  {
+    const MemoEdit step(this);
+    if (caret_ && LineCount() > 0) {
+      // (at the caret put earlier in the step)
+      const QTextBlock blk = document()->findBlockByNumber(std::clamp(caret_->first, 0, LineCount() - 1));
+      QTextCursor cur(blk);
+      cur.setPosition(blk.position() + std::clamp(caret_->second, 0, std::max(0, blk.length() - 1)));
+      cur.insertText(ToLf(Text));
+      caret_ = {cur.blockNumber(), cur.positionInBlock()};
+    } else {
+      textCursor().insertText(ToLf(Text));
+    }
+  }
+  ScrollCaretIntoView();
 }
 
 int QtMemo::TopLine() const { return firstVisibleBlock().blockNumber(); }
@@ -355,7 +380,12 @@ int QtMemo::VisibleLineCount() const {
   return h > 0 ? viewport()->height() / h : 0;
 }
 
-void QtMemo::ScrollCaretIntoView() { ensureCursorVisible(); }
+void QtMemo::ScrollCaretIntoView() {
+  if (edits_ > 0)
+    scroll_ = true;
+  else
+    ensureCursorVisible();
+}
 
 bool QtMemo::Visible() const { return !isHidden(); }
 

@@ -6,6 +6,8 @@
 #include <QTextCursor>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "platform/Memo.h"
 #include "platform/qt/FormRegistry.h"
@@ -100,6 +102,9 @@ class QtMemo : public QPlainTextEdit, public Memo {
   // the open step of the undo (BeginEdit), its depth
   int edits_ = 0;
   QTextCursor step_;
+  // the caret put and the scroll asked while a step is open, made at its end
+  std::optional<std::pair<int, int>> caret_;
+  bool scroll_ = false;
   MemoHandler* handler_ = nullptr;
   // the handler's keys and mouse as events of the window "Ed", through the event gate
   std::unique_ptr<TActionSource> actions_;
