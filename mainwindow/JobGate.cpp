@@ -663,18 +663,6 @@ void Flush() {
   std::string refused;
   // the fields whose own kept change has run
   std::set<QObject*> acted;
-  // the fields with a kept change of their own; typed before E (a control's change, not a sheet
-  // shown nor a timer), one with none is the user's earlier word that E may write over
-  std::set<QObject*> changes;
-  for (const TKept& n : k)
-    if (n.Sender) changes.insert(n.Sender.data());
-  const auto UsersAct = [](const TKept& E) {
-    return E.Sender && E.Key.find("|OnShow") == std::string::npos &&
-           E.Key.find("|OnHide") == std::string::npos && E.Key.rfind("Timers|", 0) != 0;
-  };
-  const auto Unhandled = [&](QObject* O, const TTypedField& F, const TKept& E) {
-    return !changes.count(O) && F.Seq < E.Seq && UsersAct(E);
-  };
   for (auto at = k.begin(); at != k.end(); ++at) {
     TKept& e = *at;
     std::string why;
@@ -710,18 +698,10 @@ void Flush() {
     // fields show, the list typed into after it too), keeps what this wrote: the user's later
     // word, as with no job (a press's or a refresh's write of a typed field is put back, as the
     // job's own refreshes are; the program's own writes are not kept changes)
-    // A field typed with no kept change of its own (no handler) before this change shows the
-    // user's word when it runs (an earlier change may have written over it: the user typed after
-    // that one), and keeps what this change writes into it: the user's order, as with no job
-    for (auto& [o, f] : Typed())
-      if (Unhandled(o, f, e) && f.Taken && f.WrittenBy.empty() && !f.Superseded && !f.Owner &&
-          !MemoText(o) && Shows(o) != f.Value)
-        PutBack(o, f);
     std::vector<std::pair<QObject*, QString>> typedNow;
-    const bool field = e.Sender && Typed().count(e.Sender.data());
-    for (const auto& [o, f] : Typed())
-      if (o != e.Sender.data() && (field || Unhandled(o, f, e)))
-        typedNow.emplace_back(o, Shows(o));
+    if (e.Sender && Typed().count(e.Sender.data()))
+      for (const auto& [o, f] : Typed())
+        if (o != e.Sender.data()) typedNow.emplace_back(o, Shows(o));
     const std::vector<TCellThen> cells = CellsTypedAfter(e.Seq);
     const QObject* outer = std::exchange(g_replaying, e.Sender ? FieldOf(e.Sender) : nullptr);
     const uint64_t warned = WarnTick();
@@ -734,7 +714,7 @@ void Flush() {
       for (const auto& [o, text] : typedNow)
         if (Typed().count(o) && Shows(o) != text) wrote.insert(o);
       for (QObject* o : wrote)
-        if (acted.count(o) || Unhandled(o, Typed()[o], e)) {
+        if (acted.count(o)) {
           Typed()[o].Superseded = true;
           g_laterWrites[o->objectName().toStdString()] = e.Control;
         }
