@@ -37,26 +37,6 @@ class ColumnPaste : public mwtest::ProgramTest {
   }
 };
 
-// A code of the panel strip clicked where it is drawn, its group alone shown on the strip (the
-// offscreen screen is narrower than the window, so the row's far end is not drawn there).
-void ClickPanelField(const char* Code) {
-  TInf& I = *App->Inf;
-  TInfField* f = I.FindFld(Code);
-  ASSERT_TRUE(f) << Code;
-  for (size_t g = 0; g < I.Groups.size(); ++g)
-    I.Groups[g].Shown = static_cast<int32_t>(g) == f->GroupIndex;
-  I.RebuildVisible();
-  I.DrawAll();
-  const TRect r = I.FieldRect(f), strip = I.PanelRect();
-  ASSERT_TRUE(f->Placed && r.Left >= strip.Left && r.Right <= strip.Right &&
-              r.Top >= strip.Top && r.Bottom <= strip.Bottom)
-      << Code << " is not on the strip";
-  focused::Click(Corvesta->InfStrip, Qt::LeftButton, {},
-                 QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
-  for (TInfGroup& g : I.Groups) g.Shown = true;
-  I.RebuildVisible();
-  I.DrawAll();
-}
 
 TEST_F(ColumnPaste, ARightAlignedColumnKeepsItsNeighboursInTheSavedFile) {
   TTabEd& T = Corvesta->EdTab();
@@ -85,11 +65,12 @@ TEST_F(ColumnPaste, ARightAlignedColumnKeepsItsNeighboursInTheSavedFile) {
   const std::vector<std::string> whole = {"  x 10   y", "  1 20   3", "  2  0   5", "  4  0   6"};
   const std::vector<std::string> decimals = {"  x 1.5   y", "  1 2.5   3", "  2   0   5",
                                              "  4   0   6"};
+  const auto panel = [](const char* Code) { return [Code] { mwtest::ClickPanelField(Code); }; };
   const TCase cases[] = {
-      {"panel cP", [] { ClickPanelField("cP"); }, " 10\r\n 20\r\n", whole},
-      {"panel cP, decimals", [] { ClickPanelField("cP"); }, " 1.5\r\n 2.5\r\n", decimals},
-      {"panel xI", [] { ClickPanelField("xI"); }, " 10\r\n 20\r\n", whole},
-      {"panel xI, decimal commas", [] { ClickPanelField("xI"); }, " 1,5\r\n 2,5\r\n", decimals},
+      {"panel cP", panel("cP"), " 10\r\n 20\r\n", whole},
+      {"panel cP, decimals", panel("cP"), " 1.5\r\n 2.5\r\n", decimals},
+      {"panel xI", panel("xI"), " 10\r\n 20\r\n", whole},
+      {"panel xI, decimal commas", panel("xI"), " 1,5\r\n 2,5\r\n", decimals},
       {"tables Paste", tablePaste, " 10\r\n 20\r\n", whole},
   };
   for (const TCase& c : cases) {

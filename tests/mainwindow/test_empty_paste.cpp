@@ -348,29 +348,8 @@ TEST_F(EmptyPaste, NoImportIntoTheEditorChangesTheFile) {
   auto key = [memo](Qt::Key K, Qt::KeyboardModifiers M) {
     return [=] { focused::Key(memo, K, M); };
   };
-  // a code of the panel strip clicked where it is drawn, its group alone shown on the strip (as
-  // the strip's menu leaves it): the panel's bitmap is the screen's width, and the offscreen
-  // screen (800 px) is narrower than this window, so the row's far end is not drawn there
-  auto field = [](const char* Code) {
-    return [Code] {
-      TInf& I = *App->Inf;
-      TInfField* f = I.FindFld(Code);
-      ASSERT_TRUE(f) << Code;
-      for (size_t g = 0; g < I.Groups.size(); ++g)
-        I.Groups[g].Shown = static_cast<int32_t>(g) == f->GroupIndex;
-      I.RebuildVisible();
-      I.DrawAll();
-      const TRect r = I.FieldRect(f), strip = I.PanelRect();
-      ASSERT_TRUE(f->Placed && r.Left >= strip.Left && r.Right <= strip.Right &&
-                  r.Top >= strip.Top && r.Bottom <= strip.Bottom)
-          << Code << " is not on the strip";
-      focused::Click(Corvesta->InfStrip, Qt::LeftButton, {},
-                     QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
-      for (TInfGroup& g : I.Groups) g.Shown = true;
-      I.RebuildVisible();
-      I.DrawAll();
-    };
-  };
+  // a code of the panel strip clicked where it is drawn
+  auto field = [](const char* Code) { return [Code] { mwtest::ClickPanelField(Code); }; };
   // the "CTRL" panel's tables
   auto tables = [&T] {
     T.EdTuneListShow();

@@ -314,4 +314,23 @@ void GrafSeriesTables() {
   Corvesta->GrafTab().edVertStep->SetText("20");
 }
 
+void ClickPanelField(const char* Code) {
+  TInf& I = *App->Inf;
+  TInfField* f = I.FindFld(Code);
+  ASSERT_TRUE(f) << Code;
+  for (size_t g = 0; g < I.Groups.size(); ++g)
+    I.Groups[g].Shown = static_cast<int32_t>(g) == f->GroupIndex;
+  I.RebuildVisible();
+  I.DrawAll();
+  const TRect r = I.FieldRect(f), strip = I.PanelRect();
+  ASSERT_TRUE(f->Placed && r.Left >= strip.Left && r.Right <= strip.Right &&
+              r.Top >= strip.Top && r.Bottom <= strip.Bottom)
+      << Code << " is not on the strip";
+  focused::Click(Corvesta->InfStrip, Qt::LeftButton, {},
+                 QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+  for (TInfGroup& g : I.Groups) g.Shown = true;
+  I.RebuildVisible();
+  I.DrawAll();
+}
+
 }  // namespace mwtest

@@ -62,6 +62,10 @@ bool ShowMap(const std::string& Name);
 // A handler of the main window run by its name (failing the test when none has it), the FITS
 // tab's job waited for and the events handled.
 void FireFITS(const char* Handler, platform::TFormEventArgs E = {});
+// A code of the panel strip clicked where it is drawn, its group alone shown on the strip (as the
+// strip's menu leaves it: the offscreen screen is narrower than the window, so the row's far end
+// is not drawn there); every group is shown again after.
+void ClickPanelField(const char* Code);
 std::string AllBoxes(const platform::ScriptedMsgBoxes& Boxes);
 
 // What the named controls under Root hold: texts, values and spin ranges, lists, switches,
