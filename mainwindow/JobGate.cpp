@@ -458,15 +458,26 @@ QString Shows(QObject* O) {
   if (QTextDocument* d = MemoText(O)) return d->toPlainText();
   return {};
 }
+// How often each watched memo's text has changed, by the user or the program.
+std::map<QObject*, uint64_t>& MemoChanges() {
+  static std::map<QObject*, uint64_t> m;
+  return m;
+}
+// What a field shows, to find a write between two looks: a memo by its count of changes, so
+// that a key or a step copies no whole text.
+QString Mark(QObject* O) {
+  if (MemoText(O)) return QStringLiteral("\x01") + QString::number(MemoChanges()[O]);
+  return Shows(O);
+}
 void WatchJobs() {
   TQtJobRunner::TWatch& w = TQtJobRunner::Watch();
   w.StepBegins = [](const TJob& J) {
     for (auto& [o, f] : Typed())
-      if (f.During == &J) f.Before = Shows(o);
+      if (f.During == &J) f.Before = Mark(o);
   };
   w.StepEnded = [](const TJob& J) {
     for (auto& [o, f] : Typed())
-      if (f.During == &J && f.WrittenBy.empty() && Shows(o) != f.Before) f.WrittenBy = J.Name();
+      if (f.During == &J && f.WrittenBy.empty() && Mark(o) != f.Before) f.WrittenBy = J.Name();
   };
   w.Ended = [](const TJob& J) {
     for (auto& [o, f] : Typed())
@@ -963,6 +974,7 @@ class TTypingWatch : public QObject {
       Origs().erase(field);
       if (inputTo_ == field) inputTo_ = nullptr;
       Typed().erase(field);
+      MemoChanges().erase(field);
     });
     // the user's edit: the value as the field shows it (the gate's own keeping of a control's
     // value)
@@ -982,7 +994,7 @@ class TTypingWatch : public QObject {
         then = k->Owner;
       TTypedField f;
       f.During = j;
-      f.Before = Shows(field);
+      f.Before = Mark(field);
       f.Owner = std::move(owner);
       f.OwnerThen = then;
       f.Job = j ? j->Name() : std::string();
@@ -1034,6 +1046,7 @@ class TTypingWatch : public QObject {
       QObject::connect(b, &QAbstractButton::toggled, this, stepped);
     } else if (QTextDocument* d = MemoText(field)) {
       QObject::connect(d, &QTextDocument::contentsChanged, this, [this, field, note] {
+        ++MemoChanges()[field];
         if (inputTo_ == field) note();
       });
     }

@@ -966,10 +966,13 @@ void TTabUnno::ApplyBlurTo(bool AllRows) {
 }
 
 void TTabUnno::cbUnnoBlurChange(TSender) {
+  // (a unit typed key by key changes the text at each key: the width converts when the unit
+  // switches, once)
+  const bool km = cbUnnoBlur->Text().find("km") != std::string::npos;
+  if (km == blurKm_) return;
+  blurKm_ = km;
   std::string r;
-  if (UnnoBlurConvert(lbLamCur->Caption(), edUnnoBlur->Text(),
-                      cbUnnoBlur->Text().find("km") != std::string::npos, r))
-    edUnnoBlur->SetText(r);
+  if (UnnoBlurConvert(lbLamCur->Caption(), edUnnoBlur->Text(), km, r)) edUnnoBlur->SetText(r);
 }
 
 void TTabUnno::btNormToContClick(TSender) {

@@ -128,4 +128,6 @@ class TTabUnno : public TFormTab<TabUnnoForm>, public TUnnoTabLink {
   void ForgetTold(const std::vector<int32_t>& Idx, TUnnoInput Changed);
   QWidget* imageParent_ = nullptr;
   bool lastIQUV_ = false;
+  // the unit edUnnoBlur's width is in: km/s (cbUnnoBlur's first item), else mA
+  bool blurKm_ = true;
 };

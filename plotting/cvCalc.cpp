@@ -73,8 +73,13 @@ TCalc::TCalc() {
   H["btRegress"] = [this] { btRegressClick(); };
   H["btStat2ClipBrd"] = [this] { btStat2ClipBrdClick(); };
   H["btAutoCorr"] = [this] { btAutoCorrClick(); };
-  for (const char* B : {"btGr2", "btGr3", "btGrVec11", "btGrVec12", "btGrVec21", "btGrVec22", "btGr2Y"})
-    H[B] = [this, B] { btGrClick(B); };
+  H["btGr2"] = [this] { btGr2Click(); };
+  H["btGr3"] = [this] { btGr3Click(); };
+  H["btGrVec11"] = [this] { btGrVec11Click(); };
+  H["btGrVec12"] = [this] { btGrVec12Click(); };
+  H["btGrVec21"] = [this] { btGrVec21Click(); };
+  H["btGrVec22"] = [this] { btGrVec22Click(); };
+  H["btGr2Y"] = [this] { btGr2YClick(); };
   H["btY_x2"] = [this] { btY_x2Click(); };
 }
 

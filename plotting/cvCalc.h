@@ -87,6 +87,13 @@ class TCalc {
   void btStat2ClipBrdClick();
   void btAutoCorrClick();
   void btGrClick(const std::string& Button);
+  void btGr2Click() { btGrClick("btGr2"); }
+  void btGr3Click() { btGrClick("btGr3"); }
+  void btGrVec11Click() { btGrClick("btGrVec11"); }
+  void btGrVec12Click() { btGrClick("btGrVec12"); }
+  void btGrVec21Click() { btGrClick("btGrVec21"); }
+  void btGrVec22Click() { btGrClick("btGrVec22"); }
+  void btGr2YClick() { btGrClick("btGr2Y"); }
   void btY_x2Click();
   // The statistics into the "Regression" group with Digits significant digits (edMid with 3
   // more), then the covariance analysis.

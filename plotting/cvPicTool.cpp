@@ -348,18 +348,22 @@ TPicTool::TPicTool() {
   H["btOneGL"] = [this] { btOneGClick(-1); };
   H["LabelX"] = [this] { LabelClick('X'); };
   H["LabelY"] = [this] { LabelClick('Y'); };
+  H["btDivWX"] = [this] { btDivWXClick(); };
+  H["btDivWY"] = [this] { btDivWYClick(); };
+  H["btInvertX"] = [this] { btInvertXClick(); };
+  H["btInvertY"] = [this] { btInvertYClick(); };
+  H["udX+"] = [this] { udXClick(1); };
+  H["udX-"] = [this] { udXClick(-1); };
+  H["udY+"] = [this] { udYClick(1); };
+  H["udY-"] = [this] { udYClick(-1); };
   for (bool X : {true, false}) {
     const std::string A = X ? "X" : "Y";
-    H["btDivW" + A] = [this, X] { btDivWClick(X); };
     H["btOX" + A + "Show"] = [this, X] { btOXShowClick(X); };
     H["cbOX" + A + "DigitPos"] = [this, X] { cbDigitPosChange(X); };
     H["edOX" + A + "Pos"] = [this, X] { edOXPosChange(X); };
     H["edOX" + A + "MSize"] = [this, X] { edOXMSizeChange(X); };
     H["edNMrk" + A] = [this, X] { edNMrkChange(X); };
-    H["btInvert" + A] = [this, X] { btInvertClick(X); };
     H["cbZoom" + A] = [this, X] { cbZoomClick(X); };
-    H["ud" + A + "+"] = [this, X] { udClick(X, 1); };
-    H["ud" + A + "-"] = [this, X] { udClick(X, -1); };
   }
   H["btChangeXY"] = [this] { btChangeXYClick(); };
   H["btFuzeWin"] = [this] { btFuzeWinClick(); };

@@ -174,12 +174,16 @@ class TPicTool : public TPlotHost {
   void btTClick(int32_t Dir);
   void LabelClick(char Axis);
   void btDivWClick(bool IsX);
+  void btDivWXClick() { btDivWClick(true); }
+  void btDivWYClick() { btDivWClick(false); }
   void btOXShowClick(bool IsX);
   void cbDigitPosChange(bool IsX);
   void edOXPosChange(bool IsX);
   void edOXMSizeChange(bool IsX);
   void edNMrkChange(bool IsX);
   void btInvertClick(bool IsX);
+  void btInvertXClick() { btInvertClick(true); }
+  void btInvertYClick() { btInvertClick(false); }
   void btChangeXYClick();
   void btFuzeWinClick();
   void btEqZoomWinClick();
@@ -188,6 +192,9 @@ class TPicTool : public TPlotHost {
   void cbZoomClick(bool IsX);
   void btTESTClick();
   void udClick(bool IsX, int32_t d);
+  // the up-downs' arrows: d -1 the left one, +1 the right one
+  void udXClick(int32_t d) { udClick(true, d); }
+  void udYClick(int32_t d) { udClick(false, d); }
   void btXWidthClick();
 
   // ---- points, curve operations, reference lines, statistics, reports, the film ----
@@ -201,6 +208,8 @@ class TPicTool : public TPlotHost {
   void cbAutoDelClick();
   void btOperClick();
   void btIPOLClick(char Method);
+  void btIPOLLine0Click() { btIPOLClick('2'); }
+  void btIPOLSpline0Click() { btIPOLClick('S'); }
   void btInvertIndexClick();
   void btDoSmoothClick();
   void btHistGraClick();

@@ -55,8 +55,8 @@ void TPicTool::InstallOutputs() {
   H["btPicSubtract"] = [this] { if (P) { SubCompare(*P), Refresh(), P->PlayOnce(); } };
   H["btPicAdd"] = [this] { if (P) { MeanWithCompare(*P), Refresh(), P->PlayOnce(); } };
   H["btPicDivide"] = [this] { if (P) { DivByCompare(*P), Refresh(), P->PlayOnce(); } };
-  H["btIPOLLine"] = [this] { btIPOLClick('2'); };
-  H["btIPOLSpline"] = [this] { btIPOLClick('S'); };
+  H["btIPOLLine"] = [this] { btIPOLLine0Click(); };
+  H["btIPOLSpline"] = [this] { btIPOLSpline0Click(); };
   H["btInvertIndex"] = [this] { btInvertIndexClick(); };
   H["btNormolize"] = [] {};  // "n" does nothing
   H["btDoSmooth"] = [this] { btDoSmoothClick(); };

@@ -49,6 +49,8 @@
 #include "mainwindow/TabVEMO.h"
 #include "mainwindow/TabGraf.h"
 #include "mainwindow/TabTest.h"
+#include "synthesis/profiles/cvUnnoTable.h"
+#include "mainwindow/TabUnno.h"
 #include "mainwindow/support/HeldJobs.h"
 #include "mainwindow/support/ProgramEnv.h"
 #include "platform/qt/FormRegistry.h"
@@ -342,7 +344,7 @@ const std::map<std::string, std::set<std::string>>& Open() {
 std::string Differences(const std::map<std::string, std::string>& A,
                         const std::map<std::string, std::string>& B,
                         const std::function<bool(const std::string&)>& Said,
-                        const std::string& Group = {}) {
+                        const std::string& Group = {}, const std::string& Step = {}) {
   std::set<std::string> names;
   for (const auto& [k, v] : A) names.insert(k);
   for (const auto& [k, v] : B) names.insert(k);
@@ -356,8 +358,9 @@ std::string Differences(const std::map<std::string, std::string>& A,
     const std::string control = k.substr(0, k.find_first_of(" ["));
     if (Said(control)) continue;
     if (const auto o = Open().find(Group); o != Open().end() && o->second.count(control)) {
-      std::printf("open: %s %s: %s (no job: %s)\n", Group.c_str(), k.c_str(),
-                  va.substr(0, 120).c_str(), vb.substr(0, 120).c_str());
+      std::printf("open: %s %s: %s (no job: %s)%s\n", Group.c_str(), k.c_str(),
+                  va.substr(0, 120).c_str(), vb.substr(0, 120).c_str(),
+                  Step.empty() ? "" : (" after " + Step).c_str());
       continue;
     }
     report += "\n  " + k + ": " + va.substr(0, 200) + "   (no job: " + vb.substr(0, 200) + ")";
@@ -560,7 +563,7 @@ TEST_P(KeptFieldsOf, TypedDuringAJobActAtItsEndAsWithNoJob) {
     }
     before = parts;
     const std::string report =
-        Differences(ja, jb, [](const std::string&) { return false; }, group);
+        Differences(ja, jb, [](const std::string&) { return false; }, group, a.Control);
     EXPECT_TRUE(report.empty() || a.Said)
         << group << ": " << a.Control << " typed \"" << a.Typed
         << "\" during a job and left by Tab; at the job's end, against the same with no job:" << report;
@@ -727,3 +730,43 @@ TEST_F(KeptFields, ACalculatorTypedDuringAJobFillsItsPartnerAtTheEnd) {
 
 }  // namespace
 
+namespace {
+
+using namespace heldjob;
+
+// The Unno blur's unit typed key by key ("mA" over "km/s", each key a change of the list)
+// converts the width once, as a pick of the unit does; then "km/s" converts it back.
+TEST_F(KeptFields, TheBlurConvertsOnceForAUnitTypedKeyByKey) {
+  mwtest::WaitStartupEnd();
+  KeepLines();
+  // the demo quest run, its first profile chosen in the Unno table (the blur's wavelength)
+  const TJobKind run = Kind("Project RUN");
+  run.Prepare();
+  run.Press();
+  Settle();
+  Corvesta->ShowPage("TabUnno");
+  Settle();
+  TTabUnno& U = Corvesta->UnnoTab();
+  TCvGrid* g = U.ngUnno;
+  ASSERT_GT(g->RowCount(), 0) << mwtest::AllBoxes(*boxes);
+  const TGxRect rc = g->GetCellRect(g->ColumnByName("GxUKVari")->Index(), 0);
+  focused::Click(g->viewport(), Qt::LeftButton, {},
+                 QPoint((rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2));
+  Settle();
+  auto* width = qobject_cast<QLineEdit*>(Corvesta->Registry.Widget("edUnnoBlur"));
+  auto* unit = qobject_cast<QComboBox*>(Corvesta->Registry.Widget("cbUnnoBlur"));
+  ASSERT_TRUE(width && unit && unit->lineEdit());
+  TypeAndLeave(width, "1");
+  std::string mA;
+  ASSERT_TRUE(UnnoBlurConvert(U.lbLamCur->Caption(), "1", false, mA));
+  TypeAndLeave(unit, "mA");
+  Settle();
+  EXPECT_EQ(width->text().toStdString(), mA);
+  std::string back;
+  ASSERT_TRUE(UnnoBlurConvert(U.lbLamCur->Caption(), mA, true, back));
+  TypeAndLeave(unit, "km/s");
+  Settle();
+  EXPECT_EQ(width->text().toStdString(), back);
+}
+
+}  // namespace

@@ -394,6 +394,10 @@ class RealInput : public HeldJobTest {
     const QPoint c = W->rect().center();
     auto alive = [&] { return w && Usable(w); };
     NoteValueBefore(W);
+    // (the control given input and the controls holding it: a grid's viewport is its grid's)
+    ++changeSeq_;
+    for (const QWidget* p = W; p; p = p->isWindow() ? nullptr : p->parentWidget())
+      givenAt_[ControlName(p)] = changeSeq_;
     // (a memo's text changed by this input: the memo, or the memo whose viewport W is)
     QPointer<QWidget> memo =
         qobject_cast<QTextEdit*>(W) || qobject_cast<QPlainTextEdit*>(W) ? W
@@ -942,12 +946,7 @@ class RealInput : public HeldJobTest {
       // its change acted at the job's end, then a change the walk made in another control wrote
       // it, as with no job (an up-down and its edit, two lists over one variator): the gate says
       // which; the value is that change's answer
-      if (const auto w = jobgate::WrittenByLaterChange().find(ControlName(v.W));
-          w != jobgate::WrittenByLaterChange().end() &&
-          std::any_of(values_.begin(), values_.end(), [&](const auto& U) {
-            return U.second.W && ControlName(U.second.W) == w->second && U.second.Touched > 0;
-          }))
-        continue;
+      if (LaterWrite(v)) continue;
       std::string how;  // how the field was left when typed again
       bool again = false;
       std::string idle = Retype(v.W, v.Last, 1500, again, how);
@@ -2003,12 +2002,7 @@ class RealInput : public HeldJobTest {
       // its change acted, then a later change of the user's in another control wrote the field
       // and the object, as with no job (a histogram's range over the value range): the gate says
       // which
-      const auto by = jobgate::WrittenByLaterChange().find(ControlName(v->second.W));
-      const bool laterWrite =
-          by != jobgate::WrittenByLaterChange().end() &&
-          std::any_of(values_.begin(), values_.end(), [&](const auto& U) {
-            return U.second.W && ControlName(U.second.W) == by->second && U.second.Touched > 0;
-          });
+      const bool laterWrite = LaterWrite(v->second);
       // the object holds neither the user's value nor what it held when the user changed the
       // control: a later road wrote it (a cell of the curves' grid, a field over the same levels),
       // as it may with no job. The change was neither dropped (the object would hold what it held
@@ -2081,6 +2075,16 @@ class RealInput : public HeldJobTest {
   };
   std::map<QWidget*, TValue> values_;
   int changeSeq_ = 0;
+  // each control's last input from the walk (a button, a box, a grid; a field), by name
+  std::map<std::string, int> givenAt_;
+  // The gate says a later change of another control wrote V's field over the user's value, and
+  // the walk gave that control input after V's last input: the user's order, as with no job.
+  bool LaterWrite(const TValue& V) const {
+    const auto w = jobgate::WrittenByLaterChange().find(ControlName(V.W));
+    if (w == jobgate::WrittenByLaterChange().end()) return false;
+    const auto g = givenAt_.find(w->second);
+    return g != givenAt_.end() && g->second > V.Touched;
+  }
   std::unique_ptr<TPanelMaps> panelMaps_;  // while a walk and its checks run
   std::set<QWidget*> entered_;  // value controls the walk pressed Enter (or Ctrl+Enter) on
   std::set<uint32_t> curvesAtEnd_;  // the picture's curves (their own numbers) at the job's end
