@@ -666,6 +666,9 @@ bool ChangedSince(const TKept& E) {
 
 // The control whose kept change runs now (nullptr: none).
 const QObject* g_replaying = nullptr;
+// The place of the kept change that runs now among the user's acts (0: none): kept again when a
+// job it starts holds it, it keeps that place.
+uint64_t g_replaySeq = 0;
 
 // Each kept event runs on what the user acted on; one that cannot says why, all in one box.
 void Flush() {
@@ -674,10 +677,48 @@ void Flush() {
   std::string refused;
   // the fields whose own kept change has run
   std::set<QObject*> acted;
+  // fields a kept show found typed after it, with what they showed for it
+  std::vector<std::pair<QObject*, QString>> shownBefore;
+  // the fields with a kept change of their own; typed before E (a control's change, not a sheet
+  // shown nor a timer), one with none is the user's earlier word that E may write over
+  std::set<QObject*> changes;
+  for (const TKept& n : k)
+    if (n.Sender) changes.insert(n.Sender.data());
+  const auto UsersAct = [](const TKept& E) {
+    return E.Sender && E.Key.find("|OnShow") == std::string::npos &&
+           E.Key.find("|OnHide") == std::string::npos && E.Key.rfind("Timers|", 0) != 0;
+  };
+  const auto Unhandled = [&](QObject* O, const TTypedField& F, const TKept& E) {
+    return !changes.count(O) && !MemoText(O) && F.Seq < E.Seq && UsersAct(E);
+  };
   for (auto at = k.begin(); at != k.end(); ++at) {
     TKept& e = *at;
     std::string why;
     if (!e.Replay) continue;
+    // a field a show below put back to what it showed before the user's typing shows that
+    // typing again from the first change the user made after it (the user's order)
+    for (auto p = shownBefore.begin(); p != shownBefore.end();) {
+      const auto t = Typed().find(p->first);
+      if (t == Typed().end() || t->second.Seq < e.Seq) {
+        if (t != Typed().end() && Shows(p->first) == p->second) PutBack(p->first, t->second);
+        p = shownBefore.erase(p);
+      } else {
+        ++p;
+      }
+    }
+    // a tab's show the user's typing came after fills the tab from what its fields showed before
+    // that typing, as with no job, where the show came first
+    if (const auto* tab = qobject_cast<QWidget*>(e.Sender.data()); tab && e.Event == "OnShow")
+      for (auto& [o, f] : Typed())
+        if (const auto* w = qobject_cast<QWidget*>(o);
+            w && tab->isAncestorOf(w) && f.Seq > e.Seq && f.HasOrig && f.Taken &&
+            f.WrittenBy.empty() && !f.Owner && !MemoText(o) && Shows(o) == f.Value) {
+          TTypedField before = f;
+          before.Value = f.Orig;
+          before.Number = f.OrigNumber;
+          PutBack(o, before, false);
+          shownBefore.emplace_back(o, f.Orig);
+        }
     // (a field typed for several objects has a change for each: the field is the last one's)
     const bool last = !e.Sender || std::none_of(std::next(at), k.end(), [&](const TKept& n) {
       return n.Sender == e.Sender && n.Object != e.Object;
@@ -709,14 +750,24 @@ void Flush() {
     // fields show, the list typed into after it too), keeps what this wrote: the user's later
     // word, as with no job (a press's or a refresh's write of a typed field is put back, as the
     // job's own refreshes are; the program's own writes are not kept changes)
+    // A field typed with no kept change of its own (no handler) before this change shows the
+    // user's word when it runs (an earlier change may have written over it: the user typed after
+    // that one), and keeps what this change writes into it: the user's order, as with no job
+    for (auto& [o, f] : Typed())
+      if (Unhandled(o, f, e) && f.Taken && f.WrittenBy.empty() && !f.Superseded && !f.Owner &&
+          !MemoText(o) && Shows(o) != f.Value)
+        PutBack(o, f);
     std::vector<std::pair<QObject*, QString>> typedNow;
-    if (e.Sender && Typed().count(e.Sender.data()))
-      for (const auto& [o, f] : Typed())
-        if (o != e.Sender.data()) typedNow.emplace_back(o, Shows(o));
+    const bool field = e.Sender && Typed().count(e.Sender.data());
+    for (const auto& [o, f] : Typed())
+      if (o != e.Sender.data() && (field || Unhandled(o, f, e)))
+        typedNow.emplace_back(o, Shows(o));
     const std::vector<TCellThen> cells = CellsTypedAfter(e.Seq);
     const QObject* outer = std::exchange(g_replaying, e.Sender ? FieldOf(e.Sender) : nullptr);
     const uint64_t warned = WarnTick();
+    const uint64_t outerSeq = std::exchange(g_replaySeq, e.Seq);
     const bool ran = e.Replay(why);
+    g_replaySeq = outerSeq;
     if (ran && WarnTick() != warned) g_warnedWhenRun.insert(e.Control);
     g_replaying = outer;
     PutBackCells(cells);
@@ -725,7 +776,7 @@ void Flush() {
       for (const auto& [o, text] : typedNow)
         if (Typed().count(o) && Shows(o) != text) wrote.insert(o);
       for (QObject* o : wrote)
-        if (acted.count(o)) {
+        if (acted.count(o) || Unhandled(o, Typed()[o], e)) {
           Typed()[o].Superseded = true;
           g_laterWrites[o->objectName().toStdString()] = e.Control;
         }
@@ -871,7 +922,7 @@ bool Gate(const platform::TGateEvent& E, const std::function<void()>& Run,
   const TJob* job = running && running->Current() ? running->Current() : g_jobs->Current();
   const auto* box = qobject_cast<QAbstractButton*>(E.Sender);
   k.push_back({key, what, job ? job->Name() : std::string(), E.Control, Keep(), E.Sender,
-               E.Sender ? Shows(E.Sender) : QString(), ++g_seq,
+               E.Sender ? Shows(E.Sender) : QString(), g_replaySeq ? g_replaySeq : ++g_seq,
                box && box->isCheckable() ? int(box->isChecked()) : -1, object, owner, E.Event});
   // (the panel says each kept control once)
   if (!g_flushQueued) {

@@ -5,6 +5,7 @@
 #include <QAbstractSlider>
 #include <QCoreApplication>
 #include <QPointer>
+#include <QStackedWidget>
 #include <QSignalBlocker>
 #include <QThread>
 #include <QAction>
@@ -330,11 +331,13 @@ TPlaceCheck KeepValue(QObject* Control, const TFormEventArgs& A) {
   if (auto* c = qobject_cast<QComboBox*>(Control)) {
     const QString text = c->currentText();
     const bool editable = c->isEditable();
-    return [at, text, editable](TFormEventArgs&, std::string& Why) {
+    // (a pick from the list is of an item the list offers: an editable list's too)
+    const bool pick = A.Event == "OnSelect";
+    return [at, text, editable, pick](TFormEventArgs&, std::string& Why) {
       auto* c = qobject_cast<QComboBox*>(at.data());
       if (!c) return false;
       const QSignalBlocker hold(c);
-      if (editable) {
+      if (editable && !(pick && c->findText(text) < 0)) {
         PutEditableChoice(*c, text);
         return true;
       }
@@ -424,15 +427,31 @@ TPlaceCheck KeepValue(QObject* Control, const TFormEventArgs& A) {
 }
 }  // namespace
 
+namespace {
+// A page of a tab control or a stack: hidden whenever another page is shown.
+bool PageOfStack(const QWidget* W) {
+  return W->parentWidget() && qobject_cast<const QStackedWidget*>(W->parentWidget());
+}
+}  // namespace
+
 TKeep KeepEvent(std::function<QObject*()> Find, TFormEventArgs Args,
                 std::function<void(const TFormEventArgs&)> Again) {
   return [Find = std::move(Find), Args = std::move(Args), Again = std::move(Again)]() -> TReplay {
     QObject* at = Find ? Find() : nullptr;
     TPlaceCheck check = KeepPlace(at, Args);
-    return [Find, Args, Again, check](std::string& Why) {
+    // (shown when the user acted on it; an earlier change of the user's may hide it, and then
+    // the act is one the user could not have made with no job)
+    const auto* w = qobject_cast<QWidget*>(at);
+    const bool shown = w && !w->isHidden() && !PageOfStack(w);
+    return [Find, Args, Again, check, shown](std::string& Why) {
       TFormEventArgs a = Args;
-      if (Find && !Find()) {
+      QObject* now = Find ? Find() : nullptr;
+      if (Find && !now) {
         Why = Said("его больше нет");
+        return false;
+      }
+      if (const auto* nw = qobject_cast<QWidget*>(now); shown && nw && nw->isHidden()) {
+        Why = Said("он скрыт");
         return false;
       }
       if (check && !check(a, Why)) return false;
@@ -488,12 +507,19 @@ bool TActionSource::Pass(const std::string& Control, const std::string& Event,
   // kept: the same action with the arguments it was given (its own values, not the control's),
   // on the object the control showed then
   TKeep keep = [self = std::weak_ptr<TActionSource*>(self_), Control, Event, Kind, Act,
-                owner = owners_ ? owners_(Control) : TPlaceOwner()]() -> TReplay {
+                owner = owners_ ? owners_(Control) : TPlaceOwner(),
+                sender = QPointer<QObject>(Sender)]() -> TReplay {
     const TShownObject then = owner ? owner() : TShownObject();
-    return [self, Control, Event, Kind, Act, owner, then](std::string& Why) {
+    const auto* w = qobject_cast<QWidget*>(sender.data());
+    const bool shown = w && !w->isHidden() && !PageOfStack(w);
+    return [self, Control, Event, Kind, Act, owner, then, sender, shown](std::string& Why) {
       const auto p = self.lock();
       if (!p || !*p) {
         Why = Said("окно закрыто");
+        return false;
+      }
+      if (const auto* nw = qobject_cast<QWidget*>(sender.data()); shown && nw && nw->isHidden()) {
+        Why = Said("он скрыт");
         return false;
       }
       std::function<void()> back;

@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -49,8 +50,8 @@
 #include "mainwindow/TabVEMO.h"
 #include "mainwindow/TabGraf.h"
 #include "mainwindow/TabTest.h"
-#include "synthesis/profiles/cvUnnoTable.h"
 #include "mainwindow/TabUnno.h"
+#include "synthesis/profiles/cvUnnoTable.h"
 #include "mainwindow/support/HeldJobs.h"
 #include "mainwindow/support/ProgramEnv.h"
 #include "platform/qt/FormRegistry.h"
@@ -320,20 +321,16 @@ std::string GiveTo(const TControl& C, const std::string& Given) {
 // handed on with the walk (the controls triaged one by one, the lists a job's end fills anew).
 const std::map<std::string, std::set<std::string>>& Open() {
   static const std::map<std::string, std::set<std::string>> o = {
-      // a kind's list of cos theta and the case of the observation (its first show's fill)
-      {"TabStart", {"cbCTeta", "cbObsCase", "cbLevelRep"}},
+      // the level lists' partner picked by the Down key step by step with no job
+      {"TabStart", {"cbLevelRep"}},
       // check-box cells of the depth and model grids clicked during a job end the other way
       {"TabVEMO", {"ngFMOD", "ngKDER"}},
-      {"TabGraf", {"edOneG_I", "edOneG_IX", "edOneG_IY", "edkMa", "edkMi", "gx_PicList"}},
-      // the map lists and the sessions' and maps' filters refilled at the job's end
-      {"TabFITS", {"cbMaps", "edFOFiltCur", "udFilt", "ngSesFilt", "ngFO_Filt", "cbFilt1",
-                   "cbFilt2", "cbFilt3", "cb_OpC", "cb_OpX", "cb_OpY", "lb_nWkFITS",
-                   "cbFITS_YM"}},
-      {"PicTool", {"edLineStyle", "edNInterval"}},
-      {"TabTest", {"edILam1_1", "edILam1_2"}},
-      {"FTAnalize", {"edVEMOKEd", "edVEMOName"}},
-      {"TabDebug", {"edIO"}},
-      {"TabCOPI", {"edCOPInC_P", "edCOPInT_P", "edCOPInX_P", "edCOPInY_P"}},
+      // the picture list's check cell clicked during a job
+      {"TabGraf", {"gx_PicList"}},
+      // the map lists and the maps' filters refilled at the job's end
+      {"TabFITS", {"ngFO_Filt", "cbFilt1", "cbFilt2", "cbFilt3", "cb_OpC", "cb_OpX", "cb_OpY",
+                   "lb_nWkFITS", "cbFITS_YM"}},
+      // the velocity range's left end after its right end
       {"TabModels", {"edVeXL"}},
   };
   return o;
@@ -767,6 +764,121 @@ TEST_F(KeptFields, TheBlurConvertsOnceForAUnitTypedKeyByKey) {
   TypeAndLeave(unit, "km/s");
   Settle();
   EXPECT_EQ(width->text().toStdString(), back);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace heldjob;
+
+// Fields with no handler of their own, given with the page's other controls during a job, then
+// written by a later change the user made on the same page: at the job's end they show what
+// that later change wrote, as with no job (the user's order), not the earlier typing.
+TEST_F(KeptFields, FieldsALaterChangeWritesEndAsWithNoJob) {
+  struct TGive {
+    const char* Control;
+    const char* Text;  // typed and left by Tab; nullptr: a list's next item by the Down key
+  };
+  struct TRow {
+    const char* Page;
+    std::vector<TGive> Given;
+    std::vector<const char*> Read;
+    std::function<void()> Prep;  // the state the page needs
+  };
+  // the demo quest run, its first profile chosen in the Unno table (the blur's wavelength)
+  const auto profile = [this] {
+    const TJobKind run = Kind("Project RUN");
+    run.Prepare();
+    run.Press();
+    Settle();
+    Corvesta->ShowPage("TabUnno");
+    Settle();
+    TCvGrid* g = Corvesta->UnnoTab().ngUnno;
+    ASSERT_GT(g->RowCount(), 0) << mwtest::AllBoxes(*boxes);
+    const TGxRect rc = g->GetCellRect(g->ColumnByName("GxUKVari")->Index(), 0);
+    focused::Click(g->viewport(), Qt::LeftButton, {},
+                   QPoint((rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2));
+    Settle();
+  };
+  const std::vector<TRow> rows = {
+      // the line's bounds, then the line chosen again: its bounds
+      {"TabTest", {{"edILam1_1", "2"}, {"edILam1_2", "62"}, {"cb_6301_02", "6302"}},
+       {"edILam1_1", "edILam1_2"}, {}},
+      // the scale's bounds, then the scale: its bounds
+      {"TabGraf", {{"edkMi", "0.0011"}, {"edkMa", "1.0989"}, {"cbScale", "0.001"}},
+       {"edkMi", "edkMa"}, {}},
+      // the proposed axis counts, the button they go by entered (the counts written), the counts
+      // typed, then an axis chosen: the counts again
+      {"TabCOPI",
+       {{"edCOPInT", "2"},
+        {"edCOPInX_P", "2"},
+        {"edCOPInY_P", "2"},
+        {"edCOPInC_P", "2"},
+        {"edCOPInT_P", "2"},
+        {"cbParGCh", nullptr}},
+       {"edCOPInX_P", "edCOPInY_P", "edCOPInC_P", "edCOPInT_P"}, {}},
+      // the blur, then its unit: the blur converted
+      {"TabUnno", {{"edUnnoBlur", "1"}, {"cbUnnoBlur", "mA"}}, {"edUnnoBlur"}, profile},
+      // the vector's step count, then the wavelength: the vector shown again
+      {"FTAnalize", {{"edVEMOKEd", "1"}, {"cbQLamb", "6000"}}, {"edVEMOKEd"}, [this] { OpenEveryWindow(); }},
+  };
+  for (const TRow& r : rows) {
+    std::map<std::string, std::string> noJob;
+    for (const bool job : {false, true}) {
+      SCOPED_TRACE(std::string(r.Page) + (job ? " during a job" : " with no job"));
+      Fresh();
+      mwtest::WaitStartupEnd();
+      KeepLines();
+      if (r.Prep) r.Prep();
+      if (HasFatalFailure()) return;
+      auto widget = [&](const char* Name) -> QWidget* {
+        if (std::string(r.Page) == "FTAnalize")
+          return FTAnalize ? FTAnalize->findChild<QWidget*>(Name) : nullptr;
+        return Corvesta->Registry.Widget(Name);
+      };
+      if (std::string(r.Page) == "FTAnalize")
+        FTAnalize->show();
+      else
+        Corvesta->ShowPage(r.Page);
+      Settle();
+      if (job) StartHold();
+      if (HasFatalFailure()) return;
+      for (const TGive& g : r.Given) {
+        QWidget* w = widget(g.Control);
+        ASSERT_TRUE(w) << g.Control;
+        ShowSheetOf(w);
+        ASSERT_TRUE(w->isVisible() && w->isEnabled()) << g.Control;
+        if (g.Text) {
+          TypeAndLeave(w, g.Text);
+        } else {
+          focused::Focus(w);
+          focused::Key(w, Qt::Key_Down);
+          focused::Key(w, Qt::Key_Tab);
+        }
+        if (!job) Settle();
+      }
+      if (job) EndHold();
+      Settle();
+      std::map<std::string, std::string> shows;
+      for (const char* n : r.Read) {
+        auto* e = qobject_cast<QLineEdit*>(widget(n));
+        ASSERT_TRUE(e) << n;
+        shows[n] = e->text().toStdString();
+      }
+      if (!job) {
+        noJob = shows;
+        continue;
+      }
+      for (const char* n : r.Read)
+        EXPECT_EQ(shows[n], noJob[n]) << r.Page << ": " << n << " at the job's end against no job";
+    }
+    // (the later change wrote the field: what was typed is not what stays)
+    bool wrote = false;
+    for (const TGive& g : r.Given)
+      if (g.Text && noJob.count(g.Control) && noJob[g.Control] != g.Text) wrote = true;
+    EXPECT_TRUE(wrote) << r.Page << ": no field of the row was written by its later change";
+  }
 }
 
 }  // namespace
