@@ -759,8 +759,13 @@ void Flush() {
         PutBack(o, f);
     std::vector<std::pair<QObject*, QString>> typedNow;
     const bool field = e.Sender && Typed().count(e.Sender.data());
+    // (a field whose own change ran, typed before this act of the user's on another control: a
+    // grid's click, a press)
+    const auto writtenAfter = [&](QObject* O, const TTypedField& F) {
+      return acted.count(O) && F.Seq < e.Seq && UsersAct(e);
+    };
     for (const auto& [o, f] : Typed())
-      if (o != e.Sender.data() && (field || Unhandled(o, f, e)))
+      if (o != e.Sender.data() && (field || Unhandled(o, f, e) || writtenAfter(o, f)))
         typedNow.emplace_back(o, Shows(o));
     const std::vector<TCellThen> cells = CellsTypedAfter(e.Seq);
     const QObject* outer = std::exchange(g_replaying, e.Sender ? FieldOf(e.Sender) : nullptr);
@@ -776,7 +781,7 @@ void Flush() {
       for (const auto& [o, text] : typedNow)
         if (Typed().count(o) && Shows(o) != text) wrote.insert(o);
       for (QObject* o : wrote)
-        if (acted.count(o) || Unhandled(o, Typed()[o], e)) {
+        if ((field && acted.count(o)) || Unhandled(o, Typed()[o], e) || writtenAfter(o, Typed()[o])) {
           Typed()[o].Superseded = true;
           g_laterWrites[o->objectName().toStdString()] = e.Control;
         }
@@ -911,10 +916,14 @@ bool Gate(const platform::TGateEvent& E, const std::function<void()>& Run,
   if (!object.empty()) key.append("|").append(object);
   auto& k = Kept();
   bool was = false;
+  // (each pick of a plain list ran its handler with no job, on the partners as the one before
+  // left them: each is kept in its place)
+  const auto* list = qobject_cast<QComboBox*>(E.Sender);
+  const bool eachPick = list && !list->isEditable();
   for (auto it = k.begin(); it != k.end(); ++it)
     if (it->Key == key) {
       was = true;
-      if (!ChangedSince(*it)) k.erase(it);
+      if (!eachPick && !ChangedSince(*it)) k.erase(it);
       break;
     }
   const std::string what = KeptWhat(E);

@@ -107,8 +107,14 @@ TModSelSettings TTabModels::Settings() const {
 // ---------------------------------------------------------------- show, model files
 
 void TTabModels::FormBuilt() {
+  // (the selectors refill from the keeper a job may have changed; the depth range is the user's,
+  // typed since the show wrote it, and stays)
   Jobs.WhenAnyJobEnds(Sheet(), [this] {
-    if (Active()) FillModelSelectors();
+    if (!Active()) return;
+    const std::string xl = edVeXL->Text(), xr = edVeXR->Text();
+    FillModelSelectors();
+    if (edVeXL->Text() != xl) edVeXL->SetText(xl);
+    if (edVeXR->Text() != xr) edVeXR->SetText(xr);
   });
 }
 

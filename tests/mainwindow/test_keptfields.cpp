@@ -291,9 +291,13 @@ std::string GiveTo(const TControl& C, const std::string& Given) {
         g->ScrollColumnIntoView(col);
         QApplication::processEvents();
         const TGxRect rc = g->GetCellRect(col, row);
+        // (a check cell takes a click: it toggles)
+        const bool check = dynamic_cast<TGxCheckBoxColumn*>(g->Columns().Column(col));
+        if (check && !Given.empty() && text != "click") return {};
         focused::Click(g->viewport(), Qt::LeftButton, {},
                        QPoint((rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2));
         QApplication::processEvents();
+        if (check) return std::to_string(col) + "," + std::to_string(row) + "=click";
         focused::Key(g->viewport(), v[0]);
         QApplication::processEvents();
         TGxCustomEdit* e = nullptr;
@@ -320,19 +324,8 @@ std::string GiveTo(const TControl& C, const std::string& Given) {
 // its name), each printed as "open" when it shows: each is in the list of open findings
 // handed on with the walk (the controls triaged one by one, the lists a job's end fills anew).
 const std::map<std::string, std::set<std::string>>& Open() {
-  static const std::map<std::string, std::set<std::string>> o = {
-      // the level lists' partner picked by the Down key step by step with no job
-      {"TabStart", {"cbLevelRep"}},
-      // check-box cells of the depth and model grids clicked during a job end the other way
-      {"TabVEMO", {"ngFMOD", "ngKDER"}},
-      // the picture list's check cell clicked during a job
-      {"TabGraf", {"gx_PicList"}},
-      // the map lists and the maps' filters refilled at the job's end
-      {"TabFITS", {"ngFO_Filt", "cbFilt1", "cbFilt2", "cbFilt3", "cb_OpC", "cb_OpX", "cb_OpY",
-                   "lb_nWkFITS", "cbFITS_YM"}},
-      // the velocity range's left end after its right end
-      {"TabModels", {"edVeXL"}},
-  };
+  // (none open now)
+  static const std::map<std::string, std::set<std::string>> o = {};
   return o;
 }
 
@@ -638,6 +631,42 @@ TEST_F(KeptFields, ABoxTickedOnATabFirstShownDuringAJobStaysTicked) {
     Settle();
     EXPECT_TRUE(box->isChecked());
   }
+}
+
+// Two check cells of one grid clicked during a job: each click toggles its cell as the handler
+// of the one before left it, as with no job. The depths' grid: row 0 off leaves none, so its
+// handler ticks row 1; the click on row 1 then takes that tick off, and the handler ticks row 0.
+TEST_F(KeptFields, CheckCellsClickedDuringAJobToggleAsWithNoJob) {
+  std::string noJob;
+  for (const bool job : {false, true}) {
+    SCOPED_TRACE(job ? "during a job" : "with no job");
+    Fresh();
+    mwtest::WaitStartupEnd();
+    KeepLines();
+    TCvGrid* g = Corvesta->VEMOTab().ngFMOD;
+    ShowByTabs(g);
+    ASSERT_EQ(g->RowCount(), 3);
+    const int col = g->ColumnByName("GxFMODQ")->Index();
+    const auto ticks = [&] {
+      std::string t;
+      for (int r = 0; r < 3; ++r) t += g->CellAt(col, r)->GetAsText() == "True" ? '1' : '0';
+      return t;
+    };
+    ASSERT_EQ(ticks(), "100");
+    if (job) StartHold();
+    if (HasFatalFailure()) return;
+    for (const int r : {0, 1}) {
+      const TGxRect rc = g->GetCellRect(col, r);
+      focused::Click(g->viewport(), Qt::LeftButton, {},
+                     QPoint((rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2));
+      QApplication::processEvents();
+    }
+    if (job) EndHold();
+    Settle();
+    if (!job) noJob = ticks();
+    else EXPECT_EQ(ticks(), noJob);
+  }
+  EXPECT_EQ(noJob, "100");
 }
 
 // A tab shown twice during a job gets each show in its place: CoPi first shown during a job
