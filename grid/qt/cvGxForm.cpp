@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <algorithm>
 #include <memory>
-#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -211,44 +210,6 @@ std::string RowKey(TFormCvGrid& G, const TTexts& T, int Row, int Skip) {
   return k;
 }
 
-// A check cell clicked while its handler waits (a job runs): the click toggled the cell as the
-// user saw it. When the kept clicks run, the grid's clicked cells first show again what they
-// showed before, then each click toggles what its cell shows then and runs its handler, in
-// order: the cells end as with no job, where each handler ran before the next click.
-struct TClick {
-  QPointer<TFormCvGrid> Grid;
-  int Col = -1;
-  std::string RowKey, Before;
-  bool Reset = false;  // the cell shows what it showed before again, or needs not
-};
-std::vector<std::weak_ptr<TClick>>& Clicks() {
-  static std::vector<std::weak_ptr<TClick>> c;
-  return c;
-}
-
-// The row of Key in G, when it is there once (-1 else).
-int RowOfKey(TFormCvGrid& G, const TTexts& T, const std::string& Key, int Skip) {
-  int found = -1;
-  for (int r = 0; r < static_cast<int>(T.size()); ++r)
-    if (RowKey(G, T, r, Skip) == Key) found = found == -1 ? r : -2;
-  return found;
-}
-
-// Each clicked cell of G still waiting shows what it showed before its first click.
-void ResetClicks(TFormCvGrid& G) {
-  std::erase_if(Clicks(), [](const std::weak_ptr<TClick>& c) { return c.expired(); });
-  std::set<std::pair<std::string, int>> done;
-  for (const std::weak_ptr<TClick>& w : Clicks()) {
-    const std::shared_ptr<TClick> c = w.lock();
-    if (!c || c->Reset || c->Grid != &G) continue;
-    c->Reset = true;
-    if (!done.insert({c->RowKey, c->Col}).second) continue;  // (its earlier click's value)
-    const int r = RowOfKey(G, GridTexts(G), c->RowKey, c->Col);
-    if (TCell* cell = r >= 0 ? G.CellAt(c->Col, r) : nullptr; cell && cell->GetAsText() != c->Before)
-      cell->SetAsText(c->Before);
-  }
-}
-
 platform::TPlaceCheck KeepGridPlace(QObject* O, const platform::TFormEventArgs& A) {
   auto* g = dynamic_cast<TFormCvGrid*>(O);
   if (!g) return {};
@@ -266,19 +227,11 @@ platform::TPlaceCheck KeepGridPlace(QObject* O, const platform::TFormEventArgs& 
     words = RowWords((*texts)[static_cast<size_t>(A.Row)], skip);
     for (int r = 0; r < static_cast<int>(texts->size()); ++r) keyed += RowKey(*g, *texts, r, skip) == key;
   }
-  // (a check cell's edit is a click: it toggles)
-  std::shared_ptr<TClick> click;
-  if (edit && rowEvent && A.Col >= 0 && A.Col < g->Columns().ColumnCount() &&
-      dynamic_cast<TGxCheckBoxColumn*>(g->Columns().Column(A.Col))) {
-    click = std::make_shared<TClick>(TClick{g, A.Col, key, A.Value == "True" ? "False" : "True"});
-    Clicks().push_back(click);
-  }
   QPointer<TFormCvGrid> at(g);
-  return [at, owner, texts, edit, rowEvent, skip, key, words, keyed, click, col = A.Col,
+  return [at, owner, texts, edit, rowEvent, skip, key, words, keyed, col = A.Col,
           row = A.Row](platform::TFormEventArgs& E, std::string& Why) {
     TFormCvGrid* g = at.data();
     if (!g) return false;
-    if (click) ResetClicks(*g);
     const std::string now = g->PlaceOwner ? g->PlaceOwner() : std::string();
     if (now != owner) {
       Why = "таблица показывает теперь "_cp + now + ", а не "_cp + owner;
@@ -302,8 +255,6 @@ platform::TPlaceCheck KeepGridPlace(QObject* O, const platform::TFormEventArgs& 
       return false;
     }
     E.Row = found;
-    if (click)
-      if (TCell* c = g->CellAt(col, found)) E.Value = c->GetAsText() == "True" ? "False" : "True";
     if (edit)
       if (TCell* c = g->CellAt(col, found); c && c->GetAsText() != E.Value) c->SetAsText(E.Value);
     return true;

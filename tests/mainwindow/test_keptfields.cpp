@@ -633,40 +633,35 @@ TEST_F(KeptFields, ABoxTickedOnATabFirstShownDuringAJobStaysTicked) {
   }
 }
 
-// Two check cells of one grid clicked during a job: each click toggles its cell as the handler
-// of the one before left it, as with no job. The depths' grid: row 0 off leaves none, so its
-// handler ticks row 1; the click on row 1 then takes that tick off, and the handler ticks row 0.
-TEST_F(KeptFields, CheckCellsClickedDuringAJobToggleAsWithNoJob) {
-  std::string noJob;
-  for (const bool job : {false, true}) {
-    SCOPED_TRACE(job ? "during a job" : "with no job");
-    Fresh();
-    mwtest::WaitStartupEnd();
-    KeepLines();
-    TCvGrid* g = Corvesta->VEMOTab().ngFMOD;
-    ShowByTabs(g);
-    ASSERT_EQ(g->RowCount(), 3);
-    const int col = g->ColumnByName("GxFMODQ")->Index();
-    const auto ticks = [&] {
-      std::string t;
-      for (int r = 0; r < 3; ++r) t += g->CellAt(col, r)->GetAsText() == "True" ? '1' : '0';
-      return t;
-    };
-    ASSERT_EQ(ticks(), "100");
-    if (job) StartHold();
-    if (HasFatalFailure()) return;
-    for (const int r : {0, 1}) {
-      const TGxRect rc = g->GetCellRect(col, r);
-      focused::Click(g->viewport(), Qt::LeftButton, {},
-                     QPoint((rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2));
-      QApplication::processEvents();
-    }
-    if (job) EndHold();
-    Settle();
-    if (!job) noJob = ticks();
-    else EXPECT_EQ(ticks(), noJob);
+// Two check cells of one grid clicked during a job end as the user left them: the depths' grid
+// with row 0 unticked and row 1 ticked. (The same two clicks with no job end otherwise: row 0's
+// handler ticks row 1 at once, so the second click unticks it. The user saw no such tick.)
+TEST_F(KeptFields, CheckCellsClickedDuringAJobEndAsTheUserLeftThem) {
+  Fresh();
+  mwtest::WaitStartupEnd();
+  KeepLines();
+  TCvGrid* g = Corvesta->VEMOTab().ngFMOD;
+  ShowByTabs(g);
+  ASSERT_EQ(g->RowCount(), 3);
+  const int col = g->ColumnByName("GxFMODQ")->Index();
+  const auto ticks = [&] {
+    std::string t;
+    for (int r = 0; r < 3; ++r) t += g->CellAt(col, r)->GetAsText() == "True" ? '1' : '0';
+    return t;
+  };
+  ASSERT_EQ(ticks(), "100");
+  StartHold();
+  if (HasFatalFailure()) return;
+  for (const int r : {0, 1}) {
+    const TGxRect rc = g->GetCellRect(col, r);
+    focused::Click(g->viewport(), Qt::LeftButton, {},
+                   QPoint((rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2));
+    QApplication::processEvents();
   }
-  EXPECT_EQ(noJob, "100");
+  ASSERT_EQ(ticks(), "010");
+  EndHold();
+  Settle();
+  EXPECT_EQ(ticks(), "010");
 }
 
 // A tab shown twice during a job gets each show in its place: CoPi first shown during a job
