@@ -363,6 +363,26 @@ class KeptFields : public HeldJobTest {
  protected:
   // A job of the test's own held at its first step (the gate holds back what the user changes
   // as for any job); the words after its end are marked.
+  // A click in the middle of a grid's cell.
+  static void ClickCell(TCvGrid* G, int Col, int Row) {
+    const TGxRect rc = G->GetCellRect(Col, Row);
+    focused::Click(G->viewport(), Qt::LeftButton, {},
+                   QPoint((rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2));
+    QApplication::processEvents();
+  }
+  // The demo quest run, its first profile chosen in the Unno table (the blur's wavelength).
+  void ChooseARunsProfile() {
+    const TJobKind run = Kind("Project RUN");
+    run.Prepare();
+    run.Press();
+    Settle();
+    Corvesta->ShowPage("TabUnno");
+    Settle();
+    TCvGrid* g = Corvesta->UnnoTab().ngUnno;
+    ASSERT_GT(g->RowCount(), 0) << mwtest::AllBoxes(*boxes);
+    ClickCell(g, g->ColumnByName("GxUKVari")->Index(), 0);
+    Settle();
+  }
   void StartHold() {
     hold_ = std::make_shared<TJob>("hold");
     hold_->SetPaused(true);
@@ -652,12 +672,7 @@ TEST_F(KeptFields, CheckCellsClickedDuringAJobEndAsTheUserLeftThem) {
   ASSERT_EQ(ticks(), "100");
   StartHold();
   if (HasFatalFailure()) return;
-  for (const int r : {0, 1}) {
-    const TGxRect rc = g->GetCellRect(col, r);
-    focused::Click(g->viewport(), Qt::LeftButton, {},
-                   QPoint((rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2));
-    QApplication::processEvents();
-  }
+  for (const int r : {0, 1}) ClickCell(g, col, r);
   ASSERT_EQ(ticks(), "010");
   EndHold();
   Settle();
@@ -760,20 +775,9 @@ using namespace heldjob;
 TEST_F(KeptFields, TheBlurConvertsOnceForAUnitTypedKeyByKey) {
   mwtest::WaitStartupEnd();
   KeepLines();
-  // the demo quest run, its first profile chosen in the Unno table (the blur's wavelength)
-  const TJobKind run = Kind("Project RUN");
-  run.Prepare();
-  run.Press();
-  Settle();
-  Corvesta->ShowPage("TabUnno");
-  Settle();
+  ChooseARunsProfile();
+  if (HasFatalFailure()) return;
   TTabUnno& U = Corvesta->UnnoTab();
-  TCvGrid* g = U.ngUnno;
-  ASSERT_GT(g->RowCount(), 0) << mwtest::AllBoxes(*boxes);
-  const TGxRect rc = g->GetCellRect(g->ColumnByName("GxUKVari")->Index(), 0);
-  focused::Click(g->viewport(), Qt::LeftButton, {},
-                 QPoint((rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2));
-  Settle();
   auto* width = qobject_cast<QLineEdit*>(Corvesta->Registry.Widget("edUnnoBlur"));
   auto* unit = qobject_cast<QComboBox*>(Corvesta->Registry.Widget("cbUnnoBlur"));
   ASSERT_TRUE(width && unit && unit->lineEdit());
@@ -810,21 +814,7 @@ TEST_F(KeptFields, FieldsALaterChangeWritesEndAsWithNoJob) {
     std::vector<const char*> Read;
     std::function<void()> Prep;  // the state the page needs
   };
-  // the demo quest run, its first profile chosen in the Unno table (the blur's wavelength)
-  const auto profile = [this] {
-    const TJobKind run = Kind("Project RUN");
-    run.Prepare();
-    run.Press();
-    Settle();
-    Corvesta->ShowPage("TabUnno");
-    Settle();
-    TCvGrid* g = Corvesta->UnnoTab().ngUnno;
-    ASSERT_GT(g->RowCount(), 0) << mwtest::AllBoxes(*boxes);
-    const TGxRect rc = g->GetCellRect(g->ColumnByName("GxUKVari")->Index(), 0);
-    focused::Click(g->viewport(), Qt::LeftButton, {},
-                   QPoint((rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2));
-    Settle();
-  };
+  const auto profile = [this] { ChooseARunsProfile(); };
   const std::vector<TRow> rows = {
       // the line's bounds, then the line chosen again: its bounds
       {"TabTest", {{"edILam1_1", "2"}, {"edILam1_2", "62"}, {"cb_6301_02", "6302"}},
