@@ -744,12 +744,13 @@ void Flush() {
     for (const auto& [o, f] : Typed())
       if (MemoText(o) && f.Seq > e.Seq && f.Taken && f.WrittenBy.empty() && o != e.Sender.data())
         later.emplace_back(o, Shows(o));
-    // a field's change: the typed fields it writes are noted. One whose own change ran before,
-    // written now by this one (an up-down and its edit, two lists over one variator, a selector
-    // whose refill another one's choice filters, a list's pick that sets an area the tool's
-    // fields show, the list typed into after it too), keeps what this wrote: the user's later
-    // word, as with no job (a press's or a refresh's write of a typed field is put back, as the
-    // job's own refreshes are; the program's own writes are not kept changes)
+    // a change of the user's: the typed fields it writes are noted. One whose own change ran
+    // before, written now by this one (an up-down and its edit, two lists over one variator, a
+    // selector whose refill another one's choice filters, a list's pick that sets an area the
+    // tool's fields show, the list typed into after it too, a click in a grid typed before),
+    // keeps what this wrote: the user's later word, as with no job (a refresh's write of a typed
+    // field is put back, as the job's own refreshes are; the program's own writes are not kept
+    // changes).
     // A field typed with no kept change of its own (no handler) before this change shows the
     // user's word when it runs (an earlier change may have written over it: the user typed after
     // that one), and keeps what this change writes into it: the user's order, as with no job

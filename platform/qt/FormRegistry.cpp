@@ -428,9 +428,17 @@ TPlaceCheck KeepValue(QObject* Control, const TFormEventArgs& A) {
 }  // namespace
 
 namespace {
-// A page of a tab control or a stack: hidden whenever another page is shown.
-bool PageOfStack(const QWidget* W) {
-  return W->parentWidget() && qobject_cast<const QStackedWidget*>(W->parentWidget());
+// Whether O is a widget shown on its own: not hidden, nor a page of a tab control or a stack
+// (hidden whenever another page is shown).
+bool ShownOnItsOwn(const QObject* O) {
+  const auto* w = qobject_cast<const QWidget*>(O);
+  return w && !w->isHidden() &&
+         !(w->parentWidget() && qobject_cast<const QStackedWidget*>(w->parentWidget()));
+}
+// Whether O, shown when the user acted on it (Shown), is hidden now.
+bool HiddenSince(bool Shown, const QObject* O) {
+  const auto* w = qobject_cast<const QWidget*>(O);
+  return Shown && w && w->isHidden();
 }
 }  // namespace
 
@@ -441,8 +449,7 @@ TKeep KeepEvent(std::function<QObject*()> Find, TFormEventArgs Args,
     TPlaceCheck check = KeepPlace(at, Args);
     // (shown when the user acted on it; an earlier change of the user's may hide it, and then
     // the act is one the user could not have made with no job)
-    const auto* w = qobject_cast<QWidget*>(at);
-    const bool shown = w && !w->isHidden() && !PageOfStack(w);
+    const bool shown = ShownOnItsOwn(at);
     return [Find, Args, Again, check, shown](std::string& Why) {
       TFormEventArgs a = Args;
       QObject* now = Find ? Find() : nullptr;
@@ -450,7 +457,7 @@ TKeep KeepEvent(std::function<QObject*()> Find, TFormEventArgs Args,
         Why = Said("его больше нет");
         return false;
       }
-      if (const auto* nw = qobject_cast<QWidget*>(now); shown && nw && nw->isHidden()) {
+      if (HiddenSince(shown, now)) {
         Why = Said("он скрыт");
         return false;
       }
@@ -510,15 +517,14 @@ bool TActionSource::Pass(const std::string& Control, const std::string& Event,
                 owner = owners_ ? owners_(Control) : TPlaceOwner(),
                 sender = QPointer<QObject>(Sender)]() -> TReplay {
     const TShownObject then = owner ? owner() : TShownObject();
-    const auto* w = qobject_cast<QWidget*>(sender.data());
-    const bool shown = w && !w->isHidden() && !PageOfStack(w);
+    const bool shown = ShownOnItsOwn(sender.data());
     return [self, Control, Event, Kind, Act, owner, then, sender, shown](std::string& Why) {
       const auto p = self.lock();
       if (!p || !*p) {
         Why = Said("окно закрыто");
         return false;
       }
-      if (const auto* nw = qobject_cast<QWidget*>(sender.data()); shown && nw && nw->isHidden()) {
+      if (HiddenSince(shown, sender.data())) {
         Why = Said("он скрыт");
         return false;
       }
