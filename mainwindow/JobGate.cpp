@@ -782,7 +782,8 @@ void Flush() {
       for (const auto& [o, text] : typedNow)
         if (Typed().count(o) && Shows(o) != text) wrote.insert(o);
       for (QObject* o : wrote)
-        if ((field && acted.count(o)) || Unhandled(o, Typed()[o], e) || writtenAfter(o, Typed()[o])) {
+        if ((field && acted.count(o)) || Unhandled(o, Typed()[o], e) ||
+            writtenAfter(o, Typed()[o])) {
           Typed()[o].Superseded = true;
           g_laterWrites[o->objectName().toStdString()] = e.Control;
         }

@@ -320,21 +320,10 @@ std::string GiveTo(const TControl& C, const std::string& Given) {
   return {};
 }
 
-// The differences these walks found that are not mended yet, by group and control (a grid by
-// its name), each printed as "open" when it shows: each is in the list of open findings
-// handed on with the walk (the controls triaged one by one, the lists a job's end fills anew).
-const std::map<std::string, std::set<std::string>>& Open() {
-  // (none open now)
-  static const std::map<std::string, std::set<std::string>> o = {};
-  return o;
-}
-
-// Each difference between two readings, but those named in Said; "" when none. Those still
-// open for Group are printed.
+// Each difference between two readings, but those named in Said; "" when none.
 std::string Differences(const std::map<std::string, std::string>& A,
                         const std::map<std::string, std::string>& B,
-                        const std::function<bool(const std::string&)>& Said,
-                        const std::string& Group = {}, const std::string& Step = {}) {
+                        const std::function<bool(const std::string&)>& Said) {
   std::set<std::string> names;
   for (const auto& [k, v] : A) names.insert(k);
   for (const auto& [k, v] : B) names.insert(k);
@@ -347,12 +336,6 @@ std::string Differences(const std::map<std::string, std::string>& A,
     // (a grid's cell is named by its grid)
     const std::string control = k.substr(0, k.find_first_of(" ["));
     if (Said(control)) continue;
-    if (const auto o = Open().find(Group); o != Open().end() && o->second.count(control)) {
-      std::printf("open: %s %s: %s (no job: %s)%s\n", Group.c_str(), k.c_str(),
-                  va.substr(0, 120).c_str(), vb.substr(0, 120).c_str(),
-                  Step.empty() ? "" : (" after " + Step).c_str());
-      continue;
-    }
     report += "\n  " + k + ": " + va.substr(0, 200) + "   (no job: " + vb.substr(0, 200) + ")";
   }
   return report;
@@ -572,8 +555,7 @@ TEST_P(KeptFieldsOf, TypedDuringAJobActAtItsEndAsWithNoJob) {
       jb[k] = vb;
     }
     before = parts;
-    const std::string report =
-        Differences(ja, jb, [](const std::string&) { return false; }, group, a.Control);
+    const std::string report = Differences(ja, jb, [](const std::string&) { return false; });
     EXPECT_TRUE(report.empty() || a.Said)
         << group << ": " << a.Control << " typed \"" << a.Typed
         << "\" during a job and left by Tab; at the job's end, against the same with no job:" << report;
@@ -618,8 +600,7 @@ TEST_P(WholePageOf, GivenTogetherDuringAJobActsAtItsEndAsWithNoJob) {
     for (const std::string& v : settings)
       if (!v.empty()) ++given;
     const std::string report = Differences(
-        job, free, [&](const std::string& k) { return words.find(k) != std::string::npos; },
-        group);
+        job, free, [&](const std::string& k) { return words.find(k) != std::string::npos; });
     EXPECT_TRUE(report.empty())
         << group << (first ? " first shown during the job" : " over the data")
         << ": every control set during one job; at its end, against the same with no job:" << report;
@@ -764,12 +745,6 @@ TEST_F(KeptFields, ACalculatorTypedDuringAJobFillsItsPartnerAtTheEnd) {
   }
 }
 
-}  // namespace
-
-namespace {
-
-using namespace heldjob;
-
 // The Unno blur's unit typed key by key ("mA" over "km/s", each key a change of the list)
 // converts the width once, as a pick of the unit does; then "km/s" converts it back.
 TEST_F(KeptFields, TheBlurConvertsOnceForAUnitTypedKeyByKey) {
@@ -793,12 +768,6 @@ TEST_F(KeptFields, TheBlurConvertsOnceForAUnitTypedKeyByKey) {
   Settle();
   EXPECT_EQ(width->text().toStdString(), back);
 }
-
-}  // namespace
-
-namespace {
-
-using namespace heldjob;
 
 // Fields with no handler of their own, given with the page's other controls during a job, then
 // written by a later change the user made on the same page: at the job's end they show what
@@ -835,7 +804,8 @@ TEST_F(KeptFields, FieldsALaterChangeWritesEndAsWithNoJob) {
       // the blur, then its unit: the blur converted
       {"TabUnno", {{"edUnnoBlur", "1"}, {"cbUnnoBlur", "mA"}}, {"edUnnoBlur"}, profile},
       // the vector's step count, then the wavelength: the vector shown again
-      {"FTAnalize", {{"edVEMOKEd", "1"}, {"cbQLamb", "6000"}}, {"edVEMOKEd"}, [this] { OpenEveryWindow(); }},
+      {"FTAnalize", {{"edVEMOKEd", "1"}, {"cbQLamb", "6000"}}, {"edVEMOKEd"},
+       [this] { OpenEveryWindow(); }},
   };
   for (const TRow& r : rows) {
     std::map<std::string, std::string> noJob;
